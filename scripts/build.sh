@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Configures and builds one configuration: build.sh [release|asan]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kind=${1:-release}
+case "$kind" in
+    release) dir=build;      flags=(-DCMAKE_BUILD_TYPE=Release) ;;
+    asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTAVORN_SANITIZE=ON) ;;
+    *) echo "usage: build.sh [release|asan]" >&2; exit 2 ;;
+esac
+cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+cmake --build "$dir" -j "$(nproc)"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs, only when missing, everything the build and the tests need (Debian 12).
+set -euo pipefail
+packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev
+          qt6-image-formats-plugins fonts-dejavu-core xvfb xauth)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,20 @@
+#pragma once
+// The format probe's result and the import's result codes.
+
+#include <cstdint>
+
+enum class PictureKind : int {
+    NotOpened = 0, Unsupported = 1, Bmp8 = 2, Bmp24 = 4, Ppm = 5, Pgm = 6, SystemPicture = 7,
+};
+
+struct PictureInfo {
+    int32_t width = 0;
+    int32_t height = 0;
+    PictureKind kind = PictureKind::Unsupported;
+    int32_t dataOffset = 0;
+};
+
+enum class ImportResult : int { Ok = 0, NoMemory = 1, ReadError = 2, TooWide = 3, DecodeFailed = 4 };
+
+// The message of a failed import.
+const char* importResultText(ImportResult result);

@@ -1,0 +1,62 @@
+#pragma once
+// The one picture type of the program: three byte planes Y, U, V of one size.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SystemPicture;   // a picture handed to the platform decoder, held between probe and import
+class PictureFile;
+class PictureDecoder;
+class CAnalysisData;
+struct ImportSettings;
+struct PictureInfo;
+enum class ImportResult : int;
+class Raster;
+
+// A display colour: red, green, blue meant for 0..255.
+struct DisplayColour {
+    float r, g, b;
+};
+
+class CYuvImage {
+public:
+    static constexpr int kMaxSide = 2048;
+
+    CYuvImage();
+    CYuvImage(const CYuvImage&) = delete;
+    CYuvImage& operator=(const CYuvImage&) = delete;
+    virtual ~CYuvImage();
+
+    void Reset();
+    // Makes planes for w x h; returns the V plane, or nullptr on failure (image left empty).
+    // Asking for the current size keeps planes, pixels and the valid flag.
+    int8_t* Allocate(int w, int h);
+    void CopyFrom(const CYuvImage& src);
+
+    // Format probe and import (PictureImport.cpp, ImportPicture.cpp).
+    PictureInfo ProbePicture(PictureFile& file, const char* path, PictureDecoder* decoder,
+                             std::string* openError);
+    ImportResult ImportPicture(PictureFile& file, CAnalysisData& analysis, const PictureInfo& info,
+                               const ImportSettings& settings);
+
+    // Display (Display.cpp).
+    DisplayColour DisplayPixel(int x, int y, int type) const;
+    int RenderToBitmap(Raster& bitmap, int w, int h, int type) const;
+
+    int index(int x, int y) const { return y * width + x; }
+
+    double cosTable[256];
+    double sinTable[256];
+    uint8_t* yPlane = nullptr;
+    int8_t* uPlane = nullptr;
+    int8_t* vPlane = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t valid = 0;
+    std::unique_ptr<SystemPicture> picture;
+
+private:
+    void buildTables();
+    void releasePlanes();
+};

@@ -1,0 +1,68 @@
+#include "transform/ErrorInfo.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "image/YuvImage.h"
+
+namespace {
+
+struct ChannelError {
+    double sourceSum = 0;
+    double absSum = 0;
+    double squareSum = 0;
+    int peak = 0;
+
+    void add(int s, int w)
+    {
+        const int d = s - w;
+        const int a = std::abs(d);
+        sourceSum += s;
+        absSum += a;
+        squareSum += double(d) * d;
+        if (a > peak)
+            peak = a;
+    }
+};
+
+
+} // namespace
+
+ErrorInfoResult errorInfoReport(const CYuvImage& source, const CYuvImage& work, std::string& text)
+{
+    if (!source.valid || !work.valid)
+        return ErrorInfoResult::NotValid;
+    if (source.width != work.width || source.height != work.height)
+        return ErrorInfoResult::SizeMismatch;
+
+    ChannelError ch[3];
+    const size_t n = size_t(source.width) * size_t(source.height);
+    for (size_t i = 0; i < n; ++i) {
+        ch[0].add(source.yPlane[i], work.yPlane[i]);
+        ch[1].add(source.uPlane[i], work.uPlane[i]);
+        ch[2].add(source.vPlane[i], work.vPlane[i]);
+    }
+    const double count = double(n);
+    const char* names[3] = {"  Y = ", "  U = ", "  V = "};
+    auto section = [&](const char* title, auto value, bool integer) {
+        text += title;
+        for (int c = 0; c < 3; ++c) {
+            text += names[c];
+            char buffer[64];
+            if (integer)
+                std::snprintf(buffer, sizeof buffer, "%i\r\n", int(value(ch[c])));
+            else
+                std::snprintf(buffer, sizeof buffer, "%f\r\n", double(value(ch[c])));
+            text += buffer;
+        }
+    };
+    text.clear();
+    section("Source average:\r\n", [&](const ChannelError& e) { return e.sourceSum / count; }, false);
+    section("Peak error:\r\n", [&](const ChannelError& e) { return double(e.peak); }, true);
+    section("Average error:\r\n", [&](const ChannelError& e) { return e.absSum / count; }, false);
+    section("RMS error:\r\n", [&](const ChannelError& e) { return std::sqrt(e.squareSum / count); }, false);
+    // An MSE of 0 gives an infinite PSNR, which prints as "inf".
+    section("PSNR:\r\n", [&](const ChannelError& e) { return 10.0 * std::log10(65025.0 / (e.squareSum / count)); }, false);
+    return ErrorInfoResult::Ok;
+}

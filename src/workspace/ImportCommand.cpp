@@ -1,0 +1,5 @@
+// "Browse..." and "Import". (Filled in by the import work.)
+#include "workspace/Workspace.h"
+
+void Workspace::browse() {}
+void Workspace::importPicture() {}

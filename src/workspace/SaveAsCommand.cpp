@@ -1,0 +1,3 @@
+#include "workspace/Workspace.h"
+
+void Workspace::saveAsCommand() {}

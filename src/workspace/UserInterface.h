@@ -1,0 +1,69 @@
+#pragma once
+// How the workspace reaches the person: the one interface every front end implements
+// (the window with real widgets, the command line with a console).
+
+#include <string>
+
+class CYuvImage;
+class Raster;
+struct ImportSettings;
+
+enum class MessageIcon { None, Information, Warning, Error, Question };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Answer { Ok, Cancel, Yes, No };
+enum class ViewId { Source, Work };
+
+// A file-open or file-save dialog. filter is in Qt's form: "Name (*.a *.b);;Other (*)".
+struct FileDialogRequest {
+    bool save = false;
+    std::string caption;
+    std::string filter;
+    int filterIndex = 0;            // 0-based entry of filter selected at first
+    std::string defaultExtension;   // without the dot; empty for none
+    std::string initialPath;
+};
+
+// The result of the "Save Image As..." dialog.
+enum SaveKind : int { SaveKindNone = -1, SaveKind24Bit = 0, SaveKindGrey = 1, SaveKindVic2 = 2, SaveKindVdc = 3 };
+constexpr int kSaveKindCancelled = -2;
+
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+
+    virtual void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
+    // Asks a question; a front end that cannot ask takes defaultAnswer.
+    virtual Answer ask(const std::string& text, const std::string& caption, Buttons buttons,
+                       MessageIcon icon, Answer defaultAnswer) = 0;
+    // The workspace changed what a control shows (text, items, selection, tick, enabled).
+    virtual void controlChanged(int id) = 0;
+    // A view has a new raster to show.
+    virtual void showView(ViewId view, const Raster& raster) = 0;
+    // The cluster list's rows changed.
+    virtual void clusterListChanged() = 0;
+    virtual void setClusterWindowVisible(bool visible) = 0;
+    virtual void beep(int frequency, int milliseconds) = 0;
+    virtual void trace(const std::string& line) = 0;
+    // A long command is under way: a chance to repaint.
+    virtual void progress() = 0;
+
+    // Dialogs. chooseFile returns false when cancelled; path receives the name chosen.
+    virtual bool chooseFile(const FileDialogRequest& request, std::string& path) = 0;
+    // "Save Image As...": returns a SaveKind, SaveKindNone, or kSaveKindCancelled.
+    virtual int chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection) = 0;
+    virtual void showBigView(const CYuvImage& image, float yourPixel, float outPixel) = 0;
+    // "Advanced...": edits a copy of the settings; true on OK.
+    virtual bool editImportSettings(ImportSettings& settings) = 0;
+    virtual void showAbout() = 0;
+};
+
+// The monitor as the platform reports it.
+struct MonitorInfo {
+    int mmWidth = 0;
+    int mmHeight = 0;
+    int pxWidth = 0;
+    int pxHeight = 0;
+};
+
+inline const char* kAppTitle = "Pictavorn";
+inline const char* kVersionText = "Pictavorn Version 1.8";

@@ -1,0 +1,60 @@
+#include "support/TestSupport.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "image/YuvImage.h"
+
+namespace testsupport {
+
+TempDir::TempDir()
+{
+    std::string templ = (std::filesystem::temp_directory_path() / "pictavorn-test-XXXXXX").string();
+    std::vector<char> buffer(templ.begin(), templ.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = buffer.data();
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void fillImage(CYuvImage& image, int width, int height, uint8_t y, int8_t u, int8_t v)
+{
+    image.Allocate(width, height);
+    const size_t n = size_t(width) * size_t(height);
+    std::memset(image.yPlane, y, n);
+    std::memset(image.uPlane, u, n);
+    std::memset(image.vPlane, v, n);
+    image.valid = 1;
+}
+
+std::string sourcePath(const std::string& relative) { return std::string(PICTAVORN_SOURCE_DIR) + "/" + relative; }
+
+} // namespace testsupport

@@ -1,0 +1,34 @@
+#pragma once
+// Small helpers shared by the tests: temporary folders and files, tiny pictures.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CYuvImage;
+
+namespace testsupport {
+
+// A fresh temporary folder, removed when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+void writeFile(const std::string& path, const std::string& bytes);
+std::vector<uint8_t> readFile(const std::string& path);
+
+// Fills an allocated image with one colour and marks it valid.
+void fillImage(CYuvImage& image, int width, int height, uint8_t y, int8_t u, int8_t v);
+
+// Path of a file in the repository (tests/data, resources/...).
+std::string sourcePath(const std::string& relative);
+
+} // namespace testsupport
