@@ -1,0 +1,95 @@
+#pragma once
+// A user interface for workspace tests: records what the workspace says and answers its
+// questions and dialogs from queues (a question with no queued answer takes its default).
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "image/ImportSettings.h"
+#include "image/Raster.h"
+#include "workspace/UserInterface.h"
+
+struct FakeUi : UserInterface {
+    struct Message {
+        std::string text, caption;
+        MessageIcon icon;
+    };
+    struct Question {
+        std::string text, caption;
+        Buttons buttons;
+        Answer answer;
+    };
+
+    std::vector<Message> messages;
+    std::vector<Question> questions;
+    std::deque<Answer> answers;
+    std::vector<int> changed;
+    std::vector<ViewId> viewsShown;
+    Raster lastSourceView, lastWorkView;
+    int clusterListChanges = 0;
+    bool clusterWindowVisible = false;
+    int beeps = 0;
+    std::vector<std::string> traces;
+    std::vector<FileDialogRequest> fileRequests;
+    std::deque<std::string> fileAnswers;   // an empty string cancels
+    std::deque<int> saveKinds;             // answers of "Save Image As..."
+    struct SaveKindRequest {
+        bool vic2Allowed, vdcAllowed;
+        int preselection;
+    };
+    std::vector<SaveKindRequest> saveKindRequests;
+    int bigViews = 0;
+    int abouts = 0;
+
+    void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override
+    {
+        messages.push_back({text, caption, icon});
+    }
+    Answer ask(const std::string& text, const std::string& caption, Buttons buttons, MessageIcon,
+               Answer defaultAnswer) override
+    {
+        Answer a = defaultAnswer;
+        if (!answers.empty()) {
+            a = answers.front();
+            answers.pop_front();
+        }
+        questions.push_back({text, caption, buttons, a});
+        return a;
+    }
+    void controlChanged(int id) override { changed.push_back(id); }
+    void showView(ViewId view, const Raster& raster) override
+    {
+        viewsShown.push_back(view);
+        (view == ViewId::Source ? lastSourceView : lastWorkView) = raster;
+    }
+    void clusterListChanged() override { ++clusterListChanges; }
+    void setClusterWindowVisible(bool visible) override { clusterWindowVisible = visible; }
+    void beep(int, int) override { ++beeps; }
+    void trace(const std::string& line) override { traces.push_back(line); }
+    void progress() override {}
+    bool chooseFile(const FileDialogRequest& request, std::string& path) override
+    {
+        fileRequests.push_back(request);
+        if (fileAnswers.empty())
+            return false;
+        path = fileAnswers.front();
+        fileAnswers.pop_front();
+        return !path.empty();
+    }
+    int chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection) override
+    {
+        saveKindRequests.push_back({vic2Allowed, vdcAllowed, preselection});
+        if (saveKinds.empty())
+            return kSaveKindCancelled;
+        const int k = saveKinds.front();
+        saveKinds.pop_front();
+        return k;
+    }
+    void showBigView(const CYuvImage&, float, float) override { ++bigViews; }
+    bool editImportSettings(ImportSettings&) override { return false; }
+    void showAbout() override { ++abouts; }
+
+    // The text of the last message, or "" when none.
+    std::string lastMessage() const { return messages.empty() ? std::string() : messages.back().text; }
+};
