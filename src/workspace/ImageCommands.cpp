@@ -1,10 +1,203 @@
+// Commands that manage the source and work images: Copy, New, Exchange, Big, Error Info,
+// and the realignment of the work analysis after in-place changes of the work image.
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "transform/ErrorInfo.h"
 #include "workspace/Workspace.h"
 
-void Workspace::advancedCommand() {}
-void Workspace::copyCommand() {}
-void Workspace::newCommand() {}
-void Workspace::exchangeCommand() {}
-void Workspace::bigCommand() {}
-void Workspace::errorInfoCommand() {}
-void Workspace::ResetWorkImage(bool, bool) {}
-int Workspace::RealignWorkAnalysis(int, int) { return 2; }
+void Workspace::advancedCommand() {}   // the settings dialog comes later
+
+bool Workspace::copyWorkImage()
+{
+    if (!sourceImage.valid)
+        return true;
+    bool reset = true;
+    bool resize = false;
+    if (workImage.valid && analysisComplete(workAnalysis) && workImage.width == sourceImage.width &&
+        workImage.height == sourceImage.height && workAnalysis.cellW == sourceAnalysis.cellW &&
+        workAnalysis.cellH == sourceAnalysis.cellH)
+        reset = false;
+    if (reset && workImage.valid && clusterSet.clusterCount > 0) {
+        if (analysisComplete(workAnalysis) && workAnalysis.cols() == sourceAnalysis.cols() &&
+            workAnalysis.rows() == sourceAnalysis.rows()) {
+            const Answer a = ask("Image size does not match, but total of macroblocks does.\r\n"
+                                 "Resize clusters to match?\r\n\r\n"
+                                 "Click YES to resize and keep clusters.\r\n"
+                                 "Click NO to reset cluster list.",
+                                 "Reset Work Image", Buttons::YesNoCancel, Answer::Yes);
+            if (a == Answer::Cancel)
+                return false;
+            resize = a == Answer::Yes;
+        } else {
+            const Answer a = ask("Size does not match, cluster list (font) will be reset.", "Reset Work Image",
+                                 Buttons::OkCancel, Answer::Ok, MessageIcon::Warning);
+            if (a == Answer::Cancel)
+                return false;
+        }
+    }
+    ResetWorkImage(reset, resize);
+    RenderWorkView();
+    return true;
+}
+
+void Workspace::ResetWorkImage(bool reset, bool resize)
+{
+    // Cluster numbers and flags of the cells, kept across the copy when the clusters stay.
+    std::vector<uint16_t> saved;
+    if ((!reset || resize) && clusterSet.clusterCount > 0 && workAnalysis.cellCount() > 0) {
+        const int n = std::min(clusterSet.cellCount, workAnalysis.cellCount());
+        saved.resize(size_t(n) * 2);
+        for (int i = 0; i < n; ++i) {
+            saved[size_t(i) * 2] = workAnalysis.cell(i).cluster;
+            saved[size_t(i) * 2 + 1] = workAnalysis.cell(i).flags;
+        }
+    }
+    clusterInfoVisible = false;
+    ui.setClusterWindowVisible(false);
+
+    workImage.valid = 0;
+    workImage.CopyFrom(sourceImage);
+    workAnalysis.CopyFrom(sourceAnalysis);
+
+    if (!analysisComplete(workAnalysis)) {
+        message("Analysis data failed to copy!");
+    } else {
+        setControlText(ctl::WorkCellX, std::to_string(workAnalysis.cellW));
+        setControlText(ctl::WorkCellY, std::to_string(workAnalysis.cellH));
+    }
+
+    if (workImage.valid) {
+        if (reset && !resize) {
+            if (!analysisComplete(workAnalysis) || clusterSet.Bind(workAnalysis, workImage) != 0)
+                message("Error initializing cluster set");
+            clearClusterList();
+            clusterSet.fontImage.valid = 0;
+        } else if (resize) {
+            clusterSet.Rebind(workAnalysis);
+        } else {
+            clusterSet.ComputeCellEnergies(workAnalysis);
+        }
+        if (!saved.empty() && workAnalysis.state != 0) {
+            const int n = std::min(int(saved.size() / 2), workAnalysis.cellCount());
+            for (int i = n - 1; i >= 0; --i) {
+                CellStats& cell = workAnalysis.cell(i);
+                if (saved[size_t(i) * 2] < clusterSet.clusterCount) {
+                    cell.cluster = saved[size_t(i) * 2];
+                    cell.flags = saved[size_t(i) * 2 + 1];
+                } else {
+                    cell.flags &= 0x3C;
+                }
+            }
+        }
+    }
+}
+
+void Workspace::newCommand()
+{
+    clearClusterList();
+    clusterInfoVisible = false;
+    ui.setClusterWindowVisible(false);
+    RestoreCleanView();
+    if (analysisComplete(workAnalysis)) {
+        if (workImage.valid)
+            clusterSet.Bind(workAnalysis, workImage);
+        for (int i = workAnalysis.cellCount() - 1; i >= 0; --i)
+            workAnalysis.cell(i).flags &= 0x3C;
+    }
+    copyWorkImage();
+}
+
+void Workspace::exchangeCommand()
+{
+    if (!workImage.valid) {
+        message("No work image to exchange!");
+        return;
+    }
+    if (!analysisComplete(workAnalysis)) {
+        message("Invalid analysis data!");
+        return;
+    }
+    CAnalysisData oldAnalysis;
+    CYuvImage oldImage;
+    oldAnalysis.CopyFrom(workAnalysis);
+    oldImage.CopyFrom(workImage);
+    if (!analysisComplete(oldAnalysis) || !oldImage.valid) {
+        message("Not enough memory.");
+        return;
+    }
+    // A cancelled prompt of the copy leaves both images as they were.
+    if (!copyWorkImage())
+        return;
+    sourceImage.CopyFrom(oldImage);
+    sourceAnalysis.CopyFrom(oldAnalysis);
+    setControlText(ctl::CellX, std::to_string(sourceAnalysis.cellW));
+    setControlText(ctl::CellY, std::to_string(sourceAnalysis.cellH));
+    RenderSourceView();
+}
+
+void Workspace::bigCommand()
+{
+    if (workImage.valid)
+        ui.showBigView(workImage, float(yourPixel), float(importSettings.outPixel));
+}
+
+void Workspace::errorInfoCommand()
+{
+    std::string text;
+    switch (errorInfoReport(sourceImage, workImage, text)) {
+    case ErrorInfoResult::NotValid: return;
+    case ErrorInfoResult::SizeMismatch: message("Source and work are not same size!"); return;
+    case ErrorInfoResult::Ok: message(text, MessageIcon::None, "Error Info"); return;
+    }
+}
+
+int Workspace::RealignWorkAnalysis(int newCellW, int newCellH)
+{
+    const int width = workImage.width;
+    const int height = workImage.height;
+    bool changed = width != workAnalysis.cols() * workAnalysis.cellW || height != workAnalysis.rows() * workAnalysis.cellH;
+    int w = workAnalysis.cellW;
+    int h = workAnalysis.cellH;
+    if (newCellW > 0 && newCellH > 0) {
+        if (height % newCellH != 0 || width % newCellW != 0) {
+            message("Can't allign image with new cell size.");
+            return 2;
+        }
+        if (newCellW != w || newCellH != h)
+            changed = true;
+        w = newCellW;
+        h = newCellH;
+    } else if (changed) {
+        if (sourceImage.width <= 0 || sourceImage.height <= 0) {
+            message("Can not align cell size with transformed image.");
+            return 2;
+        }
+        w = sourceAnalysis.cellW * width / sourceImage.width;
+        h = sourceAnalysis.cellH * height / sourceImage.height;
+        if (workAnalysis.cols() * w != width || workAnalysis.rows() * h != height) {
+            message("Can not align cell size with transformed image.");
+            return 2;
+        }
+    }
+    if (w <= 0 || h <= 0 || workAnalysis.Reanalyse(workImage, w, h) != 0 || workAnalysis.cellW != w ||
+        workAnalysis.cellH != h) {
+        message("Failed analysis of transformed image.");
+        workAnalysis.state = 0;
+        return 2;
+    }
+    workAnalysis.Finish(workImage);
+    clusterInfoVisible = false;
+    ui.setClusterWindowVisible(false);
+    if (changed) {
+        setControlText(ctl::WorkCellX, std::to_string(w));
+        setControlText(ctl::WorkCellY, std::to_string(h));
+        clusterSet.Bind(workAnalysis, workImage);
+        clearClusterList();
+    } else {
+        clusterSet.ComputeCellEnergies(workAnalysis);
+    }
+    return 0;
+}

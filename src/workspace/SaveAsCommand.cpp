@@ -1,3 +1,137 @@
+// "Save As...": the kind of file, the file name, then the writer.
+
+#include <algorithm>
+#include <cctype>
+
+#include "output/RasterWriter.h"
 #include "workspace/Workspace.h"
 
-void Workspace::saveAsCommand() {}
+namespace {
+
+bool endsWithIgnoringCase(const std::string& text, const std::string& tail)
+{
+    if (text.size() < tail.size())
+        return false;
+    return std::equal(tail.begin(), tail.end(), text.end() - std::ptrdiff_t(tail.size()),
+                      [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower((unsigned char)c));
+    return s;
+}
+
+// The extension of a file name: the text after the last dot of its last component.
+std::string extensionOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    return path.substr(dot + 1);
+}
+
+// The Commodore writers come later; until then their kinds stay disabled.
+constexpr bool kVic2WriterAvailable = false;
+constexpr bool kVdcWriterAvailable = false;
+
+} // namespace
+
+std::string saveDialogPath(const std::string& chosen, const std::string& defaultExtension)
+{
+    // A name typed without an extension gets the dialog's default one.
+    if (!defaultExtension.empty() && extensionOf(chosen).empty())
+        return chosen + "." + defaultExtension;
+    return chosen;
+}
+
+void Workspace::saveAsCommand()
+{
+    if (!workImage.valid || !analysisComplete(workAnalysis))
+        return;
+    saveSettings.coloursPerCell = controlInt(ctl::PerCell);
+    const int cpc = saveSettings.coloursPerCell;
+    const bool coloured = workAnalysis.state >= 4 || clusterSet.fontImage.valid;
+    const VideoChip chip = currentChipId();
+    const bool vic2Allowed = kVic2WriterAvailable && chip == VideoChip::VIC2 && coloured && workAnalysis.cellH == 8 &&
+                             cpc <= 4 && workAnalysis.cols() <= 40 && workAnalysis.rows() <= 25 &&
+                             workAnalysis.cellW == (cpc <= 2 ? 8 : 4);
+    const bool vdcAllowed = kVdcWriterAvailable && chip == VideoChip::VDC && coloured && cpc <= 2 &&
+                            workAnalysis.cellW <= 8 && workAnalysis.cellH <= 16 && workImage.width <= 720 &&
+                            workImage.height <= 600;
+    const int type = saveSettings.saveType;
+    int preselection = SaveKindNone;
+    if (type == 0 || type == 3)
+        preselection = SaveKindGrey;
+    else if (type == 1 || type == 2)
+        preselection = SaveKind24Bit;
+    else if (type >= 4 && type <= 11)
+        preselection = vic2Allowed ? SaveKindVic2 : SaveKind24Bit;
+    else if (type >= 12 && type <= 19)
+        preselection = vdcAllowed ? SaveKindVdc : SaveKind24Bit;
+
+    const int kind = ui.chooseSaveKind(vic2Allowed, vdcAllowed, preselection);
+    if (kind == kSaveKindCancelled || kind == SaveKindNone)
+        return;
+    if ((kind == SaveKindVic2 && !vic2Allowed) || (kind == SaveKindVdc && !vdcAllowed))
+        return;   // a disabled choice cannot be taken
+
+    FileDialogRequest request;
+    request.save = true;
+    request.caption = "Save As";
+    request.initialPath = saveSettings.path;
+    if (kind == SaveKind24Bit) {
+        request.filter = "Windows Bitmap (*.bmp);;Linux Bitmap (*.ppm)";
+        request.defaultExtension = endsWithIgnoringCase(saveSettings.path, ".PPM") ? "ppm" : "bmp";
+    } else if (kind == SaveKindGrey) {
+        request.filter = "Windows Bitmap (*.bmp);;Linux Bitmap (*.pgm)";
+        request.defaultExtension = endsWithIgnoringCase(saveSettings.path, ".PGM") ? "pgm" : "bmp";
+    } else {
+        request.filter = "All files (*)";
+        if (!coloured) {
+            message(kind == SaveKindVic2 ? "Must assign chip Color or Build Font\r\nbefore saving VIC2 format."
+                                         : "Must assign chip Color or Build Font\r\nbefore saving VDC format.");
+            return;
+        }
+    }
+    const bool raster = kind == SaveKind24Bit || kind == SaveKindGrey;
+    request.filterIndex = raster && request.defaultExtension != "bmp" ? 1 : 0;
+
+    std::string chosen;
+    if (!ui.chooseFile(request, chosen) || chosen.empty())
+        return;
+    saveSettings.path = saveDialogPath(chosen, request.defaultExtension);
+
+    if (raster) {
+        const std::string ext = lower(extensionOf(saveSettings.path));
+        if (kind == SaveKind24Bit) {
+            if (ext == "bmp")
+                saveSettings.saveType = SaveColourBmp;
+            else if (ext == "ppm")
+                saveSettings.saveType = SavePpm;
+            else {
+                message("Unknown extension for 24-bit color");
+                return;
+            }
+        } else {
+            if (ext == "bmp")
+                saveSettings.saveType = SaveGreyBmp;
+            else if (ext == "pgm")
+                saveSettings.saveType = SavePgm;
+            else {
+                message("Unknown extension for 8-bit gray scale");
+                return;
+            }
+        }
+        saveSettings.loadAddress = -1;
+    }
+
+    if (saveSettings.saveType < 0 || saveSettings.saveType > 3) {
+        message("Sorry, save type not supported.");
+        return;
+    }
+    if (auto error = writeRaster(workImage, saveSettings.path, saveSettings.saveType))
+        message(error->text, MessageIcon::Error);
+}

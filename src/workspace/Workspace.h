@@ -21,6 +21,9 @@
 
 class PictureDecoder;
 
+// The name a save dialog settles on: a name without an extension gets the default one.
+std::string saveDialogPath(const std::string& chosen, const std::string& defaultExtension);
+
 struct ControlState {
     std::string text;                  // edits
     std::vector<std::string> items;    // drop-down lists
@@ -62,7 +65,8 @@ public:
     // Commands behind the buttons.
     void browse();
     void importPicture();
-    void copyCommand();
+    void copyCommand() { copyWorkImage(); }
+    bool copyWorkImage();   // false when a prompt was cancelled
     void newCommand();
     void exchangeCommand();
     void bigCommand();
@@ -80,6 +84,8 @@ public:
     void SaveCleanView();
     void RestoreCleanView();
     void MarkCells(int cols, int rows, int c0, int r0, int c1, int r1);
+    // True once both passes of the analysis are done (colour-limited data included).
+    static bool analysisComplete(const CAnalysisData& a) { return a.state >= 2; }
     // View size of both views: dw x dh at scale s.
     void viewSize(int& dw, int& dh, float& s) const;
 
