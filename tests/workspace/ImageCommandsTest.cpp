@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/FakeUi.h"
+#include "support/TestSupport.h"
+#include "workspace/Workspace.h"
+
+namespace {
+
+// A workspace with a "imported" source picture: a gradient with cells analysed.
+class ImageCommands : public testing::Test {
+protected:
+    FakeUi ui;
+    Workspace ws{ui, nullptr};
+
+    void SetUp() override { ws.initialise({510, 287, 1920, 1080}); }
+
+    void makeSource(int width, int height, int cellW, int cellH, int seed = 0)
+    {
+        testsupport::fillImage(ws.sourceImage, width, height, 0, 0, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int i = ws.sourceImage.index(x, y);
+                ws.sourceImage.yPlane[i] = uint8_t((x * 7 + y * 3 + seed) & 255);
+                ws.sourceImage.uPlane[i] = int8_t(((x + seed) % 40) - 20);
+                ws.sourceImage.vPlane[i] = int8_t((y % 30) - 15);
+            }
+        ASSERT_EQ(ws.sourceAnalysis.Reanalyse(ws.sourceImage, cellW, cellH), 0);
+        ws.sourceAnalysis.Finish(ws.sourceImage);
+        ASSERT_EQ(ws.sourceAnalysis.state, 2);
+    }
+
+    // Puts every cell into one of three clusters by its index.
+    void makeClusters()
+    {
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(ws.clusterSet.NewCluster(ClusterVector{}, k), k);
+        for (int c = 3; c < ws.workAnalysis.cellCount(); ++c)
+            ws.clusterSet.AddCell(c, c % 3, nullptr);
+    }
+};
+
+TEST_F(ImageCommands, CopyWithoutPictureDoesNothing)
+{
+    ws.press(ctl::Copy);
+    EXPECT_FALSE(ws.workImage.valid);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.questions.empty());
+}
+
+TEST_F(ImageCommands, CopyAfterImportAsksNothingAndCopiesImageAndAnalysis)
+{
+    makeSource(64, 48, 8, 8);
+    ws.press(ctl::Copy);
+    EXPECT_TRUE(ui.questions.empty());
+    ASSERT_TRUE(ws.workImage.valid);
+    EXPECT_EQ(ws.workImage.width, 64);
+    EXPECT_EQ(ws.workAnalysis.state, 2);
+    EXPECT_EQ(ws.workAnalysis.cols(), 8);
+    EXPECT_EQ(ws.text(ctl::WorkCellX), "8");
+    EXPECT_EQ(ws.text(ctl::WorkCellY), "8");
+    EXPECT_EQ(ws.workImage.yPlane[100], ws.sourceImage.yPlane[100]);
+    EXPECT_EQ(ws.clusterSet.cellCount, 48);
+}
+
+TEST_F(ImageCommands, SameGridOtherCellSizeOffersToResizeAndKeepsClusters)
+{
+    makeSource(64, 48, 8, 8);   // 8 x 6 cells
+    ws.press(ctl::Copy);
+    makeClusters();
+    const int before = ws.clusterSet.clusterCount;
+    ASSERT_EQ(before, 3);
+    makeSource(32, 48, 4, 8, 5);   // again 8 x 6 cells
+    ui.answers.push_back(Answer::Yes);
+    ws.press(ctl::Copy);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0].caption, "Reset Work Image");
+    EXPECT_EQ(ui.questions[0].buttons, Buttons::YesNoCancel);
+    EXPECT_EQ(ws.clusterSet.clusterCount, before);
+    EXPECT_EQ(ws.workImage.width, 32);
+    for (int c = 3; c < ws.workAnalysis.cellCount(); ++c) {
+        EXPECT_EQ(ws.workAnalysis.cell(c).cluster, c % 3) << c;
+        EXPECT_EQ(ws.workAnalysis.cell(c).flags & 1, 1) << c;
+    }
+}
+
+TEST_F(ImageCommands, SizeMismatchWarnsAndCancelKeepsTheWorkImage)
+{
+    makeSource(64, 48, 8, 8);
+    ws.press(ctl::Copy);
+    makeClusters();
+    makeSource(80, 48, 8, 8);
+    ui.answers.push_back(Answer::Cancel);
+    ws.press(ctl::Copy);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0].text, "Size does not match, cluster list (font) will be reset.");
+    EXPECT_EQ(ws.workImage.width, 64);
+    EXPECT_EQ(ws.clusterSet.clusterCount, 3);
+
+    ws.press(ctl::Copy);   // the default answer, OK, resets the clusters
+    EXPECT_EQ(ws.workImage.width, 80);
+    EXPECT_EQ(ws.clusterSet.clusterCount, 0);
+    for (int c = 0; c < ws.workAnalysis.cellCount(); ++c)
+        EXPECT_EQ(ws.workAnalysis.cell(c).flags & 1, 0);
+}
+
+TEST_F(ImageCommands, NewDropsClustersWithoutAsking)
+{
+    makeSource(64, 48, 8, 8);
+    ws.press(ctl::Copy);
+    makeClusters();
+    ws.workImage.yPlane[0] = 1;
+    ws.press(ctl::New);
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_EQ(ws.clusterSet.clusterCount, 0);
+    EXPECT_EQ(ws.workImage.yPlane[0], ws.sourceImage.yPlane[0]);
+    for (int c = 0; c < ws.workAnalysis.cellCount(); ++c)
+        EXPECT_EQ(ws.workAnalysis.cell(c).flags & 3, 0);
+}
+
+TEST_F(ImageCommands, ExchangeTwiceReturnsToTheStart)
+{
+    ws.press(ctl::Exchange);
+    EXPECT_EQ(ui.lastMessage(), "No work image to exchange!");
+    makeSource(64, 48, 8, 8);
+    ws.press(ctl::Copy);
+    ws.workImage.yPlane[5] = 201;   // the work image differs from the source
+    ws.press(ctl::Exchange);
+    EXPECT_EQ(ws.sourceImage.yPlane[5], 201);
+    EXPECT_NE(ws.workImage.yPlane[5], 201);
+    ws.press(ctl::Exchange);
+    EXPECT_NE(ws.sourceImage.yPlane[5], 201);
+    EXPECT_EQ(ws.workImage.yPlane[5], 201);
+    EXPECT_EQ(ws.text(ctl::CellX), "8");
+}
+
+TEST_F(ImageCommands, ExchangeStopsWhenTheCopyPromptIsCancelled)
+{
+    makeSource(64, 48, 8, 8);
+    ws.press(ctl::Copy);
+    makeClusters();
+    makeSource(80, 48, 8, 8, 9);
+    const uint8_t sourcePixel = ws.sourceImage.yPlane[3];
+    ui.answers.push_back(Answer::Cancel);
+    ws.press(ctl::Exchange);
+    EXPECT_EQ(ws.sourceImage.width, 80);
+    EXPECT_EQ(ws.sourceImage.yPlane[3], sourcePixel);
+    EXPECT_EQ(ws.workImage.width, 64);
+}
+
+TEST_F(ImageCommands, WorkFilterBeforeCopyMakesPixelsOnly)
+{
+    makeSource(64, 48, 8, 8);
+    ws.chooseItem(ctl::FilterWork, 6);
+    EXPECT_TRUE(ws.workImage.valid);
+    EXPECT_EQ(ws.workAnalysis.state, 0);
+}
+
+TEST_F(ImageCommands, RealignKeepsOrRebindsClusters)
+{
+    makeSource(64, 48, 8, 8);
+    ws.press(ctl::Copy);
+    makeClusters();
+    ws.workImage.yPlane[0] = 0;   // an in-place change of the same size keeps the clusters
+    EXPECT_EQ(ws.RealignWorkAnalysis(), 0);
+    EXPECT_EQ(ws.clusterSet.clusterCount, 3);
+    EXPECT_EQ(ws.workAnalysis.state, 2);
+
+    EXPECT_EQ(ws.RealignWorkAnalysis(5, 8), 2);
+    EXPECT_EQ(ui.lastMessage(), "Can't allign image with new cell size.");
+
+    EXPECT_EQ(ws.RealignWorkAnalysis(4, 8), 0);   // a new cell size binds anew
+    EXPECT_EQ(ws.clusterSet.clusterCount, 0);
+    EXPECT_EQ(ws.workAnalysis.cols(), 16);
+    EXPECT_EQ(ws.text(ctl::WorkCellX), "4");
+
+    // An image halved in width keeps its columns with half-wide cells (8 * 32 / 64 = 4).
+    ASSERT_EQ(ws.RealignWorkAnalysis(8, 8), 0);
+    CYuvImage changed;
+    testsupport::fillImage(changed, 32, 48, 9, 0, 0);
+    ws.workImage.CopyFrom(changed);
+    ASSERT_EQ(ws.RealignWorkAnalysis(), 0);
+    EXPECT_EQ(ws.workAnalysis.cellW, 4);
+    EXPECT_EQ(ws.workAnalysis.cols(), 8);
+    EXPECT_EQ(ws.text(ctl::WorkCellX), "4");
+
+    // A width the columns cannot share fails.
+    testsupport::fillImage(changed, 20, 48, 9, 0, 0);
+    ws.workImage.CopyFrom(changed);
+    EXPECT_EQ(ws.RealignWorkAnalysis(), 2);
+    EXPECT_EQ(ui.lastMessage(), "Can not align cell size with transformed image.");
+}
+
+TEST_F(ImageCommands, ErrorInfoComparesSourceAndWork)
+{
+    ws.press(ctl::ErrorInfo);
+    EXPECT_TRUE(ui.messages.empty());
+    makeSource(64, 48, 8, 8);
+    ws.press(ctl::Copy);
+    ws.press(ctl::ErrorInfo);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].caption, "Error Info");
+    EXPECT_NE(ui.messages[0].text.find("PSNR:\r\n  Y = inf"), std::string::npos);
+    testsupport::fillImage(ws.workImage, 8, 8, 0, 0, 0);
+    ws.press(ctl::ErrorInfo);
+    EXPECT_EQ(ui.lastMessage(), "Source and work are not same size!");
+}
+
+TEST_F(ImageCommands, BigOpensOnlyWithAWorkImage)
+{
+    ws.press(ctl::Big);
+    EXPECT_EQ(ui.bigViews, 0);
+    makeSource(64, 48, 8, 8);
+    ws.press(ctl::Copy);
+    ws.press(ctl::Big);
+    EXPECT_EQ(ui.bigViews, 1);
+}
+
+class SaveAs : public ImageCommands {
+protected:
+    testsupport::TempDir dir;
+    void SetUp() override
+    {
+        ImageCommands::SetUp();
+        makeSource(24, 24, 8, 8);
+        ws.press(ctl::Copy);
+    }
+};
+
+TEST_F(SaveAs, ExtensionPicksTheFormatAndIsRemembered)
+{
+    ui.saveKinds = {SaveKind24Bit};
+    ui.fileAnswers = {dir.file("picture.PPM")};
+    ws.press(ctl::SaveAs);
+    ASSERT_EQ(ui.saveKindRequests.size(), 1u);
+    EXPECT_EQ(ui.saveKindRequests[0].preselection, SaveKind24Bit);
+    EXPECT_FALSE(ui.saveKindRequests[0].vic2Allowed);
+    ASSERT_EQ(ui.fileRequests.size(), 1u);
+    EXPECT_EQ(ui.fileRequests[0].defaultExtension, "bmp");
+    EXPECT_EQ(ui.fileRequests[0].filterIndex, 0);
+    EXPECT_EQ(ws.saveSettings.saveType, SavePpm);
+    EXPECT_EQ(ws.saveSettings.loadAddress, -1);
+    const auto bytes = testsupport::readFile(dir.file("picture.PPM"));
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes[0], 'P');
+    EXPECT_EQ(bytes[1], '6');
+
+    // The next 24-bit save proposes ".ppm" with the PPM filter.
+    ui.saveKinds = {SaveKind24Bit};
+    ui.fileAnswers = {dir.file("second")};
+    ws.press(ctl::SaveAs);
+    ASSERT_EQ(ui.fileRequests.size(), 2u);
+    EXPECT_EQ(ui.fileRequests[1].defaultExtension, "ppm");
+    EXPECT_EQ(ui.fileRequests[1].filterIndex, 1);
+    EXPECT_EQ(ui.fileRequests[1].initialPath, dir.file("picture.PPM"));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("second.ppm")));
+}
+
+TEST_F(SaveAs, GreyKindAndUnknownExtensions)
+{
+    ui.saveKinds = {SaveKind24Bit, SaveKindGrey, SaveKindGrey};
+    ui.fileAnswers = {dir.file("a.gif"), dir.file("b.ppm"), dir.file("c.pgm")};
+    ws.press(ctl::SaveAs);
+    EXPECT_EQ(ui.lastMessage(), "Unknown extension for 24-bit color");
+    ws.press(ctl::SaveAs);
+    EXPECT_EQ(ui.lastMessage(), "Unknown extension for 8-bit gray scale");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("a.gif")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("b.ppm")));
+    ws.press(ctl::SaveAs);
+    EXPECT_EQ(ws.saveSettings.saveType, SavePgm);
+    EXPECT_EQ(testsupport::readFile(dir.file("c.pgm")).size(), 11u + 576u);
+    // A grey save type preselects the grey kind next time.
+    ws.press(ctl::SaveAs);
+    EXPECT_EQ(ui.saveKindRequests.back().preselection, SaveKindGrey);
+}
+
+TEST_F(SaveAs, CancelAndFailuresAreHandled)
+{
+    ws.press(ctl::SaveAs);   // the kind dialog cancelled
+    EXPECT_TRUE(ui.fileRequests.empty());
+    ui.saveKinds = {SaveKind24Bit};
+    ws.press(ctl::SaveAs);   // the file dialog cancelled
+    EXPECT_EQ(ui.fileRequests.size(), 1u);
+    EXPECT_TRUE(ui.messages.empty());
+    ui.saveKinds = {SaveKind24Bit};
+    ui.fileAnswers = {dir.file("missing/x.bmp")};
+    ws.press(ctl::SaveAs);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
+    EXPECT_NE(ui.messages[0].text.find("No such file or directory"), std::string::npos);
+}
+
+} // namespace
