@@ -1,6 +1,418 @@
-// Placeholder until display rendering lands.
+// Display of an image: one pixel as display RGB for a "Filter" type, and area-averaged
+// rendering into a view raster.
+//
+// Every type has its own kernel (a template instance), so the render loop picks the kernel
+// once per call and the per-sample work is only the colour arithmetic. The arithmetic keeps
+// the program's precision rules: display channels are single precision, constants written
+// with double digits are double, the few single-precision weights are float literals.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "chips/ChipPalette.h"
+#include "image/DisplayPalettes.h"
 #include "image/Raster.h"
 #include "image/YuvImage.h"
 
-DisplayColour CYuvImage::DisplayPixel(int, int, int) const { return {0, 0, 0}; }
-int CYuvImage::RenderToBitmap(Raster&, int, int, int) const { return 3; }
+namespace {
+
+enum DisplayTypeId : int {
+    kTed = 0, kVdc, kVic1, kVic2, kYuv12, kAll, kLuma, kChroma, kSaturation, kSatLuma,
+    kHue, kSatHue, kChroHue, kChLuma, kAxisRed, kAxisLime, kAxisU, kAxisV, kAxisI, kAxisQ,
+    kRed, kRedMinusW, kRedPlusW, kGreen, kGreenMinusW, kGreenPlusW, kBlue, kBlueMinusW, kBluePlusW,
+    kCyan, kCyanMinusK, kCyanPlusK, kMagenta, kMagentaMinusK, kMagentaPlusK,
+    kYellow, kYellowMinusK, kYellowPlusK, kBlackK, kWhite, kIntensity, kLightness,
+    kDisplayTypeCount
+};
+
+// What a kernel needs besides the pixel: the chip palette of a preview, the hue tables.
+struct KernelContext {
+    const ChipPalette* chip;
+    const double* cosTable;
+    const double* sinTable;
+};
+
+inline DisplayColour rgbOf(int y, int u, int v)
+{
+    return {float(y + 1.402 * v), float(y - 0.714 * v - 0.343 * u), float(y + 1.771 * u)};
+}
+
+inline float clampChannel(float c)
+{
+    if (c < 0)
+        return 0;
+    if (c >= 256)
+        return 255;
+    return c;
+}
+
+inline DisplayColour clamped(DisplayColour c) { return {clampChannel(c.r), clampChannel(c.g), clampChannel(c.b)}; }
+
+inline float min3(const DisplayColour& c) { return std::min(std::min(c.r, c.g), c.b); }
+inline float max3(const DisplayColour& c) { return std::max(std::max(c.r, c.g), c.b); }
+
+// "Saturation": 0..255, 0 for colours too dark to judge.
+inline float saturationOf(const DisplayColour& c)
+{
+    float mn = min3(c);
+    if (mn < 0)
+        mn = 0;
+    const float mx = max3(c);
+    return mx >= 8 ? 255 * (mx - mn) / mx : 0.0f;
+}
+
+// One colour-axis view: which hue table, its offset in hue steps and the sextant positions
+// shown for a positive and a negative projection.
+struct AxisSpec {
+    bool sine;
+    int offset;
+    double positive;
+    double negative;
+};
+
+constexpr AxisSpec kAxes[6] = {
+    {false, 0, 0, 3},                                      // Axis Red
+    {true, 0, 1.5, 4.5},                                   // Axis Lime
+    {false, 178, 4.166666666666667, 1.1666666666666667},   // Axis U
+    {false, 241, 5.666666666666667, 2.6666666666666665},   // Axis V
+    {false, 17, 0.4, 3.4},                                 // Axis I
+    {false, 194, 4.55, 1.55},                              // Axis Q
+};
+
+// The hue views: a chroma S, a sextant position h6 and a target lightness L, rebuilt into a
+// colour of that hue whose luma is L.
+template <int T>
+DisplayColour hueView(int Y, const DisplayColour& rgb, const KernelContext& ctx)
+{
+    const float mn = min3(rgb);
+    const float mx = max3(rgb);
+    const float C = mx - mn;
+    const float g = rgb.g - mn;
+    const float b = rgb.b - mn;
+    double hue = 0;
+    if (C != 0) {
+        const float r = rgb.r - mn;
+        hue = std::atan2((g - b) * 0.866, r - (g + b) * 0.5) * 57.295827908797776;
+        if (hue < 0)
+            hue += 360;
+    }
+
+    float S = 0;
+    float L = 0;
+    double h6 = hue / 60;
+    if constexpr (T == kHue) {
+        if (C > 9 && Y > 9) {
+            S = 0.99f;
+            L = float(0.85 / (std::fabs(std::fmod(h6, 2) - 1) + 1));
+        } else {
+            S = 0;
+            L = 0.425f;
+        }
+    } else if constexpr (T == kSatHue) {
+        S = float(saturationOf(rgb) * 0.0037735849056603774);
+        if (S > 0)
+            L = float(S / (std::fabs(std::fmod(h6, 2) - 1) + 1) * (std::fabs(std::fmod(h6 + 2, 6) - 3) * 0.2 + 1));
+    } else if constexpr (T == kChroHue) {
+        S = C / 256;
+        L = float((0.9 * S - 0.0018 * b + 0.001 * g) / (std::fabs(std::fmod(h6, 2) - 1) + 1));
+    } else if constexpr (T == kChLuma) {
+        float t = float((4 * std::pow(C, 0.75) - Y / 2) / 128);
+        if (t < 0)
+            t = 0;
+        else if (t > 0.8)
+            t = 0.8f;
+        S = L = t;
+    } else {
+        constexpr AxisSpec axis = kAxes[T - kAxisRed];
+        const double* table = axis.sine ? ctx.sinTable : ctx.cosTable;
+        const int k = int(hue * 0.7111111111111111 - axis.offset) & 255;
+        const float v = float(C * table[k] / 127);
+        if (v > 0) {
+            S = float(4 * std::pow(v, 0.75));
+            h6 = axis.positive;
+        } else {
+            S = float(4 * std::pow(-v, 0.75));
+            h6 = axis.negative;
+        }
+        S = L = S / 256;
+    }
+
+    float r1 = 0, g1 = 0, b1 = 0;
+    if (S > 0) {
+        const float X = float(S * (1 - std::fabs(std::fmod(h6, 2) - 1)));
+        switch ((int(h6) + 6) % 6) {
+        case 0: r1 = S; g1 = X; break;
+        case 1: r1 = X; g1 = S; break;
+        case 2: g1 = S; b1 = X; break;
+        case 3: g1 = X; b1 = S; break;
+        case 4: r1 = X; b1 = S; break;
+        default: r1 = S; b1 = X; break;
+        }
+    }
+    const float q = L - (0.299f * r1 + 0.587f * g1 + 0.114f * b1);
+    return clamped({float((r1 + q) * 253.5 + 0.9), float((g1 + q) * 253.5 + 0.9), float((b1 + q) * 253.5 + 0.9)});
+}
+
+// One pixel of one display type.
+template <int T>
+inline DisplayColour kernel(int Y, int U, int V, const KernelContext& ctx)
+{
+    if constexpr (T <= kVic2) {
+        const ChipPalette* p = ctx.chip;
+        if (!p)
+            return {0, 0, 0};
+        const int c = p->table[tablePosition(Y, U, V)];
+        if (c >= p->count)
+            return {0, 0, 0};
+        const ChipColor& colour = p->colours[c];
+        const DisplayColour d = rgbOf(colour.y, colour.u, colour.v);
+        if constexpr (T == kTed)
+            return clamped(d);
+        else
+            return d;
+    } else if constexpr (T == kYuv12) {
+        return clamped(rgbOf(Y & 0xF0, U & ~15, V & ~15));
+    } else if constexpr (T == kLuma) {
+        const float y = float(Y);
+        return {y, y, y};
+    } else if constexpr (T == kChroma) {
+        const float v = float(6.4 * std::pow(U * U + V * V, 0.375));
+        return {v, v, v};
+    } else if constexpr (T >= kHue && T <= kAxisQ) {
+        return hueView<T>(Y, rgbOf(Y, U, V), ctx);
+    } else {
+        const DisplayColour c = rgbOf(Y, U, V);
+        DisplayColour d = c;
+        if constexpr (T == kSaturation) {
+            const float s = saturationOf(c);
+            d = {s, s, s};
+        } else if constexpr (T == kSatLuma) {
+            const float s = saturationOf(c);
+            const float v = float(4 * std::pow(Y * s * 0.004424778761061947, 0.75));
+            d = {v, v, v};
+        } else if constexpr (T == kRed) {
+            d = {c.r, 0, 0};
+        } else if constexpr (T == kRedMinusW) {
+            d = {c.r - min3(c), 0, 0};
+        } else if constexpr (T == kRedPlusW) {
+            const float m = min3(c);
+            d = {c.r, m, m};
+        } else if constexpr (T == kGreen) {
+            d = {0, c.g, 0};
+        } else if constexpr (T == kGreenMinusW) {
+            d = {0, c.g - min3(c), 0};
+        } else if constexpr (T == kGreenPlusW) {
+            const float m = min3(c);
+            d = {m, c.g, m};
+        } else if constexpr (T == kBlue) {
+            d = {0, 0, c.b};
+        } else if constexpr (T == kBlueMinusW) {
+            d = {0, 0, c.b - min3(c)};
+        } else if constexpr (T == kBluePlusW) {
+            const float m = min3(c);
+            d = {m, m, c.b};
+        } else if constexpr (T == kCyan) {
+            d = {c.r, 255.5f, 255.5f};
+        } else if constexpr (T == kCyanMinusK) {
+            d = {float(c.r + 255.5 - max3(c)), 255.5f, 255.5f};
+        } else if constexpr (T == kCyanPlusK) {
+            const float M = max3(c);
+            d = {c.r, M, M};
+        } else if constexpr (T == kMagenta) {
+            d = {255.5f, c.g, 255.5f};
+        } else if constexpr (T == kMagentaMinusK) {
+            d = {255.5f, float(c.g + 255.5 - max3(c)), 255.5f};
+        } else if constexpr (T == kMagentaPlusK) {
+            const float M = max3(c);
+            d = {M, c.g, M};
+        } else if constexpr (T == kYellow) {
+            d = {255.5f, 255.5f, c.b};
+        } else if constexpr (T == kYellowMinusK) {
+            d = {255.5f, 255.5f, float(c.b + 255.5 - max3(c))};
+        } else if constexpr (T == kYellowPlusK) {
+            const float M = max3(c);
+            d = {M, M, c.b};
+        } else if constexpr (T == kBlackK) {
+            const float M = max3(c);
+            d = {M, M, M};
+        } else if constexpr (T == kWhite) {
+            const float m = min3(c);
+            d = {m, m, m};
+        } else if constexpr (T == kIntensity) {
+            const float v = (c.r + c.g + c.b) * 0.33333334f;
+            d = {v, v, v};
+        } else if constexpr (T == kLightness) {
+            const float v = float((max3(c) + min3(c)) * 0.5);
+            d = {v, v, v};
+        }
+        return clamped(d);
+    }
+}
+
+// A "Filter" position outside the list shows the plain colours.
+inline int knownType(int type) { return type >= 0 && type < kDisplayTypeCount ? type : int(kAll); }
+
+KernelContext contextFor(const CYuvImage& image, int type, const DisplayPalettes* palettes)
+{
+    KernelContext ctx{nullptr, image.cosTable, image.sinTable};
+    if (type <= kVic2 && palettes) {
+        const ChipPalette* p = palettes->chip[type];
+        if (p && p->colours && p->table && p->count > 0)
+            ctx.chip = p;
+    }
+    return ctx;
+}
+
+template <int T>
+inline DisplayColour samplePixel(const CYuvImage& image, int x, int y, const KernelContext& ctx)
+{
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+        return {0, 0, 0};
+    const int i = y * image.width + x;
+    return kernel<T>(image.yPlane[i], image.uPlane[i], image.vPlane[i], ctx);
+}
+
+inline uint8_t channelByte(float v)
+{
+    if (!(v > 0))
+        return 0;
+    if (v >= 255)
+        return 255;
+    return uint8_t(v);   // truncation toward zero
+}
+
+// The area average of every raster pixel, written in the raster's packing.
+template <int T>
+void renderArea(const CYuvImage& image, const KernelContext& ctx, Raster& bitmap, double sx, double sy)
+{
+    const int bw = bitmap.width();
+    const int bh = bitmap.height();
+    const int bytes = bitmap.bitsPerPixel() / 8;
+    const int rowLength = bitmap.rowLength();
+    uint8_t* bits = bitmap.bits();
+    const double area = sx * sy;
+
+    double srcY = 0;
+    for (int by = 0; by < bh; ++by, srcY += sy) {
+        double wy0 = 1 - (srcY - std::trunc(srcY));
+        if (wy0 > sy)
+            wy0 = sy;
+        const double restY = sy - wy0;
+        const int nY = int(restY);
+        const double lastY = restY - nY;
+        const int rowCount = nY + 1 + (lastY != 0 ? 1 : 0);
+
+        uint8_t* out = bits + size_t(by) * size_t(rowLength);
+        double srcX = 0;
+        for (int bx = 0; bx < bw; ++bx, srcX += sx, out += bytes) {
+            double wx0 = 1 - (srcX - std::trunc(srcX));
+            if (wx0 > sx)
+                wx0 = sx;
+            const double restX = sx - wx0;
+            const int nX = int(restX);
+            const double lastX = restX - nX;
+
+            float tr = 0, tg = 0, tb = 0;
+            for (int j = 0; j < rowCount; ++j) {
+                const int row = int(srcY + j);
+                if (row >= image.height)
+                    break;   // rows below the image are black, and rows only grow
+                float sr = 0, sg = 0, sb = 0;
+                DisplayColour p = samplePixel<T>(image, int(srcX), row, ctx);
+                sr += wx0 * p.r;
+                sg += wx0 * p.g;
+                sb += wx0 * p.b;
+                for (int i = 1; i <= nX; ++i) {
+                    p = samplePixel<T>(image, int(srcX + i), row, ctx);
+                    sr += p.r;
+                    sg += p.g;
+                    sb += p.b;
+                }
+                if (lastX != 0) {
+                    p = samplePixel<T>(image, int(srcX + nX + 1), row, ctx);
+                    sr += lastX * p.r;
+                    sg += lastX * p.g;
+                    sb += lastX * p.b;
+                }
+                if (j == 0) {
+                    tr += wy0 * sr;
+                    tg += wy0 * sg;
+                    tb += wy0 * sb;
+                } else if (j <= nY) {
+                    tr += sr;
+                    tg += sg;
+                    tb += sb;
+                } else {
+                    tr += lastY * sr;
+                    tg += lastY * sg;
+                    tb += lastY * sb;
+                }
+            }
+            const uint8_t r = channelByte(float(tr / area));
+            const uint8_t g = channelByte(float(tg / area));
+            const uint8_t b = channelByte(float(tb / area));
+            if (bytes == 2) {
+                const unsigned v = unsigned((r >> 3) << 11) | unsigned((g >> 2) << 5) | unsigned(b >> 3);
+                out[0] = uint8_t(v & 0xFF);
+                out[1] = uint8_t(v >> 8);
+            } else {
+                out[0] = b;
+                out[1] = g;
+                out[2] = r;
+                if (bytes == 4)
+                    out[3] = 0;
+            }
+        }
+    }
+}
+
+using KernelFn = DisplayColour (*)(int, int, int, const KernelContext&);
+using RenderFn = void (*)(const CYuvImage&, const KernelContext&, Raster&, double, double);
+
+template <int... T>
+constexpr auto makeKernels(std::integer_sequence<int, T...>)
+{
+    return std::array<KernelFn, sizeof...(T)>{&kernel<T>...};
+}
+
+template <int... T>
+constexpr auto makeRenderers(std::integer_sequence<int, T...>)
+{
+    return std::array<RenderFn, sizeof...(T)>{&renderArea<T>...};
+}
+
+constexpr auto kKernels = makeKernels(std::make_integer_sequence<int, kDisplayTypeCount>{});
+constexpr auto kRenderers = makeRenderers(std::make_integer_sequence<int, kDisplayTypeCount>{});
+
+} // namespace
+
+DisplayColour CYuvImage::DisplayPixel(int x, int y, int type, const DisplayPalettes* palettes) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return {0, 0, 0};
+    type = knownType(type);
+    const int i = y * width + x;
+    return kKernels[size_t(type)](yPlane[i], uPlane[i], vPlane[i], contextFor(*this, type, palettes));
+}
+
+int CYuvImage::RenderToBitmap(Raster& bitmap, int w, int h, int type, const DisplayPalettes* palettes) const
+{
+    if (bitmap.empty() ||
+        bitmap.data().size() < size_t(bitmap.rowLength()) * size_t(bitmap.height()))
+        return 4;
+    if (bitmap.planes() != 1 || !bitmap.supported())
+        return 3;
+    // An empty area shows nothing: a black view rather than a division by zero.
+    if (w <= 0 || h <= 0) {
+        bitmap.clear();
+        return 0;
+    }
+    type = knownType(type);
+    const double sx = double(w) / bitmap.width();
+    const double sy = double(h) / bitmap.height();
+    kRenderers[size_t(type)](*this, contextFor(*this, type, palettes), bitmap, sx, sy);
+    return 0;
+}

@@ -13,6 +13,7 @@ struct ImportSettings;
 struct PictureInfo;
 enum class ImportResult : int;
 class Raster;
+struct DisplayPalettes;
 
 // A display colour: red, green, blue meant for 0..255.
 struct DisplayColour {
@@ -40,9 +41,12 @@ public:
     ImportResult ImportPicture(PictureFile& file, CAnalysisData& analysis, const PictureInfo& info,
                                const ImportSettings& settings);
 
-    // Display (Display.cpp).
-    DisplayColour DisplayPixel(int x, int y, int type) const;
-    int RenderToBitmap(Raster& bitmap, int w, int h, int type) const;
+    // Display (Display.cpp). type is a "Filter" position 0..41; the chip previews 0..3 need
+    // palettes and show black without them. RenderToBitmap: 0 ok, 1 writing failed, 2 no memory,
+    // 3 format not supported, 4 no bitmap.
+    DisplayColour DisplayPixel(int x, int y, int type, const DisplayPalettes* palettes = nullptr) const;
+    int RenderToBitmap(Raster& bitmap, int w, int h, int type,
+                       const DisplayPalettes* palettes = nullptr) const;
 
     int index(int x, int y) const { return y * width + x; }
 

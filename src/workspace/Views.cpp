@@ -1,9 +1,171 @@
-// Views of the main window: rendering and selection marks. (Filled in by the display work.)
+// Views of the main window: rendering of the source and work images, and the selection marks
+// kept on the work view (the clean copy holds the view as rendered, without marks).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "image/DisplayPalettes.h"
 #include "workspace/Workspace.h"
 
-void Workspace::viewSize(int& dw, int& dh, float& s) const { dw = dh = 0; s = 1; }
-void Workspace::RenderSourceView() {}
-void Workspace::RenderWorkView(const CYuvImage*) {}
-void Workspace::SaveCleanView() {}
-void Workspace::RestoreCleanView() {}
-void Workspace::MarkCells(int, int, int, int, int, int) {}
+namespace {
+
+constexpr int kOutline = 0;
+constexpr int kIsolate = 1;
+constexpr int kRemove = 2;
+
+DisplayPalettes palettesOf(const ChipPalettes& chips)
+{
+    DisplayPalettes p;
+    for (int i = 0; i < kChipCount; ++i)
+        p.chip[i] = &chips[VideoChip(i)];
+    return p;
+}
+
+bool usable(const Raster& r) { return !r.empty() && r.planes() == 1 && r.supported(); }
+
+bool sameLayout(const Raster& a, const Raster& b)
+{
+    return a.width() == b.width() && a.height() == b.height() && a.bitsPerPixel() == b.bitsPerPixel() &&
+           a.data().size() == b.data().size();
+}
+
+} // namespace
+
+// Both views take the source image's size, so that source and work show alike: the target's
+// pixel aspect on this monitor, then at most 320 wide and 240 high.
+void Workspace::viewSize(int& dw, int& dh, float& s) const
+{
+    dw = int(sourceImage.width * importSettings.outPixel / yourPixel);
+    dh = sourceImage.height;
+    s = 1;
+    if (dw > 320)
+        s = 320.0f / dw;
+    if (int(dh * s) > 240)
+        s = s * 240 / (dh * s);
+    if (s != 1) {
+        dw = int(dw * s);
+        dh = int(dh * s);
+    }
+}
+
+void Workspace::RenderSourceView()
+{
+    int dw = 0, dh = 0;
+    float s = 1;
+    viewSize(dw, dh, s);
+    char scale[64];
+    std::snprintf(scale, sizeof scale, "%1.3f (%i x %i)", double(s), dw, dh);
+    setControlText(ctl::Scale, scale);
+
+    // Render into a fresh raster: a failure leaves the view as it was.
+    Raster view;
+    view.create(dw, dh, 32);
+    const DisplayPalettes palettes = palettesOf(chips);
+    if (sourceImage.RenderToBitmap(view, sourceImage.width, sourceImage.height, selection(ctl::FilterSource),
+                                   &palettes) != 0) {
+        message("Error rendering image");
+        return;
+    }
+    sourceView = std::move(view);
+    ui.showView(ViewId::Source, sourceView);
+}
+
+void Workspace::RenderWorkView(const CYuvImage* image)
+{
+    const CYuvImage& shown = image ? *image : workImage;
+    const bool isWork = &shown == &workImage;
+    if (!shown.valid)
+        return;
+    int dw = 0, dh = 0;
+    float s = 1;
+    viewSize(dw, dh, s);
+    workView = Raster();
+    if (isWork)
+        workViewClean = Raster();
+    workView.create(dw, dh, 32);
+    // Another image shows at the work image's scale, from its top-left corner.
+    const DisplayPalettes palettes = palettesOf(chips);
+    if (shown.RenderToBitmap(workView, workImage.width, workImage.height, selection(ctl::FilterWork),
+                             &palettes) != 0) {
+        message("Error rendering work image");
+        return;
+    }
+    if (isWork)
+        SaveCleanView();
+    ui.showView(ViewId::Work, workView);
+}
+
+void Workspace::SaveCleanView()
+{
+    if (workView.empty())
+        return;
+    workViewClean = workView;
+}
+
+void Workspace::RestoreCleanView()
+{
+    if (!usable(workView) || !usable(workViewClean) || !sameLayout(workView, workViewClean))
+        return;
+    if (selection(ctl::SelectShow) == kIsolate)
+        workView.clear();
+    else
+        workView.data() = workViewClean.data();
+    ui.showView(ViewId::Work, workView);
+}
+
+void Workspace::MarkCells(int cols, int rows, int c0, int r0, int c1, int r1)
+{
+    if (!usable(workView) || cols <= 0 || rows <= 0)
+        return;
+    const int mode = selection(ctl::SelectShow);
+    if (mode != kOutline && mode != kIsolate && mode != kRemove)
+        return;
+    // Isolate brings pixels back from the clean view; without one there is nothing to show.
+    if (mode == kIsolate && (!usable(workViewClean) || !sameLayout(workView, workViewClean)))
+        return;
+
+    const int bw = workView.width();
+    const int bh = workView.height();
+    const float ex = float(bw) / cols;
+    const float ey = float(bh) / rows;
+    // Outline draws just outside the cells, the other modes on the cells themselves.
+    const int x0 = int(ex * c0) - (mode == kOutline ? 1 : 0);
+    const int x1 = int(ex * c1) - (mode == kOutline ? 0 : 1);
+    const int y0 = int(ey * r0) - (mode == kOutline ? 1 : 0);
+    const int y1 = int(ey * r1) - (mode == kOutline ? 0 : 1);
+    if (x0 >= bw || x1 < 0 || y0 >= bh || y1 < 0 || y1 < y0 || x1 < x0)
+        return;
+
+    const int left = std::max(x0, 0);
+    const int right = std::min(x1, bw - 1);
+    const int top = std::max(y0, 0);
+    const int bottom = std::min(y1, bh - 1);
+    if (mode == kOutline) {
+        static const uint8_t kMark[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+        auto mark = [&](int x, int y) {
+            const uint8_t* c = kMark[(y + x) % 3];
+            workView.setPixel(x, y, c[0], c[1], c[2]);
+        };
+        for (int y = top; y <= bottom; ++y) {
+            if (y == y0 || y == y1) {
+                for (int x = left; x <= right; ++x)
+                    mark(x, y);
+            } else {
+                mark(left, y);
+                if (x1 != left && x1 < bw)
+                    mark(x1, y);
+            }
+        }
+    } else {
+        const int bytes = workView.bitsPerPixel() / 8;
+        const size_t span = size_t(right - left + 1) * size_t(bytes);
+        for (int y = top; y <= bottom; ++y) {
+            const size_t at = size_t(y) * size_t(workView.rowLength()) + size_t(left) * size_t(bytes);
+            if (mode == kIsolate)
+                std::memcpy(workView.bits() + at, workViewClean.bits() + at, span);
+            else
+                std::memset(workView.bits() + at, 0, span);
+        }
+    }
+    ui.showView(ViewId::Work, workView);
+}
