@@ -1,0 +1,91 @@
+#pragma once
+// The workspace's user interface on a console: messages and Quick Info become lines of text,
+// questions and dialogs take answers queued by the script (or their defaults).
+
+#include <deque>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "workspace/UserInterface.h"
+
+class Workspace;
+
+// The captions of the "Save Image As..." choices, by SaveKind (0..3).
+const std::vector<std::string>& saveKindCaptions();
+// The SaveKind of a caption; SaveKindNone when it names none.
+int saveKindByCaption(const std::string& caption);
+// "yes", "no", "ok", "cancel".
+const char* answerName(Answer answer);
+bool answerByName(const std::string& name, Answer& answer);
+
+class ConsoleUi : public UserInterface {
+public:
+    struct Message {
+        std::string text;
+        std::string caption;
+        MessageIcon icon;
+    };
+
+    // What the person would see goes to out, except messages with an error or warning icon,
+    // which go to problems (which may be out itself). Quiet prints only those.
+    ConsoleUi(std::ostream& out, std::ostream& problems, bool quiet = false);
+    void setQuiet(bool quiet) { quiet_ = quiet; }
+
+    // The workspace whose controls Quick Info is read from.
+    void attach(const Workspace* workspace) { workspace_ = workspace; }
+
+    void queueAnswer(Answer answer) { answers_.push_back(answer); }
+    void queueFile(const std::string& path) { files_.push_back(path); }
+    void queueSaveKind(int kind) { saveKinds_.push_back(kind); }
+    void clearQueues();
+    // Drops file names and save kinds that the last command left unused.
+    void dropDialogAnswers();
+
+    // True once a message with an error or warning icon was shown.
+    bool errorReported() const { return errorReported_; }
+    // Every message shown, in order.
+    const std::vector<Message>& messages() const { return messages_; }
+    // How often the file and "Save Image As..." dialogs were asked for.
+    int fileRequests() const { return fileRequests_; }
+    int saveKindRequests() const { return saveKindRequests_; }
+    // Things a script asked for that could not be done (an answer that fits no button, a
+    // disabled save kind); the caller reports them with the script's line and clears them.
+    std::vector<std::string>& complaints() { return complaints_; }
+
+    // Prints a text of the workspace on the console: "\r\n" becomes a line break, trailing
+    // line breaks are dropped.
+    static std::string consoleText(const std::string& text);
+
+    void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
+    Answer ask(const std::string& text, const std::string& caption, Buttons buttons, MessageIcon icon,
+               Answer defaultAnswer) override;
+    void controlChanged(int id) override;
+    void showView(ViewId, const Raster&) override {}
+    void clusterListChanged() override {}
+    void setClusterWindowVisible(bool) override {}
+    void beep(int frequency, int milliseconds) override;
+    void trace(const std::string& line) override;
+    void progress() override {}
+    bool chooseFile(const FileDialogRequest& request, std::string& path) override;
+    int chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection) override;
+    void showBigView(const CYuvImage& image, float yourPixel, float outPixel) override;
+    bool editImportSettings(ImportSettings& settings) override;
+    void showAbout() override;
+
+private:
+    void line(const std::string& caption, const std::string& text);
+
+    std::ostream& out_;
+    std::ostream& problems_;
+    bool quiet_;
+    const Workspace* workspace_ = nullptr;
+    std::deque<Answer> answers_;
+    std::deque<std::string> files_;
+    std::deque<int> saveKinds_;
+    std::vector<Message> messages_;
+    std::vector<std::string> complaints_;
+    bool errorReported_ = false;
+    int fileRequests_ = 0;
+    int saveKindRequests_ = 0;
+};

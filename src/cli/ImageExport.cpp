@@ -1,0 +1,105 @@
+#include "cli/ImageExport.h"
+
+#include <QImage>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QString>
+
+#include "cli/Options.h"
+#include "image/Raster.h"
+#include "image/YuvImage.h"
+#include "output/FileWriter.h"
+
+namespace {
+
+constexpr int kDisplayAll = 5;
+
+uint8_t channel(float v)
+{
+    // Display colours may leave 0..255 for some display types; a picture file cannot.
+    if (!(v > 0))
+        return 0;
+    if (v >= 255)
+        return 255;
+    return uint8_t(int(v));
+}
+
+std::optional<std::string> savePicture(const QImage& picture, const std::string& path)
+{
+    const std::string ext = fileExtension(path);
+    const char* format = ext == "png" ? "PNG" : ext == "ppm" ? "PPM" : ext == "bmp" ? "BMP" : nullptr;
+    if (!format)
+        return "cannot tell the picture format of \"" + path + "\" (name it .png, .ppm or .bmp)";
+    // Written beside the target and moved into place, so a failure leaves an old file whole.
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return path + ": " + file.errorString().toStdString();
+    QImageWriter writer(&file, format);
+    if (!writer.write(picture)) {
+        file.cancelWriting();
+        return path + ": " + writer.errorString().toStdString();
+    }
+    if (!file.commit())
+        return path + ": " + file.errorString().toStdString();
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isPictureName(const std::string& path)
+{
+    const std::string ext = fileExtension(path);
+    return ext == "png" || ext == "ppm" || ext == "bmp";
+}
+
+std::optional<std::string> writeRasterPicture(const Raster& raster, const std::string& path)
+{
+    if (raster.empty() || !raster.supported())
+        return std::string("the view is empty");
+    QImage picture(raster.width(), raster.height(), QImage::Format_RGB32);
+    if (picture.isNull())
+        return std::string("not enough memory for the picture");
+    for (int y = 0; y < raster.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < raster.width(); ++x) {
+            uint8_t r, g, b;
+            raster.pixel(x, y, r, g, b);
+            row[x] = qRgb(r, g, b);
+        }
+    }
+    return savePicture(picture, path);
+}
+
+std::optional<std::string> writeImagePicture(const CYuvImage& image, const std::string& path)
+{
+    if (!image.valid || image.width <= 0 || image.height <= 0)
+        return std::string("the image is empty");
+    QImage picture(image.width, image.height, QImage::Format_RGB32);
+    if (picture.isNull())
+        return std::string("not enough memory for the picture");
+    for (int y = 0; y < image.height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < image.width; ++x) {
+            const DisplayColour c = image.DisplayPixel(x, y, kDisplayAll);
+            row[x] = qRgb(channel(c.r), channel(c.g), channel(c.b));
+        }
+    }
+    return savePicture(picture, path);
+}
+
+std::optional<std::string> writeYuvDump(const CYuvImage& image, const std::string& path)
+{
+    if (!image.valid || image.width <= 0 || image.height <= 0 || !image.yPlane || !image.uPlane || !image.vPlane)
+        return std::string("the image is empty");
+    const size_t n = size_t(image.width) * size_t(image.height);
+    FileWriter file;
+    if (auto error = file.create(path))
+        return error->text;
+    file.putText("YUV8 " + std::to_string(image.width) + " " + std::to_string(image.height) + "\n");
+    file.write(image.yPlane, n);
+    file.write(image.uPlane, n);
+    file.write(image.vPlane, n);
+    if (auto error = file.commit())
+        return error->text;
+    return std::nullopt;
+}

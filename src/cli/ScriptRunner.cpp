@@ -1,0 +1,453 @@
+#include "cli/ScriptRunner.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "cli/ConsoleUi.h"
+#include "cli/ImageExport.h"
+#include "cli/Options.h"
+#include "cli/ScriptWords.h"
+#include "workspace/Workspace.h"
+
+namespace {
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+bool sameIgnoringCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i]))
+            return false;
+    return true;
+}
+
+bool isEdit(ControlKind k) { return k == ControlKind::Edit || k == ControlKind::DigitsEdit; }
+
+std::string joinWords(const std::vector<std::string>& words)
+{
+    std::string s;
+    for (const std::string& w : words) {
+        if (!s.empty())
+            s += ' ';
+        s += w.find_first_of(" \t#\"'\\") == std::string::npos && !w.empty() ? w : quoted(w);
+    }
+    return s;
+}
+
+} // namespace
+
+ScriptRunner::ScriptRunner(Workspace& workspace, ConsoleUi& ui, std::ostream& out, std::ostream& err)
+    : ws_(workspace), ui_(ui), out_(out), err_(err)
+{
+}
+
+bool ScriptRunner::parse(const std::vector<std::string>& words, Command& c, std::string& error) const
+{
+    const std::string& verb = words[0];
+    const size_t args = words.size() - 1;
+    auto needs = [&](size_t n, const char* usage) {
+        if (args == n)
+            return true;
+        error = std::string(args < n ? "too few" : "too many") + " words: " + usage;
+        return false;
+    };
+    auto controlOf = [&](const std::string& name) -> const ControlSpec* {
+        const ControlSpec* spec = findControlByName(name);
+        if (!spec)
+            error = "unknown control " + quoted(name);
+        return spec;
+    };
+
+    if (verb == "set") {
+        if (!needs(2, "set CONTROL VALUE"))
+            return false;
+        const ControlSpec* spec = controlOf(words[1]);
+        if (!spec)
+            return false;
+        if (spec->kind == ControlKind::ReadOnlyEdit) {
+            error = quoted(spec->name) + " is read-only";
+            return false;
+        }
+        if (!isEdit(spec->kind)) {
+            error = quoted(spec->name) + " is not an edit";
+            return false;
+        }
+        if (spec->kind == ControlKind::DigitsEdit && words[2].find_first_not_of("0123456789") != std::string::npos) {
+            error = quoted(spec->name) + " takes digits only";
+            return false;
+        }
+        c.verb = Verb::Set;
+        c.control = spec->id;
+        c.text = words[2];
+        return true;
+    }
+    if (verb == "choose") {
+        if (!needs(2, "choose CONTROL ITEM"))
+            return false;
+        const ControlSpec* spec = controlOf(words[1]);
+        if (!spec)
+            return false;
+        if (spec->kind != ControlKind::DropList) {
+            error = quoted(spec->name) + " is not a list";
+            return false;
+        }
+        const std::vector<std::string>& items = ws_.control(spec->id).items;
+        int index = -1;
+        for (size_t i = 0; i < items.size() && index < 0; ++i)
+            if (items[i] == words[2])
+                index = int(i);
+        for (size_t i = 0; i < items.size() && index < 0; ++i)
+            if (sameIgnoringCase(items[i], words[2]))
+                index = int(i);
+        long long n = 0;
+        if (index < 0 && parseInteger(words[2], n) && n >= 0 && n < (long long)items.size())
+            index = int(n);
+        if (index < 0) {
+            error = "no item " + quoted(words[2]) + " in " + quoted(spec->name);
+            return false;
+        }
+        c.verb = Verb::Choose;
+        c.control = spec->id;
+        c.index = index;
+        return true;
+    }
+    if (verb == "tick") {
+        if (!needs(2, "tick CONTROL on|off"))
+            return false;
+        const ControlSpec* spec = controlOf(words[1]);
+        if (!spec)
+            return false;
+        if (spec->kind != ControlKind::CheckBox) {
+            error = quoted(spec->name) + " is not a check box";
+            return false;
+        }
+        if (words[2] != "on" && words[2] != "off") {
+            error = "tick takes on or off, not " + quoted(words[2]);
+            return false;
+        }
+        c.verb = Verb::Tick;
+        c.control = spec->id;
+        c.on = words[2] == "on";
+        return true;
+    }
+    if (verb == "press") {
+        if (!needs(1, "press CONTROL"))
+            return false;
+        const ControlSpec* spec = controlOf(words[1]);
+        if (!spec)
+            return false;
+        if (spec->kind != ControlKind::Button && spec->kind != ControlKind::DefaultButton) {
+            error = quoted(spec->name) + " is not a button";
+            return false;
+        }
+        c.verb = Verb::Press;
+        c.control = spec->id;
+        return true;
+    }
+    if (verb == "answer") {
+        if (!needs(1, "answer yes|no|ok|cancel"))
+            return false;
+        if (!answerByName(words[1], c.answer)) {
+            error = "answer takes yes, no, ok or cancel, not " + quoted(words[1]);
+            return false;
+        }
+        c.verb = Verb::Answer;
+        return true;
+    }
+    if (verb == "print") {
+        if (!needs(1, "print CONTROL"))
+            return false;
+        const ControlSpec* spec = controlOf(words[1]);
+        if (!spec)
+            return false;
+        if (spec->kind == ControlKind::Button || spec->kind == ControlKind::DefaultButton) {
+            error = quoted(spec->name) + " is a button: it has nothing to print";
+            return false;
+        }
+        c.verb = Verb::Print;
+        c.control = spec->id;
+        return true;
+    }
+    if (verb == "export-view" || verb == "dump") {
+        const bool view = verb == "export-view";
+        if (!needs(2, view ? "export-view source|work FILE" : "dump source|work|font FILE"))
+            return false;
+        if (words[1] == "source")
+            c.image = Image::Source;
+        else if (words[1] == "work")
+            c.image = Image::Work;
+        else if (words[1] == "font" && !view)
+            c.image = Image::Font;
+        else {
+            error = verb + (view ? " takes source or work, not " : " takes source, work or font, not ") +
+                    quoted(words[1]);
+            return false;
+        }
+        if (view && !isPictureName(words[2])) {
+            error = "export-view: name the picture .png, .ppm or .bmp";
+            return false;
+        }
+        if (words[2].empty()) {
+            error = verb + " needs a file name";
+            return false;
+        }
+        c.verb = view ? Verb::ExportView : Verb::Dump;
+        c.text = words[2];
+        return true;
+    }
+    if (verb == "saveas") {
+        if (!needs(2, "saveas KIND PATH"))
+            return false;
+        c.index = saveKindByCaption(words[1]);
+        if (c.index == SaveKindNone) {
+            error = "unknown kind " + quoted(words[1]) + " (\"24-Bit Color (BMP / PPM)\", \"8-Bit Gray scale (BMP / "
+                    "PGM)\", \"VIC-II Image\" or \"VDC Image\")";
+            return false;
+        }
+        if (words[2].empty()) {
+            error = "saveas needs a file name";
+            return false;
+        }
+        c.verb = Verb::SaveAs;
+        c.text = words[2];
+        return true;
+    }
+    if (verb == "advanced") {
+        if (!needs(2, "advanced NAME VALUE"))
+            return false;
+        c.option = findImportOption(words[1]);
+        if (!c.option) {
+            error = "unknown setting " + quoted(words[1]) + " of \"Advanced...\"";
+            return false;
+        }
+        ImportSettings scratch;
+        std::string why;
+        if (!c.option->apply(scratch, words[2], why)) {
+            error = std::string(c.option->name) + ": " + why;
+            return false;
+        }
+        c.verb = Verb::Advanced;
+        c.text = words[2];
+        return true;
+    }
+    if (verb == "about") {
+        if (!needs(0, "about"))
+            return false;
+        c.verb = Verb::About;
+        return true;
+    }
+    error = "unknown verb " + quoted(verb);
+    return false;
+}
+
+bool ScriptRunner::load(const std::string& script, const std::string& scriptName)
+{
+    name_ = scriptName;
+    commands_.clear();
+    std::istringstream lines(script);
+    std::string text;
+    int number = 0;
+    bool ok = true;
+    while (std::getline(lines, text)) {
+        ++number;
+        std::vector<std::string> words;
+        std::string error;
+        Command c;
+        c.line = number;
+        if (!splitScriptLine(text, words, error) || (!words.empty() && !parse(words, c, error))) {
+            // Every line is checked, so that one run shows all the mistakes.
+            err_ << "pictavorn: " << name_ << ':' << number << ": " << error << '\n';
+            ok = false;
+            continue;
+        }
+        if (words.empty())
+            continue;
+        c.words = joinWords(words);
+        commands_.push_back(std::move(c));
+    }
+    if (!ok)
+        commands_.clear();
+    return ok;
+}
+
+void ScriptRunner::complain(const Command& c, const std::string& text)
+{
+    err_ << "pictavorn: " << name_ << ':' << c.line << ": " << c.words << ": " << text << '\n';
+}
+
+void ScriptRunner::printControl(int id)
+{
+    const ControlSpec* spec = findControl(id);
+    const ControlState& state = ws_.control(id);
+    switch (spec->kind) {
+    case ControlKind::Edit:
+    case ControlKind::DigitsEdit:
+    case ControlKind::ReadOnlyEdit: out_ << ConsoleUi::consoleText(state.text) << '\n'; break;
+    case ControlKind::DropList:
+        out_ << (state.selection >= 0 && state.selection < int(state.items.size()) ? state.items[size_t(state.selection)]
+                                                                                   : std::string())
+             << '\n';
+        break;
+    case ControlKind::CheckBox: out_ << (state.checked ? "on" : "off") << '\n'; break;
+    case ControlKind::Spin: out_ << ws_.text(spec->buddy) << '\n'; break;
+    case ControlKind::ListView:
+        for (const ClusterListRow& row : ws_.clusterListRows)
+            out_ << row.cluster << ' ' << row.matches << '\n';
+        break;
+    case ControlKind::Picture: {
+        const Raster& view = id == ctl::SourcePicture ? ws_.sourceView : ws_.workView;
+        if (view.empty())
+            out_ << '\n';
+        else
+            out_ << view.width() << " x " << view.height() << '\n';
+        break;
+    }
+    case ControlKind::Button:
+    case ControlKind::DefaultButton: break;
+    }
+}
+
+bool ScriptRunner::execute(const Command& c)
+{
+    switch (c.verb) {
+    case Verb::Set:
+        ws_.typeText(c.control, c.text);
+        ws_.leaveControl(c.control);
+        return true;
+    case Verb::Choose: ws_.chooseItem(c.control, c.index); return true;
+    case Verb::Tick: ws_.setChecked(c.control, c.on); return true;
+    case Verb::Press: ws_.press(c.control); return true;
+    case Verb::Answer: ui_.queueAnswer(c.answer); return true;
+    case Verb::Print: printControl(c.control); return true;
+    case Verb::ExportView: {
+        const Raster& view = c.image == Image::Source ? ws_.sourceView : ws_.workView;
+        if (view.empty()) {
+            complain(c, std::string("the ") + (c.image == Image::Source ? "source" : "work") + " view is empty");
+            return false;
+        }
+        if (auto error = writeRasterPicture(view, c.text)) {
+            complain(c, *error);
+            return false;
+        }
+        return true;
+    }
+    case Verb::Dump: {
+        const CYuvImage& image = c.image == Image::Source ? ws_.sourceImage
+                                 : c.image == Image::Work ? ws_.workImage
+                                                          : ws_.clusterSet.fontImage;
+        if (!image.valid) {
+            complain(c, std::string("the ") + (c.image == Image::Source ? "source image" : c.image == Image::Work ? "work image" : "font image") + " is empty");
+            return false;
+        }
+        if (auto error = writeYuvDump(image, c.text)) {
+            complain(c, *error);
+            return false;
+        }
+        return true;
+    }
+    case Verb::SaveAs: {
+        const int kindsAsked = ui_.saveKindRequests();
+        const int filesAsked = ui_.fileRequests();
+        ui_.dropDialogAnswers();
+        ui_.queueSaveKind(c.index);
+        ui_.queueFile(c.text);
+        ws_.press(ctl::SaveAs);
+        ui_.dropDialogAnswers();
+        if (ui_.saveKindRequests() == kindsAsked) {
+            complain(c, "nothing saved: there is no analysed work image (press \"Copy\" first)");
+            return false;
+        }
+        if (ui_.fileRequests() == filesAsked && ui_.complaints().empty()) {
+            complain(c, "nothing saved");
+            return false;
+        }
+        return true;
+    }
+    case Verb::Advanced: {
+        std::string unused;
+        c.option->apply(ws_.importSettings, c.text, unused);
+        return true;
+    }
+    case Verb::About: ws_.about(); return true;
+    }
+    return true;
+}
+
+int ScriptRunner::run()
+{
+    int status = 0;
+    for (const Command& c : commands_) {
+        const size_t before = ui_.messages().size();
+        if (!execute(c))
+            status = 1;
+        for (size_t i = before; i < ui_.messages().size(); ++i) {
+            const ConsoleUi::Message& m = ui_.messages()[i];
+            if (m.icon == MessageIcon::Error || m.icon == MessageIcon::Warning) {
+                complain(c, "[" + m.caption + "] " + ConsoleUi::consoleText(m.text));
+                status = 1;
+            }
+        }
+        for (const std::string& text : ui_.complaints()) {
+            complain(c, text);
+            status = 1;
+        }
+        ui_.complaints().clear();
+        out_.flush();
+    }
+    return status;
+}
+
+int runScript(const std::string& script, const std::string& scriptName, std::ostream& out, std::ostream& err,
+              PictureDecoder* decoder)
+{
+    ConsoleUi ui(out, out, true);   // quiet while the window starts and the script is checked
+    Workspace ws(ui, decoder);
+    ui.attach(&ws);
+    ws.initialise(kConsoleMonitor);
+    ScriptRunner runner(ws, ui, out, err);
+    if (!runner.load(script, scriptName))
+        return 2;
+    ui.setQuiet(false);
+    const int status = runner.run();
+    ws.close();
+    return status;
+}
+
+int runScriptFile(const std::string& path, std::ostream& out, std::ostream& err, PictureDecoder* decoder)
+{
+    std::string script;
+    if (path == "-") {
+        std::ostringstream all;
+        all << std::cin.rdbuf();
+        if (std::cin.bad()) {
+            err << "pictavorn: cannot read the script from standard input\n";
+            return 2;
+        }
+        script = all.str();
+        return runScript(script, "stdin", out, err, decoder);
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        err << "pictavorn: cannot read the script " << path << ": " << std::strerror(EISDIR) << '\n';
+        return 2;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        err << "pictavorn: cannot read the script " << path << ": " << std::strerror(errno) << '\n';
+        return 2;
+    }
+    std::ostringstream all;
+    all << file.rdbuf();
+    if (file.bad()) {
+        err << "pictavorn: cannot read the script " << path << ": " << std::strerror(errno) << '\n';
+        return 2;
+    }
+    return runScript(all.str(), path, out, err, decoder);
+}

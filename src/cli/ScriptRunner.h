@@ -1,0 +1,61 @@
+#pragma once
+// "pictavorn run": the window's commands, one per line, in the words of its controls.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "workspace/UserInterface.h"
+
+class ConsoleUi;
+class PictureDecoder;
+class Workspace;
+struct ImportOption;
+
+// There is no screen on a console: the monitor reports no size, so "Your Pixel" starts at 1.
+inline constexpr MonitorInfo kConsoleMonitor{0, 0, 0, 0};
+
+class ScriptRunner {
+public:
+    ScriptRunner(Workspace& workspace, ConsoleUi& ui, std::ostream& out, std::ostream& err);
+
+    // Reads and checks the whole script before anything runs: verbs, controls, items, values.
+    // False (with the message and the line on err) when it cannot run.
+    bool load(const std::string& script, const std::string& scriptName);
+    // Runs what load read; 0 when done, 1 when a command reported an error.
+    int run();
+
+private:
+    enum class Verb { Set, Choose, Tick, Press, Answer, Print, ExportView, Dump, SaveAs, Advanced, About };
+    enum class Image { Source, Work, Font };
+    struct Command {
+        int line = 0;
+        Verb verb = Verb::Press;
+        int control = 0;
+        int index = 0;      // choose: item; saveas: kind
+        bool on = false;    // tick
+        Answer answer = Answer::Ok;
+        Image image = Image::Work;
+        std::string text;   // set: value; export-view, dump, saveas: path; advanced: value
+        const ImportOption* option = nullptr;
+        std::string words;  // the command as written, for messages
+    };
+
+    bool parse(const std::vector<std::string>& words, Command& command, std::string& error) const;
+    bool execute(const Command& command);   // false when it failed
+    void printControl(int id);
+    void complain(const Command& command, const std::string& text);
+
+    Workspace& ws_;
+    ConsoleUi& ui_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::string name_;
+    std::vector<Command> commands_;
+};
+
+// Runs a script's text in a fresh workspace: the exit status of "pictavorn run" (0, 1 or 2).
+int runScript(const std::string& script, const std::string& scriptName, std::ostream& out, std::ostream& err,
+              PictureDecoder* decoder);
+// Reads the script from a file, or from standard input for "-".
+int runScriptFile(const std::string& path, std::ostream& out, std::ostream& err, PictureDecoder* decoder);
