@@ -1,0 +1,729 @@
+#include "app/MainDlg.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QShortcut>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "app/RasterImage.h"
+#include "app/UpDown.h"
+#include "dialogs/AboutDlg.h"
+#include "dialogs/BigViewDlg.h"
+#include "dialogs/ClusterInfoDlg.h"
+#include "dialogs/SaveImageAsDlg.h"
+#include "workspace/Workspace.h"
+
+namespace {
+
+constexpr int kViewWidth = 320;
+constexpr int kViewHeight = 240;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// Message texts use "\r\n" line ends.
+QString messageText(const std::string& text)
+{
+    QString s = qs(text);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+
+QMessageBox::Icon boxIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton standardButton(Answer answer)
+{
+    switch (answer) {
+    case Answer::Ok: return QMessageBox::Ok;
+    case Answer::Cancel: return QMessageBox::Cancel;
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+// An edit sized for a few characters.
+void fitChars(QLineEdit* edit, int chars)
+{
+    const QFontMetrics fm(edit->font());
+    edit->setFixedWidth(fm.horizontalAdvance(QLatin1Char('0')) * chars + 16);
+}
+
+bool isEdit(ControlKind kind)
+{
+    return kind == ControlKind::Edit || kind == ControlKind::DigitsEdit || kind == ControlKind::ReadOnlyEdit;
+}
+
+// The picture of a view: a fixed frame the size of the largest view, the picture centred in it.
+QLabel* makeView(QWidget* parent)
+{
+    auto* view = new QLabel(parent);
+    view->setFixedSize(kViewWidth, kViewHeight);
+    view->setAlignment(Qt::AlignCenter);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setAutoFillBackground(true);
+    QPalette p = view->palette();
+    p.setColor(QPalette::Window, QColor(48, 48, 52));
+    view->setPalette(p);
+    return view;
+}
+
+} // namespace
+
+MonitorInfo CMainDlg::measure(const QScreen* screen)
+{
+    MonitorInfo m;
+    if (!screen)
+        return m;
+    const QSizeF mm = screen->physicalSize();
+    const QSize px = screen->size();
+    m.mmWidth = qRound(mm.width());
+    m.mmHeight = qRound(mm.height());
+    m.pxWidth = px.width();
+    m.pxHeight = px.height();
+    return m;
+}
+
+CMainDlg::CMainDlg(QWidget* parent) : CMainDlg(measure(QGuiApplication::primaryScreen()), parent) {}
+
+CMainDlg::CMainDlg(const MonitorInfo& monitor, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QString::fromUtf8(kAppTitle));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    createControls();
+    arrange();
+    clusterInfo_ = new CClusterInfoDlg(this);
+
+    ws_ = std::make_unique<Workspace>(static_cast<UserInterface&>(*this), &decoder_);
+    ws_->initialise(monitor);
+    for (const ControlSpec& spec : controlTable())
+        refresh(spec.id);
+    controls_.at(ctl::File)->setFocus();
+}
+
+CMainDlg::~CMainDlg()
+{
+    if (!closed_ && ws_)
+        ws_->close();
+    ws_.reset();
+}
+
+QWidget* CMainDlg::control(int id) const
+{
+    auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+QLabel* CMainDlg::labelOf(int id) const
+{
+    auto it = labels_.find(id);
+    return it == labels_.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Widgets
+
+void CMainDlg::createControls()
+{
+    // Created in table order, which is also the order of the Tab key.
+    for (const ControlSpec& spec : controlTable()) {
+        QWidget* w = createControl(spec);
+        w->setObjectName(QStringLiteral("control%1").arg(spec.id));
+        controls_[spec.id] = w;
+        if ((isEdit(spec.kind) || spec.kind == ControlKind::DropList) && spec.label[0] != '\0') {
+            auto* label = new QLabel(QString::fromUtf8(spec.label), this);
+            label->setBuddy(w);
+            labels_[spec.id] = label;
+        }
+    }
+    about_ = new QPushButton(QStringLiteral("About..."), this);
+    about_->setAutoDefault(false);
+    about_->setToolTip(QStringLiteral("About Pictavorn..."));
+    connect(about_, &QPushButton::clicked, this, [this] { ws_->about(); });
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, [this] { ws_->about(); });
+}
+
+QWidget* CMainDlg::createControl(const ControlSpec& spec)
+{
+    const int id = spec.id;
+    const QString label = QString::fromUtf8(spec.label);
+    switch (spec.kind) {
+    case ControlKind::Edit:
+    case ControlKind::DigitsEdit:
+    case ControlKind::ReadOnlyEdit: {
+        auto* edit = new QLineEdit(this);
+        if (spec.kind == ControlKind::ReadOnlyEdit) {
+            edit->setReadOnly(true);
+            QPalette p = edit->palette();
+            p.setColor(QPalette::Base, p.color(QPalette::Window));
+            edit->setPalette(p);
+        } else {
+            if (spec.kind == ControlKind::DigitsEdit) {
+                // Digits only; the cluster "New" edit also holds the program's -1.
+                const QString pattern = id == ctl::NewClusters ? QStringLiteral("-?[0-9]*") : QStringLiteral("[0-9]*");
+                edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+            }
+            connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+                ws_->typeText(id, text.toStdString());
+            });
+        }
+        edit->installEventFilter(this);
+        return edit;
+    }
+    case ControlKind::Button:
+    case ControlKind::DefaultButton: {
+        auto* button = new QPushButton(label, this);
+        button->setAutoDefault(false);
+        if (spec.kind == ControlKind::DefaultButton)
+            button->setDefault(true);
+        connect(button, &QPushButton::clicked, this, [this, id] { ws_->press(id); });
+        return button;
+    }
+    case ControlKind::DropList: {
+        auto* combo = new QComboBox(this);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        connect(combo, &QComboBox::activated, this, [this, id](int index) { ws_->chooseItem(id, index); });
+        return combo;
+    }
+    case ControlKind::CheckBox: {
+        auto* box = new QCheckBox(label, this);
+        connect(box, &QCheckBox::clicked, this, [this, id](bool on) { ws_->setChecked(id, on); });
+        return box;
+    }
+    case ControlKind::ListView: {
+        auto* list = new QTreeWidget(this);
+        list->setColumnCount(2);
+        list->setHeaderLabels({QStringLiteral("Cluster"), QStringLiteral("# matches")});
+        list->setRootIsDecorated(false);
+        list->setUniformRowHeights(true);
+        list->setAllColumnsShowFocus(true);
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->header()->setSectionsMovable(true);
+        list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        list->header()->setStretchLastSection(true);
+        // 48 and 72 pixels, or wider where the font needs it to show the headers whole.
+        const QFontMetrics fm(list->header()->font());
+        const int pad = fm.horizontalAdvance(QLatin1Char('0')) * 2;
+        list->setColumnWidth(0, std::max(48, fm.horizontalAdvance(QStringLiteral("Cluster")) + pad));
+        list->setColumnWidth(1, std::max(72, fm.horizontalAdvance(QStringLiteral("# matches")) + pad));
+        return list;
+    }
+    case ControlKind::Picture: return makeView(this);
+    case ControlKind::Spin: {
+        auto* spin = new CUpDown(this);
+        connect(spin, &CUpDown::stepped, this, [this, id](int delta) { stepSpin(id, delta); });
+        return spin;
+    }
+    }
+    return new QWidget(this);
+}
+
+void CMainDlg::arrange()
+{
+    auto w = [this](int id) { return controls_.at(id); };
+    auto edit = [this](int id) { return qobject_cast<QLineEdit*>(controls_.at(id)); };
+    auto label = [this](int id) { return labels_.at(id); };
+    // An edit with its up-down arrows side by side.
+    auto withSpin = [&](int editId, int spinId) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(0);
+        row->addWidget(w(editId));
+        row->addWidget(w(spinId));
+        return row;
+    };
+
+    for (int id : {ctl::CellX, ctl::CellY, ctl::WorkCellX, ctl::WorkCellY, ctl::StrengthY, ctl::StrengthU,
+                   ctl::StrengthV, ctl::PerCell, ctl::NewClusters, ctl::Max, ctl::OldCount})
+        fitChars(edit(id), 4);
+    for (int id : {ctl::OutPixel, ctl::Width, ctl::Height, ctl::YourPixel})
+        fitChars(edit(id), 6);
+    edit(ctl::Scale)->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("0.000 (000 x 000)")) + 16);
+    edit(ctl::File)->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QLatin1Char('x')) * 24);
+
+    // Source: the picture file, the settings of the next import and the source picture.
+    auto* source = new QGroupBox(QStringLiteral("Source"), this);
+    auto* sg = new QGridLayout(source);
+    {
+        auto* file = new QHBoxLayout;
+        file->addWidget(label(ctl::File));
+        file->addWidget(w(ctl::File), 1);
+        file->addWidget(w(ctl::Browse));
+        file->addWidget(w(ctl::Import));
+        sg->addLayout(file, 0, 0, 1, 7);
+
+        sg->addWidget(label(ctl::CellX), 1, 0, Qt::AlignRight);
+        sg->addWidget(w(ctl::CellX), 1, 1);
+        sg->addWidget(label(ctl::CellY), 1, 2, Qt::AlignRight);
+        sg->addWidget(w(ctl::CellY), 1, 3);
+        sg->addWidget(label(ctl::OutPixel), 1, 4, Qt::AlignRight);
+        sg->addWidget(w(ctl::OutPixel), 1, 5);
+        sg->addWidget(w(ctl::Advanced), 1, 6);
+
+        sg->addWidget(label(ctl::Width), 2, 0, Qt::AlignRight);
+        sg->addWidget(w(ctl::Width), 2, 1);
+        sg->addWidget(label(ctl::Height), 2, 2, Qt::AlignRight);
+        sg->addWidget(w(ctl::Height), 2, 3);
+        sg->addWidget(label(ctl::YourPixel), 2, 4, Qt::AlignRight);
+        sg->addWidget(w(ctl::YourPixel), 2, 5);
+
+        auto* scale = new QHBoxLayout;
+        scale->addWidget(label(ctl::Scale));
+        scale->addWidget(w(ctl::Scale), 1);
+        scale->addWidget(w(ctl::Exchange));
+        scale->addSpacing(8);
+        scale->addWidget(label(ctl::FilterSource));
+        scale->addWidget(w(ctl::FilterSource));
+        sg->addLayout(scale, 3, 0, 1, 7);
+
+        sg->setRowStretch(4, 1);
+        sg->addWidget(w(ctl::SourcePicture), 5, 0, 1, 7, Qt::AlignCenter);
+        sg->setColumnStretch(6, 1);
+    }
+
+    // Colour: the chip, the dither strengths and the colour limit.
+    auto* colour = new QGroupBox(QStringLiteral("Colour"), this);
+    auto* cg = new QGridLayout(colour);
+    {
+        auto* chip = new QHBoxLayout;
+        chip->addWidget(w(ctl::Dither));
+        chip->addWidget(w(ctl::Chip), 1);
+        chip->addWidget(w(ctl::EditPalette));
+        cg->addLayout(chip, 0, 0, 1, 6);
+        w(ctl::Chip)->setToolTip(QStringLiteral("Video chip"));
+
+        cg->addWidget(label(ctl::StrengthY), 1, 0, Qt::AlignRight);
+        cg->addLayout(withSpin(ctl::StrengthY, ctl::SpinY), 1, 1);
+        cg->addWidget(label(ctl::StrengthU), 1, 2, Qt::AlignRight);
+        cg->addLayout(withSpin(ctl::StrengthU, ctl::SpinU), 1, 3);
+        cg->addWidget(label(ctl::StrengthV), 1, 4, Qt::AlignRight);
+        cg->addLayout(withSpin(ctl::StrengthV, ctl::SpinV), 1, 5);
+
+        auto* limit = new QHBoxLayout;
+        limit->addWidget(w(ctl::Color));
+        limit->addStretch(1);
+        limit->addWidget(label(ctl::PerCell));
+        limit->addWidget(w(ctl::PerCell));
+        cg->addLayout(limit, 2, 0, 1, 6);
+        for (int id : {ctl::StrengthY, ctl::StrengthU, ctl::StrengthV})
+            w(id)->setToolTip(QStringLiteral("Dither strength in percent"));
+    }
+
+    // Work: the work cell size, New / Copy, the work filter and the work picture.
+    auto* work = new QGroupBox(QStringLiteral("Work"), this);
+    auto* wg = new QGridLayout(work);
+    {
+        wg->addWidget(label(ctl::WorkCellX), 0, 0, Qt::AlignRight);
+        wg->addWidget(w(ctl::WorkCellX), 0, 1);
+        wg->addWidget(label(ctl::WorkCellY), 0, 2, Qt::AlignRight);
+        wg->addWidget(w(ctl::WorkCellY), 0, 3);
+        wg->addWidget(w(ctl::New), 0, 4);
+        wg->addWidget(w(ctl::Copy), 0, 5);
+
+        auto* filter = new QHBoxLayout;
+        filter->addWidget(label(ctl::FilterWork));
+        filter->addWidget(w(ctl::FilterWork), 1);
+        filter->addWidget(w(ctl::Big));
+        wg->addLayout(filter, 1, 0, 1, 6);
+
+        wg->setRowStretch(2, 1);
+        wg->addWidget(w(ctl::WorkPicture), 3, 0, 1, 6, Qt::AlignCenter);
+    }
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(colour);
+    middle->addWidget(work, 1);
+
+    // Clusters: the list, the cluster commands, the font, Make / Fast.
+    auto* clusters = new QGroupBox(QStringLiteral("Clusters"), this);
+    auto* kg = new QGridLayout(clusters);
+    {
+        kg->addWidget(w(ctl::SelectAllInList), 0, 0, 1, 2);
+        kg->addWidget(w(ctl::ClearList), 0, 2, 1, 2);
+        auto* list = w(ctl::ClusterList);
+        list->setMinimumHeight(QFontMetrics(font()).lineSpacing() * 5);
+        kg->addWidget(list, 1, 0, 1, 4);
+        kg->setRowStretch(1, 1);
+
+        auto* shows = new QHBoxLayout;
+        shows->addWidget(label(ctl::ItemShows));
+        shows->addWidget(w(ctl::ItemShows), 1);
+        kg->addLayout(shows, 2, 0, 1, 4);
+
+        kg->addWidget(w(ctl::FindExtreme), 3, 0, 1, 2);
+        kg->addWidget(w(ctl::FindCenter), 3, 2, 1, 2);
+        kg->addWidget(w(ctl::PreCenter), 4, 0, 1, 2);
+        kg->addWidget(w(ctl::MatchAll), 4, 2, 1, 2);
+
+        auto* split = new QHBoxLayout;
+        split->addWidget(w(ctl::Split), 1);
+        split->addSpacing(6);
+        split->addWidget(label(ctl::NewClusters));
+        split->addWidget(w(ctl::NewClusters));
+        split->addSpacing(6);
+        split->addWidget(label(ctl::Max));
+        split->addWidget(w(ctl::Max));
+        kg->addLayout(split, 5, 0, 1, 4);
+        w(ctl::NewClusters)->setToolTip(QStringLiteral("Clusters to add; -1 for automatic"));
+        w(ctl::Max)->setToolTip(QStringLiteral("Most clusters in the font"));
+
+        auto* font = new QGroupBox(QStringLiteral("Font"), clusters);
+        auto* fg = new QGridLayout(font);
+        fg->addWidget(w(ctl::ViewFont), 0, 0, 1, 2);
+        fg->addWidget(w(ctl::BuildImage), 0, 2, 1, 2);
+        fg->addWidget(w(ctl::SaveFont), 1, 0);
+        fg->addWidget(w(ctl::ClearFont), 1, 1);
+        fg->addWidget(w(ctl::Old), 1, 2);
+        fg->addWidget(w(ctl::OldCount), 1, 3);
+        w(ctl::OldCount)->setToolTip(QStringLiteral("Characters in the old font"));
+        kg->addWidget(font, 6, 0, 1, 4);
+
+        auto* make = new QHBoxLayout;
+        make->addWidget(w(ctl::Make), 1);
+        make->addWidget(w(ctl::Fast), 1);
+        make->addWidget(w(ctl::AndDither));
+        kg->addLayout(make, 7, 0, 1, 4);
+    }
+    auto* wavelet = new QGroupBox(QStringLiteral("Wavelet"), this);
+    {
+        auto* vg = new QHBoxLayout(wavelet);
+        vg->addWidget(label(ctl::WaveletType));
+        vg->addWidget(w(ctl::WaveletType), 1);
+        vg->addWidget(w(ctl::Apply));
+    }
+    auto* right = new QVBoxLayout;
+    right->addWidget(clusters, 1);
+    right->addWidget(wavelet);
+
+    // Bottom row: Quick Info, the selection settings, Error Info and Save As.
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(label(ctl::QuickInfo));
+    bottom->addWidget(w(ctl::QuickInfo), 1);
+    bottom->addSpacing(8);
+    bottom->addWidget(label(ctl::SelectArea));
+    bottom->addWidget(w(ctl::SelectArea));
+    bottom->addWidget(label(ctl::SelectShow));
+    bottom->addWidget(w(ctl::SelectShow));
+    bottom->addSpacing(8);
+    bottom->addWidget(w(ctl::ErrorInfo));
+    bottom->addWidget(w(ctl::SaveAs));
+    bottom->addSpacing(8);
+    bottom->addWidget(about_);
+    w(ctl::QuickInfo)->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QLatin1Char('x')) * 40);
+
+    auto* top = new QGridLayout(this);
+    top->addWidget(source, 0, 0);
+    top->addLayout(middle, 0, 1);
+    top->addLayout(right, 0, 2);
+    top->addLayout(bottom, 1, 0, 1, 3);
+    top->setColumnStretch(2, 1);
+    top->setSizeConstraint(QLayout::SetMinimumSize);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+bool CMainDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut || event->type() == QEvent::KeyPress) {
+        for (const auto& [id, widget] : controls_) {
+            if (widget != watched)
+                continue;
+            if (event->type() == QEvent::FocusOut) {
+                // A context menu over the edit does not leave it.
+                if (ws_ && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+                    ws_->leaveControl(id);
+                break;
+            }
+            // Up and Down in an edit with arrows step it as the arrows do.
+            const ControlSpec* spec = findControl(id);
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (spec && spec->buddy && isEdit(spec->kind) && key->modifiers() == Qt::NoModifier &&
+                (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+                stepSpin(spec->buddy, key->key() == Qt::Key_Up ? 1 : -1);
+                return true;
+            }
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CMainDlg::stepSpin(int spinId, int delta)
+{
+    const ControlSpec* spec = findControl(spinId);
+    if (!spec || !spec->buddy)
+        return;
+    const int editId = spec->buddy;
+    const ControlState& range = ws_->control(spinId);
+    const int lo = std::min(range.rangeMin, range.rangeMax);
+    const int hi = std::max(range.rangeMin, range.rangeMax);
+    const int value = ws_->controlInt(editId);
+    const int next = std::clamp(value + delta, lo, hi);
+    if (next == value)
+        return;
+    // As if the number had been typed into the edit and the edit left.
+    ws_->setControlText(editId, std::to_string(next));
+    ws_->leaveControl(editId);
+}
+
+void CMainDlg::reject()
+{
+    if (!closed_) {
+        closed_ = true;
+        ws_->close();
+    }
+    clusterInfo_->hide();
+    QDialog::reject();
+}
+
+void CMainDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (screenHooked_ || !windowHandle())
+        return;
+    screenHooked_ = true;
+    watchScreen(windowHandle()->screen());
+    connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* screen) {
+        watchScreen(screen);
+        if (screen)
+            ws_->displayChanged(measure(screen));
+    });
+}
+
+void CMainDlg::watchScreen(QScreen* screen)
+{
+    if (screen == watchedScreen_)
+        return;
+    disconnect(screenConnection_);
+    watchedScreen_ = screen;
+    if (screen)
+        screenConnection_ = connect(screen, &QScreen::geometryChanged, this,
+                                    [this, screen] { ws_->displayChanged(measure(screen)); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the workspace tells the window
+
+void CMainDlg::refresh(int id)
+{
+    QWidget* widget = control(id);
+    const ControlSpec* spec = findControl(id);
+    if (!widget || !spec)
+        return;
+    const ControlState& state = ws_->control(id);
+    const QSignalBlocker block(widget);
+    switch (spec->kind) {
+    case ControlKind::Edit:
+    case ControlKind::DigitsEdit:
+    case ControlKind::ReadOnlyEdit: {
+        auto* edit = static_cast<QLineEdit*>(widget);
+        QString text = qs(state.text);
+        if (id == ctl::QuickInfo) {
+            // One line: report lines run on.
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("  "));
+            text.replace(QLatin1Char('\n'), QStringLiteral("  "));
+        }
+        if (edit->text() != text) {
+            edit->setText(text);
+            if (spec->kind == ControlKind::ReadOnlyEdit)
+                edit->setCursorPosition(0);
+        }
+        break;
+    }
+    case ControlKind::DropList: {
+        auto* combo = static_cast<QComboBox*>(widget);
+        bool same = combo->count() == int(state.items.size());
+        for (int i = 0; same && i < combo->count(); ++i)
+            same = combo->itemText(i) == qs(state.items[size_t(i)]);
+        if (!same) {
+            combo->clear();
+            for (const std::string& item : state.items)
+                combo->addItem(qs(item));
+        }
+        combo->setCurrentIndex(state.selection >= 0 && state.selection < combo->count() ? state.selection : -1);
+        break;
+    }
+    case ControlKind::CheckBox: static_cast<QCheckBox*>(widget)->setChecked(state.checked); break;
+    default: break;
+    }
+    widget->setEnabled(state.enabled);
+    if (QLabel* label = labelOf(id))
+        label->setEnabled(state.enabled);
+}
+
+void CMainDlg::controlChanged(int id) { refresh(id); }
+
+void CMainDlg::showView(ViewId view, const Raster& raster)
+{
+    auto* label = qobject_cast<QLabel*>(control(view == ViewId::Source ? ctl::SourcePicture : ctl::WorkPicture));
+    if (!label)
+        return;
+    const QImage image = rasterToImage(raster);
+    if (image.isNull())
+        label->clear();
+    else
+        label->setPixmap(QPixmap::fromImage(image));
+    label->repaint();
+}
+
+void CMainDlg::clusterListChanged()
+{
+    auto* list = qobject_cast<QTreeWidget*>(control(ctl::ClusterList));
+    if (!list)
+        return;
+    const QSignalBlocker block(list);
+    list->clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(ws_->clusterListRows.size()));
+    for (const ClusterListRow& row : ws_->clusterListRows) {
+        auto* item = new QTreeWidgetItem({QString::number(row.cluster), QString::number(row.matches)});
+        item->setData(0, Qt::UserRole, row.cluster);
+        items.append(item);
+    }
+    list->addTopLevelItems(items);
+}
+
+void CMainDlg::setClusterWindowVisible(bool visible)
+{
+    if (!clusterInfo_)
+        return;
+    if (visible)
+        clusterInfo_->show();
+    else
+        clusterInfo_->hide();
+}
+
+void CMainDlg::showMessage(const std::string& text, const std::string& caption, MessageIcon icon)
+{
+    QMessageBox box(boxIcon(icon), qs(caption), messageText(text), QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+Answer CMainDlg::ask(const std::string& text, const std::string& caption, Buttons buttons, MessageIcon icon,
+                     Answer defaultAnswer)
+{
+    QMessageBox::StandardButtons set;
+    switch (buttons) {
+    case Buttons::Ok: set = QMessageBox::Ok; break;
+    case Buttons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case Buttons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
+    case Buttons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    }
+    QMessageBox box(boxIcon(icon), qs(caption), messageText(text), set, this);
+    box.setTextFormat(Qt::PlainText);
+    if (set.testFlag(standardButton(defaultAnswer)))
+        box.setDefaultButton(standardButton(defaultAnswer));
+    switch (box.exec()) {
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    default: break;
+    }
+    // Closed without a button: the box's way out.
+    if (set.testFlag(QMessageBox::Cancel))
+        return Answer::Cancel;
+    if (set.testFlag(QMessageBox::No))
+        return Answer::No;
+    return Answer::Ok;
+}
+
+bool CMainDlg::chooseFile(const FileDialogRequest& request, std::string& path)
+{
+    QFileDialog dialog(this, qs(request.caption));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QStringList filters = qs(request.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(std::clamp(request.filterIndex, 0, int(filters.size()) - 1)));
+    }
+    if (!request.defaultExtension.empty()) {
+        dialog.setDefaultSuffix(qs(request.defaultExtension));
+        // A name typed without an extension takes the one of the filter shown.
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+            if (m.hasMatch())
+                dialog.setDefaultSuffix(m.captured(1));
+        });
+    }
+    if (!request.initialPath.empty()) {
+        const QFileInfo info(qs(request.initialPath));
+        if (info.isDir()) {
+            dialog.setDirectory(info.absoluteFilePath());
+        } else {
+            dialog.setDirectory(info.absolutePath());
+            dialog.selectFile(info.fileName());
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return false;
+    path = chosen.first().toStdString();
+    return true;
+}
+
+int CMainDlg::chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection)
+{
+    return CSaveImageAsDlg::choose(vic2Allowed, vdcAllowed, preselection, this);
+}
+
+void CMainDlg::showBigView(const CYuvImage& image, float yourPixel, float outPixel)
+{
+    CBigViewDlg dialog(image, yourPixel, outPixel, this);
+    dialog.exec();
+}
+
+bool CMainDlg::editImportSettings(ImportSettings&) { return false; }
+
+void CMainDlg::showAbout()
+{
+    CAboutDlg dialog(this);
+    dialog.exec();
+}
+
+void CMainDlg::beep(int, int) { QApplication::beep(); }
+
+void CMainDlg::trace(const std::string& line) { qDebug().noquote() << qs(line); }
+
+void CMainDlg::progress()
+{
+    // Repaint what the command wrote, but take no clicks or keys in the middle of it.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The main window: every control of the control table as a real widget. It holds no state of
+// its own beyond the widgets; the workspace holds everything and runs every command, and the
+// window forwards each control event to it and shows what it is told.
+
+#include <map>
+#include <memory>
+
+#include <QDialog>
+
+#include "platform/QtPictureDecoder.h"
+#include "workspace/Controls.h"
+#include "workspace/UserInterface.h"
+
+class CClusterInfoDlg;
+class QLabel;
+class QPushButton;
+class QScreen;
+class QTreeWidget;
+class Workspace;
+
+class CMainDlg : public QDialog, public UserInterface {
+    Q_OBJECT
+public:
+    // Measures the primary screen for the monitor's pixel aspect.
+    explicit CMainDlg(QWidget* parent = nullptr);
+    CMainDlg(const MonitorInfo& monitor, QWidget* parent = nullptr);
+    ~CMainDlg() override;
+
+    static MonitorInfo measure(const QScreen* screen);
+
+    Workspace& workspace() { return *ws_; }
+    // The widget of a control of the control table; nullptr for an unknown id.
+    QWidget* control(int id) const;
+    template <class T> T* controlAs(int id) const { return qobject_cast<T*>(control(id)); }
+    // The text label beside an edit or list; nullptr for controls that carry their own text.
+    QLabel* labelOf(int id) const;
+    CClusterInfoDlg* clusterInfo() const { return clusterInfo_; }
+    QPushButton* aboutButton() const { return about_; }
+
+    // UserInterface
+    void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
+    Answer ask(const std::string& text, const std::string& caption, Buttons buttons, MessageIcon icon,
+               Answer defaultAnswer) override;
+    void controlChanged(int id) override;
+    void showView(ViewId view, const Raster& raster) override;
+    void clusterListChanged() override;
+    void setClusterWindowVisible(bool visible) override;
+    void beep(int frequency, int milliseconds) override;
+    void trace(const std::string& line) override;
+    void progress() override;
+    bool chooseFile(const FileDialogRequest& request, std::string& path) override;
+    int chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection) override;
+    void showBigView(const CYuvImage& image, float yourPixel, float outPixel) override;
+    bool editImportSettings(ImportSettings& settings) override;
+    void showAbout() override;
+
+public slots:
+    // Escape and the close box: the workspace shuts down, then the window ends.
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+    QWidget* createControl(const ControlSpec& spec);
+    void arrange();
+    void refresh(int id);
+    void stepSpin(int spinId, int delta);
+    void watchScreen(QScreen* screen);
+
+    QtPictureDecoder decoder_;
+    std::unique_ptr<Workspace> ws_;
+    std::map<int, QWidget*> controls_;
+    std::map<int, QLabel*> labels_;
+    CClusterInfoDlg* clusterInfo_ = nullptr;
+    QPushButton* about_ = nullptr;
+    QScreen* watchedScreen_ = nullptr;
+    QMetaObject::Connection screenConnection_;
+    bool screenHooked_ = false;
+    bool closed_ = false;
+};

@@ -1,0 +1,81 @@
+#include "workspace/BigViewModel.h"
+
+#include <algorithm>
+#include <cstdio>
+
+BigViewModel makeBigViewModel(int imageWidth, int imageHeight, float yourPixel, float outPixel)
+{
+    BigViewModel m;
+    if (imageWidth <= 0 || imageHeight <= 0 || !(yourPixel > 0) || !(outPixel > 0))
+        return m;
+    m.usable = true;
+    m.imageWidth = imageWidth;
+    m.imageHeight = imageHeight;
+    const float a = outPixel / yourPixel;
+    m.aspect = a;
+    // Entry 1 shrinks no axis, entry 0 shrinks one and keeps the other at 1; 2 and 3 double them.
+    const BigViewEntry narrow = a < 1 ? BigViewEntry{a, a, 1.0f} : BigViewEntry{1.0f, 1.0f, 1.0f / a};
+    const BigViewEntry wide = a < 1 ? BigViewEntry{1.0f, 1.0f, 1.0f / a} : BigViewEntry{a, a, 1.0f};
+    m.entries[0] = narrow;
+    m.entries[1] = wide;
+    if (a < 1) {
+        m.entries[2] = {2.0f * a, 2.0f * a, 2.0f};
+        m.entries[3] = {2.0f, 2.0f, 2.0f / a};
+    } else {
+        m.entries[2] = {2.0f, 2.0f, 2.0f / a};
+        m.entries[3] = {2.0f * a, 2.0f * a, 2.0f};
+    }
+    return m;
+}
+
+static std::string sizeText(int w, int h)
+{
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%i x %i", w, h);
+    return buffer;
+}
+
+std::string BigViewModel::baseSizeText() const
+{
+    return usable ? sizeText(imageWidth, imageHeight) : std::string();
+}
+
+std::string BigViewModel::aspectText() const
+{
+    if (!usable)
+        return std::string();
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%1.3f", double(aspect));
+    return buffer;
+}
+
+std::string BigViewModel::labelText(int entry) const
+{
+    if (!usable || entry < 0 || entry >= kEntryCount)
+        return std::string();
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%1.2f", double(entries[entry].label));
+    return buffer;
+}
+
+bool BigViewModel::displaySize(int entry, int& w, int& h) const
+{
+    w = h = 0;
+    if (!usable || entry < 0 || entry >= kEntryCount)
+        return false;
+    w = int(float(imageWidth) * entries[entry].x);
+    h = int(float(imageHeight) * entries[entry].y);
+    return true;
+}
+
+std::string BigViewModel::displaySizeText(int entry) const
+{
+    int w, h;
+    return displaySize(entry, w, h) ? sizeText(w, h) : std::string();
+}
+
+void bigViewWindowSize(int left, int top, int w, int h, int minWidth, int minHeight, int& width, int& height)
+{
+    width = std::max(left + w + 14, minWidth);
+    height = std::max(top + h + 30, minHeight);
+}
