@@ -1,5 +1,117 @@
-// Placeholder until the import lands.
+// Qt's image readers as the platform picture decoder. Pictures are read from the in-memory
+// copy of the file and delivered as 24-bit rows, bottom row first, blue-green-red, each row
+// padded to a multiple of 4 bytes. Transparent pixels come out as over black.
 #include "platform/QtPictureDecoder.h"
 
-bool QtPictureDecoder::probe(const std::vector<uint8_t>&, int&, int&) { return false; }
-DecodeStatus QtPictureDecoder::decode(const std::vector<uint8_t>&, int, int, std::vector<uint8_t>&, int& r) { r = 0; return DecodeStatus::Failed; }
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+
+#include <climits>
+#include <new>
+
+namespace {
+
+// Qt refuses large pictures by default; a 6000 x 4000 photograph must still decode.
+constexpr int kAllocationLimitMiB = 1024;
+
+void raiseAllocationLimit()
+{
+    if (QImageReader::allocationLimit() < kAllocationLimitMiB)
+        QImageReader::setAllocationLimit(kAllocationLimitMiB);
+}
+
+// A read-only device over the caller's bytes (no copy).
+struct MemoryDevice {
+    explicit MemoryDevice(const std::vector<uint8_t>& data)
+        : bytes(QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()))),
+          buffer(&bytes)
+    {
+        buffer.open(QIODevice::ReadOnly);
+    }
+    QByteArray bytes;
+    QBuffer buffer;
+};
+
+void prepare(QImageReader& reader)
+{
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(false);   // the stored orientation, as the probe reported it
+}
+
+} // namespace
+
+bool QtPictureDecoder::probe(const std::vector<uint8_t>& data, int& width, int& height)
+{
+    raiseAllocationLimit();
+    if (data.empty() || data.size() > size_t(INT_MAX))
+        return false;
+    MemoryDevice device(data);
+    QImageReader reader(&device.buffer);
+    prepare(reader);
+    if (!reader.canRead())
+        return false;
+    QSize size = reader.size();
+    if (!size.isValid()) {
+        // A reader that cannot tell its size up front: decode to learn it.
+        const QImage image = reader.read();
+        if (image.isNull())
+            return false;
+        size = image.size();
+    }
+    if (size.width() < 1 || size.height() < 1)
+        return false;
+    width = size.width();
+    height = size.height();
+    return true;
+}
+
+DecodeStatus QtPictureDecoder::decode(const std::vector<uint8_t>& data, int width, int height,
+                                      std::vector<uint8_t>& rows, int& rowsDelivered)
+{
+    rowsDelivered = 0;
+    raiseAllocationLimit();
+    if (data.empty() || data.size() > size_t(INT_MAX) || width < 1 || height < 1)
+        return DecodeStatus::Failed;
+    // Decoding holds the picture at 4 bytes per pixel; beyond the reader's limit it would refuse.
+    if (int64_t(width) * height * 4 > int64_t(QImageReader::allocationLimit()) << 20)
+        return DecodeStatus::NoMemory;
+
+    MemoryDevice device(data);
+    QImageReader reader(&device.buffer);
+    prepare(reader);
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return DecodeStatus::Failed;
+    if (image.width() != width || image.height() != height)
+        return DecodeStatus::Failed;
+
+    // Formats with alpha are composited over black (premultiplied), the rest read as RGB32.
+    const QImage::Format wanted =
+        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (image.format() != wanted) {
+        image.convertTo(wanted);
+        if (image.isNull() || image.format() != wanted)
+            return DecodeStatus::NoMemory;
+    }
+
+    const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+    try {
+        rows.assign(stride * size_t(height), 0);
+    } catch (const std::bad_alloc&) {
+        return DecodeStatus::NoMemory;
+    }
+    for (int k = 0; k < height; ++k) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(height - 1 - k));
+        uint8_t* out = rows.data() + size_t(k) * stride;
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = in[x];
+            out[3 * x] = uint8_t(qBlue(p));
+            out[3 * x + 1] = uint8_t(qGreen(p));
+            out[3 * x + 2] = uint8_t(qRed(p));
+        }
+    }
+    rowsDelivered = height;
+    return DecodeStatus::Ok;
+}

@@ -1,0 +1,621 @@
+// The import conversion: crop, whole-cell geometry, exact copy or area-averaging resample,
+// colour adjustment, Y/U/V conversion and the first pass of the cell statistics, all in one
+// streaming pass over the stored rows.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "cluster/AnalysisData.h"
+#include "image/ImportSettings.h"
+#include "image/PictureDecoder.h"
+#include "image/PictureFile.h"
+#include "image/PictureImport.h"
+#include "image/YuvImage.h"
+
+namespace {
+
+// Stored rows of the file kinds are bounded so that a handful of them stream in little memory.
+constexpr int64_t kMaxStoredRow = 12288;
+// The resampling ring of a very tall picture squeezed into few rows: beyond this it is refused.
+constexpr int64_t kMaxRingBytes = int64_t(256) << 20;
+constexpr int64_t kMaxRingSlots = int64_t(1) << 22;
+
+// Truncation toward zero that saturates instead of overflowing (and reads NaN as 0).
+int truncToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT_MAX;
+    if (v <= -2147483648.0)
+        return INT_MIN;
+    return int(v);
+}
+
+// Stored rows in stored order, from the open file or from decoded memory. Rows past the cropped
+// area read as zeros.
+class RowSource {
+public:
+    RowSource(PictureFile& file, const uint8_t* memory, int64_t memoryRows, int64_t rowLength,
+              int64_t rowsInCrop, const uint8_t* zeroRow)
+        : file_(file), memory_(memory), memoryRows_(memoryRows), rowLength_(rowLength),
+          rowsInCrop_(rowsInCrop), zeroRow_(zeroRow)
+    {
+    }
+
+    // Moves to the first stored row of the crop; rows before it are passed over.
+    bool start(int64_t dataOffset, int64_t skipRows)
+    {
+        next_ = skipRows;
+        if (memory_)
+            return true;
+        return dataOffset >= 0 && file_.seek(dataOffset + skipRows * rowLength_);
+    }
+
+    // The next stored row: read into buffer (file), or in place (memory). nullptr on a short
+    // read or a file error.
+    const uint8_t* next(uint8_t* buffer)
+    {
+        if (used_ >= rowsInCrop_)
+            return zeroRow_;
+        ++used_;
+        const int64_t row = next_++;
+        if (memory_)
+            return row < memoryRows_ ? memory_ + row * rowLength_ : nullptr;
+        return file_.read(buffer, rowLength_) == rowLength_ ? buffer : nullptr;
+    }
+
+private:
+    PictureFile& file_;
+    const uint8_t* memory_;
+    int64_t memoryRows_;
+    int64_t rowLength_;
+    int64_t rowsInCrop_;
+    const uint8_t* zeroRow_;
+    int64_t next_ = 0;
+    int64_t used_ = 0;
+};
+
+// Converts pixels into the image planes and gathers the first-pass statistics.
+class PixelSink {
+public:
+    PixelSink(CYuvImage& image, CAnalysisData& analysis, const ImportSettings& settings, bool grey)
+        : image_(image), analysis_(analysis), s_(settings), whole_(analysis.whole), grey_(grey),
+          cellW_(settings.cellWidth), cellH_(settings.cellHeight)
+    {
+    }
+
+    void beginRow(int y)
+    {
+        const size_t at = size_t(y) * size_t(image_.width);
+        yRow_ = image_.yPlane + at;
+        uRow_ = image_.uPlane + at;
+        vRow_ = image_.vPlane + at;
+        cell_ = &analysis_.cell(0, y / cellH_);
+        inCell_ = 0;
+        x_ = 0;
+    }
+
+    // The next pixel of the row: f is the luma before adjustment, r, g, b its colour (unused
+    // when grey).
+    void put(float f, float r, float g, float b)
+    {
+        const double yf = double(f) * s_.lumaScale + s_.lumaBias;
+        int y = truncToInt(yf);
+        if (y < s_.lumaMin)
+            y = 0;
+        else if (y > s_.lumaMax)
+            y = s_.lumaMax;
+        yRow_[x_] = uint8_t(y);
+
+        CellStats& cell = *cell_;
+        if (y < cell.y.min)
+            cell.y.min = uint8_t(y);
+        if (y > cell.y.max)
+            cell.y.max = uint8_t(y);
+        cell.y.sum = uint16_t(cell.y.sum + y);
+        cell.y.sumSquares += y * y;
+        if (y < whole_.y.min)
+            whole_.y.min = int16_t(y);
+        if (y > whole_.y.max)
+            whole_.y.max = int16_t(y);
+        whole_.y.sum += y;
+        whole_.y.sumSquares += float(y * y);
+
+        if (grey_) {
+            uRow_[x_] = 0;
+            vRow_[x_] = 0;
+            cell.chroma.min = 0;
+            cell.chroma.max = 0;
+        } else {
+            colour(cell, y, yf, r, g, b);
+        }
+
+        ++x_;
+        if (++inCell_ == cellW_) {
+            inCell_ = 0;
+            ++cell_;
+        }
+    }
+
+private:
+    void colour(CellStats& cell, int y, double yf, float r, float g, float b)
+    {
+        const float mx = std::max(r, std::max(g, b));
+        const float mn = std::min(r, std::min(g, b));
+        const float c = mx - mn;
+        double chroma = 0;
+        double hue = 0;
+        int ci = 0;
+        if (c != 0) {
+            float h;
+            if (mx == r)
+                h = (g - b) / c;
+            else if (mx == g)
+                h = (b - r) / c + 2;
+            else
+                h = (r - g) / c + 4;
+            hue = (60 * h + s_.hueBias) * 0.7111111111111111;
+            if (hue >= 256)
+                hue -= 256;
+            else if (hue < 0)
+                hue += 256;
+            // Only a hue bias far outside a half turn gets here; keep the sector in range.
+            if (!(hue >= 0 && hue < 256)) {
+                hue = std::isfinite(hue) ? std::fmod(hue, 256.0) : 0.0;
+                if (hue < 0)
+                    hue += 256;
+            }
+            chroma = c * s_.chromaScale + s_.chromaBias;
+            if (!(chroma > 0))
+                chroma = 0;
+            ci = truncToInt(chroma);
+            if (ci == 0)
+                chroma = 0;
+        }
+        if (y < s_.chromaClipLumaMin) {
+            chroma = 0;
+            ci = 0;
+        }
+
+        int u = 0, v = 0;
+        bool coloured = false;
+        if (ci < s_.chromaClipMin || ci == 0) {
+            ci = 0;
+        } else {
+            if (ci > 255) {
+                chroma = 255.5;
+                ci = 255;
+            }
+            const double h6 = hue * 0.0234375;
+            const double x = chroma * (1 - std::fabs(std::fmod(h6, 2) - 1));
+            double r1 = 0, g1 = 0, b1 = 0;
+            switch ((int(h6) + 6) % 6) {
+            case 0: r1 = chroma; g1 = x; break;
+            case 1: r1 = x; g1 = chroma; break;
+            case 2: g1 = chroma; b1 = x; break;
+            case 3: g1 = x; b1 = chroma; break;
+            case 4: r1 = x; b1 = chroma; break;
+            default: r1 = chroma; b1 = x; break;
+            }
+            const double m = yf - (0.299 * r1 + 0.587 * g1 + 0.114 * b1) + 0.25;
+            const double r2 = r1 + m, g2 = g1 + m, b2 = b1 + m;
+            u = truncToInt(0.5 * b2 - (0.331 * g2 + 0.169 * r2));
+            v = truncToInt(0.5 * r2 - 0.419 * g2 - 0.081 * b2);
+            if (u < -128 || u > 127)
+                u = u >= 0 ? 127 : -128;
+            if (v < -128 || v > 127)
+                v = v >= 0 ? 127 : -128;
+            coloured = true;
+        }
+        uRow_[x_] = int8_t(u);
+        vRow_[x_] = int8_t(v);
+
+        if (ci < cell.chroma.min)
+            cell.chroma.min = uint8_t(ci);
+        if (ci > cell.chroma.max)
+            cell.chroma.max = uint8_t(ci);
+        if (u < cell.u.min)
+            cell.u.min = int8_t(u);
+        if (u > cell.u.max)
+            cell.u.max = int8_t(u);
+        if (v < cell.v.min)
+            cell.v.min = int8_t(v);
+        if (v > cell.v.max)
+            cell.v.max = int8_t(v);
+        if (ci < whole_.chroma.min)
+            whole_.chroma.min = int16_t(ci);
+        if (ci > whole_.chroma.max)
+            whole_.chroma.max = int16_t(ci);
+        if (u < whole_.u.min)
+            whole_.u.min = int16_t(u);
+        if (u > whole_.u.max)
+            whole_.u.max = int16_t(u);
+        if (v < whole_.v.min)
+            whole_.v.min = int16_t(v);
+        if (v > whole_.v.max)
+            whole_.v.max = int16_t(v);
+
+        if (coloured) {
+            ++cell.colouredPixels;
+            cell.chroma.sum = uint16_t(cell.chroma.sum + ci);
+            cell.chroma.sumSquares += ci * ci;
+            cell.u.sum = int16_t(cell.u.sum + u);
+            cell.u.sumSquares += u * u;
+            cell.v.sum = int16_t(cell.v.sum + v);
+            cell.v.sumSquares += v * v;
+            ++whole_.colouredPixels;
+            whole_.chroma.sum += ci;
+            whole_.chroma.sumSquares += float(ci * ci);
+            whole_.u.sum += u;
+            whole_.u.sumSquares += float(u * u);
+            whole_.v.sum += v;
+            whole_.v.sumSquares += float(v * v);
+        }
+    }
+
+    CYuvImage& image_;
+    CAnalysisData& analysis_;
+    const ImportSettings& s_;
+    RegionStats& whole_;
+    const bool grey_;
+    const int cellW_, cellH_;
+    uint8_t* yRow_ = nullptr;
+    int8_t* uRow_ = nullptr;
+    int8_t* vRow_ = nullptr;
+    CellStats* cell_ = nullptr;
+    int inCell_ = 0;
+    int x_ = 0;
+};
+
+// One output column of the resampled path: the stored columns it covers and their weights.
+// Byte offsets of columns outside the picture are -1 (they read as black).
+struct ColumnSpan {
+    double firstWeight;
+    double lastWeight;   // 0 when the span ends on a column border
+    int32_t begin;       // into the offsets: first column, full columns, then the last one
+    int32_t fullCount;
+};
+
+struct Channels {
+    int bpp;
+    int red, green, blue;   // byte offsets within a pixel
+};
+
+// The sum of one stored row over one output column, per channel, in single precision.
+inline void spanSum(const uint8_t* row, const ColumnSpan& span, const int64_t* offsets, const Channels& ch,
+                    bool grey, float& r, float& g, float& b)
+{
+    auto px = [row](int64_t at, int c) -> float { return at < 0 ? 0.0f : float(row[at + c]); };
+    const int64_t* o = offsets + span.begin;
+    if (grey && ch.bpp == 1) {
+        float s = float(span.firstWeight * px(o[0], 0));
+        for (int j = 1; j <= span.fullCount; ++j)
+            s += px(o[j], 0);
+        if (span.lastWeight != 0)
+            s = float(s + span.lastWeight * px(o[span.fullCount + 1], 0));
+        r = g = b = s;
+        return;
+    }
+    float sr = float(span.firstWeight * px(o[0], ch.red));
+    float sg = float(span.firstWeight * px(o[0], ch.green));
+    float sb = float(span.firstWeight * px(o[0], ch.blue));
+    for (int j = 1; j <= span.fullCount; ++j) {
+        sr += px(o[j], ch.red);
+        sg += px(o[j], ch.green);
+        sb += px(o[j], ch.blue);
+    }
+    if (span.lastWeight != 0) {
+        const int64_t at = o[span.fullCount + 1];
+        sr = float(sr + span.lastWeight * px(at, ch.red));
+        sg = float(sg + span.lastWeight * px(at, ch.green));
+        sb = float(sb + span.lastWeight * px(at, ch.blue));
+    }
+    r = sr;
+    g = sg;
+    b = sb;
+}
+
+} // namespace
+
+ImportResult CYuvImage::ImportPicture(PictureFile& file, CAnalysisData& analysis, const PictureInfo& info,
+                                      const ImportSettings& settings)
+{
+    const PictureKind kind = info.kind;
+    bool bottomUp = false, blueFirst = false;
+    int bpp = 3;
+    switch (kind) {
+    case PictureKind::Bmp8: bpp = 1; [[fallthrough]];
+    case PictureKind::Bmp24:
+    case PictureKind::SystemPicture: bottomUp = blueFirst = true; break;
+    case PictureKind::Pgm: bpp = 1; break;
+    case PictureKind::Ppm: break;
+    default: picture.reset(); return ImportResult::ReadError;
+    }
+    const int64_t W = info.width;
+    int64_t H = info.height;
+    // A BMP with a negative height keeps its rows top first.
+    if (H < 0 && (kind == PictureKind::Bmp8 || kind == PictureKind::Bmp24)) {
+        H = -H;
+        bottomUp = false;
+    }
+    if (W < 1 || H < 1) {
+        picture.reset();
+        return ImportResult::ReadError;
+    }
+    const bool grey = bpp == 1 || settings.forceGrey != 0;
+    const int64_t rowLength = bpp == 1 ? (kind == PictureKind::Pgm ? W : (W + 3) & ~int64_t(3))
+                                       : (kind == PictureKind::Ppm ? 3 * W : (3 * W + 3) & ~int64_t(3));
+
+    // 1. A decoded picture becomes rows in memory; the image lets go of the picture either way.
+    std::vector<uint8_t> decoded;
+    if (kind == PictureKind::SystemPicture) {
+        std::unique_ptr<SystemPicture> held = std::move(picture);
+        if (!held || !held->decoder)
+            return ImportResult::DecodeFailed;
+        int delivered = 0;
+        DecodeStatus status;
+        try {
+            status = held->decoder->decode(held->data, int(W), int(H), decoded, delivered);
+        } catch (const std::bad_alloc&) {
+            return ImportResult::NoMemory;
+        }
+        held.reset();
+        if (status == DecodeStatus::NoMemory)
+            return ImportResult::NoMemory;
+        if (status != DecodeStatus::Ok || delivered < H || int64_t(decoded.size()) / rowLength < H)
+            return ImportResult::DecodeFailed;
+    }
+
+    const int64_t cw = settings.cellWidth, ch = settings.cellHeight;
+    if (cw < 1 || ch < 1) {
+        Reset();
+        return ImportResult::NoMemory;
+    }
+
+    // 2, 3. Crop, then a whole number of cells; a surplus is cut from the right and the bottom.
+    auto fit = [](int64_t size, int64_t cropA, int64_t cropB, int64_t outCells, int64_t cell, int64_t& a,
+                  int64_t& b, int64_t& out) {
+        a = std::max<int64_t>(cropA, 0);
+        if (a >= size)
+            a = size - 1;
+        b = std::max<int64_t>(cropB, 0);
+        if (b >= size - a)
+            b = size - a - 1;
+        const int64_t w0 = size - a - b;
+        if (outCells > 0) {
+            out = outCells * cell;
+        } else {
+            const int64_t r = w0 % cell;
+            if (r == 0) {
+                out = w0;
+            } else if (r < w0) {
+                b += r;
+                out = w0 - r;
+            } else {
+                out = cell;
+            }
+        }
+    };
+    int64_t cl, cr, ct, cb, ow, oh;
+    fit(W, settings.cropLeft, settings.cropRight, settings.outCols, cw, cl, cr, ow);
+    fit(H, settings.cropTop, settings.cropBottom, settings.outRows, ch, ct, cb, oh);
+    const int64_t sw = W - cl - cr;
+    const int64_t sh = H - ct - cb;
+
+    // 4. The image and the cell grid.
+    if (ow > kMaxSide || oh > kMaxSide) {
+        Reset();
+        return ImportResult::NoMemory;
+    }
+    if (!Allocate(int(ow), int(oh)))
+        return ImportResult::NoMemory;
+    valid = 0;
+    if (!analysis.Allocate(int(ow / cw), int(oh / ch), int(cw), int(ch)))
+        return ImportResult::NoMemory;
+    analysis.ResetStatistics();
+
+    // 5.
+    if (grey)
+        analysis.whole.chroma.min = 0;
+
+    // 6. File rows go through fixed row buffers; decoded rows are read where they are.
+    if (kind != PictureKind::SystemPicture && bpp * W > kMaxStoredRow)
+        return ImportResult::TooWide;
+    if (kind != PictureKind::SystemPicture && !file.seek(info.dataOffset))
+        return ImportResult::ReadError;
+
+    // 7. Scale factors and row storage.
+    const double sx = double(sw) / double(ow);
+    const double sy = double(sh) / double(oh);
+    const bool exact = sw == ow && sh == oh;
+    const bool fromMemory = kind == PictureKind::SystemPicture;
+    int64_t slots = 1;
+    if (!exact) {
+        const double whole = std::trunc(sy);
+        slots = int64_t(whole) + (sy != whole ? 2 : 0);
+    }
+    if (slots > kMaxRingSlots || (!fromMemory && slots * rowLength > kMaxRingBytes))
+        return ImportResult::NoMemory;
+
+    std::vector<uint8_t> buffers, zeroRow;
+    std::vector<const uint8_t*> ring;
+    std::vector<int64_t> offsets;
+    std::vector<ColumnSpan> spans;
+    try {
+        zeroRow.assign(size_t(rowLength), 0);
+        if (!fromMemory)
+            buffers.resize(size_t(slots * rowLength));
+        if (!exact) {
+            ring.assign(size_t(slots), nullptr);
+            // Every output row covers the same stored columns: work them out once.
+            spans.resize(size_t(ow));
+            offsets.reserve(size_t(sw + 3 * ow + 2));
+            double srcX = double(cl);
+            for (int64_t x = 0; x < ow; ++x) {
+                double wx0 = 1 - (srcX - std::trunc(srcX));
+                if (wx0 > sx)
+                    wx0 = sx;
+                const double restX = sx - wx0;
+                const int nX = truncToInt(restX);
+                const double lastX = restX - nX;
+                auto offsetOf = [&](double column) -> int64_t {
+                    const double c = std::trunc(column);
+                    return c >= 0 && c < double(W) ? int64_t(c) * bpp : -1;
+                };
+                ColumnSpan& span = spans[size_t(x)];
+                span.firstWeight = wx0;
+                span.lastWeight = lastX;
+                span.begin = int32_t(offsets.size());
+                span.fullCount = nX;
+                offsets.push_back(offsetOf(srcX));
+                for (int j = 1; j <= nX; ++j)
+                    offsets.push_back(offsetOf(srcX + j));
+                offsets.push_back(offsetOf(srcX + nX + 1));
+                srcX += sx;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return ImportResult::NoMemory;
+    } catch (const std::length_error&) {
+        return ImportResult::NoMemory;
+    }
+
+    // 8. Rows outside the crop at the start of the stored data are passed over.
+    RowSource rows(file, fromMemory ? decoded.data() : nullptr, H, rowLength, sh, zeroRow.data());
+    if (!rows.start(info.dataOffset, bottomUp ? cb : ct))
+        return ImportResult::ReadError;
+
+    const Channels channels{bpp, blueFirst ? 2 : 0, 1, blueFirst ? 0 : 2};
+    PixelSink sink(*this, analysis, settings, grey);
+    const int width = int(ow);
+
+    if (exact) {
+        // 9a. One stored row per output row.
+        uint8_t* buffer = fromMemory ? nullptr : buffers.data();
+        for (int64_t k = 0; k < oh; ++k) {
+            const uint8_t* row = rows.next(buffer);
+            if (!row)
+                return ImportResult::ReadError;
+            sink.beginRow(int(bottomUp ? oh - 1 - k : k));
+            const uint8_t* p = row + cl * bpp;
+            if (bpp == 1) {
+                for (int x = 0; x < width; ++x) {
+                    const float v = p[x];
+                    sink.put(v, v, v, v);
+                }
+            } else {
+                for (int x = 0; x < width; ++x, p += 3) {
+                    const float r = p[channels.red], g = p[channels.green], b = p[channels.blue];
+                    const float f = grey ? g : float(0.299 * r + 0.587 * g + 0.114 * b);
+                    sink.put(f, r, g, b);
+                }
+            }
+        }
+    } else {
+        // 9b. The ring of stored rows under the current output row.
+        const float divisor = float(sx * sy);
+        double srcY = 0;
+        double base = 0;
+        int64_t filled = 0;
+        int64_t head = 0;   // ring position of slot 0
+        auto slot = [&](int64_t i) -> const uint8_t*& { return ring[size_t((head + i) % slots)]; };
+        std::vector<const uint8_t*> used;
+        try {
+            used.resize(size_t(slots) + 2);
+        } catch (const std::bad_alloc&) {
+            return ImportResult::NoMemory;
+        }
+        for (int64_t k = 0; k < oh; ++k) {
+            double wy0 = 1 - (srcY - std::trunc(srcY));
+            if (wy0 < 0.000001) {
+                srcY = std::trunc(srcY + 0.5);
+                wy0 = 1;
+            }
+            if (wy0 > sy)
+                wy0 = sy;
+            const double rest = sy - wy0;
+            const int nY = truncToInt(rest);
+            const double lastY = rest - nY;
+            const int64_t need = int64_t(truncToInt(lastY + 0.99999)) + nY + 1;
+            for (;;) {
+                if (std::trunc(base) == std::trunc(srcY) && filled >= need)
+                    break;
+                if (filled > 0 && std::trunc(base) < std::trunc(srcY)) {
+                    head = (head + 1) % slots;
+                    --filled;
+                    base += 1;
+                } else {
+                    if (need > slots || filled >= slots)
+                        return ImportResult::ReadError;
+                    const int64_t at = (head + filled) % slots;
+                    uint8_t* buffer = fromMemory ? nullptr : buffers.data() + at * rowLength;
+                    const uint8_t* row = rows.next(buffer);
+                    if (!row)
+                        return ImportResult::ReadError;
+                    ring[size_t(at)] = row;
+                    ++filled;
+                }
+            }
+
+            // The rows this output row covers: the first, nY full ones, and the partial last one.
+            // A last row with a weight too small to count as needed may not be loaded: left out.
+            const int64_t r0 = int64_t(std::trunc(srcY - base));
+            int64_t count = 0;
+            if (r0 >= 0 && r0 < filled)
+                used[size_t(count++)] = slot(r0);
+            const int64_t first = count;
+            for (int j = 0; j <= nY; ++j) {
+                if (j == nY && lastY == 0)
+                    break;
+                const int64_t r = int64_t(std::trunc(j + srcY + 1 - base));
+                used[size_t(count++)] = r >= 0 && r < filled ? slot(r) : nullptr;
+            }
+            const bool hasLast = lastY != 0 && used[size_t(count - 1)] != nullptr;
+            const int64_t fullEnd = lastY != 0 ? count - 1 : count;
+
+            sink.beginRow(int(bottomUp ? oh - 1 - k : k));
+            for (int x = 0; x < width; ++x) {
+                const ColumnSpan& span = spans[size_t(x)];
+                float tr = 0, tg = 0, tb = 0;
+                float r, g, b;
+                if (first == 1) {
+                    spanSum(used[0], span, offsets.data(), channels, grey, r, g, b);
+                    tr = float(wy0 * r);
+                    tg = float(wy0 * g);
+                    tb = float(wy0 * b);
+                }
+                for (int64_t j = first; j < fullEnd; ++j) {
+                    if (!used[size_t(j)])
+                        continue;
+                    spanSum(used[size_t(j)], span, offsets.data(), channels, grey, r, g, b);
+                    tr += r;
+                    tg += g;
+                    tb += b;
+                }
+                if (hasLast) {
+                    spanSum(used[size_t(count - 1)], span, offsets.data(), channels, grey, r, g, b);
+                    tr = float(tr + lastY * r);
+                    tg = float(tg + lastY * g);
+                    tb = float(tb + lastY * b);
+                }
+                const float ar = tr / divisor, ag = tg / divisor, ab = tb / divisor;
+                if (grey) {
+                    sink.put(ag, ag, ag, ag);
+                } else {
+                    const float ri = std::trunc(ar), gi = std::trunc(ag), bi = std::trunc(ab);
+                    sink.put(float(0.3 * ri + 0.59 * gi + 0.11 * bi), ri, gi, bi);
+                }
+            }
+            srcY += sy;
+        }
+    }
+
+    // 10.
+    valid = 1;
+    analysis.state = 1;
+    return ImportResult::Ok;
+}
