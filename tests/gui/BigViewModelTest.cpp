@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "workspace/BigViewModel.h"
+
+namespace {
+
+struct ScaleCase {
+    const char* name;
+    int width, height;
+    float yourPixel, outPixel;
+    const char* aspect;
+    const char* labels[4];
+    const char* sizes[4];
+};
+
+class BigViewScales : public testing::TestWithParam<ScaleCase> {};
+
+TEST_P(BigViewScales, LabelsAndDisplaySizes)
+{
+    const ScaleCase& c = GetParam();
+    const BigViewModel m = makeBigViewModel(c.width, c.height, c.yourPixel, c.outPixel);
+    ASSERT_TRUE(m.usable);
+    EXPECT_EQ(m.baseSizeText(), std::to_string(c.width) + " x " + std::to_string(c.height));
+    EXPECT_EQ(m.aspectText(), c.aspect);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m.labelText(i), c.labels[i]);
+        EXPECT_EQ(m.displaySizeText(i), c.sizes[i]);
+        EXPECT_EQ(m.entries[i].label, m.entries[i].x);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Aspects, BigViewScales,
+    testing::Values(
+        // wide target pixels: the default entry widens, entry 0 flattens instead
+        ScaleCase{"Wide", 160, 200, 1.0f, 1.6625f, "1.663", {"1.00", "1.66", "2.00", "3.33"},
+                  {"160 x 120", "266 x 200", "320 x 240", "532 x 400"}},
+        // square pixels take the wide column: entries 0 and 1 alike
+        ScaleCase{"Square", 160, 200, 1.0f, 1.0f, "1.000", {"1.00", "1.00", "2.00", "2.00"},
+                  {"160 x 200", "160 x 200", "320 x 400", "320 x 400"}},
+        // narrow pixels: entry 1 doubles the height only
+        ScaleCase{"Narrow", 160, 200, 1.0f, 0.5f, "0.500", {"0.50", "1.00", "1.00", "2.00"},
+                  {"80 x 200", "160 x 400", "160 x 400", "320 x 800"}},
+        // the monitor's own aspect divides
+        ScaleCase{"Monitor", 100, 100, 2.0f, 1.0f, "0.500", {"0.50", "1.00", "1.00", "2.00"},
+                  {"50 x 100", "100 x 200", "100 x 200", "200 x 400"}}),
+    [](const testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
+
+TEST(BigViewModel, NothingForAnEmptyImageOrAPixelNotAboveZero)
+{
+    for (const BigViewModel& m : {makeBigViewModel(0, 10, 1, 1), makeBigViewModel(10, 0, 1, 1),
+                                  makeBigViewModel(10, 10, 0, 1), makeBigViewModel(10, 10, 1, -1),
+                                  makeBigViewModel(10, 10, 1, 0)}) {
+        EXPECT_FALSE(m.usable);
+        EXPECT_EQ(m.baseSizeText(), "");
+        EXPECT_EQ(m.aspectText(), "");
+        EXPECT_EQ(m.labelText(1), "");
+        int w = -1, h = -1;
+        EXPECT_FALSE(m.displaySize(1, w, h));
+        EXPECT_EQ(w, 0);
+        EXPECT_EQ(h, 0);
+    }
+}
+
+TEST(BigViewModel, NoEntryOutsideTheFour)
+{
+    const BigViewModel m = makeBigViewModel(16, 16, 1, 1);
+    int w, h;
+    EXPECT_FALSE(m.displaySize(-1, w, h));
+    EXPECT_FALSE(m.displaySize(4, w, h));
+    EXPECT_EQ(m.displaySizeText(4), "");
+    EXPECT_EQ(m.labelText(-1), "");
+}
+
+TEST(BigViewWindow, GrowsToThePictureAndNeverBelowTheFirstSize)
+{
+    int width, height;
+    bigViewWindowSize(11, 60, 532, 400, 420, 160, width, height);
+    EXPECT_EQ(width, 11 + 532 + 14);
+    EXPECT_EQ(height, 60 + 400 + 30);
+    bigViewWindowSize(11, 60, 16, 16, 420, 160, width, height);
+    EXPECT_EQ(width, 420);
+    EXPECT_EQ(height, 160);
+}
+
+} // namespace

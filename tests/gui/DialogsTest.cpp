@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "GuiTestSupport.h"
+#include "dialogs/BigViewDlg.h"
+#include "dialogs/SaveImageAsDlg.h"
+#include "image/YuvImage.h"
+#include "support/TestSupport.h"
+#include "workspace/UserInterface.h"
+
+namespace {
+
+using guitest::whenModal;
+
+// ---------------------------------------------------------------------------------------------
+// Save Image As
+
+struct SaveKindCase {
+    bool vic2Allowed, vdcAllowed;
+    int preselection;
+    int expectedSelection;   // what the dialog starts with
+};
+
+class SaveImageAsDialog : public testing::TestWithParam<SaveKindCase> {
+protected:
+    void SetUp() override { guitest::app(); }
+};
+
+TEST_P(SaveImageAsDialog, EnablesAllowedKindsAndPreselects)
+{
+    const SaveKindCase c = GetParam();
+    CSaveImageAsDlg dialog(c.vic2Allowed, c.vdcAllowed, c.preselection);
+    EXPECT_TRUE(dialog.radio(0)->isEnabled());
+    EXPECT_TRUE(dialog.radio(1)->isEnabled());
+    EXPECT_EQ(dialog.radio(2)->isEnabled(), c.vic2Allowed);
+    EXPECT_EQ(dialog.radio(3)->isEnabled(), c.vdcAllowed);
+    EXPECT_EQ(dialog.selection(), c.expectedSelection);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(dialog.radio(i)->isChecked(), i == c.expectedSelection);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SaveImageAsDialog,
+                         testing::Values(SaveKindCase{false, false, SaveKind24Bit, SaveKind24Bit},
+                                         SaveKindCase{false, false, SaveKindGrey, SaveKindGrey},
+                                         SaveKindCase{true, false, SaveKindVic2, SaveKindVic2},
+                                         SaveKindCase{false, true, SaveKindVdc, SaveKindVdc},
+                                         SaveKindCase{true, true, SaveKindNone, SaveKindNone},
+                                         // a kind that is not allowed is never ticked
+                                         SaveKindCase{false, false, SaveKindVdc, SaveKindNone}));
+
+TEST(SaveImageAs, CaptionAndRadioTextsInOrder)
+{
+    guitest::app();
+    CSaveImageAsDlg dialog(true, true, 0);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save Image As..."));
+    EXPECT_EQ(dialog.radio(0)->text(), QStringLiteral("24-Bit Color (BMP / PPM)"));
+    EXPECT_EQ(dialog.radio(1)->text(), QStringLiteral("8-Bit Gray scale (BMP / PGM)"));
+    EXPECT_EQ(dialog.radio(2)->text(), QStringLiteral("VIC-II Image"));
+    EXPECT_EQ(dialog.radio(3)->text(), QStringLiteral("VDC Image"));
+    // One group: ticking one unticks the other.
+    dialog.radio(3)->click();
+    EXPECT_FALSE(dialog.radio(0)->isChecked());
+    EXPECT_EQ(dialog.selection(), SaveKindVdc);
+}
+
+QPushButton* dialogButton(QDialog* dialog, QDialogButtonBox::StandardButton which)
+{
+    auto* box = dialog->findChild<QDialogButtonBox*>();
+    return box ? box->button(which) : nullptr;
+}
+
+TEST(SaveImageAs, OkGivesTheChoiceCancelGivesCancelled)
+{
+    guitest::app();
+    auto grey = whenModal<CSaveImageAsDlg>([](CSaveImageAsDlg* d) {
+        d->radio(1)->click();
+        dialogButton(d, QDialogButtonBox::Ok)->click();
+    });
+    EXPECT_EQ(CSaveImageAsDlg::choose(false, false, SaveKind24Bit, nullptr), SaveKindGrey);
+
+    auto cancel = whenModal<CSaveImageAsDlg>([](CSaveImageAsDlg* d) { dialogButton(d, QDialogButtonBox::Cancel)->click(); });
+    EXPECT_EQ(CSaveImageAsDlg::choose(false, false, SaveKind24Bit, nullptr), kSaveKindCancelled);
+
+    auto none = whenModal<CSaveImageAsDlg>([](CSaveImageAsDlg* d) {
+        EXPECT_EQ(dialogButton(d, QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+        dialogButton(d, QDialogButtonBox::Ok)->click();
+    });
+    EXPECT_EQ(CSaveImageAsDlg::choose(false, false, SaveKindNone, nullptr), SaveKindNone);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Big View
+
+// A picture with a little structure, so that a render has something to show.
+void makePicture(CYuvImage& image, int w, int h)
+{
+    testsupport::fillImage(image, w, h, 60, 10, -10);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.yPlane[image.index(x, y)] = uint8_t((x * 255) / std::max(1, w - 1));
+}
+
+class BigView : public testing::Test {
+protected:
+    void SetUp() override { guitest::app(); }
+
+    // Opens the dialog; a render failure's message is recorded and answered.
+    std::unique_ptr<CBigViewDlg> open(const CYuvImage& image, float yourPixel, float outPixel)
+    {
+        messages.clear();
+        auto answer = [this](QMessageBox* box) {
+            messages.push_back(box->text());
+            box->accept();
+        };
+        watch = whenModal<QMessageBox>(answer);
+        auto dialog = std::make_unique<CBigViewDlg>(image, yourPixel, outPixel);
+        return dialog;
+    }
+
+    // Whether the display rendering works for a picture (it reports 0 then).
+    static bool renderingWorks(const CYuvImage& image)
+    {
+        Raster probe(8, 8);
+        return image.RenderToBitmap(probe, image.width, image.height, 5) == 0;
+    }
+
+    std::vector<QString> messages;
+    std::unique_ptr<guitest::ModalWatch> watch;
+};
+
+TEST_F(BigView, ShowsSizesAspectAndTheFourScales)
+{
+    CYuvImage image;
+    makePicture(image, 160, 200);
+    auto dialog = open(image, 1.0f, 1.6625f);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Big View"));
+    EXPECT_EQ(dialog->baseSize()->text(), QStringLiteral("160 x 200"));
+    EXPECT_EQ(dialog->pixelAspect()->text(), QStringLiteral("1.663"));
+    QComboBox* scale = dialog->scale();
+    ASSERT_EQ(scale->count(), 4);
+    EXPECT_EQ(scale->itemText(0), QStringLiteral("1.00"));
+    EXPECT_EQ(scale->itemText(1), QStringLiteral("1.66"));
+    EXPECT_EQ(scale->itemText(2), QStringLiteral("2.00"));
+    EXPECT_EQ(scale->itemText(3), QStringLiteral("3.33"));
+    EXPECT_EQ(scale->currentIndex(), 1);
+    EXPECT_EQ(dialog->displaySize()->text(), QStringLiteral("266 x 200"));
+
+    if (renderingWorks(image)) {
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(dialog->picture()->pixmap().size(), QSize(266, 200));
+    } else {
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], QStringLiteral("Error rendering big image"));
+    }
+
+    emit scale->activated(0);
+    EXPECT_EQ(dialog->displaySize()->text(), QStringLiteral("160 x 120"));
+    emit scale->activated(3);
+    EXPECT_EQ(dialog->displaySize()->text(), QStringLiteral("532 x 400"));
+    if (renderingWorks(image)) {
+        EXPECT_EQ(dialog->picture()->pixmap().size(), QSize(532, 400));
+    }
+}
+
+TEST_F(BigView, TheWindowGrowsWithThePictureButNeverBelowItsFirstSize)
+{
+    CYuvImage image;
+    makePicture(image, 8, 8);
+    auto dialog = open(image, 1.0f, 1.0f);
+    const QSize first = dialog->minimumWindowSize();
+    EXPECT_GE(dialog->width(), first.width());
+    EXPECT_GE(dialog->height(), first.height());
+    emit dialog->scale()->activated(0);
+    EXPECT_GE(dialog->width(), first.width());
+    EXPECT_GE(dialog->height(), first.height());
+    EXPECT_EQ(dialog->displaySize()->text(), QStringLiteral("8 x 8"));
+}
+
+TEST_F(BigView, AnEmptyImageOrABadPixelLeavesTheDialogBlank)
+{
+    CYuvImage empty;
+    auto dialog = open(empty, 1.0f, 1.0f);
+    EXPECT_TRUE(dialog->baseSize()->text().isEmpty());
+    EXPECT_EQ(dialog->scale()->count(), 0);
+    EXPECT_TRUE(dialog->displaySize()->text().isEmpty());
+
+    CYuvImage image;
+    makePicture(image, 16, 16);
+    auto zero = open(image, 0.0f, 1.0f);
+    EXPECT_TRUE(zero->pixelAspect()->text().isEmpty());
+    EXPECT_EQ(zero->scale()->count(), 0);
+    emit zero->scale()->activated(1);   // no entry: nothing happens
+    EXPECT_TRUE(zero->displaySize()->text().isEmpty());
+    EXPECT_TRUE(messages.empty());
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#pragma once
+// Helpers for widget tests: the application object, keys, and answers to modal windows.
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
+namespace guitest {
+
+// The one QApplication of the test program (offscreen unless a platform is set).
+inline QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "test_gui";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QApplication> instance;
+    if (!instance) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        instance = std::make_unique<QApplication>(argc, argv);
+    }
+    return *instance;
+}
+
+// A key press and release delivered to a widget as the person's keyboard would.
+inline void key(QWidget* target, int code, const QString& text = QString(), Qt::KeyboardModifiers mods = {})
+{
+    QKeyEvent press(QEvent::KeyPress, code, mods, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, mods, text);
+    QApplication::sendEvent(target, &release);
+}
+
+// Types text key by key.
+inline void type(QWidget* target, const QString& text)
+{
+    for (QChar c : text)
+        key(target, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.toUpper().unicode()), QString(c));
+}
+
+// Answers the next modal window of type T once it is up: checked every few milliseconds, a
+// bounded number of times, for as long as the watch lives.
+class ModalWatch {
+public:
+    template <class T>
+    static std::unique_ptr<ModalWatch> of(std::function<void(T*)> answer)
+    {
+        std::unique_ptr<ModalWatch> watch(new ModalWatch);
+        ModalWatch* self = watch.get();
+        QObject::connect(&self->timer_, &QTimer::timeout, [self, answer] {
+            if (T* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
+                self->timer_.stop();
+                self->ran_ = true;
+                answer(w);
+                return;
+            }
+            if (++self->tries_ > 4000) {   // never wait for ever: close whatever is open
+                self->timer_.stop();
+                if (QWidget* open = QApplication::activeModalWidget())
+                    open->close();
+            }
+        });
+        self->timer_.start(5);
+        return watch;
+    }
+    bool ran() const { return ran_; }
+
+private:
+    ModalWatch() = default;
+    QTimer timer_;
+    bool ran_ = false;
+    int tries_ = 0;
+};
+
+template <class T>
+[[nodiscard]] std::unique_ptr<ModalWatch> whenModal(std::function<void(T*)> answer)
+{
+    return ModalWatch::of<T>(std::move(answer));
+}
+
+} // namespace guitest
