@@ -116,6 +116,8 @@ PictureInfo CYuvImage::ProbePicture(PictureFile& file, const char* path, Picture
                                     std::string* openError)
 {
     PictureInfo info;
+    // A picture left from an earlier probe is of no further use.
+    picture.reset();
     std::string error;
     if (!file.open(path ? path : "", error)) {
         if (error.size() > kOpenErrorLength)
@@ -168,7 +170,6 @@ PictureInfo CYuvImage::ProbePicture(PictureFile& file, const char* path, Picture
 
     if (!decoder)
         return info;
-    picture.reset();
     const int64_t length = file.length();
     if (length < 1 || length > kMaxDecoderFile || !file.seek(0))
         return info;
