@@ -269,7 +269,7 @@ TEST_F(SaveAs, GreyKindAndUnknownExtensions)
     EXPECT_FALSE(std::filesystem::exists(dir.file("b.ppm")));
     ws.press(ctl::SaveAs);
     EXPECT_EQ(ws.saveSettings.saveType, SavePgm);
-    EXPECT_EQ(testsupport::readFile(dir.file("c.pgm")).size(), 11u + 576u);
+    EXPECT_EQ(testsupport::readFile(dir.file("c.pgm")).size(), 13u + 576u);   // "P5\n24 24\n255\n"
     // A grey save type preselects the grey kind next time.
     ws.press(ctl::SaveAs);
     EXPECT_EQ(ui.saveKindRequests.back().preselection, SaveKindGrey);
