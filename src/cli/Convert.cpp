@@ -114,7 +114,8 @@ int Road::run()
         };
         if (!step("Error Info failed", [&] { before = ui_.messages().size(); ws_.press(ctl::ErrorInfo); }, find))
             return 1;
-        out_ << ConsoleUi::consoleText(report->text) << '\n';
+        if (!o_.verbose)   // verbose has printed it as a message already
+            out_ << ConsoleUi::consoleText(report->text) << '\n';
     }
 
     const bool grey = o_.format == OutputFormat::Bmp8 || o_.format == OutputFormat::Pgm;

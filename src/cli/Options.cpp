@@ -285,7 +285,7 @@ int chipPosition(const std::string& name)
 bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions& o, std::string& error)
 {
     std::vector<std::string> positional;
-    bool lumaMinGiven = false, lumaMaxGiven = false;
+    int lumaMinGiven = -1, lumaMaxGiven = -1;   // as given, before Min and Max adjust each other
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--") {
@@ -352,8 +352,10 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
                 error = option + ": " + why;
                 return false;
             }
-            lumaMinGiven = lumaMinGiven || name == "luma-min";
-            lumaMaxGiven = lumaMaxGiven || name == "luma-max";
+            if (name == "luma-min")
+                lumaMinGiven = o.import.lumaMin;
+            if (name == "luma-max")
+                lumaMaxGiven = o.import.lumaMax;
         } else if (name == "cell") {
             long long w = 0, h = 0;
             if (!parsePair(value, w, h)) {
@@ -452,7 +454,7 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
         error = "--size: more than 65000 cells";
         return false;
     }
-    if (lumaMinGiven && lumaMaxGiven && o.import.lumaMin > o.import.lumaMax) {
+    if (lumaMinGiven >= 0 && lumaMaxGiven >= 0 && lumaMinGiven > lumaMaxGiven) {
         error = "--luma-min is above --luma-max";
         return false;
     }

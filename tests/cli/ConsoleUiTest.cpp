@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/ConsoleUi.h"
+#include "image/YuvImage.h"
+#include "support/TestSupport.h"
+#include "workspace/Workspace.h"
+
+namespace {
+
+TEST(ConsoleUi, MessagesPrintAsCaptionAndText)
+{
+    std::ostringstream out, problems;
+    ConsoleUi ui(out, problems);
+    ui.showMessage("Source average:\r\n  Y = 1.000000\r\n", "Error Info", MessageIcon::None);
+    ui.showMessage("Must assign chip Color or Build Font\r\nbefore saving VIC2 format.", "Pictavorn",
+                   MessageIcon::Information);
+    EXPECT_EQ(out.str(), "[Error Info] Source average:\n  Y = 1.000000\n"
+                         "[Pictavorn] Must assign chip Color or Build Font\nbefore saving VIC2 format.\n");
+    EXPECT_FALSE(ui.errorReported());
+    EXPECT_EQ(problems.str(), "");
+}
+
+TEST(ConsoleUi, ErrorAndWarningMessagesAreProblems)
+{
+    for (MessageIcon icon : {MessageIcon::Error, MessageIcon::Warning}) {
+        std::ostringstream out, problems;
+        ConsoleUi ui(out, problems, true);
+        ui.showMessage("The image is too wide.", "Import Failed!", icon);
+        EXPECT_TRUE(ui.errorReported());
+        EXPECT_EQ(problems.str(), "[Import Failed!] The image is too wide.\n");
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+TEST(ConsoleUi, QuietPrintsOnlyProblems)
+{
+    std::ostringstream out, problems;
+    ConsoleUi ui(out, problems, true);
+    ui.showMessage("fine", "Pictavorn", MessageIcon::None);
+    ui.showAbout();
+    EXPECT_EQ(out.str(), "");
+    ASSERT_EQ(ui.messages().size(), 1u);   // still recorded
+    EXPECT_EQ(ui.messages()[0].text, "fine");
+}
+
+TEST(ConsoleUi, QuickInfoPrintsWhenItChanges)
+{
+    std::ostringstream out, problems;
+    ConsoleUi ui(out, problems);
+    Workspace ws(ui, nullptr);
+    ui.attach(&ws);
+    ws.initialise({0, 0, 0, 0});
+    ws.quickInfo("Cell 3, 4");
+    ws.setControlText(ctl::CellX, "4");   // other controls print nothing
+    EXPECT_EQ(out.str(), "[Quick Info] Monitor Size 0x0 mm, Resolution 0x0 pixels\n[Quick Info] Cell 3, 4\n");
+}
+
+struct QuestionCase {
+    Buttons buttons;
+    Answer queued;
+    Answer taken;
+    bool complaint;
+};
+
+class ConsoleQuestions : public testing::TestWithParam<QuestionCase> {};
+
+TEST_P(ConsoleQuestions, TakeTheQueuedAnswerWhenItFits)
+{
+    std::ostringstream out, problems;
+    ConsoleUi ui(out, problems);
+    ui.queueAnswer(GetParam().queued);
+    const Answer a = ui.ask("Clusters will be cleared", "Pictavorn", GetParam().buttons, MessageIcon::Question,
+                            Answer::Ok);
+    EXPECT_EQ(a, GetParam().taken);
+    EXPECT_EQ(out.str(), std::string("[Pictavorn] Clusters will be cleared\n[Answer] ") + answerName(GetParam().taken) + "\n");
+    EXPECT_EQ(ui.complaints().size(), GetParam().complaint ? 1u : 0u);
+    // The answer was used up: the next question takes its default.
+    EXPECT_EQ(ui.ask("Again?", "Pictavorn", Buttons::YesNo, MessageIcon::Question, Answer::No), Answer::No);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ConsoleQuestions,
+                         testing::Values(QuestionCase{Buttons::OkCancel, Answer::Cancel, Answer::Cancel, false},
+                                         QuestionCase{Buttons::OkCancel, Answer::Ok, Answer::Ok, false},
+                                         QuestionCase{Buttons::OkCancel, Answer::Yes, Answer::Ok, true},
+                                         QuestionCase{Buttons::YesNoCancel, Answer::No, Answer::No, false},
+                                         QuestionCase{Buttons::YesNo, Answer::Cancel, Answer::Ok, true},
+                                         QuestionCase{Buttons::Ok, Answer::Ok, Answer::Ok, false}));
+
+TEST(ConsoleUi, FilesComeFromTheQueueOrAreCancelled)
+{
+    std::ostringstream out, problems;
+    ConsoleUi ui(out, problems);
+    FileDialogRequest open;
+    open.caption = "Open";
+    std::string path;
+    EXPECT_FALSE(ui.chooseFile(open, path));
+    ui.queueFile("a.ppm");
+    FileDialogRequest save;
+    save.save = true;
+    save.caption = "Save As";
+    EXPECT_TRUE(ui.chooseFile(save, path));
+    EXPECT_EQ(path, "a.ppm");
+    EXPECT_EQ(ui.fileRequests(), 2);
+    EXPECT_EQ(out.str(), "[Open] cancelled: no file dialog here\n[Save As] a.ppm\n");
+}
+
+TEST(ConsoleUi, SaveKindsAreQueuedOrTheOkChoice)
+{
+    std::ostringstream out, problems;
+    ConsoleUi ui(out, problems);
+    EXPECT_EQ(ui.chooseSaveKind(false, false, SaveKind24Bit), SaveKind24Bit);   // OK on the preselection
+    EXPECT_EQ(ui.chooseSaveKind(false, false, SaveKindNone), kSaveKindCancelled);
+    ui.queueSaveKind(SaveKindGrey);
+    EXPECT_EQ(ui.chooseSaveKind(false, false, SaveKind24Bit), SaveKindGrey);
+    ui.queueSaveKind(SaveKindVdc);
+    EXPECT_EQ(ui.chooseSaveKind(true, false, SaveKind24Bit), kSaveKindCancelled);   // disabled
+    EXPECT_EQ(ui.complaints().size(), 1u);
+    ui.queueSaveKind(SaveKindVic2);
+    EXPECT_EQ(ui.chooseSaveKind(true, false, SaveKind24Bit), SaveKindVic2);
+    EXPECT_EQ(saveKindByCaption("8-Bit Gray scale (BMP / PGM)"), SaveKindGrey);
+    EXPECT_EQ(saveKindByCaption("VDC Image"), SaveKindVdc);
+    EXPECT_EQ(saveKindByCaption("vdc image"), SaveKindNone);
+}
+
+TEST(ConsoleUi, BigViewPrintsItsSizes)
+{
+    std::ostringstream out, problems;
+    ConsoleUi ui(out, problems);
+    CYuvImage image;
+    testsupport::fillImage(image, 160, 200, 0, 0, 0);
+    ui.showBigView(image, 1.0f, 1.6625f);
+    EXPECT_EQ(out.str(), "[Big View] Base Size 160 x 200\n"
+                         "[Big View] Pixel Aspect 1.663\n"
+                         "[Big View] Scale 1.00: Display Size 160 x 120\n"
+                         "[Big View] Scale 1.66: Display Size 266 x 200 (chosen)\n"
+                         "[Big View] Scale 2.00: Display Size 320 x 240\n"
+                         "[Big View] Scale 3.33: Display Size 532 x 400\n");
+    out.str("");
+    ui.showBigView(image, 0.0f, 1.6625f);
+    EXPECT_EQ(out.str(), "[Big View] blank: no picture, or a pixel value not above 0\n");
+}
+
+TEST(ConsoleUi, AdvancedHasNoDialogAndKeepsTheSettings)
+{
+    std::ostringstream out, problems;
+    ConsoleUi ui(out, problems);
+    ImportSettings settings;
+    settings.lumaScale = 1.5;
+    EXPECT_FALSE(ui.editImportSettings(settings));
+    EXPECT_EQ(settings.lumaScale, 1.5);
+    EXPECT_EQ(out.str(), "[Advanced...] no dialog here (use the advanced verb); cancelled\n");
+}
+
+TEST(ConsoleUi, TextsLoseCarriageReturnsAndTrailingBreaks)
+{
+    EXPECT_EQ(ConsoleUi::consoleText("a\r\nb\r\n\r\n"), "a\nb");
+    EXPECT_EQ(ConsoleUi::consoleText("a\rb\nc"), "a\nb\nc");
+    EXPECT_EQ(ConsoleUi::consoleText(""), "");
+}
+
+} // namespace

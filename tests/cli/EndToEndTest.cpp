@@ -1,0 +1,216 @@
+// Runs the real program, as a person at a shell would.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+#include "cli/Options.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string shellQuoted(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class Program : public testing::Test {
+protected:
+    testsupport::TempDir dir;
+
+    // Runs the program with the arguments (and standard input from a file when given).
+    Result run(const std::vector<std::string>& args, const std::string& input = std::string())
+    {
+        std::string command = shellQuoted(PICTAVORN_BINARY);
+        for (const std::string& a : args) {
+            command += ' ';
+            command += shellQuoted(a);
+        }
+        if (!input.empty()) {
+            testsupport::writeFile(dir.file("stdin.txt"), input);
+            command += " < " + shellQuoted(dir.file("stdin.txt"));
+        } else {
+            command += " < /dev/null";
+        }
+        command += " > " + shellQuoted(dir.file("stdout.txt")) + " 2> " + shellQuoted(dir.file("stderr.txt"));
+        const int raw = std::system(command.c_str());
+        Result r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        const auto out = testsupport::readFile(dir.file("stdout.txt"));
+        const auto err = testsupport::readFile(dir.file("stderr.txt"));
+        r.out.assign(out.begin(), out.end());
+        r.err.assign(err.begin(), err.end());
+        return r;
+    }
+
+    static std::string sample(const char* name) { return testsupport::sourcePath(std::string("resources/samples/") + name); }
+};
+
+TEST_F(Program, Version)
+{
+    const Result r = run({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Pictavorn Version 1.8\n");
+}
+
+TEST_F(Program, HelpDocumentsEveryOptionWithItsDefault)
+{
+    const Result r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("pictavorn run SCRIPT|-"), std::string::npos);
+    EXPECT_NE(r.out.find("pictavorn convert INPUT OUTPUT [options]"), std::string::npos);
+    std::vector<std::string> options = {"--format NAME", "--cell WxH", "--out-pixel R", "--chip NAME",
+                                        "--colours N", "--strengths Y,U,V", "--dither", "--report",
+                                        "--dump FILE", "--preview FILE", "--help"};
+    for (const ImportOption& o : importOptions())
+        options.push_back(std::string("--") + o.name + (*o.argument ? std::string(" ") + o.argument : ""));
+    for (const std::string& o : options) {
+        const size_t at = r.out.find("  " + o + " ");
+        ASSERT_NE(at, std::string::npos) << o;
+        if (o != "--help") {   // every option line ends with its default in brackets
+            EXPECT_NE(r.out.find('[', at), std::string::npos) << o;
+        }
+    }
+    for (const char* verb : {"set CONTROL", "choose CONTROL", "tick CONTROL", "press CONTROL", "answer yes",
+                             "print CONTROL", "export-view source|work", "dump source|work|font", "saveas KIND"})
+        EXPECT_NE(r.out.find(verb), std::string::npos) << verb;
+    EXPECT_NE(r.out.find("\"Your Pixel\" starts at 1.000"), std::string::npos);
+    EXPECT_EQ(run({"convert", "--help"}).out, r.out);
+    EXPECT_EQ(run({"run", "--help"}).out, r.out);
+}
+
+TEST_F(Program, ScriptFromStandardInput)
+{
+    const Result r = run({"run", "-"}, "print \"Cell X\"\nprint 1060\nprint \"Your Pixel\"\n"
+                                       "choose \"Filter (source)\" \"Luma\"\nprint \"Filter (source)\"\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "8\n-1\n1.000\nLuma\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Program, ScriptFromAFile)
+{
+    testsupport::writeFile(dir.file("s.pvs"), "about\r\nprint Chip\r\n");
+    const Result r = run({"run", dir.file("s.pvs")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "[About Pictavorn] Pictavorn Version 1.8\nTED\n");
+}
+
+TEST_F(Program, ScriptMistakesAreExitTwoWithTheLine)
+{
+    const Result r = run({"run", "-"}, "print \"Cell X\"\nchoose Chip TEDDY\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("stdin:2: no item \"TEDDY\" in \"Chip\""), std::string::npos) << r.err;
+
+    const Result missing = run({"run", dir.file("none.pvs")});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("cannot read the script"), std::string::npos);
+    EXPECT_EQ(run({"run"}).status, 2);
+}
+
+TEST_F(Program, ConvertRefusesBadOptions)
+{
+    const Result r = run({"convert", sample("camera.pgm"), dir.file("o.ppm"), "--luma-scale", "2"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--luma-scale: 2 is out of range (0 <= F < 2)"), std::string::npos) << r.err;
+    EXPECT_TRUE(testsupport::readFile(dir.file("o.ppm")).empty());
+}
+
+TEST_F(Program, ConvertOfAMissingPictureIsExitOne)
+{
+    const Result r = run({"convert", dir.file("missing.jpg"), dir.file("o.ppm")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("could not be imported"), std::string::npos) << r.err;
+    EXPECT_TRUE(testsupport::readFile(dir.file("o.ppm")).empty());
+}
+
+TEST_F(Program, ConvertOfSomethingThatIsNoPictureShowsTheImportMessage)
+{
+    testsupport::writeFile(dir.file("notes.jpg"), std::string("these are not the pixels you are looking for\n"));
+    const Result r = run({"convert", dir.file("notes.jpg"), dir.file("o.ppm")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Error reading file header."), std::string::npos) << r.err;
+}
+
+// The header of a binary PGM or PPM: magic, width, height.
+void expectNetpbm(const std::vector<uint8_t>& bytes, const std::string& magic, int w, int h)
+{
+    const std::string header = magic + "\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    const size_t channels = magic == "P6" ? 3 : 1;
+    ASSERT_EQ(bytes.size(), header.size() + size_t(w) * size_t(h) * channels);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + std::ptrdiff_t(header.size())), header);
+}
+
+TEST_F(Program, ConvertHubbleToFortyByTwentyFiveCells)
+{
+    const Result r = run({"convert", sample("hubble.jpg"), dir.file("out.ppm"), "--size", "40x25", "--report"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    expectNetpbm(testsupport::readFile(dir.file("out.ppm")), "P6", 320, 200);
+    // Work and source are the same picture after Copy.
+    EXPECT_NE(r.out.find("Source average:\n  Y = "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Peak error:\n  Y = 0\n  U = 0\n  V = 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("PSNR:\n"), std::string::npos);
+    EXPECT_EQ(r.out.find('['), std::string::npos) << "convert prints only the report: " << r.out;
+}
+
+TEST_F(Program, ConvertCameraWithDumpAndPreview)
+{
+    const Result r = run({"convert", sample("camera.pgm"), dir.file("out.pgm"), "--size=40x25", "--dump",
+                          dir.file("work.yuv"), "--preview", dir.file("look.png")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<uint8_t> pgm = testsupport::readFile(dir.file("out.pgm"));
+    expectNetpbm(pgm, "P5", 320, 200);
+    const std::vector<uint8_t> dump = testsupport::readFile(dir.file("work.yuv"));
+    const std::string header = "YUV8 320 200\n";
+    ASSERT_EQ(dump.size(), header.size() + 3 * 320 * 200);
+    EXPECT_EQ(std::string(dump.begin(), dump.begin() + std::ptrdiff_t(header.size())), header);
+    // A grey picture: the PGM holds Y, U and V are 0.
+    const size_t pgmData = pgm.size() - 320 * 200;
+    for (size_t i = 0; i < 320 * 200; i += 997) {
+        EXPECT_EQ(dump[header.size() + i], pgm[pgmData + i]) << i;
+        EXPECT_EQ(dump[header.size() + 320 * 200 + i], 0) << i;
+    }
+    const QImage preview(QString::fromStdString(dir.file("look.png")));
+    ASSERT_FALSE(preview.isNull());
+    EXPECT_EQ(preview.width(), 320);
+    EXPECT_EQ(preview.height(), 200);
+    EXPECT_EQ(qGray(preview.pixel(17, 33)), dump[header.size() + 33 * 320 + 17]);
+}
+
+TEST_F(Program, ConvertWithChipColours)
+{
+    const Result r = run({"convert", sample("hubble.jpg"), dir.file("out.ppm"), "--chip", "VIC-II", "--cell", "4x8",
+                          "--size", "40x25", "--colours", "3", "--report", "--dump", dir.file("work.yuv")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    expectNetpbm(testsupport::readFile(dir.file("out.ppm")), "P6", 160, 200);
+    EXPECT_NE(r.out.find("RMS error:\n"), std::string::npos) << r.out;
+    // Colour limited: the work image now differs from the source.
+    EXPECT_EQ(r.out.find("Peak error:\n  Y = 0\n  U = 0\n  V = 0\n"), std::string::npos) << r.out;
+}
+
+TEST_F(Program, RunScriptImportsAndSaves)
+{
+    const std::string script = "set File \"" + sample("camera.pgm") +
+                               "\"\npress Import\npress Copy\nprint Width\nprint Height\nprint \"Cell X (work)\"\n"
+                               "saveas \"24-Bit Color (BMP / PPM)\" \"" +
+                               dir.file("w.ppm") + "\"\nexport-view work \"" + dir.file("view.png") + "\"\n";
+    const Result r = run({"run", "-"}, script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\n8\n"), std::string::npos) << r.out;
+    const QImage view(QString::fromStdString(dir.file("view.png")));
+    EXPECT_FALSE(view.isNull());
+    EXPECT_FALSE(testsupport::readFile(dir.file("w.ppm")).empty());
+}
+
+} // namespace

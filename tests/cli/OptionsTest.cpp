@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include "cli/Options.h"
+
+namespace {
+
+ConvertOptions parse(std::vector<std::string> args, std::string* error = nullptr)
+{
+    ConvertOptions o;
+    std::string e;
+    const bool ok = parseConvertArguments(args, o, e);
+    if (error)
+        *error = ok ? std::string() : e;
+    else
+        EXPECT_TRUE(ok) << e;
+    return o;
+}
+
+TEST(ConvertOptions, DefaultsAreTheWindowsSettings)
+{
+    const ConvertOptions o = parse({"in.jpg", "out.ppm"});
+    EXPECT_EQ(o.input, "in.jpg");
+    EXPECT_EQ(o.output, "out.ppm");
+    EXPECT_EQ(o.format, OutputFormat::Ppm);
+    EXPECT_EQ(o.cellWidth, 8);
+    EXPECT_EQ(o.cellHeight, 8);
+    EXPECT_EQ(o.outPixel, "1.000");
+    EXPECT_EQ(o.chip, 0);
+    EXPECT_EQ(o.colours, 0);
+    EXPECT_EQ(o.strengths[0], 80);
+    EXPECT_EQ(o.strengths[1], 70);
+    EXPECT_EQ(o.strengths[2], 75);
+    EXPECT_EQ(o.import.outCols, 0);
+    EXPECT_EQ(o.import.lumaScale, 1.0);
+    EXPECT_EQ(o.import.lumaMax, 255);
+    EXPECT_FALSE(o.dither || o.report || o.verbose || o.help);
+}
+
+TEST(ConvertOptions, EveryOptionReachesItsField)
+{
+    const ConvertOptions o =
+        parse({"--chip", "vic-ii", "in.png", "--cell", "4x8", "--size=40x25", "--crop", "1,2,3,4", "--out-pixel",
+               "1.6625", "--grey", "--luma-scale", "1.5", "--luma-bias", "-128", "--luma-min", "10", "--luma-max",
+               "200", "--chroma-scale", "0", "--chroma-bias", "127.5", "--hue-bias", "-180", "--chroma-clip-min", "255",
+               "--chroma-clip-luma-min", "7", "--colours", "3", "--strengths", "0,50,100", "--report", "--dump",
+               "w.yuv", "--preview", "p.png", "--verbose", "out.bmp", "--format", "bmp8"});
+    EXPECT_EQ(o.input, "in.png");
+    EXPECT_EQ(o.output, "out.bmp");
+    EXPECT_EQ(o.format, OutputFormat::Bmp8);
+    EXPECT_EQ(o.chip, 3);
+    EXPECT_EQ(o.cellWidth, 4);
+    EXPECT_EQ(o.cellHeight, 8);
+    EXPECT_EQ(o.import.outCols, 40);
+    EXPECT_EQ(o.import.outRows, 25);
+    EXPECT_EQ(o.import.cropLeft, 1);
+    EXPECT_EQ(o.import.cropRight, 2);
+    EXPECT_EQ(o.import.cropTop, 3);
+    EXPECT_EQ(o.import.cropBottom, 4);
+    EXPECT_EQ(o.outPixel, "1.6625");
+    EXPECT_EQ(o.import.forceGrey, 1);
+    EXPECT_EQ(o.import.lumaScale, 1.5);
+    EXPECT_EQ(o.import.lumaBias, -128.0);
+    EXPECT_EQ(o.import.lumaMin, 10);
+    EXPECT_EQ(o.import.lumaMax, 200);
+    EXPECT_EQ(o.import.chromaScale, 0.0);
+    EXPECT_EQ(o.import.chromaBias, 127.5);
+    EXPECT_EQ(o.import.hueBias, -180.0);
+    EXPECT_EQ(o.import.chromaClipMin, 255);
+    EXPECT_EQ(o.import.chromaClipLumaMin, 7);
+    EXPECT_EQ(o.colours, 3);
+    EXPECT_EQ(o.strengths[0], 0);
+    EXPECT_EQ(o.strengths[1], 50);
+    EXPECT_EQ(o.strengths[2], 100);
+    EXPECT_TRUE(o.report);
+    EXPECT_TRUE(o.verbose);
+    EXPECT_EQ(o.dumpPath, "w.yuv");
+    EXPECT_EQ(o.previewPath, "p.png");
+}
+
+struct FormatCase {
+    std::vector<std::string> args;
+    OutputFormat format;
+};
+
+class ConvertFormat : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(ConvertFormat, FromTheExtensionOrTheFormatOption)
+{
+    EXPECT_EQ(parse(GetParam().args).format, GetParam().format);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ConvertFormat,
+                         testing::Values(FormatCase{{"a.jpg", "b.bmp"}, OutputFormat::Bmp24},
+                                         FormatCase{{"a.jpg", "b.BMP"}, OutputFormat::Bmp24},
+                                         FormatCase{{"a.jpg", "b.ppm"}, OutputFormat::Ppm},
+                                         FormatCase{{"a.jpg", "dir.x/b.pgm"}, OutputFormat::Pgm},
+                                         FormatCase{{"a.jpg", "b.bmp", "--format", "bmp8"}, OutputFormat::Bmp8},
+                                         FormatCase{{"a.jpg", "b.bmp", "--format=BMP"}, OutputFormat::Bmp24},
+                                         FormatCase{{"a.jpg", "b.pgm", "--format", "pgm"}, OutputFormat::Pgm}));
+
+// Each of these must be refused with a message naming the problem.
+struct BadCase {
+    std::vector<std::string> args;
+    const char* message;   // part of the error
+};
+
+class ConvertRefuses : public testing::TestWithParam<BadCase> {};
+
+TEST_P(ConvertRefuses, WithAClearMessage)
+{
+    std::string error;
+    parse(GetParam().args, &error);
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << "error: " << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ConvertRefuses,
+    testing::Values(
+        BadCase{{"a.jpg"}, "needs INPUT and OUTPUT"}, BadCase{{"a.jpg", "b.ppm", "c.ppm"}, "one INPUT and one OUTPUT"},
+        BadCase{{"a.jpg", "b.gif"}, "cannot tell the format"}, BadCase{{"a.jpg", "b"}, "cannot tell the format"},
+        BadCase{{"a.jpg", "b.bmp", "--format", "ppm"}, "must end in .ppm"},
+        BadCase{{"a.jpg", "b.ppm", "--format", "gif"}, "unknown format"},
+        BadCase{{"a.jpg", "b.ppm", "--frobnicate"}, "unknown option --frobnicate"},
+        BadCase{{"a.jpg", "b.ppm", "--cell"}, "--cell needs a value"},
+        BadCase{{"a.jpg", "b.ppm", "--report=yes"}, "takes no value"},
+        BadCase{{"a.jpg", "b.ppm", "--cell", "8"}, "is not WxH"},
+        BadCase{{"a.jpg", "b.ppm", "--cell", "0x8"}, "out of range"},
+        BadCase{{"a.jpg", "b.ppm", "--cell", "16x32"}, "out of range"},   // 512 pixels per cell
+        BadCase{{"a.jpg", "b.ppm", "--size", "40"}, "is not COLSxROWS"},
+        BadCase{{"a.jpg", "b.ppm", "--size", "2x25"}, "at least 3 cells"},
+        BadCase{{"a.jpg", "b.ppm", "--size", "300x25"}, "exceed 2048 pixels"},
+        BadCase{{"a.jpg", "b.ppm", "--size", "40x257", "--cell", "1x8"}, "exceed 2048 pixels"},
+        BadCase{{"a.jpg", "b.ppm", "--crop", "1,2,3"}, "is not L,R,T,B"},
+        BadCase{{"a.jpg", "b.ppm", "--crop", "1,2,3,-4"}, "out of range"},
+        BadCase{{"a.jpg", "b.ppm", "--out-pixel", "0"}, "above 0"},
+        BadCase{{"a.jpg", "b.ppm", "--out-pixel", "nan"}, "above 0"},
+        // The ranges of the colour filter: scales 0 <= F < 2, biases -128 <= F < 128, hue -180 <= F < 180.
+        BadCase{{"a.jpg", "b.ppm", "--luma-scale", "2"}, "out of range (0 <= F < 2)"},
+        BadCase{{"a.jpg", "b.ppm", "--luma-scale", "-0.01"}, "out of range"},
+        BadCase{{"a.jpg", "b.ppm", "--chroma-scale", "2.0"}, "out of range"},
+        BadCase{{"a.jpg", "b.ppm", "--luma-bias", "128"}, "out of range (-128 <= F < 128)"},
+        BadCase{{"a.jpg", "b.ppm", "--chroma-bias", "-128.5"}, "out of range"},
+        BadCase{{"a.jpg", "b.ppm", "--hue-bias", "180"}, "out of range (-180 <= DEG < 180)"},
+        BadCase{{"a.jpg", "b.ppm", "--hue-bias", "-180.001"}, "out of range"},
+        BadCase{{"a.jpg", "b.ppm", "--luma-scale", "1.5x"}, "not a number"},
+        BadCase{{"a.jpg", "b.ppm", "--luma-min", "256"}, "out of range (0..255)"},
+        BadCase{{"a.jpg", "b.ppm", "--luma-max", "-1"}, "out of range"},
+        BadCase{{"a.jpg", "b.ppm", "--chroma-clip-min", "1.5"}, "not a whole number"},
+        BadCase{{"a.jpg", "b.ppm", "--chroma-clip-luma-min", "300"}, "out of range"},
+        BadCase{{"a.jpg", "b.ppm", "--luma-min", "200", "--luma-max", "100"}, "--luma-min is above --luma-max"},
+        BadCase{{"a.jpg", "b.ppm", "--chip", "VIC-III"}, "unknown chip"},
+        BadCase{{"a.jpg", "b.ppm", "--colours", "5", "--chip", "VIC-II"}, "2, 3 or 4"},
+        BadCase{{"a.jpg", "b.ppm", "--colours", "1", "--chip", "VIC-II"}, "2, 3 or 4"},
+        BadCase{{"a.jpg", "b.ppm", "--colours", "2"}, "needs --chip"},
+        BadCase{{"a.jpg", "b.ppm", "--colours", "2", "--chip", "VDC", "--dither"}, "exclude each other"},
+        BadCase{{"a.jpg", "b.ppm", "--strengths", "80,70"}, "is not Y,U,V"},
+        BadCase{{"a.jpg", "b.ppm", "--strengths", "80,70,101"}, "out of range (0..100 each)"},
+        BadCase{{"a.jpg", "b.ppm", "--preview", "p.gif"}, "name the picture .png, .ppm or .bmp"}));
+
+// The edges of the ranges are accepted.
+TEST(ConvertOptions, RangeEdgesAreAccepted)
+{
+    const ConvertOptions o = parse({"a.jpg", "b.ppm", "--luma-scale", "1.9921875", "--chroma-scale", "0",
+                                    "--luma-bias", "127.99", "--chroma-bias", "-128", "--hue-bias", "179.5",
+                                    "--luma-min", "0", "--luma-max", "255", "--cell", "16x16", "--size", "3x3"});
+    EXPECT_EQ(o.import.lumaScale, 1.9921875);
+    EXPECT_EQ(o.import.hueBias, 179.5);
+    EXPECT_EQ(o.import.chromaBias, -128.0);
+    EXPECT_EQ(o.cellWidth, 16);
+    EXPECT_EQ(o.import.outCols, 3);
+}
+
+TEST(ConvertOptions, HelpNeedsNoFiles)
+{
+    EXPECT_TRUE(parse({"--help"}).help);
+    EXPECT_TRUE(parse({"-h"}).help);
+}
+
+// Setting luma Min above Max raises Max, as the colour filter does; the reverse lowers Min.
+TEST(ImportOptions, LumaMinAndMaxFollowEachOther)
+{
+    ImportSettings s;
+    std::string error;
+    ASSERT_TRUE(findImportOption("luma-max")->apply(s, "100", error));
+    ASSERT_TRUE(findImportOption("luma-min")->apply(s, "200", error));
+    EXPECT_EQ(s.lumaMin, 200);
+    EXPECT_EQ(s.lumaMax, 200);
+    ASSERT_TRUE(findImportOption("luma-max")->apply(s, "50", error));
+    EXPECT_EQ(s.lumaMin, 50);
+    EXPECT_EQ(s.lumaMax, 50);
+}
+
+TEST(ImportOptions, ARefusedValueLeavesTheSettingAlone)
+{
+    ImportSettings s;
+    std::string error;
+    EXPECT_FALSE(findImportOption("luma-scale")->apply(s, "2", error));
+    EXPECT_EQ(s.lumaScale, 1.0);
+    EXPECT_FALSE(findImportOption("size")->apply(s, "3000x3", error));
+    EXPECT_EQ(s.outCols, 0);
+    EXPECT_FALSE(findImportOption("grey")->apply(s, "yes", error));
+    EXPECT_TRUE(findImportOption("grey")->apply(s, "on", error));
+    EXPECT_EQ(s.forceGrey, 1);
+}
+
+TEST(NumberParsing, WholeTextOnly)
+{
+    long long i = 0;
+    double d = 0;
+    EXPECT_TRUE(parseInteger("42", i));
+    EXPECT_EQ(i, 42);
+    EXPECT_TRUE(parseInteger("+7", i));
+    EXPECT_EQ(i, 7);
+    EXPECT_TRUE(parseInteger("-3", i));
+    EXPECT_EQ(i, -3);
+    for (const char* bad : {"", " 4", "4 ", "4a", "+", "99999999999999999999", "1.0"})
+        EXPECT_FALSE(parseInteger(bad, i)) << bad;
+    EXPECT_TRUE(parseDecimal("-1.5e1", d));
+    EXPECT_EQ(d, -15.0);
+    for (const char* bad : {"", "1.5.", "inf", "nan", "1,5", "0x10"})
+        EXPECT_FALSE(parseDecimal(bad, d)) << bad;
+}
+
+} // namespace

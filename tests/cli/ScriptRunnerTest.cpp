@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/ConsoleUi.h"
+#include "cli/ScriptRunner.h"
+#include "support/TestSupport.h"
+#include "workspace/Workspace.h"
+
+namespace {
+
+struct ScriptResult {
+    int status;
+    std::string out, err;
+};
+
+ScriptResult runText(const std::string& script)
+{
+    std::ostringstream out, err;
+    const int status = runScript(script, "test.pvs", out, err, nullptr);
+    return {status, out.str(), err.str()};
+}
+
+struct PrintCase {
+    const char* script;
+    const char* output;
+};
+
+class PrintInitialValues : public testing::TestWithParam<PrintCase> {};
+
+TEST_P(PrintInitialValues, AsTheWindowStarts)
+{
+    const ScriptResult r = runText(GetParam().script);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, GetParam().output);
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, PrintInitialValues,
+    testing::Values(PrintCase{"print \"Cell X\"\n", "8\n"}, PrintCase{"print 1060\n", "-1\n"},
+                    PrintCase{"print \"New (clusters)\"", "-1\n"},   // no final line break
+                    PrintCase{"print \"Your Pixel\"\n", "1.000\n"},   // the console's monitor has no size
+                    PrintCase{"print \"Out Pixel\"\nprint Max\nprint /Cell\n", "1.000\n256\n2\n"},
+                    PrintCase{"print \"Filter (source)\"\nprint \"Filter (work)\"\n", "(all)\n(all)\n"},
+                    PrintCase{"print Chip\nprint \"Item shows\"\nprint 1063\n", "TED\nAll cells\nX Low\n"},
+                    PrintCase{"print \"and Dither\"\n", "on\n"}, PrintCase{"print Y\nprint \"U spin\"\n", "80\n70\n"},
+                    PrintCase{"print \"Old count\"\nprint Width\n", "0\n\n"},
+                    PrintCase{"print \"Quick Info\"\n", "Monitor Size 0x0 mm, Resolution 0x0 pixels\n"},
+                    PrintCase{"# comment\n\n   \nprint 'Cell Y'  # trailing\n", "8\n"}));
+
+struct ChangeCase {
+    const char* script;
+    const char* output;
+};
+
+class ScriptChanges : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ScriptChanges, ReachTheControls)
+{
+    const ScriptResult r = runText(GetParam().script);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verbs, ScriptChanges,
+    testing::Values(ChangeCase{"choose \"Filter (source)\" \"Luma\"\nprint \"Filter (source)\"\n", "Luma\n"},
+                    ChangeCase{"choose \"Filter (source)\" luma\nprint 1018\n", "Luma\n"},   // any case
+                    ChangeCase{"choose Chip 3\nprint Chip\n", "VIC-II\n"},                 // by index from 0
+                    ChangeCase{"choose Chip VIC-I\nprint Chip\n", "VIC-I\n"},
+                    ChangeCase{"tick \"and Dither\" off\nprint \"and Dither\"\n", "off\n"},
+                    ChangeCase{"set \"Cell X\" 4\nprint \"Cell X\"\n", "4\n"},
+                    // leaving a strength edit brings it into 0..100
+                    ChangeCase{"set Y 150\nprint Y\n", "100\n"},
+                    ChangeCase{"set \"Your Pixel\" 1.5\nprint \"Your Pixel\"\n", "1.5\n"},
+                    ChangeCase{"set File \"my picture.png\"\nprint File\n", "my picture.png\n"},
+                    ChangeCase{"about\n", "[About Pictavorn] Pictavorn Version 1.8\n"},
+                    ChangeCase{"press Big\n", ""}));   // no work image: Big does nothing
+
+// The cell-size edits keep the output size in pixels, as the window does.
+TEST(ScriptRunner, CellSizeRescalesTheOutputSize)
+{
+    std::ostringstream out, err;
+    ConsoleUi ui(out, out);
+    Workspace ws(ui, nullptr);
+    ui.attach(&ws);
+    ws.initialise(kConsoleMonitor);
+    ScriptRunner runner(ws, ui, out, err);
+    ASSERT_TRUE(runner.load("advanced size 40x25\nset \"Cell X\" 4\nadvanced luma-scale 1.25\nadvanced grey on\n"
+                            "advanced crop 1,2,3,4\n",
+                            "t"));
+    EXPECT_EQ(runner.run(), 0) << err.str();
+    EXPECT_EQ(ws.importSettings.outCols, 80);
+    EXPECT_EQ(ws.importSettings.outRows, 25);
+    EXPECT_EQ(ws.importSettings.cellWidth, 4);
+    EXPECT_EQ(ws.importSettings.lumaScale, 1.25);
+    EXPECT_EQ(ws.importSettings.forceGrey, 1);
+    EXPECT_EQ(ws.importSettings.cropBottom, 4);
+}
+
+struct ErrorCase {
+    const char* script;
+    const char* message;   // part of the error, with the line number
+};
+
+class ScriptErrors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ScriptErrors, StopTheScriptBeforeItRuns)
+{
+    const ScriptResult r = runText(GetParam().script);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << "stderr: " << r.err;
+    // Nothing ran: the print on the first line printed nothing.
+    EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, ScriptErrors,
+    testing::Values(ErrorCase{"print \"Cell X\"\nfrobnicate 3\n", "test.pvs:2: unknown verb \"frobnicate\""},
+                    ErrorCase{"print \"Cell X\"\n\nprint \"Cell Z\"\n", "test.pvs:3: unknown control \"Cell Z\""},
+                    ErrorCase{"print \"Cell X\"\nprint 9999\n", ":2: unknown control \"9999\""},
+                    ErrorCase{"print \"Cell X\"\nchoose \"Filter (source)\" \"Lumen\"\n",
+                              ":2: no item \"Lumen\" in \"Filter (source)\""},
+                    ErrorCase{"print \"Cell X\"\nchoose Chip 4\n", ":2: no item \"4\" in \"Chip\""},
+                    ErrorCase{"print \"Cell X\"\nchoose \"Cell X\" 1\n", ":2: \"Cell X\" is not a list"},
+                    ErrorCase{"print \"Cell X\"\nset Width 5\n", ":2: \"Width\" is read-only"},
+                    ErrorCase{"print \"Cell X\"\nset Import 5\n", ":2: \"Import\" is not an edit"},
+                    ErrorCase{"print \"Cell X\"\nset \"Cell X\" 4a\n", ":2: \"Cell X\" takes digits only"},
+                    ErrorCase{"print \"Cell X\"\npress \"Cell X\"\n", ":2: \"Cell X\" is not a button"},
+                    ErrorCase{"print \"Cell X\"\nprint Import\n", ":2: \"Import\" is a button"},
+                    ErrorCase{"print \"Cell X\"\ntick \"and Dither\" yes\n", ":2: tick takes on or off"},
+                    ErrorCase{"print \"Cell X\"\ntick Chip on\n", ":2: \"Chip\" is not a check box"},
+                    ErrorCase{"print \"Cell X\"\nanswer maybe\n", ":2: answer takes yes, no, ok or cancel"},
+                    ErrorCase{"print \"Cell X\"\nset \"Cell X\"\n", ":2: too few words: set CONTROL VALUE"},
+                    ErrorCase{"print \"Cell X\"\npress Import now\n", ":2: too many words"},
+                    ErrorCase{"print \"Cell X\"\nprint \"Cell X\n", ":2: missing closing \""},
+                    ErrorCase{"print \"Cell X\"\nexport-view font a.png\n", ":2: export-view takes source or work"},
+                    ErrorCase{"print \"Cell X\"\nexport-view work a.gif\n", ":2: export-view: name the picture"},
+                    ErrorCase{"print \"Cell X\"\ndump both a.yuv\n", ":2: dump takes source, work or font"},
+                    ErrorCase{"print \"Cell X\"\nsaveas \"GIF\" a.gif\n", ":2: unknown kind \"GIF\""},
+                    ErrorCase{"print \"Cell X\"\nadvanced luma-scale 2\n", ":2: luma-scale: 2 is out of range"},
+                    ErrorCase{"print \"Cell X\"\nadvanced colour 2\n", ":2: unknown setting \"colour\""}));
+
+TEST(ScriptErrors, EveryMistakeIsReportedInOneRun)
+{
+    const ScriptResult r = runText("bogus\nprint \"Cell X\"\nprint Nowhere\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("test.pvs:1: unknown verb \"bogus\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("test.pvs:3: unknown control \"Nowhere\""), std::string::npos) << r.err;
+}
+
+TEST(ScriptErrors, AnUnreadableScriptIsExitTwo)
+{
+    testsupport::TempDir dir;
+    std::ostringstream out, err;
+    EXPECT_EQ(runScriptFile(dir.file("missing.pvs"), out, err, nullptr), 2);
+    EXPECT_NE(err.str().find("cannot read the script"), std::string::npos);
+    std::ostringstream out2, err2;
+    EXPECT_EQ(runScriptFile(dir.path(), out2, err2, nullptr), 2);   // a folder
+    EXPECT_NE(err2.str().find("cannot read the script"), std::string::npos);
+}
+
+// A workspace with a source picture already imported: a gradient, its cells analysed.
+class ScriptOnPicture : public testing::Test {
+protected:
+    std::ostringstream out, err;
+    ConsoleUi ui{out, out};
+    Workspace ws{ui, nullptr};
+    testsupport::TempDir dir;
+
+    void SetUp() override
+    {
+        ui.attach(&ws);
+        ws.initialise(kConsoleMonitor);
+        testsupport::fillImage(ws.sourceImage, 32, 24, 0, 0, 0);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const int i = ws.sourceImage.index(x, y);
+                ws.sourceImage.yPlane[i] = uint8_t(x * 8 + y);
+                ws.sourceImage.uPlane[i] = int8_t(x - 16);
+                ws.sourceImage.vPlane[i] = int8_t(-y);
+            }
+        ASSERT_EQ(ws.sourceAnalysis.Reanalyse(ws.sourceImage, 8, 8), 0);
+        ws.sourceAnalysis.Finish(ws.sourceImage);
+        out.str("");
+    }
+
+    int run(const std::string& script)
+    {
+        ScriptRunner runner(ws, ui, out, err);
+        if (!runner.load(script, "pic"))
+            return 2;
+        return runner.run();
+    }
+};
+
+TEST_F(ScriptOnPicture, DumpWritesThePlanes)
+{
+    const std::string path = dir.file("work.yuv");
+    ASSERT_EQ(run("press Copy\ndump work \"" + path + "\"\n"), 0) << err.str();
+    const std::vector<uint8_t> bytes = testsupport::readFile(path);
+    const std::string header = "YUV8 32 24\n";
+    ASSERT_EQ(bytes.size(), header.size() + 3 * 32 * 24);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + std::ptrdiff_t(header.size())), header);
+    const uint8_t* y = bytes.data() + header.size();
+    const uint8_t* u = y + 32 * 24;
+    const uint8_t* v = u + 32 * 24;
+    EXPECT_EQ(y[5 * 32 + 3], 3 * 8 + 5);
+    EXPECT_EQ(u[5 * 32 + 3], uint8_t(int8_t(3 - 16)));   // two's complement
+    EXPECT_EQ(v[5 * 32 + 3], uint8_t(int8_t(-5)));
+}
+
+TEST_F(ScriptOnPicture, DumpOfAnEmptyImageIsAnError)
+{
+    EXPECT_EQ(run("dump work \"" + dir.file("w.yuv") + "\"\ndump font \"" + dir.file("f.yuv") + "\"\n"), 1);
+    EXPECT_NE(err.str().find("pic:1: dump work"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("the work image is empty"), std::string::npos);
+    EXPECT_NE(err.str().find("pic:2: dump font"), std::string::npos);
+}
+
+TEST_F(ScriptOnPicture, SaveAsTakesTheKindAndThePath)
+{
+    const std::string path = dir.file("work.pgm");
+    ASSERT_EQ(run("press Copy\nsaveas \"8-Bit Gray scale (BMP / PGM)\" \"" + path + "\"\n"), 0) << err.str();
+    const std::vector<uint8_t> bytes = testsupport::readFile(path);
+    const std::string header = "P5\n32 24\n255\n";
+    ASSERT_EQ(bytes.size(), header.size() + 32 * 24);
+    EXPECT_EQ(bytes[header.size() + 5 * 32 + 3], 3 * 8 + 5);   // "Luma" shows Y
+    EXPECT_NE(out.str().find("[Save Image As...] 8-Bit Gray scale (BMP / PGM)\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("] " + path + "\n"), std::string::npos) << out.str();
+}
+
+TEST_F(ScriptOnPicture, SaveAsWithoutAWorkImageSavesNothingAndSaysSo)
+{
+    const std::string path = dir.file("work.ppm");
+    EXPECT_EQ(run("saveas \"24-Bit Color (BMP / PPM)\" \"" + path + "\"\n"), 1);
+    EXPECT_NE(err.str().find("nothing saved"), std::string::npos) << err.str();
+    EXPECT_TRUE(testsupport::readFile(path).empty());
+    // The unused path is not left for a later dialog.
+    EXPECT_EQ(run("press Copy\npress \"Save As...\"\n"), 0);
+    EXPECT_TRUE(testsupport::readFile(path).empty());
+    EXPECT_NE(out.str().find("cancelled"), std::string::npos) << out.str();
+}
+
+TEST_F(ScriptOnPicture, ADisabledSaveKindIsAnError)
+{
+    EXPECT_EQ(run("press Copy\nsaveas \"VIC-II Image\" \"" + dir.file("a.prg") + "\"\n"), 1);
+    EXPECT_NE(err.str().find("pic:2: saveas"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("\"VIC-II Image\" is not available"), std::string::npos) << err.str();
+}
+
+TEST_F(ScriptOnPicture, AnswersAreTakenByTheNextQuestion)
+{
+    // Clusters in the work image make the next Copy of a differently sized picture ask.
+    ASSERT_EQ(run("press Copy\n"), 0);
+    for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(ws.clusterSet.NewCluster(ClusterVector{}, k), k);
+    testsupport::fillImage(ws.sourceImage, 40, 24, 9, 0, 0);
+    ASSERT_EQ(ws.sourceAnalysis.Reanalyse(ws.sourceImage, 8, 8), 0);
+    ws.sourceAnalysis.Finish(ws.sourceImage);
+    out.str("");
+    EXPECT_EQ(run("answer cancel\npress Copy\n"), 0) << err.str();
+    EXPECT_EQ(out.str(), "[Reset Work Image] Size does not match, cluster list (font) will be reset.\n"
+                         "[Answer] cancel\n");
+    EXPECT_EQ(ws.workImage.width, 32);   // cancelled: the work image stayed
+    out.str("");
+    EXPECT_EQ(run("press Copy\n"), 0);   // no answer queued: the default OK
+    EXPECT_NE(out.str().find("[Answer] ok\n"), std::string::npos) << out.str();
+    EXPECT_EQ(ws.workImage.width, 40);
+}
+
+TEST_F(ScriptOnPicture, AnAnswerThatFitsNoButtonTakesTheDefaultAndIsAnError)
+{
+    ASSERT_EQ(run("press Copy\n"), 0);
+    for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(ws.clusterSet.NewCluster(ClusterVector{}, k), k);
+    testsupport::fillImage(ws.sourceImage, 40, 24, 9, 0, 0);
+    ASSERT_EQ(ws.sourceAnalysis.Reanalyse(ws.sourceImage, 8, 8), 0);
+    ws.sourceAnalysis.Finish(ws.sourceImage);
+    EXPECT_EQ(run("answer yes\npress Copy\n"), 1);
+    EXPECT_NE(err.str().find("pic:2: press Copy: the answer yes fits no button"), std::string::npos) << err.str();
+    EXPECT_EQ(ws.workImage.width, 40);
+}
+
+TEST_F(ScriptOnPicture, MessagesWithAnErrorIconMakeTheStatusOne)
+{
+    // Exchange without a work image says so, without an icon: not an error.
+    EXPECT_EQ(run("press Exchange\n"), 0);
+    EXPECT_EQ(out.str(), "[Pictavorn] No work image to exchange!\n");
+    ws.message("Something broke\r\nbadly", MessageIcon::Error, "Error");
+    EXPECT_TRUE(ui.errorReported());
+}
+
+} // namespace
