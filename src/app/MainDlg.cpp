@@ -306,9 +306,9 @@ void CMainDlg::arrange()
         scale->addSpacing(8);
         scale->addWidget(label(ctl::FilterSource));
         scale->addWidget(w(ctl::FilterSource));
-        sg->addLayout(scale, 3, 0, 1, 7);
-
-        sg->setRowStretch(4, 1);
+        // The view's own row sits on the picture, as the work filter does on the work picture.
+        sg->setRowStretch(3, 1);
+        sg->addLayout(scale, 4, 0, 1, 7);
         sg->addWidget(w(ctl::SourcePicture), 5, 0, 1, 7, Qt::AlignCenter);
         sg->setColumnStretch(6, 1);
     }
@@ -449,6 +449,8 @@ void CMainDlg::arrange()
     top->addLayout(bottom, 1, 0, 1, 3);
     top->setColumnStretch(2, 1);
     top->setSizeConstraint(QLayout::SetMinimumSize);
+    // Open compact: the cluster list takes whatever height the other columns leave.
+    resize(minimumSizeHint());
 }
 
 // ---------------------------------------------------------------------------------------------
