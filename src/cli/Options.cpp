@@ -213,7 +213,7 @@ const std::vector<ImportOption>& importOptions()
     static const std::vector<ImportOption> table = {
         {"crop", "L,R,T,B", "pixels cut from the left, right, top and bottom before scaling",
          "0,0,0,0", applyCrop},
-        {"size", "COLSxROWS", "output size in cells; 0 follows the picture", "0x0", applySize},
+        {"size", "COLSxROWS", "output size in cells, 0 or 3 and more each (0 follows the picture)", "0x0", applySize},
         {"grey", "", "import without colour", "off", applyGrey},
         {"luma-scale", "F", "luma is multiplied by F (0 <= F < 2)", "1.0", applyLumaScale},
         {"luma-bias", "F", "added to the scaled luma (-128 <= F < 128)", "0", applyLumaBias},
@@ -497,7 +497,11 @@ std::string helpText()
         if (*o.argument)
             left += std::string(" ") + o.argument;
         char line[256];
-        std::snprintf(line, sizeof line, "  %-20s %s  [%s]\n", left.c_str(), o.description, o.defaultText);
+        if (left.size() > 20)   // too long for the column: the description goes below
+            std::snprintf(line, sizeof line, "  %s\n  %-20s %s  [%s]\n", left.c_str(), "", o.description,
+                          o.defaultText);
+        else
+            std::snprintf(line, sizeof line, "  %-20s %s  [%s]\n", left.c_str(), o.description, o.defaultText);
         h += line;
     }
     h += "  --chip NAME          TED, VDC, VIC-I or VIC-II: the chip of Color and Dither  [TED]\n"

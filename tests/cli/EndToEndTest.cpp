@@ -75,7 +75,9 @@ TEST_F(Program, HelpDocumentsEveryOptionWithItsDefault)
     for (const ImportOption& o : importOptions())
         options.push_back(std::string("--") + o.name + (*o.argument ? std::string(" ") + o.argument : ""));
     for (const std::string& o : options) {
-        const size_t at = r.out.find("  " + o + " ");
+        size_t at = r.out.find("\n  " + o + " ");
+        if (at == std::string::npos)
+            at = r.out.find("\n  " + o + "\n");   // a long name has its text on the next line
         ASSERT_NE(at, std::string::npos) << o;
         if (o != "--help") {   // every option line ends with its default in brackets
             EXPECT_NE(r.out.find('[', at), std::string::npos) << o;
