@@ -1,0 +1,133 @@
+// "convert" run in process on the sample camera picture (a 512 x 512 PGM, read without a decoder).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "cli/Convert.h"
+#include "cli/Options.h"
+#include "platform/QtPictureDecoder.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+struct Planes {
+    int width = 0, height = 0;
+    std::vector<uint8_t> y, u, v;
+};
+
+Planes readDump(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = testsupport::readFile(path);
+    Planes p;
+    const auto newline = std::find(bytes.begin(), bytes.end(), uint8_t('\n'));
+    std::istringstream header(std::string(bytes.begin(), newline));
+    std::string magic;
+    header >> magic >> p.width >> p.height;
+    const size_t n = size_t(p.width) * size_t(p.height);
+    const auto data = newline + 1;
+    if (magic != "YUV8" || size_t(bytes.end() - data) != 3 * n)
+        return Planes{};
+    p.y.assign(data, data + std::ptrdiff_t(n));
+    p.u.assign(data + std::ptrdiff_t(n), data + std::ptrdiff_t(2 * n));
+    p.v.assign(data + std::ptrdiff_t(2 * n), bytes.end());
+    return p;
+}
+
+class Convert : public testing::Test {
+protected:
+    testsupport::TempDir dir;
+    std::ostringstream out, err;
+
+    // Converts the camera picture with the options; the work image's planes, or empty ones.
+    Planes convert(std::vector<std::string> options, int expectedStatus = 0, const char* picture = "camera.pgm")
+    {
+        std::vector<std::string> args = {testsupport::sourcePath(std::string("resources/samples/") + picture),
+                                         dir.file("o.pgm"), "--dump", dir.file("w.yuv")};
+        args.insert(args.end(), options.begin(), options.end());
+        ConvertOptions o;
+        std::string error;
+        EXPECT_TRUE(parseConvertArguments(args, o, error)) << error;
+        QtPictureDecoder decoder;
+        EXPECT_EQ(runConvert(o, out, err, &decoder), expectedStatus) << err.str();
+        return readDump(dir.file("w.yuv"));
+    }
+};
+
+TEST_F(Convert, ThePictureArrivesWholeWithoutOptions)
+{
+    const Planes p = convert({});
+    ASSERT_EQ(p.width, 512);
+    ASSERT_EQ(p.height, 512);
+    const std::vector<uint8_t> pgm = testsupport::readFile(testsupport::sourcePath("resources/samples/camera.pgm"));
+    const size_t data = pgm.size() - 512 * 512;
+    EXPECT_TRUE(std::equal(p.y.begin(), p.y.end(), pgm.begin() + std::ptrdiff_t(data)));
+    EXPECT_EQ(out.str(), "");   // quiet unless asked
+    EXPECT_EQ(err.str(), "");
+}
+
+// The luma filter reaches the import: Y = trunc(grey * scale + bias), then the clamps.
+TEST_F(Convert, LumaFilterReachesTheImport)
+{
+    const Planes plain = convert({});
+    const Planes p = convert({"--luma-scale", "0.5", "--luma-bias", "10", "--luma-min", "30", "--luma-max", "100"});
+    ASSERT_EQ(p.y.size(), plain.y.size());
+    for (size_t i = 0; i < p.y.size(); i += 101) {
+        int y = int(plain.y[i] * 0.5 + 10);
+        y = y < 30 ? 0 : y > 100 ? 100 : y;
+        ASSERT_EQ(p.y[i], y) << i;
+    }
+}
+
+TEST_F(Convert, CropAndSizeReachTheImport)
+{
+    const Planes cropped = convert({"--crop", "8,16,0,24"});
+    EXPECT_EQ(cropped.width, 512 - 24);
+    EXPECT_EQ(cropped.height, 512 - 24);
+    const Planes sized = convert({"--cell", "4x8", "--size", "40x25"});
+    EXPECT_EQ(sized.width, 160);
+    EXPECT_EQ(sized.height, 200);
+}
+
+TEST_F(Convert, ReportPrintsTheErrorInfoText)
+{
+    convert({"--report"});
+    EXPECT_EQ(out.str().rfind("Source average:\n", 0), 0u) << out.str();
+    EXPECT_NE(out.str().find("\nPSNR:\n  Y = inf\n  U = inf\n  V = inf\n"), std::string::npos) << out.str();
+}
+
+TEST_F(Convert, ColourLimitingChangesTheWorkImage)
+{
+    const Planes plain = convert({"--cell", "4x8", "--size", "40x25"});
+    const Planes limited = convert({"--cell", "4x8", "--size", "40x25", "--chip", "VIC-II", "--colours", "2"});
+    ASSERT_EQ(limited.y.size(), plain.y.size());
+    EXPECT_NE(limited.y, plain.y);
+}
+
+bool colourless(const Planes& p)
+{
+    return std::all_of(p.u.begin(), p.u.end(), [](uint8_t b) { return b == 0; }) &&
+           std::all_of(p.v.begin(), p.v.end(), [](uint8_t b) { return b == 0; });
+}
+
+TEST_F(Convert, GreyAndChromaScaleZeroTakeTheColourAway)
+{
+    const Planes colour = convert({"--size", "40x25"}, 0, "hubble.jpg");
+    ASSERT_EQ(colour.width, 320);
+    EXPECT_FALSE(colourless(colour));
+    EXPECT_TRUE(colourless(convert({"--size", "40x25", "--grey"}, 0, "hubble.jpg")));
+    EXPECT_TRUE(colourless(convert({"--size", "40x25", "--chroma-scale", "0"}, 0, "hubble.jpg")));
+}
+
+TEST_F(Convert, AnUnwritableOutputIsExitOne)
+{
+    ConvertOptions o;
+    std::string error;
+    ASSERT_TRUE(parseConvertArguments({testsupport::sourcePath("resources/samples/camera.pgm"),
+                                       dir.file("no/such/folder/o.ppm")},
+                                      o, error));
+    EXPECT_EQ(runConvert(o, out, err, nullptr), 1);
+    EXPECT_NE(err.str().find("was not written"), std::string::npos) << err.str();
+}
+
+} // namespace
