@@ -462,8 +462,11 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CAnalysisData& analysis
                 const double restX = sx - wx0;
                 const int nX = truncToInt(restX);
                 const double lastX = restX - nX;
-                auto offsetOf = [&](double column) -> int64_t {
-                    const double c = std::trunc(column);
+                // Columns counted on from the first one: srcX + j in floating point can round
+                // up to the next column when srcX lies a hair below a power of two.
+                const double first = std::trunc(srcX);
+                auto offsetOf = [&](int j) -> int64_t {
+                    const double c = first + j;
                     return c >= 0 && c < double(W) ? int64_t(c) * bpp : -1;
                 };
                 ColumnSpan& span = spans[size_t(x)];
@@ -471,10 +474,8 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CAnalysisData& analysis
                 span.lastWeight = lastX;
                 span.begin = int32_t(offsets.size());
                 span.fullCount = nX;
-                offsets.push_back(offsetOf(srcX));
-                for (int j = 1; j <= nX; ++j)
-                    offsets.push_back(offsetOf(srcX + j));
-                offsets.push_back(offsetOf(srcX + nX + 1));
+                for (int j = 0; j <= nX + 1; ++j)
+                    offsets.push_back(offsetOf(j));
                 srcX += sx;
             }
         }
@@ -571,7 +572,7 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CAnalysisData& analysis
             for (int j = 0; j <= nY; ++j) {
                 if (j == nY && lastY == 0)
                     break;
-                const int64_t r = int64_t(std::trunc(j + srcY + 1 - base));
+                const int64_t r = r0 + 1 + j;
                 used[size_t(count++)] = r >= 0 && r < filled ? slot(r) : nullptr;
             }
             const bool hasLast = lastY != 0 && used[size_t(count - 1)] != nullptr;

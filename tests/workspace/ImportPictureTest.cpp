@@ -1,0 +1,679 @@
+// The import conversion: geometry, exact and resampled paths, colour conversion, statistics and
+// malformed input. (It fills the analysis data, so it is tested where the cluster layer links.)
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <new>
+
+#include "cluster/AnalysisData.h"
+#include "image/ImportSettings.h"
+#include "image/PictureDecoder.h"
+#include "image/PictureFile.h"
+#include "image/PictureImport.h"
+#include "image/YuvImage.h"
+#include "support/PictureBytes.h"
+#include "support/TestSupport.h"
+
+using namespace testpictures;
+
+namespace {
+
+ImportSettings cells(int w, int h)
+{
+    ImportSettings s;
+    s.outPixel = 1.0;
+    s.cellWidth = w;
+    s.cellHeight = h;
+    return s;
+}
+
+// A decoder that hands back prepared rows, as Qt's would for a picture it recognises.
+struct FakeDecoder : PictureDecoder {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rows;
+    int delivered = -1;   // -1: all rows
+    DecodeStatus status = DecodeStatus::Ok;
+    int decodes = 0;
+
+    bool probe(const std::vector<uint8_t>& data, int& w, int& h) override
+    {
+        if (data.empty() || data[0] != 'F')
+            return false;
+        w = width;
+        h = height;
+        return true;
+    }
+    DecodeStatus decode(const std::vector<uint8_t>&, int, int, std::vector<uint8_t>& out, int& n) override
+    {
+        ++decodes;
+        out = rows;
+        n = delivered < 0 ? height : delivered;
+        return status;
+    }
+    // Bottom-up BGR rows padded to 4 bytes from a picture given top row first.
+    void setPicture(int w, int h, const ColourAt& at)
+    {
+        width = w;
+        height = h;
+        const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+        rows.assign(stride * size_t(h), 0);
+        for (int k = 0; k < h; ++k)
+            for (int x = 0; x < w; ++x) {
+                const Rgb c = at(x, h - 1 - k);
+                uint8_t* p = rows.data() + size_t(k) * stride + 3 * size_t(x);
+                p[0] = c.b;
+                p[1] = c.g;
+                p[2] = c.r;
+            }
+    }
+};
+
+class Import : public testing::Test {
+protected:
+    ImportResult import(const std::vector<uint8_t>& bytes, PictureDecoder* decoder = nullptr)
+    {
+        const std::string path = dir.file("picture");
+        testsupport::writeFile(path, bytes);
+        PictureFile file;
+        info = image.ProbePicture(file, path.c_str(), decoder, nullptr);
+        if (info.kind == PictureKind::Unsupported || info.kind == PictureKind::NotOpened || info.dataOffset == 0) {
+            ADD_FAILURE() << "the probe refused the picture";
+            return ImportResult::DecodeFailed;
+        }
+        return image.ImportPicture(file, analysis, info, settings);
+    }
+    int Y(int x, int y) const { return image.yPlane[image.index(x, y)]; }
+    int U(int x, int y) const { return image.uPlane[image.index(x, y)]; }
+    int V(int x, int y) const { return image.vPlane[image.index(x, y)]; }
+
+    testsupport::TempDir dir;
+    ImportSettings settings = cells(8, 8);
+    CYuvImage image;
+    CAnalysisData analysis;
+    PictureInfo info;
+};
+
+// ---- exact path ----
+
+TEST_F(Import, ExactCopyKeepsEveryPixelWithFullPrecisionLuma)
+{
+    const ColourAt at = [](int x, int y) { return Rgb{uint8_t(x), uint8_t(y * 3), uint8_t(x + y)}; };
+    ASSERT_EQ(import(bmp24(320, 200, at)), ImportResult::Ok);
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 200);
+    EXPECT_EQ(image.valid, 1);
+    EXPECT_EQ(analysis.state, 1);
+    EXPECT_EQ(analysis.cols(), 40);
+    EXPECT_EQ(analysis.rows(), 25);
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const Rgb c = at(x, y);
+            if (Y(x, y) != (299 * c.r + 587 * c.g + 114 * c.b) / 1000)
+                ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Import, GreyStaysItsOwnLevelThroughTheColourPath)
+{
+    // Every level v as (v, v, v): the luma weights add up to one, so Y must be v itself.
+    ASSERT_EQ(import(ppm(256, 24, [](int x, int) { return Rgb{uint8_t(x), uint8_t(x), uint8_t(x)}; })),
+              ImportResult::Ok);
+    for (int x = 0; x < 256; ++x) {
+        ASSERT_EQ(Y(x, 5), x);
+        ASSERT_EQ(U(x, 5), 0);
+        ASSERT_EQ(V(x, 5), 0);
+    }
+}
+
+TEST_F(Import, EightBitBmpIsGreyWhateverItsPalette)
+{
+    std::vector<Rgb> palette(256);
+    for (int i = 0; i < 256; ++i)
+        palette[size_t(i)] = Rgb{uint8_t(255 - i), uint8_t(i), 7};
+    const GreyAt at = [](int x, int y) { return uint8_t(x * 9 + y); };
+    ASSERT_EQ(import(bmp8(27, 24, at, palette)), ImportResult::Ok);
+    ASSERT_EQ(image.width, 24);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            ASSERT_EQ(Y(x, y), at(x, y)) << x << "," << y;
+            ASSERT_EQ(U(x, y), 0);
+            ASSERT_EQ(V(x, y), 0);
+        }
+}
+
+struct CropCase {
+    const char* name;
+    std::function<std::vector<uint8_t>(int w, int h, const GreyAt&)> write;
+};
+
+std::vector<CropCase> cropCases()
+{
+    auto grey = [](const GreyAt& at) {
+        return [at](int x, int y) {
+            const uint8_t v = at(x, y);
+            return Rgb{v, v, v};
+        };
+    };
+    return {
+        {"Pgm", [](int w, int h, const GreyAt& at) { return pgm(w, h, at); }},
+        {"Bmp8", [](int w, int h, const GreyAt& at) { return bmp8(w, h, at); }},
+        {"Bmp8TopDown", [](int w, int h, const GreyAt& at) { return bmp8(w, h, at, {}, true); }},
+        {"Ppm", [grey](int w, int h, const GreyAt& at) { return ppm(w, h, grey(at)); }},
+        {"Bmp24", [grey](int w, int h, const GreyAt& at) { return bmp24(w, h, grey(at)); }},
+        {"Bmp24TopDown", [grey](int w, int h, const GreyAt& at) { return bmp24(w, h, grey(at), true); }},
+    };
+}
+
+class ImportCrop : public Import, public testing::WithParamInterface<CropCase> {};
+
+TEST_P(ImportCrop, SurplusIsCutFromTheRightAndTheBottom)
+{
+    const GreyAt at = [](int x, int y) { return uint8_t(x * 7 + y * 13); };
+    ASSERT_EQ(import(GetParam().write(322, 203, at)), ImportResult::Ok);
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            ASSERT_EQ(Y(x, y), at(x, y)) << x << "," << y;
+}
+
+TEST_P(ImportCrop, CropTakesTheInnerArea)
+{
+    // 40 x 40 less 5 left, 1 right, 4 top, 2 bottom leaves 34 x 34: 32 x 32 after the surplus.
+    settings.cropLeft = 5;
+    settings.cropRight = 1;
+    settings.cropTop = 4;
+    settings.cropBottom = 2;
+    const GreyAt at = [](int x, int y) { return uint8_t(x * 5 + y * 31); };
+    ASSERT_EQ(import(GetParam().write(40, 40, at)), ImportResult::Ok);
+    ASSERT_EQ(image.width, 32);
+    ASSERT_EQ(image.height, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            ASSERT_EQ(Y(x, y), at(x + 5, y + 4)) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ImportCrop, testing::ValuesIn(cropCases()),
+                         [](const testing::TestParamInfo<CropCase>& p) { return std::string(p.param.name); });
+
+TEST_F(Import, CropsBeyondThePictureKeepOnePixel)
+{
+    // Crops of the whole width leave one column, which is less than a cell: no grid.
+    settings.cropLeft = 1000;
+    EXPECT_EQ(import(pgm(32, 32, [](int, int) { return uint8_t(1); })), ImportResult::NoMemory);
+    // Negative crops count as none.
+    settings.cropLeft = -7;
+    settings.cropTop = -3;
+    const GreyAt at = [](int x, int y) { return uint8_t(x + 40 * y); };
+    ASSERT_EQ(import(pgm(32, 32, at)), ImportResult::Ok);
+    ASSERT_EQ(image.width, 32);
+    EXPECT_EQ(Y(0, 0), at(0, 0));
+    EXPECT_EQ(Y(31, 31), at(31, 31));
+}
+
+// ---- resampled path ----
+
+TEST_F(Import, HalvingAveragesTwoByTwoBlocksWithResampledLuma)
+{
+    settings.outCols = 40;
+    settings.outRows = 25;
+    // Channel values differ inside each 2 x 2 block so that the means are not whole numbers.
+    const ColourAt at = [](int x, int y) {
+        const int bx = x / 2, by = y / 2, i = (x % 2) + 2 * (y % 2);
+        return Rgb{uint8_t((bx * 3 + i) % 200), uint8_t((by * 5 + 3 * i) % 250), uint8_t((bx + by + i * i) % 240)};
+    };
+    ASSERT_EQ(import(bmp24(640, 400, at)), ImportResult::Ok);
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 200);
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            int r = 0, g = 0, b = 0;
+            for (int j = 0; j < 4; ++j) {
+                const Rgb c = at(2 * x + j % 2, 2 * y + j / 2);
+                r += c.r;
+                g += c.g;
+                b += c.b;
+            }
+            r /= 4;
+            g /= 4;
+            b /= 4;
+            if (Y(x, y) != (30 * r + 59 * g + 11 * b) / 100)
+                ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Import, ResampledLumaUsesItsOwnWeights)
+{
+    // (100, 0, 0): 0.299 gives 29 on the exact path, 0.3 gives 30 once resampled.
+    settings = cells(1, 1);
+    ASSERT_EQ(import(ppm(8, 8, solid({100, 0, 0}))), ImportResult::Ok);
+    EXPECT_EQ(Y(3, 3), 29);
+    settings.outCols = 4;
+    settings.outRows = 4;
+    ASSERT_EQ(import(ppm(8, 8, solid({100, 0, 0}))), ImportResult::Ok);
+    EXPECT_EQ(Y(3, 3), 30);
+}
+
+TEST_F(Import, OneAndAHalfToOneWeighsTheSharedPixelsByHalves)
+{
+    // 6 x 6 into 4 x 4: output (0, 0) covers pixel (0, 0) whole, (1, 0) and (0, 1) by half and
+    // (1, 1) by a quarter, over an area of 2.25.
+    settings = cells(1, 1);
+    settings.outCols = 4;
+    settings.outRows = 4;
+    ASSERT_EQ(import(pgm(6, 6, [](int x, int y) { return uint8_t(x == 1 && y == 1 ? 90 : 0); })), ImportResult::Ok);
+    ASSERT_EQ(image.width, 4);
+    EXPECT_EQ(Y(0, 0), 10);
+    EXPECT_EQ(Y(1, 0), 10);
+    EXPECT_EQ(Y(0, 1), 10);
+    EXPECT_EQ(Y(1, 1), 10);
+    EXPECT_EQ(Y(2, 0), 0);
+    EXPECT_EQ(Y(0, 2), 0);
+    EXPECT_EQ(Y(3, 3), 0);
+}
+
+// The mean of the picture over a rectangle of the source, by plain double-precision geometry.
+double boxMean(const GreyAt& at, int w, int rowsFrom, int rowsTo, double x0, double y0, double sx, double sy)
+{
+    double total = 0;
+    for (int yy = int(std::floor(y0)); yy < int(std::ceil(y0 + sy)); ++yy) {
+        const double wy = std::min(yy + 1.0, y0 + sy) - std::max(double(yy), y0);
+        if (wy <= 0 || yy < rowsFrom || yy >= rowsTo)
+            continue;
+        for (int xx = int(std::floor(x0)); xx < int(std::ceil(x0 + sx)); ++xx) {
+            const double wx = std::min(xx + 1.0, x0 + sx) - std::max(double(xx), x0);
+            if (wx <= 0 || xx < 0 || xx >= w)
+                continue;
+            total += wx * wy * at(xx, yy);
+        }
+    }
+    return total / (sx * sy);
+}
+
+struct ResampleCase {
+    const char* name;
+    int w, h, outCols, outRows, cellW, cellH;
+    int cropL = 0, cropR = 0, cropT = 0, cropB = 0;
+    bool bottomUp = false;
+};
+
+class ImportResample : public Import, public testing::WithParamInterface<ResampleCase> {};
+
+TEST_P(ImportResample, MatchesTheAreaMean)
+{
+    const ResampleCase c = GetParam();
+    settings = cells(c.cellW, c.cellH);
+    settings.outCols = c.outCols;
+    settings.outRows = c.outRows;
+    settings.cropLeft = c.cropL;
+    settings.cropRight = c.cropR;
+    settings.cropTop = c.cropT;
+    settings.cropBottom = c.cropB;
+    const GreyAt at = [](int x, int y) { return uint8_t((x * 37 + y * 91 + (x * y) % 17 * 5) % 256); };
+    ASSERT_EQ(import(c.bottomUp ? bmp8(c.w, c.h, at) : pgm(c.w, c.h, at)), ImportResult::Ok);
+    const int ow = c.outCols * c.cellW, oh = c.outRows * c.cellH;
+    ASSERT_EQ(image.width, ow);
+    ASSERT_EQ(image.height, oh);
+    const double sw = c.w - c.cropL - c.cropR, sh = c.h - c.cropT - c.cropB;
+    const double sx = sw / ow, sy = sh / oh;
+    int wrong = 0;
+    for (int y = 0; y < oh; ++y)
+        for (int x = 0; x < ow; ++x) {
+            const double mean = boxMean(at, c.w, c.cropT, c.h - c.cropB, c.cropL + x * sx, c.cropT + y * sy, sx, sy);
+            const int got = Y(x, y);
+            if (got < std::floor(mean - 1e-3) || got > std::floor(mean + 1e-3)) {
+                if (++wrong < 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << got << " for a mean of " << mean;
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, ImportResample,
+    testing::Values(ResampleCase{"OneAndAHalf", 6, 6, 4, 4, 1, 1},
+                    ResampleCase{"Halving", 64, 48, 4, 3, 8, 8},
+                    ResampleCase{"HalvingBottomUp", 64, 48, 4, 3, 8, 8, 0, 0, 0, 0, true},
+                    ResampleCase{"OddCropped", 101, 67, 23, 17, 1, 1, 3, 2, 4, 1},
+                    ResampleCase{"OddCroppedBottomUp", 101, 67, 23, 17, 1, 1, 3, 2, 4, 1, true},
+                    ResampleCase{"Enlarging", 6, 6, 9, 10, 1, 1},
+                    ResampleCase{"EnlargingBottomUp", 7, 5, 4, 3, 4, 4, 0, 0, 0, 0, true},
+                    ResampleCase{"NonIntegerCells", 50, 30, 7, 4, 4, 4},
+                    ResampleCase{"TallColumnOnly", 10, 500, 5, 3, 2, 8},
+                    ResampleCase{"TallColumnOnlyBottomUp", 10, 500, 5, 3, 2, 8, 0, 0, 7, 11, true}),
+    [](const testing::TestParamInfo<ResampleCase>& p) { return std::string(p.param.name); });
+
+// ---- colour conversion ----
+
+struct ColourCase {
+    const char* name;
+    Rgb colour;
+    std::function<void(ImportSettings&)> adjust;
+    int y, u, v;
+};
+
+class ImportColour : public Import, public testing::WithParamInterface<ColourCase> {};
+
+TEST_P(ImportColour, ConvertsWithTheAdjustments)
+{
+    const ColourCase& c = GetParam();
+    if (c.adjust)
+        c.adjust(settings);
+    ASSERT_EQ(import(ppm(24, 24, solid(c.colour))), ImportResult::Ok);
+    EXPECT_EQ(Y(5, 7), c.y);
+    EXPECT_EQ(U(5, 7), c.u);
+    EXPECT_EQ(V(5, 7), c.v);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colours, ImportColour,
+    testing::Values(
+        ColourCase{"PureRed", {255, 0, 0}, nullptr, 76, -43, 127},
+        ColourCase{"PureBlue", {0, 0, 255}, nullptr, 29, 127, -20},
+        ColourCase{"Yellow", {255, 255, 0}, nullptr, 225, -127, 20},
+        ColourCase{"Orange", {200, 100, 50}, nullptr, 124, -41, 54},
+        ColourCase{"RedTurnedByHue", {255, 0, 0}, [](ImportSettings& s) { s.hueBias = 120; }, 76, -84, -106},
+        ColourCase{"BlueTurnedBack", {0, 0, 255}, [](ImportSettings& s) { s.hueBias = -170; }, 29, -120, 0},
+        ColourCase{"GreenTurnedBack", {10, 200, 30}, [](ImportSettings& s) { s.hueBias = -60; }, 123, -91, 5},
+        ColourCase{"RedAtHalfChroma", {255, 0, 0}, [](ImportSettings& s) { s.chromaScale = 0.5; }, 76, -21, 63},
+        ColourCase{"RedLessChroma", {255, 0, 0}, [](ImportSettings& s) { s.chromaBias = -200; }, 76, -9, 27},
+        ColourCase{"ChromaBeyond255IsCapped", {200, 100, 50},
+                   [](ImportSettings& s) {
+                       s.chromaScale = 1.5;
+                       s.chromaBias = 100;
+                   },
+                   124, -71, 92},
+        ColourCase{"GreyIgnoresChromaBias", {100, 100, 100}, [](ImportSettings& s) { s.chromaBias = 50; }, 100, 0, 0},
+        ColourCase{"LumaMaxClamps", {250, 250, 250}, [](ImportSettings& s) { s.lumaMax = 200; }, 200, 0, 0},
+        ColourCase{"LumaMaxKeepsLower", {150, 150, 150}, [](ImportSettings& s) { s.lumaMax = 200; }, 150, 0, 0},
+        ColourCase{"LumaMinDropsToBlack", {15, 15, 15}, [](ImportSettings& s) { s.lumaMin = 20; }, 0, 0, 0},
+        ColourCase{"LumaMinKeepsItself", {20, 20, 20}, [](ImportSettings& s) { s.lumaMin = 20; }, 20, 0, 0},
+        ColourCase{"LumaScaleAndBias", {100, 100, 100},
+                   [](ImportSettings& s) {
+                       s.lumaScale = 0.5;
+                       s.lumaBias = 10;
+                   },
+                   60, 0, 0},
+        ColourCase{"NegativeLumaIsBlack", {100, 100, 100}, [](ImportSettings& s) { s.lumaBias = -120; }, 0, 0, 0},
+        ColourCase{"ChromaClipMin", {200, 100, 50}, [](ImportSettings& s) { s.chromaClipMin = 151; }, 124, 0, 0},
+        ColourCase{"ChromaClipMinAtChroma", {200, 100, 50}, [](ImportSettings& s) { s.chromaClipMin = 150; }, 124, -41,
+                   54},
+        ColourCase{"ChromaClipLumaMin", {200, 100, 50}, [](ImportSettings& s) { s.chromaClipLumaMin = 125; }, 124, 0, 0},
+        ColourCase{"ForcedGreyTakesGreen", {200, 100, 50}, [](ImportSettings& s) { s.forceGrey = 1; }, 100, 0, 0}),
+    [](const testing::TestParamInfo<ColourCase>& p) { return std::string(p.param.name); });
+
+TEST_F(Import, SettingsFarOutOfRangeStayWithinTheChannels)
+{
+    settings.hueBias = 1000;
+    settings.chromaScale = 1e12;
+    settings.lumaScale = std::nan("");
+    ASSERT_EQ(import(ppm(24, 24, [](int x, int y) { return Rgb{uint8_t(x * 10), uint8_t(y * 10), 3}; })),
+              ImportResult::Ok);
+    EXPECT_EQ(Y(3, 3), 0);
+    settings = cells(8, 8);
+    settings.lumaScale = 1e300;
+    settings.hueBias = -1e300;
+    ASSERT_EQ(import(ppm(24, 24, solid({10, 200, 30}))), ImportResult::Ok);
+    EXPECT_EQ(Y(3, 3), 255);
+}
+
+// ---- statistics ----
+
+TEST_F(Import, ConstantColourGivesEqualMinimaAndMaxima)
+{
+    ASSERT_EQ(import(ppm(24, 24, solid({200, 100, 50}))), ImportResult::Ok);
+    ASSERT_EQ(analysis.cellCount(), 9);
+    const int y = 124, u = -41, v = 54, ci = 150;
+    for (int k = 0; k < 9; ++k) {
+        const CellStats& c = analysis.cell(k);
+        EXPECT_EQ(c.y.min, y);
+        EXPECT_EQ(c.y.max, y);
+        EXPECT_EQ(c.y.sum, 64 * y);
+        EXPECT_EQ(c.y.sumSquares, 64 * y * y);
+        EXPECT_EQ(c.chroma.min, ci);
+        EXPECT_EQ(c.chroma.max, ci);
+        EXPECT_EQ(c.chroma.sum, 64 * ci);
+        EXPECT_EQ(c.chroma.sumSquares, 64 * ci * ci);
+        EXPECT_EQ(c.colouredPixels, 64);
+        EXPECT_EQ(c.u.min, u);
+        EXPECT_EQ(c.u.max, u);
+        EXPECT_EQ(c.u.sum, 64 * u);
+        EXPECT_EQ(c.u.sumSquares, 64 * u * u);
+        EXPECT_EQ(c.v.min, v);
+        EXPECT_EQ(c.v.sum, 64 * v);
+    }
+    const RegionStats& w = analysis.whole;
+    EXPECT_EQ(w.y.min, y);
+    EXPECT_EQ(w.y.max, y);
+    EXPECT_EQ(w.y.sum, 576 * y);
+    EXPECT_FLOAT_EQ(w.y.sumSquares, 576.0f * y * y);
+    EXPECT_EQ(w.colouredPixels, 576);
+    EXPECT_EQ(w.chroma.sum, 576 * ci);
+    EXPECT_EQ(w.u.min, u);
+    EXPECT_EQ(w.u.max, u);
+    EXPECT_EQ(w.u.sum, 576 * u);
+    EXPECT_EQ(w.v.max, v);
+    EXPECT_EQ(analysis.state, 1);
+}
+
+TEST_F(Import, GreyPictureHasNoChroma)
+{
+    ASSERT_EQ(import(pgm(24, 24, [](int x, int y) { return uint8_t(x * y); })), ImportResult::Ok);
+    EXPECT_EQ(analysis.whole.chroma.min, 0);
+    EXPECT_EQ(analysis.whole.colouredPixels, 0);
+    for (int k = 0; k < analysis.cellCount(); ++k) {
+        EXPECT_EQ(analysis.cell(k).chroma.min, 0);
+        EXPECT_EQ(analysis.cell(k).chroma.max, 0);
+        EXPECT_EQ(analysis.cell(k).chroma.sum, 0);
+        EXPECT_EQ(analysis.cell(k).colouredPixels, 0);
+    }
+}
+
+TEST_F(Import, LumaStatisticsAgreeWithAFreshAnalysis)
+{
+    const ColourAt at = [](int x, int y) { return Rgb{uint8_t(x * 11 + y), uint8_t(y * 7), uint8_t(x ^ y)}; };
+    settings = cells(4, 8);
+    ASSERT_EQ(import(bmp24(40, 32, at)), ImportResult::Ok);
+    CAnalysisData fresh;
+    ASSERT_EQ(fresh.Reanalyse(image, 4, 8), 0);
+    ASSERT_EQ(fresh.cellCount(), analysis.cellCount());
+    for (int k = 0; k < analysis.cellCount(); ++k) {
+        EXPECT_EQ(analysis.cell(k).y.min, fresh.cell(k).y.min) << k;
+        EXPECT_EQ(analysis.cell(k).y.max, fresh.cell(k).y.max) << k;
+        EXPECT_EQ(analysis.cell(k).y.sum, fresh.cell(k).y.sum) << k;
+        EXPECT_EQ(analysis.cell(k).y.sumSquares, fresh.cell(k).y.sumSquares) << k;
+    }
+    EXPECT_EQ(analysis.whole.y.sum, fresh.whole.y.sum);
+    EXPECT_EQ(analysis.whole.y.sumSquares, fresh.whole.y.sumSquares);
+    analysis.Finish(image);
+    EXPECT_EQ(analysis.state, 2);
+}
+
+TEST_F(Import, ColouredPixelsAreCountedPerCell)
+{
+    // Left half red, right half grey: only the left cells hold coloured pixels.
+    settings = cells(4, 4);
+    ASSERT_EQ(import(ppm(24, 12, [](int x, int) { return x < 12 ? Rgb{255, 0, 0} : Rgb{90, 90, 90}; })),
+              ImportResult::Ok);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 6; ++c) {
+            const CellStats& cell = analysis.cell(c, r);
+            EXPECT_EQ(cell.colouredPixels, c < 3 ? 16 : 0);
+            EXPECT_EQ(cell.chroma.max, c < 3 ? 255 : 0);
+            EXPECT_EQ(cell.u.min, c < 3 ? -43 : 0);
+            EXPECT_EQ(cell.v.max, c < 3 ? 127 : 0);
+        }
+    EXPECT_EQ(analysis.whole.colouredPixels, 144);
+    EXPECT_EQ(analysis.whole.chroma.min, 0);
+    EXPECT_EQ(analysis.whole.chroma.max, 255);
+    EXPECT_EQ(analysis.whole.v.sum, 144 * 127);
+}
+
+// ---- size limits ----
+
+TEST_F(Import, WidthLimitComesAfterTheSizeChecks)
+{
+    settings.outCols = 40;
+    EXPECT_EQ(import(ppm(4097, 24, solid({1, 2, 3}))), ImportResult::TooWide);
+    EXPECT_EQ(import(pgm(4097, 24, [](int x, int) { return uint8_t(x); })), ImportResult::Ok);
+    EXPECT_EQ(image.width, 320);
+    EXPECT_EQ(import(ppm(4096, 24, solid({1, 2, 3}))), ImportResult::Ok);
+    settings.outCols = 0;
+    EXPECT_EQ(import(ppm(4097, 24, solid({1, 2, 3}))), ImportResult::NoMemory);
+    EXPECT_EQ(import(pgm(4097, 24, [](int x, int) { return uint8_t(x); })), ImportResult::NoMemory);
+}
+
+TEST_F(Import, TooFewCellsForAGrid)
+{
+    // 5 pixels across with 8-pixel cells would be a single cell; 16 across only two.
+    EXPECT_EQ(import(pgm(5, 24, [](int, int) { return uint8_t(1); })), ImportResult::NoMemory);
+    EXPECT_EQ(import(pgm(16, 24, [](int, int) { return uint8_t(1); })), ImportResult::NoMemory);
+    EXPECT_EQ(import(pgm(24, 16, [](int, int) { return uint8_t(1); })), ImportResult::NoMemory);
+    EXPECT_EQ(image.valid, 0);
+    settings.cellWidth = 0;
+    EXPECT_EQ(import(pgm(24, 24, [](int, int) { return uint8_t(1); })), ImportResult::NoMemory);
+}
+
+// ---- malformed files ----
+
+TEST_F(Import, ShortDataIsAReadError)
+{
+    std::vector<uint8_t> b = bmp24(24, 24, solid({1, 2, 3}));
+    b.resize(b.size() - 5);
+    EXPECT_EQ(import(b), ImportResult::ReadError);
+    EXPECT_EQ(image.valid, 0);
+    b = pgm(24, 24, [](int, int) { return uint8_t(1); });
+    b.resize(b.size() - 24);
+    EXPECT_EQ(import(b), ImportResult::ReadError);
+    // The resampled path reads ahead into its ring: also short.
+    settings.outCols = 3;
+    settings.outRows = 3;
+    b = ppm(48, 48, solid({1, 2, 3}));
+    b.resize(b.size() - 3);
+    EXPECT_EQ(import(b), ImportResult::ReadError);
+}
+
+TEST_F(Import, DataOffsetOutsideTheFile)
+{
+    BmpHeader h;
+    h.width = 24;
+    h.height = 24;
+    h.dataOffset = 1 << 20;
+    auto rows = [](int) { return std::vector<uint8_t>(72, 5); };
+    EXPECT_EQ(import(bmpFile(h, rows)), ImportResult::ReadError);
+    h.dataOffset = int64_t(0x80000000u);   // negative as a 32-bit offset
+    EXPECT_EQ(import(bmpFile(h, rows)), ImportResult::ReadError);
+}
+
+TEST_F(Import, HugeHeaderSizesFailCleanly)
+{
+    auto tiny = [](int) { return std::vector<uint8_t>(16, 5); };
+    BmpHeader h;
+    h.width = 1000000000;
+    h.height = 24;
+    EXPECT_EQ(import(bmpFile(h, tiny)), ImportResult::NoMemory);
+    settings.outCols = 40;
+    EXPECT_EQ(import(bmpFile(h, tiny)), ImportResult::TooWide);
+    // Tall pictures: a few real rows, then the height patched in.
+    auto tall = [](int32_t height) {
+        std::vector<uint8_t> b = bmp24(8, 4, solid({5, 5, 5}));
+        put32(b, 22, uint32_t(height));
+        return b;
+    };
+    settings.outCols = 3;
+    EXPECT_EQ(import(tall(2000000000)), ImportResult::NoMemory) << "exact rows: the output would be far too tall";
+    settings.outRows = 25;
+    EXPECT_EQ(import(tall(2000000000)), ImportResult::NoMemory) << "a ring of 10 million rows";
+    settings.outRows = 3;
+    EXPECT_EQ(import(tall(100000)), ImportResult::ReadError) << "a ring that fits, over a file that ends";
+    settings.outRows = 0;
+    const std::string header = "P5\n2147483647 3\n255\n";
+    EXPECT_EQ(import(withHeader(header, std::vector<uint8_t>(64, 1))), ImportResult::NoMemory);
+}
+
+TEST_F(Import, MeaninglessProbeResultsAreRefused)
+{
+    const std::string path = dir.file("p.pgm");
+    testsupport::writeFile(path, pgm(24, 24, [](int, int) { return uint8_t(1); }));
+    for (const PictureInfo& bad : {PictureInfo{0, 24, PictureKind::Pgm, 11}, PictureInfo{24, 0, PictureKind::Pgm, 11},
+                                  PictureInfo{-24, 24, PictureKind::Pgm, 11}, PictureInfo{24, -24, PictureKind::Pgm, 11},
+                                  PictureInfo{24, 24, PictureKind::Unsupported, 11},
+                                  PictureInfo{24, 24, PictureKind::SystemPicture, 1}}) {
+        PictureFile file;
+        std::string error;
+        ASSERT_TRUE(file.open(path, error));
+        const ImportResult r = image.ImportPicture(file, analysis, bad, settings);
+        EXPECT_NE(r, ImportResult::Ok) << int(bad.kind) << " " << bad.width << "x" << bad.height;
+    }
+}
+
+// ---- decoded pictures ----
+
+TEST_F(Import, DecodedRowsComeBottomUp)
+{
+    FakeDecoder decoder;
+    const ColourAt at = [](int x, int y) { return Rgb{uint8_t(x * 10), uint8_t(y * 10), 0}; };
+    decoder.setPicture(25, 24, at);
+    ASSERT_EQ(import({'F'}, &decoder), ImportResult::Ok);
+    EXPECT_EQ(info.kind, PictureKind::SystemPicture);
+    EXPECT_EQ(image.picture, nullptr) << "the decoded picture is let go";
+    ASSERT_EQ(image.width, 24);
+    ASSERT_EQ(image.height, 24);
+    // Pure red-green mixes: Y = trunc(0.299 R + 0.587 G), and the top row comes first.
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            ASSERT_EQ(Y(x, y), (299 * x * 10 + 587 * y * 10) / 1000) << x << "," << y;
+}
+
+TEST_F(Import, DecodedPicturesMayBeWiderThanFileRows)
+{
+    FakeDecoder decoder;
+    decoder.setPicture(5000, 24, [](int x, int) { return Rgb{uint8_t(x % 7 * 30), 100, 100}; });
+    settings.outCols = 40;
+    ASSERT_EQ(import({'F'}, &decoder), ImportResult::Ok);
+    EXPECT_EQ(image.width, 320);
+}
+
+TEST_F(Import, DecodeFailuresLeaveThePreviousPicture)
+{
+    ASSERT_EQ(import(pgm(32, 24, [](int, int) { return uint8_t(77); })), ImportResult::Ok);
+    FakeDecoder decoder;
+    decoder.setPicture(40, 40, solid({1, 2, 3}));
+
+    decoder.status = DecodeStatus::NoMemory;
+    EXPECT_EQ(import({'F'}, &decoder), ImportResult::NoMemory);
+    decoder.status = DecodeStatus::Failed;
+    EXPECT_EQ(import({'F'}, &decoder), ImportResult::DecodeFailed);
+    decoder.status = DecodeStatus::Ok;
+    decoder.delivered = 39;
+    EXPECT_EQ(import({'F'}, &decoder), ImportResult::DecodeFailed);
+    decoder.delivered = -1;
+    decoder.rows.resize(decoder.rows.size() - 1);   // claims every row, holds less
+    EXPECT_EQ(import({'F'}, &decoder), ImportResult::DecodeFailed);
+
+    EXPECT_EQ(image.picture, nullptr);
+    EXPECT_EQ(image.valid, 1);
+    EXPECT_EQ(image.width, 32);
+    EXPECT_EQ(Y(31, 23), 77);
+    EXPECT_EQ(analysis.state, 1);
+    EXPECT_EQ(analysis.cols(), 4);
+}
+
+TEST_F(Import, ADecoderThatRunsOutOfMemoryIsNoMemory)
+{
+    struct Throwing : FakeDecoder {
+        DecodeStatus decode(const std::vector<uint8_t>&, int, int, std::vector<uint8_t>&, int&) override
+        {
+            throw std::bad_alloc();
+        }
+    } decoder;
+    decoder.width = decoder.height = 24;
+    EXPECT_EQ(import({'F'}, &decoder), ImportResult::NoMemory);
+}
+
+} // namespace
