@@ -12,17 +12,18 @@
 
 namespace guitest {
 
-// The one QApplication of the test program (offscreen unless a platform is set).
+// The one QApplication of the test program (offscreen unless a platform is set). It lives to
+// the end of the process: destroying it among the static destructors would outlive Qt's own.
 inline QApplication& app()
 {
     static int argc = 1;
     static char name[] = "test_gui";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> instance;
+    static QApplication* instance = nullptr;
     if (!instance) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-        instance = std::make_unique<QApplication>(argc, argv);
+        instance = new QApplication(argc, argv);
     }
     return *instance;
 }
