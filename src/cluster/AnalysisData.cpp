@@ -323,7 +323,10 @@ int CAnalysisData::AnalyseCell(const CYuvImage& image, int col, int row)
     int uMin = 127, uMax = -128, uSum = 0, uSq = 0;
     int vMin = 127, vMax = -128, vSum = 0, vSq = 0;
     int coloured = 0;
-    RegionStats& w = whole;
+    // The whole region's ranges and integer sums take the cell's at the end; its
+    // single-precision sums of squares grow pixel by pixel.
+    float wySq = whole.y.sumSquares, wcSq = whole.chroma.sumSquares;
+    float wuSq = whole.u.sumSquares, wvSq = whole.v.sumSquares;
 
     const int stride = image.width;
     for (int py = 0; py < cellH; ++py) {
@@ -339,12 +342,7 @@ int CAnalysisData::AnalyseCell(const CYuvImage& image, int col, int row)
             yMax = std::max(yMax, Y);
             ySum += Y;
             ySq += Y * Y;
-            if (Y < w.y.min)
-                w.y.min = int16_t(Y);
-            if (Y > w.y.max)
-                w.y.max = int16_t(Y);
-            w.y.sum += Y;
-            w.y.sumSquares += float(Y * Y);
+            wySq += float(Y * Y);
 
             const double R = Y + 1.402 * V;
             const double G = Y - 0.714 * V - 0.343 * U;
@@ -365,13 +363,9 @@ int CAnalysisData::AnalyseCell(const CYuvImage& image, int col, int row)
                 uSq += U * U;
                 vSum += V;
                 vSq += V * V;
-                ++w.colouredPixels;
-                w.chroma.sum += chroma;
-                w.chroma.sumSquares += float(chroma * chroma);
-                w.u.sum += U;
-                w.u.sumSquares += float(U * U);
-                w.v.sum += V;
-                w.v.sumSquares += float(V * V);
+                wcSq += float(chroma * chroma);
+                wuSq += float(U * U);
+                wvSq += float(V * V);
             }
             cMin = std::min(cMin, chroma);
             cMax = std::max(cMax, chroma);
@@ -379,20 +373,27 @@ int CAnalysisData::AnalyseCell(const CYuvImage& image, int col, int row)
             uMax = std::max(uMax, cu);
             vMin = std::min(vMin, cv);
             vMax = std::max(vMax, cv);
-            if (chroma < w.chroma.min)
-                w.chroma.min = int16_t(chroma);
-            if (chroma > w.chroma.max)
-                w.chroma.max = int16_t(chroma);
-            if (cu < w.u.min)
-                w.u.min = int16_t(cu);
-            if (cu > w.u.max)
-                w.u.max = int16_t(cu);
-            if (cv < w.v.min)
-                w.v.min = int16_t(cv);
-            if (cv > w.v.max)
-                w.v.max = int16_t(cv);
         }
     }
+    RegionStats& w = whole;
+    w.y.min = int16_t(std::min(int(w.y.min), yMin));
+    w.y.max = int16_t(std::max(int(w.y.max), yMax));
+    w.y.sum += ySum;
+    w.y.sumSquares = wySq;
+    w.chroma.min = int16_t(std::min(int(w.chroma.min), cMin));
+    w.chroma.max = int16_t(std::max(int(w.chroma.max), cMax));
+    w.chroma.sum += cSum;
+    w.chroma.sumSquares = wcSq;
+    w.u.min = int16_t(std::min(int(w.u.min), uMin));
+    w.u.max = int16_t(std::max(int(w.u.max), uMax));
+    w.u.sum += uSum;
+    w.u.sumSquares = wuSq;
+    w.v.min = int16_t(std::min(int(w.v.min), vMin));
+    w.v.max = int16_t(std::max(int(w.v.max), vMax));
+    w.v.sum += vSum;
+    w.v.sumSquares = wvSq;
+    w.colouredPixels += coloured;
+
     cs.y.min = uint8_t(yMin);
     cs.y.max = uint8_t(yMax);
     cs.y.sum = uint16_t(ySum);
