@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "chips/ChipPalette.h"
@@ -42,11 +44,8 @@ inline DisplayColour rgbOf(int y, int u, int v)
 
 inline float clampChannel(float c)
 {
-    if (c < 0)
-        return 0;
-    if (c >= 256)
-        return 255;
-    return c;
+    c = c < 0 ? 0.0f : c;
+    return c >= 256 ? 255.0f : c;
 }
 
 inline DisplayColour clamped(DisplayColour c) { return {clampChannel(c.r), clampChannel(c.g), clampChannel(c.b)}; }
@@ -266,15 +265,6 @@ KernelContext contextFor(const CYuvImage& image, int type, const DisplayPalettes
     return ctx;
 }
 
-template <int T>
-inline DisplayColour samplePixel(const CYuvImage& image, int x, int y, const KernelContext& ctx)
-{
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height)
-        return {0, 0, 0};
-    const int i = y * image.width + x;
-    return kernel<T>(image.yPlane[i], image.uPlane[i], image.vPlane[i], ctx);
-}
-
 inline uint8_t channelByte(float v)
 {
     if (!(v > 0))
@@ -284,16 +274,138 @@ inline uint8_t channelByte(float v)
     return uint8_t(v);   // truncation toward zero
 }
 
+inline void storePixel(uint8_t* out, int bytes, float r, float g, float b)
+{
+    const uint8_t red = channelByte(r);
+    const uint8_t green = channelByte(g);
+    const uint8_t blue = channelByte(b);
+    if (bytes == 2) {
+        const unsigned v = unsigned((red >> 3) << 11) | unsigned((green >> 2) << 5) | unsigned(blue >> 3);
+        out[0] = uint8_t(v & 0xFF);
+        out[1] = uint8_t(v >> 8);
+    } else {
+        out[0] = blue;
+        out[1] = green;
+        out[2] = red;
+        if (bytes == 4)
+            out[3] = 0;
+    }
+}
+
+// The image columns one raster column covers: the first weighed wx0, then whole ones, then
+// the last weighed lastX when that is not 0. The same on every raster row, so worked out
+// once per render. Columns outside the image are -1 (they add black, that is nothing).
+struct ColumnSpan {
+    double wx0;
+    double lastX;
+    int first;   // position in the column list
+    int whole;   // nX
+    int hasLast;
+};
+
+// The pixels of one render. The costly types remember their last pixel: neighbours of one
+// colour (frequent in colour-limited images) then cost a comparison.
+template <int T>
+class Sampler {
+public:
+    Sampler(const CYuvImage& image, const KernelContext& ctx) : image_(image), ctx_(ctx) {}
+
+    DisplayColour at(int i)
+    {
+        const int y = image_.yPlane[i];
+        const int u = image_.uPlane[i];
+        const int v = image_.vPlane[i];
+        if constexpr (kCostly) {
+            const int key = (y << 16) | ((u & 255) << 8) | (v & 255);
+            if (key != lastKey_) {
+                lastKey_ = key;
+                last_ = kernel<T>(y, u, v, ctx_);
+            }
+            return last_;
+        } else {
+            return kernel<T>(y, u, v, ctx_);
+        }
+    }
+
+private:
+    static constexpr bool kCostly = (T >= kHue && T <= kAxisQ) || T == kChroma || T == kSatLuma;
+    const CYuvImage& image_;
+    const KernelContext& ctx_;
+    int lastKey_ = -1;
+    DisplayColour last_{0, 0, 0};
+};
+
+// One image row's weighted sum across a column span, in single precision.
+template <int T>
+inline void rowSum(Sampler<T>& sampler, int rowStart, const ColumnSpan& span, const int* columns,
+                   float& sr, float& sg, float& sb)
+{
+    const int* c = columns + span.first;
+    if (c[0] >= 0) {
+        const DisplayColour p = sampler.at(rowStart + c[0]);
+        sr += span.wx0 * p.r;
+        sg += span.wx0 * p.g;
+        sb += span.wx0 * p.b;
+    }
+    for (int i = 1; i <= span.whole; ++i)
+        if (c[i] >= 0) {
+            const DisplayColour p = sampler.at(rowStart + c[i]);
+            sr += p.r;
+            sg += p.g;
+            sb += p.b;
+        }
+    if (span.hasLast && c[span.whole + 1] >= 0) {
+        const DisplayColour p = sampler.at(rowStart + c[span.whole + 1]);
+        sr += span.lastX * p.r;
+        sg += span.lastX * p.g;
+        sb += span.lastX * p.b;
+    }
+}
+
+struct RenderPlan {
+    double sx, sy;
+    const ColumnSpan* spans;
+    const int* columns;
+    int* rows;   // room for trunc(sy) + 2 image rows
+};
+
 // The area average of every raster pixel, written in the raster's packing.
 template <int T>
-void renderArea(const CYuvImage& image, const KernelContext& ctx, Raster& bitmap, double sx, double sy)
+void renderArea(const CYuvImage& image, const KernelContext& ctx, Raster& bitmap, const RenderPlan& plan)
 {
     const int bw = bitmap.width();
     const int bh = bitmap.height();
     const int bytes = bitmap.bitsPerPixel() / 8;
-    const int rowLength = bitmap.rowLength();
+    const size_t rowLength = size_t(bitmap.rowLength());
     uint8_t* bits = bitmap.bits();
-    const double area = sx * sy;
+    const double sy = plan.sy;
+    const double area = plan.sx * sy;
+    // Dividing by a power of two is the same as multiplying by its inverse.
+    int exponent = 0;
+    const bool exactInverse = std::frexp(area, &exponent) == 0.5;
+    const double inverse = 1 / area;
+    Sampler<T> sampler(image, ctx);
+
+    // At scale 1 every raster pixel is one image pixel with weight 1: the average is the
+    // display pixel itself.
+    if (plan.sx == 1 && sy == 1) {
+        const int rows = std::min(bh, image.height);
+        const int cols = std::min(bw, image.width);
+        for (int y = 0; y < bh; ++y) {
+            uint8_t* out = bits + size_t(y) * rowLength;
+            if (y >= rows) {
+                std::memset(out, 0, size_t(bw) * size_t(bytes));
+                continue;
+            }
+            const int rowStart = y * image.width;
+            for (int x = 0; x < cols; ++x, out += bytes) {
+                const DisplayColour p = sampler.at(rowStart + x);
+                storePixel(out, bytes, p.r, p.g, p.b);
+            }
+            std::memset(out, 0, size_t(bw - cols) * size_t(bytes));
+        }
+        return;
+    }
 
     double srcY = 0;
     for (int by = 0; by < bh; ++by, srcY += sy) {
@@ -303,40 +415,23 @@ void renderArea(const CYuvImage& image, const KernelContext& ctx, Raster& bitmap
         const double restY = sy - wy0;
         const int nY = int(restY);
         const double lastY = restY - nY;
-        const int rowCount = nY + 1 + (lastY != 0 ? 1 : 0);
+        // The image rows covered, as far as they lie inside the image (rows below add black).
+        const int wanted = nY + 1 + (lastY != 0 ? 1 : 0);
+        int rowCount = 0;
+        while (rowCount < wanted) {
+            const int row = int(srcY + rowCount);
+            if (row >= image.height)
+                break;
+            plan.rows[rowCount++] = row * image.width;
+        }
 
-        uint8_t* out = bits + size_t(by) * size_t(rowLength);
-        double srcX = 0;
-        for (int bx = 0; bx < bw; ++bx, srcX += sx, out += bytes) {
-            double wx0 = 1 - (srcX - std::trunc(srcX));
-            if (wx0 > sx)
-                wx0 = sx;
-            const double restX = sx - wx0;
-            const int nX = int(restX);
-            const double lastX = restX - nX;
-
+        uint8_t* out = bits + size_t(by) * rowLength;
+        for (int bx = 0; bx < bw; ++bx, out += bytes) {
+            const ColumnSpan& span = plan.spans[bx];
             float tr = 0, tg = 0, tb = 0;
             for (int j = 0; j < rowCount; ++j) {
-                const int row = int(srcY + j);
-                if (row >= image.height)
-                    break;   // rows below the image are black, and rows only grow
                 float sr = 0, sg = 0, sb = 0;
-                DisplayColour p = samplePixel<T>(image, int(srcX), row, ctx);
-                sr += wx0 * p.r;
-                sg += wx0 * p.g;
-                sb += wx0 * p.b;
-                for (int i = 1; i <= nX; ++i) {
-                    p = samplePixel<T>(image, int(srcX + i), row, ctx);
-                    sr += p.r;
-                    sg += p.g;
-                    sb += p.b;
-                }
-                if (lastX != 0) {
-                    p = samplePixel<T>(image, int(srcX + nX + 1), row, ctx);
-                    sr += lastX * p.r;
-                    sg += lastX * p.g;
-                    sb += lastX * p.b;
-                }
+                rowSum<T>(sampler, plan.rows[j], span, plan.columns, sr, sg, sb);
                 if (j == 0) {
                     tr += wy0 * sr;
                     tg += wy0 * sg;
@@ -351,26 +446,16 @@ void renderArea(const CYuvImage& image, const KernelContext& ctx, Raster& bitmap
                     tb += lastY * sb;
                 }
             }
-            const uint8_t r = channelByte(float(tr / area));
-            const uint8_t g = channelByte(float(tg / area));
-            const uint8_t b = channelByte(float(tb / area));
-            if (bytes == 2) {
-                const unsigned v = unsigned((r >> 3) << 11) | unsigned((g >> 2) << 5) | unsigned(b >> 3);
-                out[0] = uint8_t(v & 0xFF);
-                out[1] = uint8_t(v >> 8);
-            } else {
-                out[0] = b;
-                out[1] = g;
-                out[2] = r;
-                if (bytes == 4)
-                    out[3] = 0;
-            }
+            if (exactInverse)
+                storePixel(out, bytes, float(tr * inverse), float(tg * inverse), float(tb * inverse));
+            else
+                storePixel(out, bytes, float(tr / area), float(tg / area), float(tb / area));
         }
     }
 }
 
 using KernelFn = DisplayColour (*)(int, int, int, const KernelContext&);
-using RenderFn = void (*)(const CYuvImage&, const KernelContext&, Raster&, double, double);
+using RenderFn = void (*)(const CYuvImage&, const KernelContext&, Raster&, const RenderPlan&);
 
 template <int... T>
 constexpr auto makeKernels(std::integer_sequence<int, T...>)
@@ -411,8 +496,40 @@ int CYuvImage::RenderToBitmap(Raster& bitmap, int w, int h, int type, const Disp
         return 0;
     }
     type = knownType(type);
-    const double sx = double(w) / bitmap.width();
-    const double sy = double(h) / bitmap.height();
-    kRenderers[size_t(type)](*this, contextFor(*this, type, palettes), bitmap, sx, sy);
+    const int bw = bitmap.width();
+    RenderPlan plan;
+    plan.sx = double(w) / bw;
+    plan.sy = double(h) / bitmap.height();
+
+    // The one allocation of a render: the column spans, their image columns and a row list.
+    const size_t perColumn = size_t(plan.sx) + 2;
+    const size_t rowRoom = size_t(plan.sy) + 2;
+    std::unique_ptr<ColumnSpan[]> spans(new (std::nothrow) ColumnSpan[size_t(bw)]);
+    std::unique_ptr<int[]> indices(new (std::nothrow) int[size_t(bw) * perColumn + rowRoom]);
+    if (!spans || !indices)
+        return 2;
+    int* columns = indices.get();
+    int n = 0;
+    double srcX = 0;
+    for (int bx = 0; bx < bw; ++bx, srcX += plan.sx) {
+        ColumnSpan& span = spans[size_t(bx)];
+        span.wx0 = 1 - (srcX - std::trunc(srcX));
+        if (span.wx0 > plan.sx)
+            span.wx0 = plan.sx;
+        const double restX = plan.sx - span.wx0;
+        span.whole = int(restX);
+        span.lastX = restX - span.whole;
+        span.hasLast = span.lastX != 0;
+        span.first = n;
+        const int count = span.whole + 1 + span.hasLast;
+        for (int i = 0; i < count; ++i) {
+            const int column = int(srcX + i);
+            columns[n++] = column < width ? column : -1;
+        }
+    }
+    plan.spans = spans.get();
+    plan.columns = columns;
+    plan.rows = columns + n;
+    kRenderers[size_t(type)](*this, contextFor(*this, type, palettes), bitmap, plan);
     return 0;
 }

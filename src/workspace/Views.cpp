@@ -35,7 +35,9 @@ bool sameLayout(const Raster& a, const Raster& b)
 // pixel aspect on this monitor, then at most 320 wide and 240 high.
 void Workspace::viewSize(int& dw, int& dh, float& s) const
 {
-    dw = int(sourceImage.width * importSettings.outPixel / yourPixel);
+    // An absurd pixel ratio gives a view too narrow or too flat to draw, never an overflow.
+    const double width = sourceImage.width * importSettings.outPixel / yourPixel;
+    dw = width >= 0 && width < 1e9 ? int(width) : (width >= 1e9 ? 1000000000 : 0);
     dh = sourceImage.height;
     s = 1;
     if (dw > 320)

@@ -165,45 +165,91 @@ TEST(RenderToBitmap, UnclampedChannelsSaturateInTheRaster)
     EXPECT_EQ(greyAt(r, 0, 0), 255);
 }
 
-// At scale 1 every raster pixel is the display pixel truncated, for every type: the render
-// loop runs the same colour arithmetic as DisplayPixel.
-TEST(RenderToBitmap, AtScaleOneEveryTypeShowsItsDisplayPixels)
+// Every type, through the render loop, against DisplayPixel: at scale 1 each raster pixel is
+// one display pixel; at scale 2 over an image of uniform 2 x 2 blocks each raster pixel is the
+// exact average of four equal display pixels.
+class EveryType : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int c = 0; c < 16; ++c)
+            colours[c] = ChipColor{uint8_t(c), int8_t(c * 8 - 64), int8_t(48 - c * 6), uint8_t(c * 17)};
+        for (int i = 0; i < kNearestTableSize; ++i)
+            table[i] = uint8_t((i * 7) % 16);
+        palette.colours = colours;
+        palette.table = table;
+        palette.count = 16;
+        for (auto& p : palettes.chip)
+            p = &palette;
+    }
+    // Pixel n of a varied set of colours.
+    static void setPixel(CYuvImage& image, int x, int y, int n)
+    {
+        const int i = image.index(x, y);
+        image.yPlane[i] = uint8_t(n * 37 + 11);
+        image.uPlane[i] = int8_t(n * 53 - 90);
+        image.vPlane[i] = int8_t(n * 29 + 40);
+    }
+    void expectDisplayPixels(const CYuvImage& image, int w, int h, int bw, int bh, int scale)
+    {
+        auto byte = [](float v) { return v <= 0 ? 0 : v >= 255 ? 255 : int(v); };
+        for (int type = 0; type < 42; ++type) {
+            Raster r(bw, bh);
+            ASSERT_EQ(image.RenderToBitmap(r, w, h, type, &palettes), 0);
+            for (int y = 0; y < bh; ++y)
+                for (int x = 0; x < bw; ++x) {
+                    const DisplayColour d = image.DisplayPixel(x * scale, y * scale, type, &palettes);
+                    uint8_t red, green, blue;
+                    r.pixel(x, y, red, green, blue);
+                    ASSERT_EQ(red, byte(d.r)) << "type " << type << " at " << x << "," << y;
+                    ASSERT_EQ(green, byte(d.g)) << "type " << type << " at " << x << "," << y;
+                    ASSERT_EQ(blue, byte(d.b)) << "type " << type << " at " << x << "," << y;
+                }
+        }
+    }
+    ChipColor colours[16];
+    uint8_t table[kNearestTableSize];
+    ChipPalette palette;
+    DisplayPalettes palettes;
+};
+
+TEST_F(EveryType, AtScaleOneShowsTheDisplayPixels)
 {
     CYuvImage image;
     testsupport::fillImage(image, 16, 8, 0, 0, 0);
-    for (int i = 0; i < 16 * 8; ++i) {
-        image.yPlane[i] = uint8_t(i * 37 + 11);
-        image.uPlane[i] = int8_t(i * 53 - 90);
-        image.vPlane[i] = int8_t(i * 29 + 40);
-    }
-    ChipColor colours[16];
-    for (int c = 0; c < 16; ++c)
-        colours[c] = ChipColor{uint8_t(c), int8_t(c * 8 - 64), int8_t(48 - c * 6), uint8_t(c * 17)};
-    uint8_t table[kNearestTableSize];
-    for (int i = 0; i < kNearestTableSize; ++i)
-        table[i] = uint8_t((i * 7) % 16);
-    ChipPalette palette;
-    palette.colours = colours;
-    palette.table = table;
-    palette.count = 16;
-    DisplayPalettes palettes;
-    for (auto& p : palettes.chip)
-        p = &palette;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            setPixel(image, x, y, y * 16 + x);
+    expectDisplayPixels(image, 16, 8, 16, 8, 1);
+}
 
-    auto byte = [](float v) { return v <= 0 ? 0 : v >= 255 ? 255 : int(v); };
-    for (int type = 0; type < 42; ++type) {
-        Raster r(16, 8);
-        ASSERT_EQ(image.RenderToBitmap(r, 16, 8, type, &palettes), 0);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 16; ++x) {
-                const DisplayColour d = image.DisplayPixel(x, y, type, &palettes);
-                uint8_t red, green, blue;
-                r.pixel(x, y, red, green, blue);
-                ASSERT_EQ(red, byte(d.r)) << "type " << type << " at " << x << "," << y;
-                ASSERT_EQ(green, byte(d.g)) << "type " << type << " at " << x << "," << y;
-                ASSERT_EQ(blue, byte(d.b)) << "type " << type << " at " << x << "," << y;
-            }
+TEST_F(EveryType, NeighboursDifferingInOneChannelShowApart)
+{
+    for (int channel = 0; channel < 3; ++channel) {
+        CYuvImage image;
+        testsupport::fillImage(image, 16, 2, 150, -40, 30);
+        for (int x = 0; x < 16; ++x) {
+            const int i = image.index(x, x % 2);
+            if (channel == 0)
+                image.yPlane[i] = uint8_t(20 + x * 13);
+            else if (channel == 1)
+                image.uPlane[i] = int8_t(x * 15 - 120);
+            else
+                image.vPlane[i] = int8_t(x * 15 - 120);
+        }
+        SCOPED_TRACE(channel);
+        expectDisplayPixels(image, 16, 2, 16, 2, 1);
     }
+}
+
+TEST_F(EveryType, AtScaleTwoAveragesUniformBlocks)
+{
+    CYuvImage image;
+    testsupport::fillImage(image, 16, 8, 0, 0, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            setPixel(image, x, y, (y / 2) * 8 + x / 2);
+    expectDisplayPixels(image, 16, 8, 8, 4, 2);
 }
 
 } // namespace

@@ -85,6 +85,20 @@ TEST_F(Views, TheViewWidthFollowsYourPixel)
     EXPECT_FLOAT_EQ(s, 0.8f);
 }
 
+TEST_F(Views, AnAbsurdPixelRatioReportsInsteadOfOverflowing)
+{
+    testsupport::fillImage(ws.sourceImage, 320, 200, 100, 0, 0);
+    ws.importSettings.outPixel = 1e12;
+    int dw = 0, dh = 0;
+    float s = 0;
+    ws.viewSize(dw, dh, s);
+    EXPECT_EQ(dw, 320);
+    EXPECT_EQ(dh, 0);
+    ws.RenderSourceView();
+    EXPECT_EQ(ui.lastMessage(), "Error rendering image");
+    EXPECT_TRUE(ws.sourceView.empty());
+}
+
 TEST_F(Views, SourceViewUsesTheSourceFilter)
 {
     testsupport::fillImage(ws.sourceImage, 16, 8, 120, -30, 20);
