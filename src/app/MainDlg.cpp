@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDebug>
 #include <QEvent>
@@ -134,6 +135,9 @@ CMainDlg::CMainDlg(const MonitorInfo& monitor, QWidget* parent) : QDialog(parent
 
 CMainDlg::~CMainDlg()
 {
+    // The edits stop reporting to the workspace before it goes.
+    for (const auto& [id, widget] : controls_)
+        widget->removeEventFilter(this);
     if (!closed_ && ws_)
         ws_->close();
     ws_.reset();
@@ -502,12 +506,24 @@ void CMainDlg::stepSpin(int spinId, int delta)
 
 void CMainDlg::reject()
 {
+    // A command under way finishes first; closing then is the person's next step.
+    if (inProgress_)
+        return;
     if (!closed_) {
         closed_ = true;
         ws_->close();
     }
     clusterInfo_->hide();
     QDialog::reject();
+}
+
+void CMainDlg::closeEvent(QCloseEvent* event)
+{
+    if (inProgress_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void CMainDlg::showEvent(QShowEvent* event)
@@ -727,5 +743,9 @@ void CMainDlg::trace(const std::string& line) { qDebug().noquote() << qs(line); 
 void CMainDlg::progress()
 {
     // Repaint what the command wrote, but take no clicks or keys in the middle of it.
+    if (inProgress_)
+        return;
+    inProgress_ = true;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    inProgress_ = false;
 }

@@ -62,6 +62,7 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createControls();
@@ -81,4 +82,5 @@ private:
     QMetaObject::Connection screenConnection_;
     bool screenHooked_ = false;
     bool closed_ = false;
+    bool inProgress_ = false;   // inside progress(): the window does not close under a command
 };

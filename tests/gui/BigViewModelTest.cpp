@@ -15,6 +15,8 @@ struct ScaleCase {
     const char* sizes[4];
 };
 
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
+
 class BigViewScales : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(BigViewScales, LabelsAndDisplaySizes)

@@ -28,6 +28,11 @@ struct SaveKindCase {
     int expectedSelection;   // what the dialog starts with
 };
 
+void PrintTo(const SaveKindCase& c, std::ostream* os)
+{
+    *os << "vic2 " << c.vic2Allowed << " vdc " << c.vdcAllowed << " preselect " << c.preselection;
+}
+
 class SaveImageAsDialog : public testing::TestWithParam<SaveKindCase> {
 protected:
     void SetUp() override { guitest::app(); }

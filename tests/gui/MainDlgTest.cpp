@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -114,6 +115,11 @@ struct InitialText {
     const char* text;
 };
 
+void PrintTo(const InitialText& c, std::ostream* os)
+{
+    *os << findControl(c.id)->name << " = \"" << c.text << "\"";
+}
+
 class InitialEditText : public MainWindow, public testing::WithParamInterface<InitialText> {};
 
 TEST_P(InitialEditText, ShowsTheStartValue)
@@ -202,6 +208,12 @@ struct MonitorCase {
     MonitorInfo monitor;
     const char* yourPixel;
 };
+
+void PrintTo(const MonitorCase& c, std::ostream* os)
+{
+    *os << c.monitor.mmWidth << "x" << c.monitor.mmHeight << " mm " << c.monitor.pxWidth << "x" << c.monitor.pxHeight
+        << " px";
+}
 
 class MonitorAspect : public testing::TestWithParam<MonitorCase> {};
 
@@ -542,6 +554,24 @@ TEST_F(MainWindow, AboutButtonOpensTheAboutBox)
     EXPECT_EQ(title, QStringLiteral("About Pictavorn"));
     EXPECT_EQ(version, QStringLiteral("Pictavorn Version 1.8"));
     EXPECT_TRUE(hasOk);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindow, TheWindowDoesNotCloseUnderACommandInProgress)
+{
+    window->show();
+    ws().workView.create(4, 4);
+    // A close request that arrives while a long command repaints waits for the command.
+    QCoreApplication::postEvent(window.get(), new QCloseEvent);
+    window->progress();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(ws().workView.empty());
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(ws().workView.empty());
 }
 
 } // namespace
