@@ -265,6 +265,8 @@ KernelContext contextFor(const CYuvImage& image, int type, const DisplayPalettes
     return ctx;
 }
 
+constexpr int kMaxArea = 1 << 20;   // sides of the image area shown
+
 inline uint8_t channelByte(float v)
 {
     if (!(v > 0))
@@ -495,13 +497,17 @@ int CYuvImage::RenderToBitmap(Raster& bitmap, int w, int h, int type, const Disp
         bitmap.clear();
         return 0;
     }
+    // Images are far smaller; an area this large could only exhaust memory.
+    if (w > kMaxArea || h > kMaxArea)
+        return 2;
     type = knownType(type);
     const int bw = bitmap.width();
     RenderPlan plan;
     plan.sx = double(w) / bw;
     plan.sy = double(h) / bitmap.height();
 
-    // The one allocation of a render: the column spans, their image columns and a row list.
+    // What a render allocates (nothing per pixel): the column spans, their image columns and
+    // a row list.
     const size_t perColumn = size_t(plan.sx) + 2;
     const size_t rowRoom = size_t(plan.sy) + 2;
     std::unique_ptr<ColumnSpan[]> spans(new (std::nothrow) ColumnSpan[size_t(bw)]);

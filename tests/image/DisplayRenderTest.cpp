@@ -156,6 +156,15 @@ TEST(RenderToBitmap, AnEmptyAreaGivesABlackRaster)
     EXPECT_EQ(greyAt(r, 0, 0), 0);
 }
 
+TEST(RenderToBitmap, AnAbsurdAreaIsRefused)
+{
+    CYuvImage image;
+    testsupport::fillImage(image, 4, 4, 100, 0, 0);
+    Raster r(2, 2);
+    EXPECT_EQ(image.RenderToBitmap(r, 2000000000, 4, kAll), 2);
+    EXPECT_EQ(image.RenderToBitmap(r, 4, 2000000000, kAll), 2);
+}
+
 TEST(RenderToBitmap, UnclampedChannelsSaturateInTheRaster)
 {
     CYuvImage image;
