@@ -191,7 +191,8 @@ private:
                 ci = 255;
             }
             const double h6 = hue * 0.0234375;
-            const double x = chroma * (1 - std::fabs(std::fmod(h6, 2) - 1));
+            // fmod(h6, 2) for 0 <= h6 < 6, exactly: both the halving and the subtraction are exact.
+            const double x = chroma * (1 - std::fabs((h6 - 2 * std::trunc(h6 * 0.5)) - 1));
             double r1 = 0, g1 = 0, b1 = 0;
             switch ((int(h6) + 6) % 6) {
             case 0: r1 = chroma; g1 = x; break;
