@@ -73,6 +73,9 @@ void Workspace::ResetWorkImage(bool reset, bool resize)
         if (reset && !resize) {
             if (!analysisComplete(workAnalysis) || clusterSet.Bind(workAnalysis, workImage) != 0)
                 message("Error initializing cluster set");
+            // The copied cells may carry member marks of clusters that no longer exist.
+            for (int i = workAnalysis.cellCount() - 1; i >= 0; --i)
+                workAnalysis.cell(i).flags &= 0x3C;
             clearClusterList();
             clusterSet.fontImage.valid = 0;
         } else if (resize) {
@@ -182,6 +185,15 @@ int Workspace::RealignWorkAnalysis(int newCellW, int newCellH)
             return 2;
         }
     }
+    // Measuring the cells anew clears their member marks; the clusters stay when the grid does.
+    std::vector<uint16_t> marks;
+    if (!changed) {
+        marks.resize(size_t(workAnalysis.cellCount()) * 2);
+        for (int i = workAnalysis.cellCount() - 1; i >= 0; --i) {
+            marks[size_t(i) * 2] = workAnalysis.cell(i).cluster;
+            marks[size_t(i) * 2 + 1] = workAnalysis.cell(i).flags;
+        }
+    }
     if (w <= 0 || h <= 0 || workAnalysis.Reanalyse(workImage, w, h) != 0 || workAnalysis.cellW != w ||
         workAnalysis.cellH != h) {
         message("Failed analysis of transformed image.");
@@ -197,6 +209,11 @@ int Workspace::RealignWorkAnalysis(int newCellW, int newCellH)
         clusterSet.Bind(workAnalysis, workImage);
         clearClusterList();
     } else {
+        const int n = std::min(int(marks.size() / 2), workAnalysis.cellCount());
+        for (int i = n - 1; i >= 0; --i) {
+            workAnalysis.cell(i).cluster = marks[size_t(i) * 2];
+            workAnalysis.cell(i).flags = marks[size_t(i) * 2 + 1];
+        }
         clusterSet.ComputeCellEnergies(workAnalysis);
     }
     return 0;

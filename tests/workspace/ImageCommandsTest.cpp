@@ -149,6 +149,20 @@ TEST_F(ImageCommands, ExchangeStopsWhenTheCopyPromptIsCancelled)
     EXPECT_EQ(ws.workImage.width, 64);
 }
 
+TEST_F(ImageCommands, CopyAfterExchangeLeavesNoStaleMemberMarks)
+{
+    makeSource(64, 48, 8, 8);
+    ws.press(ctl::Copy);
+    makeClusters();
+    ws.press(ctl::Exchange);   // the source analysis now holds the members' marks
+    makeSource(80, 48, 8, 8);  // a new picture of another size: the clusters are reset
+    ws.press(ctl::Copy);
+    ASSERT_EQ(ws.clusterSet.clusterCount, 0);
+    for (int c = 0; c < ws.workAnalysis.cellCount(); ++c)
+        EXPECT_EQ(ws.workAnalysis.cell(c).flags & 1, 0) << c;
+    EXPECT_EQ(ws.clusterSet.NewCluster(ClusterVector{}, 7), 0);   // the cells can join again
+}
+
 TEST_F(ImageCommands, WorkFilterBeforeCopyMakesPixelsOnly)
 {
     makeSource(64, 48, 8, 8);
@@ -166,6 +180,10 @@ TEST_F(ImageCommands, RealignKeepsOrRebindsClusters)
     EXPECT_EQ(ws.RealignWorkAnalysis(), 0);
     EXPECT_EQ(ws.clusterSet.clusterCount, 3);
     EXPECT_EQ(ws.workAnalysis.state, 2);
+    for (int c = 3; c < ws.workAnalysis.cellCount(); ++c) {
+        EXPECT_EQ(ws.workAnalysis.cell(c).cluster, c % 3) << c;
+        EXPECT_EQ(ws.workAnalysis.cell(c).flags & 1, 1) << c;
+    }
 
     EXPECT_EQ(ws.RealignWorkAnalysis(5, 8), 2);
     EXPECT_EQ(ui.lastMessage(), "Can't allign image with new cell size.");
