@@ -351,7 +351,7 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CAnalysisData& analysis
     const int64_t rowLength = bpp == 1 ? (kind == PictureKind::Pgm ? W : (W + 3) & ~int64_t(3))
                                        : (kind == PictureKind::Ppm ? 3 * W : (3 * W + 3) & ~int64_t(3));
 
-    // 1. A decoded picture becomes rows in memory; the image lets go of the picture either way.
+    // A decoded picture becomes rows in memory; the image lets go of the picture either way.
     std::vector<uint8_t> decoded;
     if (kind == PictureKind::SystemPicture) {
         std::unique_ptr<SystemPicture> held = std::move(picture);
@@ -377,7 +377,7 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CAnalysisData& analysis
         return ImportResult::NoMemory;
     }
 
-    // 2, 3. Crop, then a whole number of cells; a surplus is cut from the right and the bottom.
+    // Crop, then a whole number of cells; a surplus is cut from the right and the bottom.
     auto fit = [](int64_t size, int64_t cropA, int64_t cropB, int64_t outCells, int64_t cell, int64_t& a,
                   int64_t& b, int64_t& out) {
         a = std::max<int64_t>(cropA, 0);
@@ -407,7 +407,7 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CAnalysisData& analysis
     const int64_t sw = W - cl - cr;
     const int64_t sh = H - ct - cb;
 
-    // 4. The image and the cell grid.
+    // The image and the cell grid. Size limits come before the row-width limit.
     if (ow > kMaxSide || oh > kMaxSide) {
         Reset();
         return ImportResult::NoMemory;
@@ -419,17 +419,17 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CAnalysisData& analysis
         return ImportResult::NoMemory;
     analysis.ResetStatistics();
 
-    // 5.
+    // A grey picture has no chroma anywhere.
     if (grey)
         analysis.whole.chroma.min = 0;
 
-    // 6. File rows go through fixed row buffers; decoded rows are read where they are.
+    // File rows go through fixed row buffers; decoded rows are read where they are.
     if (kind != PictureKind::SystemPicture && bpp * W > kMaxStoredRow)
         return ImportResult::TooWide;
     if (kind != PictureKind::SystemPicture && !file.seek(info.dataOffset))
         return ImportResult::ReadError;
 
-    // 7. Scale factors and row storage.
+    // Scale factors and row storage: the ring holds the stored rows one output row covers.
     const double sx = double(sw) / double(ow);
     const double sy = double(sh) / double(oh);
     const bool exact = sw == ow && sh == oh;
@@ -486,7 +486,7 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CAnalysisData& analysis
         return ImportResult::NoMemory;
     }
 
-    // 8. Rows outside the crop at the start of the stored data are passed over.
+    // Rows outside the crop at the start of the stored data are passed over.
     RowSource rows(file, fromMemory ? decoded.data() : nullptr, H, rowLength, sh, zeroRow.data());
     if (!rows.start(info.dataOffset, bottomUp ? cb : ct))
         return ImportResult::ReadError;
@@ -496,7 +496,7 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CAnalysisData& analysis
     const int width = int(ow);
 
     if (exact) {
-        // 9a. One stored row per output row.
+        // Exact size: one stored row per output row.
         uint8_t* buffer = fromMemory ? nullptr : buffers.data();
         for (int64_t k = 0; k < oh; ++k) {
             const uint8_t* row = rows.next(buffer);
@@ -518,7 +518,7 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CAnalysisData& analysis
             }
         }
     } else {
-        // 9b. The ring of stored rows under the current output row.
+        // Resampled: the ring of stored rows under the current output row.
         const float divisor = float(sx * sy);
         double srcY = 0;
         double base = 0;
@@ -616,7 +616,6 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CAnalysisData& analysis
         }
     }
 
-    // 10.
     valid = 1;
     analysis.state = 1;
     return ImportResult::Ok;
