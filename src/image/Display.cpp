@@ -305,8 +305,8 @@ struct ColumnSpan {
     int hasLast;
 };
 
-// The pixels of one render. The costly types remember their last pixel: neighbours of one
-// colour (frequent in colour-limited images) then cost a comparison.
+// The pixels of one render. The costly types remember their last two colours: runs of one
+// colour and two-colour dithering (the look of colour-limited cells) then cost a comparison.
 template <int T>
 class Sampler {
 public:
@@ -319,11 +319,15 @@ public:
         const int v = image_.vPlane[i];
         if constexpr (kCostly) {
             const int key = (y << 16) | ((u & 255) << 8) | (v & 255);
-            if (key != lastKey_) {
-                lastKey_ = key;
-                last_ = kernel<T>(y, u, v, ctx_);
+            if (key == keys_[0])
+                return values_[0];
+            if (key != keys_[1]) {
+                keys_[1] = key;
+                values_[1] = kernel<T>(y, u, v, ctx_);
             }
-            return last_;
+            std::swap(keys_[0], keys_[1]);
+            std::swap(values_[0], values_[1]);
+            return values_[0];
         } else {
             return kernel<T>(y, u, v, ctx_);
         }
@@ -333,8 +337,8 @@ private:
     static constexpr bool kCostly = (T >= kHue && T <= kAxisQ) || T == kChroma || T == kSatLuma;
     const CYuvImage& image_;
     const KernelContext& ctx_;
-    int lastKey_ = -1;
-    DisplayColour last_{0, 0, 0};
+    int keys_[2] = {-1, -1};
+    DisplayColour values_[2] = {};
 };
 
 // One image row's weighted sum across a column span, in single precision.
