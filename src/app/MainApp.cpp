@@ -19,7 +19,8 @@ QString pictureArgument(const QStringList& arguments)
 }
 
 // PICTAVORN_SCREENSHOT=FILE writes a picture of the window once it is up and ends the program;
-// PICTAVORN_SCREENSHOT_PRESS="New,Make" presses those controls first (names or ids).
+// PICTAVORN_SCREENSHOT_PRESS="New,Filter (work)=Luma" presses those controls first (names or ids;
+// NAME=ITEM chooses an item of a list).
 void scheduleScreenshot(CMainDlg& window)
 {
     const QString target = qEnvironmentVariable("PICTAVORN_SCREENSHOT");
@@ -28,9 +29,23 @@ void scheduleScreenshot(CMainDlg& window)
     QTimer::singleShot(200, &window, [&window, target] {
         const QStringList presses =
             qEnvironmentVariable("PICTAVORN_SCREENSHOT_PRESS").split(QLatin1Char(','), Qt::SkipEmptyParts);
-        for (const QString& name : presses)
-            if (const ControlSpec* spec = findControlByName(name.trimmed().toStdString()))
+        for (const QString& step : presses) {
+            const QString name = step.section(QLatin1Char('='), 0, 0).trimmed();
+            const ControlSpec* spec = findControlByName(name.toStdString());
+            if (!spec)
+                continue;
+            if (!step.contains(QLatin1Char('='))) {
                 window.workspace().press(spec->id);
+                continue;
+            }
+            const std::string item = step.section(QLatin1Char('='), 1).trimmed().toStdString();
+            const std::vector<std::string>& items = window.workspace().control(spec->id).items;
+            for (size_t i = 0; i < items.size(); ++i)
+                if (items[i] == item) {
+                    window.workspace().setSelection(spec->id, int(i));
+                    window.workspace().chooseItem(spec->id, int(i));
+                }
+        }
         QTimer::singleShot(100, &window, [&window, target] {
             window.grab().save(target);
             window.reject();
