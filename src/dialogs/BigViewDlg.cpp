@@ -1,6 +1,7 @@
 #include "dialogs/BigViewDlg.h"
 
 #include <algorithm>
+#include <new>
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -101,9 +102,16 @@ void CBigViewDlg::chooseScale(int entry)
     }
     resize(width, height);
 
-    // An empty picture stays when the bitmap cannot be made; the render reports the failure.
-    bitmap_.create(std::max(w, 1), std::max(h, 1), 32);
-    if (w <= 0 || h <= 0 || image_.RenderToBitmap(bitmap_, image_.width, image_.height, 5) != 0) {
+    // The previous picture stays when the new one cannot be made or rendered.
+    bool made = false;
+    if (BigViewModel::renderable(w, h)) {
+        try {
+            made = bitmap_.create(w, h, 32);
+        } catch (const std::bad_alloc&) {
+            bitmap_ = Raster();
+        }
+    }
+    if (!made || image_.RenderToBitmap(bitmap_, image_.width, image_.height, 5) != 0) {
         QMessageBox::warning(this, QString::fromUtf8(kAppTitle), QStringLiteral("Error rendering big image"),
                              QMessageBox::Ok);
         return;

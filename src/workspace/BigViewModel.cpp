@@ -74,6 +74,11 @@ std::string BigViewModel::displaySizeText(int entry) const
     return displaySize(entry, w, h) ? sizeText(w, h) : std::string();
 }
 
+bool BigViewModel::renderable(int w, int h)
+{
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && (long long)w * h <= kMaxPixels;
+}
+
 void bigViewWindowSize(int left, int top, int w, int h, int minWidth, int minHeight, int& width, int& height)
 {
     width = std::max(left + w + 14, minWidth);

@@ -26,6 +26,12 @@ struct BigViewModel {
     // Size of the enlarged picture for an entry; false (0 x 0) when not usable or no such entry.
     bool displaySize(int entry, int& w, int& h) const;
     std::string displaySizeText(int entry) const;   // "%i x %i", "" when none
+
+    // Whether a picture of w x h can be made at all: an extreme pixel aspect asks for more
+    // pixels than a display picture should take (it is reported as a failed render instead).
+    static constexpr int kMaxSide = 16384;
+    static constexpr long long kMaxPixels = 32LL * 1024 * 1024;
+    static bool renderable(int w, int h);
 };
 
 BigViewModel makeBigViewModel(int imageWidth, int imageHeight, float yourPixel, float outPixel);

@@ -77,6 +77,21 @@ TEST(BigViewModel, NoEntryOutsideTheFour)
     EXPECT_EQ(m.labelText(-1), "");
 }
 
+TEST(BigViewModel, AnExtremeAspectAsksForAPictureTooLargeToMake)
+{
+    // Out Pixel 15 on a square-pixel monitor: entry 3 of a 2048 x 2048 image is 61440 x 4096.
+    const BigViewModel m = makeBigViewModel(2048, 2048, 1.0f, 15.0f);
+    int w, h;
+    ASSERT_TRUE(m.displaySize(3, w, h));
+    EXPECT_EQ(w, 61440);
+    EXPECT_FALSE(BigViewModel::renderable(w, h));
+    ASSERT_TRUE(m.displaySize(1, w, h));
+    EXPECT_FALSE(BigViewModel::renderable(w, h));   // 30720 x 2048
+    EXPECT_TRUE(BigViewModel::renderable(4096, 4096));
+    EXPECT_FALSE(BigViewModel::renderable(0, 10));
+    EXPECT_FALSE(BigViewModel::renderable(8192, 8192));   // 64 M pixels
+}
+
 TEST(BigViewWindow, GrowsToThePictureAndNeverBelowTheFirstSize)
 {
     int width, height;

@@ -124,7 +124,7 @@ protected:
             messages.push_back(box->text());
             box->accept();
         };
-        watch = whenModal<QMessageBox>(answer);
+        watch = guitest::whenEveryModal<QMessageBox>(answer);
         auto dialog = std::make_unique<CBigViewDlg>(image, yourPixel, outPixel);
         return dialog;
     }
@@ -186,6 +186,23 @@ TEST_F(BigView, TheWindowGrowsWithThePictureButNeverBelowItsFirstSize)
     EXPECT_GE(dialog->width(), first.width());
     EXPECT_GE(dialog->height(), first.height());
     EXPECT_EQ(dialog->displaySize()->text(), QStringLiteral("8 x 8"));
+}
+
+TEST_F(BigView, APictureTooLargeToMakeIsReportedAndTheOldOneStays)
+{
+    CYuvImage image;
+    makePicture(image, 1024, 16);
+    auto dialog = open(image, 1.0f, 20.0f);   // entry 1: 20480 x 16, wider than any picture made
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QStringLiteral("Error rendering big image"));
+    EXPECT_EQ(dialog->displaySize()->text(), QStringLiteral("20480 x 16"));
+    EXPECT_TRUE(dialog->picture()->pixmap().isNull());
+    emit dialog->scale()->activated(0);   // 1024 x 0: nothing to show either
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(dialog->displaySize()->text(), QStringLiteral("1024 x 0"));
+    emit dialog->scale()->activated(3);   // 40960 x 32
+    EXPECT_EQ(messages.size(), 3u);
+    EXPECT_TRUE(dialog->picture()->pixmap().isNull());
 }
 
 TEST_F(BigView, AnEmptyImageOrABadPixelLeavesTheDialogBlank)

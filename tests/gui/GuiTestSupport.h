@@ -44,44 +44,56 @@ inline void type(QWidget* target, const QString& text)
         key(target, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.toUpper().unicode()), QString(c));
 }
 
-// Answers the next modal window of type T once it is up: checked every few milliseconds, a
-// bounded number of times, for as long as the watch lives.
+// Answers the next modal window of type T once it is up (or every one, when repeating): checked
+// every few milliseconds for as long as the watch lives, and never for ever — a window that is
+// still waiting after a bounded number of idle checks is closed.
 class ModalWatch {
 public:
     template <class T>
-    static std::unique_ptr<ModalWatch> of(std::function<void(T*)> answer)
+    static std::unique_ptr<ModalWatch> of(std::function<void(T*)> answer, bool repeat)
     {
         std::unique_ptr<ModalWatch> watch(new ModalWatch);
         ModalWatch* self = watch.get();
-        QObject::connect(&self->timer_, &QTimer::timeout, [self, answer] {
+        QObject::connect(&self->timer_, &QTimer::timeout, [self, answer, repeat] {
             if (T* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
-                self->timer_.stop();
-                self->ran_ = true;
+                if (!repeat)
+                    self->timer_.stop();
+                self->tries_ = 0;
+                ++self->answered_;
                 answer(w);
                 return;
             }
-            if (++self->tries_ > 4000) {   // never wait for ever: close whatever is open
+            if (++self->tries_ > 4000) {
                 self->timer_.stop();
-                if (QWidget* open = QApplication::activeModalWidget())
-                    open->close();
+                if (!repeat)
+                    if (QWidget* open = QApplication::activeModalWidget())
+                        open->close();
             }
         });
         self->timer_.start(5);
         return watch;
     }
-    bool ran() const { return ran_; }
+    bool ran() const { return answered_ > 0; }
+    int answered() const { return answered_; }
 
 private:
     ModalWatch() = default;
     QTimer timer_;
-    bool ran_ = false;
+    int answered_ = 0;
     int tries_ = 0;
 };
 
 template <class T>
 [[nodiscard]] std::unique_ptr<ModalWatch> whenModal(std::function<void(T*)> answer)
 {
-    return ModalWatch::of<T>(std::move(answer));
+    return ModalWatch::of<T>(std::move(answer), false);
+}
+
+// Answers every modal window of type T that comes up while the watch lives.
+template <class T>
+[[nodiscard]] std::unique_ptr<ModalWatch> whenEveryModal(std::function<void(T*)> answer)
+{
+    return ModalWatch::of<T>(std::move(answer), true);
 }
 
 } // namespace guitest
