@@ -1,5 +1,88 @@
-// "Dither" and "Color". (Filled in by the colour-limit work.)
+// "Dither" and "Color": error diffusion of the work image onto the current chip, and the
+// colour limit of every cell to "/Cell" colours.
+
+#include <vector>
+
+#include "chips/ColourLimit.h"
+#include "chips/Ditherer.h"
 #include "workspace/Workspace.h"
 
-void Workspace::ditherCommand() {}
-void Workspace::colorCommand() {}
+namespace {
+
+// The colour limit's way to the window.
+class WorkspaceColourHost final : public ColourLimitHost {
+public:
+    explicit WorkspaceColourHost(Workspace& workspace) : ws(workspace) {}
+
+    bool clearClusters() override
+    {
+        if (ws.ask("Clusters will be cleared", kAppTitle, Buttons::OkCancel, Answer::Ok) != Answer::Ok)
+            return false;
+        ws.clusterSet.Bind(ws.workAnalysis, ws.workImage);
+        ws.clearClusterList();
+        return true;
+    }
+    void removeSelection() override { ws.RestoreCleanView(); }
+    void strengths(float& y, float& u, float& v) override
+    {
+        y = ws.strength(ctl::StrengthY);
+        u = ws.strength(ctl::StrengthU);
+        v = ws.strength(ctl::StrengthV);
+    }
+    void passOneDone(const CYuvImage& workingCopy, const std::string& statistics) override
+    {
+        ws.RenderWorkView(&workingCopy);
+        ws.message(statistics, MessageIcon::None, "Pass 2 color");
+    }
+    void progress() override { ws.ui.progress(); }
+
+private:
+    Workspace& ws;
+};
+
+} // namespace
+
+void Workspace::ditherCommand()
+{
+    if (!workImage.valid)
+        return;
+    Ditherer ditherer;
+    if (ditherer.init(&workImage, currentChip, strength(ctl::StrengthY), strength(ctl::StrengthU),
+                      strength(ctl::StrengthV)) != 0)
+        return;
+    ditherer.halveLuma();
+    ditherer.ditherRect(PixelRect{0, 0, workImage.width, workImage.height}, true, true, nullptr, 0, 0, nullptr);
+    RenderWorkView();
+
+    // The cells keep their clusters across the re-analysis.
+    const int cells = workAnalysis.cellCount();
+    std::vector<uint16_t> kept(size_t(cells) * 2);
+    for (int i = 0; i < cells; ++i) {
+        kept[size_t(i) * 2] = workAnalysis.cell(i).cluster;
+        kept[size_t(i) * 2 + 1] = workAnalysis.cell(i).flags;
+    }
+    if (RealignWorkAnalysis() != 0 || workAnalysis.cellCount() != cells)
+        return;
+    for (int i = 0; i < cells; ++i) {
+        workAnalysis.cell(i).cluster = kept[size_t(i) * 2];
+        workAnalysis.cell(i).flags = kept[size_t(i) * 2 + 1];
+    }
+}
+
+void Workspace::colorCommand()
+{
+    ColourLimitJob job;
+    job.image = &workImage;
+    job.analysis = &workAnalysis;
+    job.chip = currentChip;
+    job.chipIsTed = currentChipId() == VideoChip::TED;
+    job.cache = currentCache;
+    job.maxColours = controlInt(ctl::PerCell);
+    job.clustersExist = clusterSet.clusterCount > 0;
+    WorkspaceColourHost host(*this);
+    const ColourLimitResult result = colourLimit(job, host);
+    if (const char* text = colourLimitMessage(result))
+        message(text);
+    if (result == ColourLimitResult::Done)
+        RenderWorkView();
+}

@@ -1,0 +1,398 @@
+#include "chips/ColourLimit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool hasPlanes(const CYuvImage& image) { return image.yPlane && image.uPlane && image.vPlane; }
+
+// floor(log2(side)), or -1 when that would be 7 or more.
+int borderShift(int side)
+{
+    int shift = 0;
+    while ((2 << shift) <= side)
+        ++shift;
+    return shift >= 7 ? -1 : shift;
+}
+
+int listLength(const uint8_t colours[4])
+{
+    int k = 0;
+    while (k < 4 && colours[k] != 0xFF)
+        ++k;
+    return k;
+}
+
+int sharedColours(const uint8_t mine[4], const uint8_t theirs[4])
+{
+    int shared = 0;
+    for (int i = 0; i < 4 && mine[i] != 0xFF; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (theirs[j] == mine[i]) {
+                ++shared;
+                break;
+            }
+    return shared;
+}
+
+int clampInt(int x, int lo, int hi) { return x < lo ? lo : (x > hi ? hi : x); }
+
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char* format, ...)
+{
+    char buffer[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+} // namespace
+
+int cellStatistics(const CYuvImage& image, CAnalysisData& analysis, int col, int row)
+{
+    if (col < 0 || row < 0 || col >= analysis.cols() || row >= analysis.rows() || !analysis.whole.cells)
+        return 2;
+    const int cw = analysis.cellW, ch = analysis.cellH;
+    const int x0 = col * cw, y0 = row * ch;
+    if (!hasPlanes(image) || cw < 1 || ch < 1 || x0 + cw > image.width || y0 + ch > image.height)
+        return 2;
+    CellStats& cell = analysis.cell(col, row);
+    cell.reset();
+    const int8_t* yPlane = reinterpret_cast<const int8_t*>(image.yPlane);
+    for (int y = y0; y < y0 + ch; ++y)
+        for (int x = x0; x < x0 + cw; ++x) {
+            const int i = image.index(x, y);
+            const int ys = yPlane[i];
+            const int luma = ys < 0 ? 0 : 2 * ys;
+            cell.y.min = uint8_t(std::min<int>(cell.y.min, luma));
+            cell.y.max = uint8_t(std::max<int>(cell.y.max, luma));
+            cell.y.sum = uint16_t(cell.y.sum + luma);
+            cell.y.sumSquares += luma * luma;
+            const int u = image.uPlane[i], v = image.vPlane[i];
+            cell.u.min = int8_t(std::min<int>(cell.u.min, u));
+            cell.u.max = int8_t(std::max<int>(cell.u.max, u));
+            cell.v.min = int8_t(std::min<int>(cell.v.min, v));
+            cell.v.max = int8_t(std::max<int>(cell.v.max, v));
+            if (u != 0 || v != 0) {
+                ++cell.colouredPixels;
+                cell.u.sum = int16_t(cell.u.sum + u);
+                cell.v.sum = int16_t(cell.v.sum + v);
+                cell.u.sumSquares += u * u;
+                cell.v.sumSquares += v * v;
+            }
+        }
+    const float n = float(cw * ch);
+    const float meanY = float(cell.y.sum) / n, meanU = float(cell.u.sum) / n, meanV = float(cell.v.sum) / n;
+    float devY = 0, devU = 0, devV = 0;
+    for (int y = y0; y < y0 + ch; ++y)
+        for (int x = x0; x < x0 + cw; ++x) {
+            const int i = image.index(x, y);
+            const float dy = float(2 * yPlane[i]) - meanY;
+            const float du = float(image.uPlane[i]) - meanU;
+            const float dv = float(image.vPlane[i]) - meanV;
+            devY += dy * dy;
+            devU += du * du;
+            devV += dv * dv;
+        }
+    cell.y.deviation = devY;
+    cell.u.deviation = devU;
+    cell.v.deviation = devV;
+    return 0;
+}
+
+uint32_t cellSignature(const CellStats& cell, int n)
+{
+    const float fn = float(n);
+    const uint32_t meanY = uint32_t((cell.y.sum / n) >> 4) & 15;
+    const uint32_t spreadY = uint32_t(std::min(15, int(std::sqrt(cell.y.deviation / fn) * 0.14)));
+    const uint32_t meanU = uint32_t(clampInt(((cell.u.sum + n / 2) / n) >> 2, -16, 15)) & 31;
+    const uint32_t spreadU = uint32_t(std::min(7, int(std::sqrt(cell.u.deviation / fn) * 0.16)));
+    const uint32_t meanV = uint32_t(clampInt(((cell.v.sum + n / 2) / n) >> 2, -16, 15)) & 31;
+    const uint32_t spreadV = uint32_t(std::min(7, int(std::sqrt(cell.v.deviation / fn) * 0.16)));
+    return meanY << 20 | spreadY << 16 | meanU << 11 | spreadU << 8 | meanV << 3 | spreadV;
+}
+
+CacheCounts cacheCounts(const SubsetCache& cache)
+{
+    return CacheCounts{cache.recordCount, cache.signatureCount, cache.subsetCount, cache.estimatedBytes()};
+}
+
+std::string colourLimitStatistics(const ColourLimitCounters& c, const CacheCounts& before, const CacheCounts& now,
+                                  int cols, int rows, int cellPixels)
+{
+    std::string text;
+    text += formatted("%i total palettes = %i old +%i new\r\n", now.records, before.records,
+                      now.records - before.records);
+    text += formatted("%i total YUV maps = %i old +%i new\r\n", now.signatures, before.signatures,
+                      now.signatures - before.signatures);
+    text += formatted("%i total chip maps = %i old +%i new\r\n", now.subsets, before.subsets,
+                      now.subsets - before.subsets);
+    if (c.chaosCount > 0)
+        text += formatted("%i chaos calcs; %f average\r\n", c.chaosCount,
+                          double(c.chaosSum / float(cellPixels) / float(c.chaosCount)));
+    if (c.errorCount > 0)
+        text += formatted("%i error calcs; %f average\r\n", c.errorCount,
+                          double(std::sqrt(c.errorSum * 0.42857143f / float(c.errorCount))));
+    const int cells = cols * rows;
+    text += formatted("%i hard reductions (%2.2f%%)\r\n", c.hardReductions,
+                      double(float(c.hardReductions) * 100.0f / float(cols) / float(rows)));
+    const int allTrials = c.cachedTrials + c.otherTrials;
+    text += formatted("%i trials = %2.1f per macroblock\r\n", allTrials,
+                      double(float(allTrials) / float(cols) / float(rows)));
+    if (cells - c.hardReductions != 0)
+        text += formatted("%2.1f trials / easy", double(float(c.cachedTrials) / float(cells - c.hardReductions)));
+    if (c.hardReductions != 0)
+        text += formatted(",\t%2.1f (additional) trials / hard", double(float(c.otherTrials) / float(c.hardReductions)));
+    text += "\r\n";
+    text += formatted("%3.1fMiB total RAM = %3.1fMiB old + %ikiB new", double(now.bytes) / 1048576.0,
+                      double(before.bytes) / 1048576.0, int((now.bytes - before.bytes) >> 10));
+    return text;
+}
+
+const char* colourLimitMessage(ColourLimitResult result)
+{
+    switch (result) {
+    case ColourLimitResult::GridMismatch: return "Analysis data does not match work image.";
+    case ColourLimitResult::TedNotSupported: return "Sorry, TED not supported for Color Limit.";
+    case ColourLimitResult::BadMaxColours: return "Bad max colors / cell! (should be 2, 3, or 4).";
+    case ColourLimitResult::OutOfMemory: return "Out of memory?";
+    case ColourLimitResult::OutOfIndexMemory: return "Out of memory for color indexing";
+    default: return nullptr;
+    }
+}
+
+namespace {
+
+// The working objects of one run, allocated once.
+class ColourLimitRun {
+public:
+    ColourLimitRun(const ColourLimitJob& job, ColourLimitHost& host) : job_(job), host_(host) {}
+    ColourLimitResult run();
+    ColourLimitCounters counters;
+
+private:
+    ColourLimitResult passOne();
+    ColourLimitResult passTwo();
+
+    const ColourLimitJob& job_;
+    ColourLimitHost& host_;
+    CYuvImage workingCopy_;
+    CYuvImage cellImage_;
+    CAnalysisData scratch_;
+    Ditherer ditherer_;
+    CellWork work_;
+    int cols_ = 0, rows_ = 0, cw_ = 0, ch_ = 0, n_ = 0;
+    int lw_ = 0, lh_ = 0;
+};
+
+ColourLimitResult ColourLimitRun::run()
+{
+    CYuvImage& image = *job_.image;
+    CAnalysisData& analysis = *job_.analysis;
+    if (analysis.state < 2 || !image.valid || !hasPlanes(image))
+        return ColourLimitResult::NothingToDo;
+    cols_ = analysis.cols();
+    rows_ = analysis.rows();
+    cw_ = analysis.cellW;
+    ch_ = analysis.cellH;
+    if (rows_ * ch_ != image.height || cols_ * cw_ != image.width || cw_ < 1 || ch_ < 1)
+        return ColourLimitResult::GridMismatch;
+    if (job_.chipIsTed)
+        return ColourLimitResult::TedNotSupported;
+    const int m = job_.maxColours;
+    if (m < 2 || m > 4)
+        return ColourLimitResult::BadMaxColours;
+    if (job_.clustersExist && !host_.clearClusters())
+        return ColourLimitResult::Cancelled;
+
+    host_.removeSelection();
+    if (!scratch_.Allocate(cols_, rows_, cw_, ch_))
+        return ColourLimitResult::OutOfMemory;
+    float sy, su, sv;
+    host_.strengths(sy, su, sv);
+    workingCopy_.CopyFrom(image);
+    if (!workingCopy_.valid || !cellImage_.Allocate(cw_ + 1, ch_ + 1))
+        return ColourLimitResult::OutOfMemory;
+    cellImage_.valid = 1;
+    if (ditherer_.init(&workingCopy_, job_.chip, sy, su, sv) != 0)
+        return ColourLimitResult::Stopped;
+    ditherer_.halveLuma();
+
+    n_ = cw_ * ch_;
+    lw_ = borderShift(cw_);
+    lh_ = borderShift(ch_);
+    work_.picture = &workingCopy_;
+    work_.cellImage = &cellImage_;
+    work_.ditherer = &ditherer_;
+    work_.chip = job_.chip;
+    work_.cache = job_.cache;
+    work_.counters = &counters;
+    work_.maxColours = m;
+    work_.cellW = cw_;
+    work_.cellH = ch_;
+
+    const CacheCounts before = cacheCounts(*job_.cache);
+    analysis.ClearColourCounts();
+    const ColourLimitResult first = passOne();
+    if (first != ColourLimitResult::Done)
+        return first;
+    host_.passOneDone(workingCopy_, colourLimitStatistics(counters, before, cacheCounts(*job_.cache), cols_,
+                                                          rows_, n_));
+    return passTwo();
+}
+
+ColourLimitResult ColourLimitRun::passOne()
+{
+    CAnalysisData& analysis = *job_.analysis;
+    SubsetCache& cache = *job_.cache;
+    const int m = job_.maxColours;
+    const PixelRect inner{1, 1, cw_ + 1, ch_ + 1};
+    ditherer_.image = &cellImage_;
+    uint8_t histogram[16];
+    for (int r = rows_ - 1; r >= 0; --r) {
+        for (int c = cols_ - 1; c >= 0; --c) {
+            const int x0 = c * cw_, y0 = r * ch_;
+            const PixelRect source{x0, y0, x0 + cw_, y0 + ch_};
+            cellStatistics(workingCopy_, scratch_, c, r);
+            CellStats record = scratch_.cell(c, r);
+            const uint32_t signature = cellSignature(record, n_);
+            if (!cache.newSlot(*job_.chip))
+                return ColourLimitResult::Stopped;
+            const int first = cache.lowerBoundBySignature(signature, -1);
+
+            // Sets that served cells of this signature before.
+            int best = -1, lastTried = -1;
+            float bestErr = 0;
+            for (int e = first; e < cache.signatureCount && cache.bySignature[e].signature == signature; ++e) {
+                ChipPalette& known = cache.records[cache.bySignature[e].record];
+                if (known.subsetCount > m || !known.table)
+                    continue;
+                copyCell(cellImage_, workingCopy_, source, 1, 1, -1, -1, -1, -1);
+                clearBorder(cellImage_, inner, true, true);
+                ditherer_.palette = &known;
+                const int cost = ditherer_.ditherRect(inner, true, true, histogram, 0, 0, nullptr);
+                ++counters.cachedTrials;
+                float err = float(cost) / float(n_);
+                int unused = 0;
+                for (int b = 4 - m; b < 4; ++b)
+                    unused += histogram[known.subset[b] & 15] == 0;
+                if (unused >= 2 || (unused == 1 && err > 2450))
+                    err = 1e30f;
+                if (best < 0 || err <= bestErr) {
+                    best = e;
+                    bestErr = err;
+                }
+                lastTried = e;
+            }
+
+            if (best >= 0 && bestErr < 4900) {
+                ChipPalette& chosen = cache.records[cache.bySignature[best].record];
+                if (best != lastTried) {
+                    copyCell(cellImage_, workingCopy_, source, 1, 1, -1, -1, -1, -1);
+                    clearBorder(cellImage_, inner, true, true);
+                    ditherer_.palette = &chosen;
+                    ditherer_.ditherRect(inner, true, true, histogram, 0, 0, nullptr);
+                    ++counters.otherTrials;
+                }
+                std::memset(record.colours, 0xFF, sizeof record.colours);
+                const int d = std::clamp<int>(chosen.subsetCount, 1, 4);
+                int k = 0;
+                for (int b = 4 - d; b < 4; ++b)
+                    if (histogram[chosen.subset[b] & 15] != 0)
+                        record.colours[k++] = chosen.subset[b];
+                std::memcpy(record.colourCounts, histogram, sizeof histogram);
+                counters.errorSum += bestErr;
+                ++counters.errorCount;
+            } else {
+                CellChoice choice;
+                const CellOutcome outcome = reduceCell(work_, c, r, record, signature, first, choice);
+                if (outcome == CellOutcome::Stopped)
+                    return ColourLimitResult::Stopped;
+                if (outcome == CellOutcome::OutOfMemory)
+                    return ColourLimitResult::OutOfIndexMemory;
+                std::memcpy(record.colours, choice.colours, sizeof record.colours);
+                std::memcpy(record.colourCounts, choice.histogram, sizeof record.colourCounts);
+            }
+
+            // The error that left the cell reaches the cells to its left and above.
+            copyCell(workingCopy_, cellImage_, inner, x0, y0, lw_, lh_, lw_, lh_);
+            analysis.cell(c, r) = record;
+        }
+        host_.progress();
+    }
+    return ColourLimitResult::Done;
+}
+
+ColourLimitResult ColourLimitRun::passTwo()
+{
+    CYuvImage& image = *job_.image;
+    CAnalysisData& analysis = *job_.analysis;
+    SubsetCache& cache = *job_.cache;
+    ChipPalette& chip = *job_.chip;
+    // The one slot pass 2 reuses for every cell: make sure of it before the image changes.
+    if (!cache.newSlot(chip))
+        return ColourLimitResult::Stopped;
+    float sy, su, sv;
+    host_.strengths(sy, su, sv);
+    if (ditherer_.init(&image, &chip, sy, su, sv) != 0)
+        return ColourLimitResult::Stopped;
+    ditherer_.halveLuma();
+    ditherer_.image = &cellImage_;
+
+    const PixelRect inner{1, 1, cw_ + 1, ch_ + 1};
+    uint8_t histogram[16];
+    for (int r = rows_ - 1; r >= 0; --r) {
+        for (int c = cols_ - 1; c >= 0; --c) {
+            const int x0 = c * cw_, y0 = r * ch_;
+            const CellStats& cell = analysis.cell(c, r);
+            const int k = listLength(cell.colours);
+            ChipPalette* slot = cache.newSlot(chip);
+            ChipPalette* palette = &chip;
+            const uint8_t* list = k > 0 ? cell.colours : nullptr;
+            if (slot && k > 0) {
+                Ditherer::sortSubset(slot->subset, 4, cell.colours, k);
+                const int known = cache.findSubset(subsetKey(slot->subset));
+                if (known >= 0) {
+                    slot->table = cache.records[known].table;
+                    palette = slot;
+                    list = nullptr;
+                }
+            }
+            palette->subsetCount = 0;
+            copyCell(cellImage_, image, PixelRect{x0, y0, x0 + cw_, y0 + ch_}, 1, 1, -1, -1, -1, -1);
+            clearBorder(cellImage_, inner, true, true);
+            ditherer_.palette = palette;
+            ditherer_.ditherRect(inner, true, true, histogram, 0, list ? k : 0, list);
+
+            int yLeft = cw_ > 1 ? 1 : 0, uvLeft = lw_;
+            int yTop = ch_ > 1 ? 1 : 0, uvTop = lh_;
+            if (c > 0 && sharedColours(cell.colours, analysis.cell(c - 1, r).colours) >= 2)
+                yLeft = uvLeft = 0;
+            if (r > 0 && sharedColours(cell.colours, analysis.cell(c, r - 1).colours) >= 2)
+                yTop = uvTop = 0;
+            copyCell(image, cellImage_, inner, x0, y0, yLeft, yTop, uvLeft, uvTop);
+        }
+        host_.progress();
+    }
+    analysis.state = 4;
+    return ColourLimitResult::Done;
+}
+
+} // namespace
+
+ColourLimitResult colourLimit(const ColourLimitJob& job, ColourLimitHost& host, ColourLimitCounters* countersOut)
+{
+    if (!job.image || !job.analysis || !job.chip || !job.cache)
+        return ColourLimitResult::NothingToDo;
+    ColourLimitRun run(job, host);
+    const ColourLimitResult result = run.run();
+    if (countersOut)
+        *countersOut = run.counters;
+    return result;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The colour limit: every cell of an image limited to at most M colours of a chip. Pass 1
+// chooses each cell's colours on a working copy, from sets cached for similar cells or by
+// reducing the cell, and carries the error left over into the cells not yet visited; pass 2
+// dithers the image itself with the chosen colours.
+
+#include <cstdint>
+#include <string>
+
+#include "chips/CellCopy.h"
+#include "chips/ChipPalette.h"
+#include "chips/Ditherer.h"
+#include "chips/ReduceCell.h"
+#include "chips/SubsetCache.h"
+#include "cluster/AnalysisData.h"
+#include "image/YuvImage.h"
+
+// Statistics of one cell of an image whose luma is held halved; the cell record is reset
+// first. 0, or 2 when the cell lies outside the grid or the image.
+int cellStatistics(const CYuvImage& image, CAnalysisData& analysis, int col, int row);
+
+// The 32-bit cache key of a cell from its statistics; n = pixels per cell.
+uint32_t cellSignature(const CellStats& cell, int n);
+
+// Cache sizes before and after a run, for the statistics box.
+struct CacheCounts {
+    int records = 0;
+    int signatures = 0;
+    int subsets = 0;
+    int64_t bytes = 0;
+};
+CacheCounts cacheCounts(const SubsetCache& cache);
+
+// The text of the statistics box shown between the passes.
+std::string colourLimitStatistics(const ColourLimitCounters& counters, const CacheCounts& before,
+                                  const CacheCounts& now, int cols, int rows, int cellPixels);
+
+enum class ColourLimitResult : int {
+    Done = 0,
+    NothingToDo,          // analysis incomplete or no image: no word
+    GridMismatch,         // "Analysis data does not match work image."
+    TedNotSupported,      // "Sorry, TED not supported for Color Limit."
+    BadMaxColours,        // "Bad max colors / cell! (should be 2, 3, or 4)."
+    Cancelled,            // the clusters were to stay
+    OutOfMemory,          // "Out of memory?"
+    Stopped,              // memory for the cache ran out, or the strengths were refused: no word
+    OutOfIndexMemory,     // "Out of memory for color indexing"
+};
+
+// The message a result is reported with, or nullptr for none.
+const char* colourLimitMessage(ColourLimitResult result);
+
+// How the run reaches the window.
+class ColourLimitHost {
+public:
+    // "Clusters will be cleared": true when the person agrees (the host clears them).
+    virtual bool clearClusters() = 0;
+    // Takes the selection marks off the work view.
+    virtual void removeSelection() = 0;
+    // The Y, U, V strengths, 0..1.
+    virtual void strengths(float& y, float& u, float& v) = 0;
+    // Between the passes: the working copy to show and the statistics box.
+    virtual void passOneDone(const CYuvImage& workingCopy, const std::string& statistics) = 0;
+    // A row of cells is done.
+    virtual void progress() = 0;
+
+protected:
+    ~ColourLimitHost() = default;
+};
+
+struct ColourLimitJob {
+    CYuvImage* image = nullptr;          // the work image, limited in place
+    CAnalysisData* analysis = nullptr;   // its analysis; receives colour lists and counts
+    ChipPalette* chip = nullptr;
+    bool chipIsTed = false;
+    SubsetCache* cache = nullptr;
+    int maxColours = 2;
+    bool clustersExist = false;
+};
+
+// The Color command's engine. On every result but Done the image is as it was.
+ColourLimitResult colourLimit(const ColourLimitJob& job, ColourLimitHost& host,
+                              ColourLimitCounters* countersOut = nullptr);

@@ -1,0 +1,480 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "chips/ColourLimit.h"
+#include "chips/Ditherer.h"
+#include "support/FakeUi.h"
+#include "support/TestSupport.h"
+#include "workspace/Workspace.h"
+
+namespace {
+
+// A small photo-like picture: smooth luma with edges, chroma that drifts in hue.
+void paintPicture(CYuvImage& image, int width, int height, int seed = 0)
+{
+    testsupport::fillImage(image, width, height, 0, 0, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int i = image.index(x, y);
+            const double fx = double(x) / width, fy = double(y) / height;
+            double luma = 128 + 90 * std::sin(fx * 5.1 + seed) * std::cos(fy * 3.7) + (x / 9 % 2 ? 25 : -25);
+            if ((x - width / 3) * (x - width / 3) + (y - height / 2) * (y - height / 2) < height * height / 16)
+                luma = 235;
+            image.yPlane[i] = uint8_t(std::clamp(int(luma), 0, 255));
+            image.uPlane[i] = int8_t(std::clamp(int(50 * std::cos(fx * 4 + fy * 2 + seed)), -128, 127));
+            image.vPlane[i] = int8_t(std::clamp(int(45 * std::sin(fy * 6 - fx)), -128, 127));
+        }
+}
+
+std::vector<uint8_t> planesOf(const CYuvImage& image)
+{
+    const size_t n = size_t(image.width) * size_t(image.height);
+    std::vector<uint8_t> all(image.yPlane, image.yPlane + n);
+    all.insert(all.end(), reinterpret_cast<const uint8_t*>(image.uPlane),
+               reinterpret_cast<const uint8_t*>(image.uPlane) + n);
+    all.insert(all.end(), reinterpret_cast<const uint8_t*>(image.vPlane),
+               reinterpret_cast<const uint8_t*>(image.vPlane) + n);
+    return all;
+}
+
+int paletteIndex(const ChipPalette& chip, const CYuvImage& image, int x, int y)
+{
+    const int i = image.index(x, y);
+    for (int c = 0; c < chip.count; ++c)
+        if (chip.colours[c].y == image.yPlane[i] && chip.colours[c].u == image.uPlane[i] &&
+            chip.colours[c].v == image.vPlane[i])
+            return c;
+    return -1;
+}
+
+class ColourCommands : public testing::Test {
+protected:
+    FakeUi ui;
+    Workspace ws{ui, nullptr};
+
+    void SetUp() override { ws.initialise({510, 287, 1920, 1080}); }
+
+    // A source picture copied into the work image, analysis complete, VIC-II chosen.
+    void makeWork(int width, int height, int cellW, int cellH, int seed = 0)
+    {
+        paintPicture(ws.sourceImage, width, height, seed);
+        ASSERT_EQ(ws.sourceAnalysis.Reanalyse(ws.sourceImage, cellW, cellH), 0);
+        ws.sourceAnalysis.Finish(ws.sourceImage);
+        ws.press(ctl::Copy);
+        ASSERT_EQ(ws.workAnalysis.state, 2);
+        ASSERT_TRUE(ui.messages.empty()) << ui.lastMessage();
+        ui.viewsShown.clear();
+        ws.chooseItem(ctl::Chip, 3);
+        ASSERT_EQ(ws.currentChip, &ws.chips[VideoChip::VIC2]);
+    }
+    void color(int m)
+    {
+        ws.typeText(ctl::PerCell, std::to_string(m));
+        ws.press(ctl::Color);
+    }
+    const FakeUi::Message* statisticsBox() const
+    {
+        for (const FakeUi::Message& m : ui.messages)
+            if (m.caption == "Pass 2 color")
+                return &m;
+        return nullptr;
+    }
+    // The number a line of the statistics starts with, found by the words after it.
+    static int leadingNumber(const std::string& statistics, const char* words)
+    {
+        const size_t at = statistics.find(words);
+        if (at == std::string::npos)
+            return -1;
+        const size_t start = statistics.rfind('\n', at);
+        return std::atoi(statistics.c_str() + (start == std::string::npos ? 0 : start + 1));
+    }
+    static int hardReductions(const std::string& statistics) { return leadingNumber(statistics, " hard reductions"); }
+};
+
+struct LimitCase {
+    int width, height, cellW, cellH, m;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os)
+{
+    *os << c.width << "x" << c.height << " cells " << c.cellW << "x" << c.cellH << " M " << c.m;
+}
+
+class ColourLimitEndToEnd : public ColourCommands, public testing::WithParamInterface<LimitCase> {};
+
+TEST_P(ColourLimitEndToEnd, EveryCellKeepsAtMostMColoursOfItsList)
+{
+    const LimitCase& p = GetParam();
+    makeWork(p.width, p.height, p.cellW, p.cellH);
+    color(p.m);
+    ASSERT_NE(statisticsBox(), nullptr) << ui.lastMessage();
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ws.workAnalysis.state, 4);
+    const ChipPalette& chip = ws.chips[VideoChip::VIC2];
+    for (int r = 0; r < ws.workAnalysis.rows(); ++r)
+        for (int c = 0; c < ws.workAnalysis.cols(); ++c) {
+            const CellStats& cell = ws.workAnalysis.cell(c, r);
+            std::set<int> listed;
+            int k = 0;
+            while (k < 4 && cell.colours[k] != 0xFF)
+                listed.insert(cell.colours[k++]);
+            for (int j = k; j < 4; ++j)
+                EXPECT_EQ(cell.colours[j], 0xFF);
+            ASSERT_GE(k, 1);
+            ASSERT_LE(k, p.m) << c << "," << r;
+            EXPECT_EQ(int(listed.size()), k) << "repeated colour";
+            // The counts name exactly the listed colours.
+            int total = 0;
+            for (int i = 0; i < 16; ++i) {
+                EXPECT_EQ(cell.colourCounts[i] != 0, listed.count(i) == 1) << c << "," << r << " colour " << i;
+                total += cell.colourCounts[i];
+            }
+            EXPECT_EQ(total, std::min(p.cellW * p.cellH, 255 * k));
+            // Every pixel of the limited image is a listed colour.
+            for (int y = r * p.cellH; y < (r + 1) * p.cellH; ++y)
+                for (int x = c * p.cellW; x < (c + 1) * p.cellW; ++x) {
+                    const int colour = paletteIndex(chip, ws.workImage, x, y);
+                    ASSERT_GE(colour, 0) << x << "," << y;
+                    ASSERT_EQ(listed.count(colour), 1u) << x << "," << y << " colour " << colour;
+                }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(ColourCommands, ColourLimitEndToEnd,
+                         testing::Values(LimitCase{64, 48, 8, 8, 2}, LimitCase{64, 48, 8, 8, 3},
+                                         LimitCase{64, 48, 8, 8, 4}, LimitCase{32, 48, 4, 8, 3},
+                                         LimitCase{32, 48, 4, 8, 4}, LimitCase{48, 48, 16, 16, 2},
+                                         LimitCase{12, 9, 4, 3, 2}, LimitCase{6, 6, 2, 2, 3}));
+
+// The engine directly, to see the working copy between the passes.
+struct CapturingHost : ColourLimitHost {
+    CYuvImage workingCopy;
+    std::string statistics;
+    int rowsDone = 0;
+    bool clearClusters() override { return true; }
+    void removeSelection() override {}
+    void strengths(float& y, float& u, float& v) override
+    {
+        y = 0.8f;
+        u = 0.7f;
+        v = 0.75f;
+    }
+    void passOneDone(const CYuvImage& copy, const std::string& text) override
+    {
+        workingCopy.CopyFrom(copy);
+        statistics = text;
+    }
+    void progress() override { ++rowsDone; }
+};
+
+TEST_F(ColourCommands, CountsAreThoseOfTheCellsAsPassOneLeftThem)
+{
+    makeWork(64, 48, 8, 8);
+    CapturingHost host;
+    ColourLimitJob job;
+    job.image = &ws.workImage;
+    job.analysis = &ws.workAnalysis;
+    job.chip = ws.currentChip;
+    job.cache = ws.currentCache;
+    job.maxColours = 3;
+    ColourLimitCounters counters;
+    ASSERT_EQ(colourLimit(job, host, &counters), ColourLimitResult::Done);
+    EXPECT_EQ(host.rowsDone, 2 * 6);
+    ASSERT_TRUE(host.workingCopy.valid);
+    const ChipPalette& chip = *ws.currentChip;
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 8; ++c) {
+            int counts[16] = {};
+            for (int y = r * 8; y < r * 8 + 8; ++y)
+                for (int x = c * 8; x < c * 8 + 8; ++x) {
+                    const int colour = paletteIndex(chip, host.workingCopy, x, y);
+                    ASSERT_GE(colour, 0);
+                    ++counts[colour];
+                }
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(int(ws.workAnalysis.cell(c, r).colourCounts[i]), counts[i]) << c << "," << r;
+        }
+    EXPECT_EQ(counters.errorCount, 48);   // every cell once, from the cache or a reduction
+}
+
+TEST_F(ColourCommands, SecondRunOnTheSamePictureTakesCachedSets)
+{
+    makeWork(64, 48, 8, 8);
+    CYuvImage original;
+    original.CopyFrom(ws.workImage);
+    color(3);
+    ASSERT_NE(statisticsBox(), nullptr);
+    const std::string first = statisticsBox()->text;
+    const int firstHard = hardReductions(first);
+    const SubsetCache& cache = *ws.currentCache;
+    const int records = cache.recordCount;
+    EXPECT_GT(firstHard, 0);
+    EXPECT_GT(records, 0);
+
+    ui.messages.clear();
+    ws.workImage.CopyFrom(original);
+    ASSERT_EQ(ws.workAnalysis.Reanalyse(ws.workImage, 8, 8), 0);
+    ws.workAnalysis.Finish(ws.workImage);
+    color(3);
+    ASSERT_NE(statisticsBox(), nullptr);
+    const std::string second = statisticsBox()->text;
+    const int secondHard = hardReductions(second);
+    // Most of the 48 cells accept a cached set at once; those reduced again find known sets.
+    EXPECT_LT(2 * leadingNumber(second, " chaos calcs"), 48) << second;
+    EXPECT_LT(secondHard, firstHard);
+    EXPECT_LE(4 * (cache.recordCount - records), firstHard) << second;
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%i total palettes = %i old +%i new\r\n", cache.recordCount, records,
+                  cache.recordCount - records);
+    EXPECT_EQ(second.rfind(expected, 0), 0u) << second;
+}
+
+TEST_F(ColourCommands, StatisticsBoxShowsEveryLine)
+{
+    makeWork(64, 48, 8, 8);
+    color(3);
+    const FakeUi::Message* box = statisticsBox();
+    ASSERT_NE(box, nullptr);
+    const SubsetCache& cache = *ws.currentCache;
+    const std::regex lines(
+        "(\\d+) total palettes = 0 old \\+(\\d+) new\r\n"
+        "(\\d+) total YUV maps = 0 old \\+(\\d+) new\r\n"
+        "(\\d+) total chip maps = 0 old \\+(\\d+) new\r\n"
+        "(\\d+) chaos calcs; [0-9]+\\.[0-9]{6} average\r\n"
+        "48 error calcs; [0-9]+\\.[0-9]{6} average\r\n"
+        "(\\d+) hard reductions \\(([0-9]+\\.[0-9]{2})%\\)\r\n"
+        "(\\d+) trials = ([0-9]+\\.[0-9]) per macroblock\r\n"
+        "[0-9]+\\.[0-9] trials / easy,\t[0-9]+\\.[0-9] \\(additional\\) trials / hard\r\n"
+        "[0-9]+\\.[0-9]MiB total RAM = 0\\.0MiB old \\+ (\\d+)kiB new");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(box->text, m, lines)) << box->text;
+    EXPECT_EQ(std::stoi(m[1]), cache.recordCount);
+    EXPECT_EQ(std::stoi(m[3]), cache.signatureCount);
+    EXPECT_EQ(std::stoi(m[5]), cache.subsetCount);
+    const int hard = std::stoi(m[8]);
+    EXPECT_GT(hard, 0);
+    EXPECT_LE(hard, std::stoi(m[7]));   // hard reductions are some of the reductions
+    char percent[16];
+    std::snprintf(percent, sizeof percent, "%2.2f", hard * 100.0 / 48);
+    EXPECT_EQ(m[9].str(), percent);
+    EXPECT_GT(std::stoi(m[10]), 48);
+    EXPECT_EQ(std::stoll(m[12]), cache.estimatedBytes() >> 10);
+    // The working copy shows between the passes, the limited work image at the end.
+    int workViews = 0;
+    for (ViewId v : ui.viewsShown)
+        workViews += v == ViewId::Work;
+    EXPECT_GE(workViews, 2);
+}
+
+TEST(ColourLimitStatistics, FormatsEveryLine)
+{
+    ColourLimitCounters c;
+    c.chaosSum = 640;
+    c.chaosCount = 10;
+    c.errorSum = 700;
+    c.errorCount = 30;
+    c.hardReductions = 10;
+    c.cachedTrials = 60;
+    c.otherTrials = 250;
+    const CacheCounts before{100, 120, 20, 16 * 100 + 8 * 120 + 4120 * 20};
+    const CacheCounts now{110, 131, 23, 16 * 110 + 8 * 131 + 4120 * 23};
+    const std::string text = colourLimitStatistics(c, before, now, 8, 5, 64);
+    EXPECT_EQ(text, "110 total palettes = 100 old +10 new\r\n"
+                    "131 total YUV maps = 120 old +11 new\r\n"
+                    "23 total chip maps = 20 old +3 new\r\n"
+                    "10 chaos calcs; 1.000000 average\r\n"
+                    "30 error calcs; 3.162278 average\r\n"
+                    "10 hard reductions (25.00%)\r\n"
+                    "310 trials = 7.8 per macroblock\r\n"
+                    "2.0 trials / easy,\t25.0 (additional) trials / hard\r\n"
+                    "0.1MiB total RAM = 0.1MiB old + 12kiB new");
+
+    // Without chaos, errors or hard reductions those parts are left out.
+    const ColourLimitCounters none;
+    EXPECT_EQ(colourLimitStatistics(none, CacheCounts{}, CacheCounts{}, 4, 4, 64),
+              "0 total palettes = 0 old +0 new\r\n"
+              "0 total YUV maps = 0 old +0 new\r\n"
+              "0 total chip maps = 0 old +0 new\r\n"
+              "0 hard reductions (0.00%)\r\n"
+              "0 trials = 0.0 per macroblock\r\n"
+              "0.0 trials / easy\r\n"
+              "0.0MiB total RAM = 0.0MiB old + 0kiB new");
+}
+
+TEST_F(ColourCommands, TedIsRefused)
+{
+    makeWork(64, 48, 8, 8);
+    ws.chooseItem(ctl::Chip, 0);
+    const std::vector<uint8_t> before = planesOf(ws.workImage);
+    color(2);
+    EXPECT_EQ(ui.lastMessage(), "Sorry, TED not supported for Color Limit.");
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(planesOf(ws.workImage), before);
+    EXPECT_EQ(ws.workAnalysis.state, 2);
+}
+
+class BadMaxColours : public ColourCommands, public testing::WithParamInterface<const char*> {};
+
+TEST_P(BadMaxColours, AreRefused)
+{
+    makeWork(64, 48, 8, 8);
+    const std::vector<uint8_t> before = planesOf(ws.workImage);
+    ws.typeText(ctl::PerCell, GetParam());
+    ws.press(ctl::Color);
+    EXPECT_EQ(ui.lastMessage(), "Bad max colors / cell! (should be 2, 3, or 4).");
+    EXPECT_EQ(planesOf(ws.workImage), before);
+    EXPECT_EQ(ws.workAnalysis.state, 2);
+    EXPECT_EQ(ws.currentCache->recordCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ColourCommands, BadMaxColours, testing::Values("1", "5", "0", "", "x", "-3"));
+
+TEST_F(ColourCommands, MismatchedAnalysisIsRefused)
+{
+    makeWork(64, 48, 8, 8);
+    paintPicture(ws.workImage, 72, 48);
+    color(2);
+    EXPECT_EQ(ui.lastMessage(), "Analysis data does not match work image.");
+    EXPECT_EQ(ws.workAnalysis.state, 2);
+}
+
+TEST_F(ColourCommands, WithoutACompleteAnalysisNothingHappens)
+{
+    color(2);   // no work image at all
+    EXPECT_TRUE(ui.messages.empty());
+    makeWork(64, 48, 8, 8);
+    ws.workAnalysis.state = 1;
+    const std::vector<uint8_t> before = planesOf(ws.workImage);
+    color(2);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_EQ(planesOf(ws.workImage), before);
+}
+
+TEST_F(ColourCommands, CancellingTheClusterQuestionChangesNothing)
+{
+    makeWork(64, 48, 8, 8);
+    ASSERT_EQ(ws.clusterSet.NewCluster(ClusterVector{}, 5), 0);
+    ASSERT_GT(ws.clusterSet.AddCell(5, 0, nullptr), 0);
+    ws.clusterListRows.push_back({0, 1});
+    const std::vector<uint8_t> before = planesOf(ws.workImage);
+    const int listChanges = ui.clusterListChanges;
+    ui.answers.push_back(Answer::Cancel);
+    color(2);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0].text, "Clusters will be cleared");
+    EXPECT_EQ(ui.questions[0].buttons, Buttons::OkCancel);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(planesOf(ws.workImage), before);
+    EXPECT_EQ(ws.workAnalysis.state, 2);
+    EXPECT_EQ(ws.clusterSet.clusterCount, 1);
+    EXPECT_EQ(ws.workAnalysis.cell(5).flags & 1, 1);
+    EXPECT_EQ(ws.clusterListRows.size(), 1u);
+    EXPECT_EQ(ui.clusterListChanges, listChanges);
+    EXPECT_EQ(ws.currentCache->recordCount, 0);
+}
+
+TEST_F(ColourCommands, AgreeingToTheQuestionClearsClustersAndLimits)
+{
+    makeWork(64, 48, 8, 8);
+    ASSERT_EQ(ws.clusterSet.NewCluster(ClusterVector{}, 5), 0);
+    ASSERT_GT(ws.clusterSet.AddCell(5, 0, nullptr), 0);
+    ws.clusterListRows.push_back({0, 1});
+    color(2);   // the question takes its default, OK
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ws.clusterSet.clusterCount, 0);
+    EXPECT_TRUE(ws.clusterListRows.empty());
+    EXPECT_EQ(ws.workAnalysis.state, 4);
+    EXPECT_EQ(ws.workAnalysis.cell(5).flags, 0);
+    EXPECT_NE(statisticsBox(), nullptr);
+}
+
+TEST_F(ColourCommands, ACachedSetWithMoreColoursThanAllowedIsNotTried)
+{
+    makeWork(64, 48, 8, 8);
+    CYuvImage original;
+    original.CopyFrom(ws.workImage);
+    color(4);
+    ASSERT_NE(statisticsBox(), nullptr);
+    // Every set the M = 4 run cached has more than two colours or fewer: a run with M = 2 may
+    // only use those of one or two colours.
+    ui.messages.clear();
+    ws.workImage.CopyFrom(original);
+    ASSERT_EQ(ws.workAnalysis.Reanalyse(ws.workImage, 8, 8), 0);
+    ws.workAnalysis.Finish(ws.workImage);
+    color(2);
+    ASSERT_NE(statisticsBox(), nullptr);
+    for (int i = 0; i < ws.workAnalysis.cellCount(); ++i) {
+        int k = 0;
+        while (k < 4 && ws.workAnalysis.cell(i).colours[k] != 0xFF)
+            ++k;
+        EXPECT_LE(k, 2) << i;
+    }
+}
+
+TEST_F(ColourCommands, DitherMatchesTheDithererAndKeepsClusters)
+{
+    makeWork(64, 48, 8, 8);
+    ASSERT_EQ(ws.clusterSet.NewCluster(ClusterVector{}, 3), 0);
+    ASSERT_EQ(ws.clusterSet.NewCluster(ClusterVector{}, 9), 1);
+    for (int cell : {3, 4, 20})
+        ASSERT_GT(ws.clusterSet.AddCell(cell, 0, nullptr), 0);
+    for (int cell : {9, 30})
+        ASSERT_GT(ws.clusterSet.AddCell(cell, 1, nullptr), 0);
+    std::vector<uint16_t> clusters, flags;
+    for (int i = 0; i < ws.workAnalysis.cellCount(); ++i) {
+        clusters.push_back(ws.workAnalysis.cell(i).cluster);
+        flags.push_back(ws.workAnalysis.cell(i).flags);
+    }
+    ws.typeText(ctl::StrengthY, "60");
+    ws.typeText(ctl::StrengthU, "25");
+    ws.typeText(ctl::StrengthV, "100");
+
+    CYuvImage expected;
+    expected.CopyFrom(ws.workImage);
+    Ditherer d;
+    // The strengths as the edits give them: whole percent times 0.01.
+    ASSERT_EQ(d.init(&expected, &ws.chips[VideoChip::VIC2], 60 * 0.01f, 25 * 0.01f, 100 * 0.01f), 0);
+    d.halveLuma();
+    d.ditherRect(PixelRect{0, 0, 64, 48}, false, false, nullptr, 0, 0, nullptr);
+
+    ws.press(ctl::Dither);
+    EXPECT_EQ(planesOf(ws.workImage), planesOf(expected));
+    EXPECT_TRUE(ui.messages.empty());
+    // Measured anew, clusters kept.
+    EXPECT_EQ(ws.workAnalysis.state, 2);
+    EXPECT_EQ(ws.clusterSet.clusterCount, 2);
+    int lumaSum = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            lumaSum += ws.workImage.yPlane[ws.workImage.index(x, y)];
+    EXPECT_EQ(ws.workAnalysis.cell(0).y.sum, lumaSum);
+    for (int i = 0; i < ws.workAnalysis.cellCount(); ++i) {
+        EXPECT_EQ(ws.workAnalysis.cell(i).cluster, clusters[size_t(i)]) << i;
+        EXPECT_EQ(ws.workAnalysis.cell(i).flags, flags[size_t(i)]) << i;
+    }
+    EXPECT_EQ(ws.workAnalysis.cell(20).flags & 1, 1);
+    EXPECT_EQ(ws.workAnalysis.cell(30).cluster, 1);
+}
+
+TEST_F(ColourCommands, DitherWithoutPictureOrWithARefusedStrengthDoesNothing)
+{
+    ws.press(ctl::Dither);
+    EXPECT_FALSE(ws.workImage.valid);
+    EXPECT_TRUE(ui.messages.empty());
+    makeWork(64, 48, 8, 8);
+    const std::vector<uint8_t> before = planesOf(ws.workImage);
+    ws.typeText(ctl::StrengthU, "150");   // typed, not yet corrected by leaving the edit
+    ws.press(ctl::Dither);
+    EXPECT_EQ(planesOf(ws.workImage), before);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+} // namespace
