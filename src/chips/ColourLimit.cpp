@@ -41,16 +41,26 @@ int sharedColours(const uint8_t mine[4], const uint8_t theirs[4])
 
 int clampInt(int x, int lo, int hi) { return x < lo ? lo : (x > hi ? hi : x); }
 
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string formatted(const char* format, ...)
-{
-    char buffer[160];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
+// Appends printf-style text to a fixed buffer, so the statistics cost a single string.
+class TextBuffer {
+public:
+    void add(const char* format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        if (length_ >= sizeof buffer_ - 1)
+            return;
+        va_list args;
+        va_start(args, format);
+        const int n = std::vsnprintf(buffer_ + length_, sizeof buffer_ - length_, format, args);
+        va_end(args);
+        if (n > 0)
+            length_ = std::min(length_ + size_t(n), sizeof buffer_ - 1);
+    }
+    std::string text() const { return std::string(buffer_, length_); }
+
+private:
+    char buffer_[1024];
+    size_t length_ = 0;
+};
 
 } // namespace
 
@@ -126,33 +136,33 @@ CacheCounts cacheCounts(const SubsetCache& cache)
 std::string colourLimitStatistics(const ColourLimitCounters& c, const CacheCounts& before, const CacheCounts& now,
                                   int cols, int rows, int cellPixels)
 {
-    std::string text;
-    text += formatted("%i total palettes = %i old +%i new\r\n", now.records, before.records,
+    TextBuffer text;
+    text.add("%i total palettes = %i old +%i new\r\n", now.records, before.records,
                       now.records - before.records);
-    text += formatted("%i total YUV maps = %i old +%i new\r\n", now.signatures, before.signatures,
+    text.add("%i total YUV maps = %i old +%i new\r\n", now.signatures, before.signatures,
                       now.signatures - before.signatures);
-    text += formatted("%i total chip maps = %i old +%i new\r\n", now.subsets, before.subsets,
+    text.add("%i total chip maps = %i old +%i new\r\n", now.subsets, before.subsets,
                       now.subsets - before.subsets);
     if (c.chaosCount > 0)
-        text += formatted("%i chaos calcs; %f average\r\n", c.chaosCount,
+        text.add("%i chaos calcs; %f average\r\n", c.chaosCount,
                           double(c.chaosSum / float(cellPixels) / float(c.chaosCount)));
     if (c.errorCount > 0)
-        text += formatted("%i error calcs; %f average\r\n", c.errorCount,
+        text.add("%i error calcs; %f average\r\n", c.errorCount,
                           double(std::sqrt(c.errorSum * 0.42857143f / float(c.errorCount))));
     const int cells = cols * rows;
-    text += formatted("%i hard reductions (%2.2f%%)\r\n", c.hardReductions,
+    text.add("%i hard reductions (%2.2f%%)\r\n", c.hardReductions,
                       double(float(c.hardReductions) * 100.0f / float(cols) / float(rows)));
     const int allTrials = c.cachedTrials + c.otherTrials;
-    text += formatted("%i trials = %2.1f per macroblock\r\n", allTrials,
+    text.add("%i trials = %2.1f per macroblock\r\n", allTrials,
                       double(float(allTrials) / float(cols) / float(rows)));
     if (cells - c.hardReductions != 0)
-        text += formatted("%2.1f trials / easy", double(float(c.cachedTrials) / float(cells - c.hardReductions)));
+        text.add("%2.1f trials / easy", double(float(c.cachedTrials) / float(cells - c.hardReductions)));
     if (c.hardReductions != 0)
-        text += formatted(",\t%2.1f (additional) trials / hard", double(float(c.otherTrials) / float(c.hardReductions)));
-    text += "\r\n";
-    text += formatted("%3.1fMiB total RAM = %3.1fMiB old + %ikiB new", double(now.bytes) / 1048576.0,
+        text.add(",\t%2.1f (additional) trials / hard", double(float(c.otherTrials) / float(c.hardReductions)));
+    text.add("\r\n");
+    text.add("%3.1fMiB total RAM = %3.1fMiB old + %ikiB new", double(now.bytes) / 1048576.0,
                       double(before.bytes) / 1048576.0, int((now.bytes - before.bytes) >> 10));
-    return text;
+    return text.text();
 }
 
 const char* colourLimitMessage(ColourLimitResult result)

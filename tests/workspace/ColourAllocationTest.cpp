@@ -1,0 +1,261 @@
+// Allocation counting and failure for the colour limit. This file replaces the global
+// operator new of the test program; it only counts, or fails, while a test asks it to.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "chips/ColourLimit.h"
+#include "chips/SubsetCache.h"
+#include "support/FakeUi.h"
+#include "support/TestSupport.h"
+#include "workspace/Workspace.h"
+
+namespace {
+
+bool g_counting = false;
+long g_allocations = 0;
+long g_nothrowLeft = -1;   // >= 0: that many more non-throwing allocations succeed, then they fail
+
+void* allocate(std::size_t n)
+{
+    if (g_counting)
+        ++g_allocations;
+    return std::malloc(n ? n : 1);
+}
+
+void* allocateNothrow(std::size_t n)
+{
+    if (g_counting) {
+        if (g_nothrowLeft == 0)
+            return nullptr;
+        if (g_nothrowLeft > 0)
+            --g_nothrowLeft;
+    }
+    return allocate(n);
+}
+
+} // namespace
+
+void* operator new(std::size_t n)
+{
+    if (void* p = allocate(n))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocateNothrow(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocateNothrow(n); }
+// The replacements pair with each other: malloc above, free here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+// Counts allocations (and optionally fails the non-throwing ones) while it lives.
+struct Counting {
+    explicit Counting(long nothrowAllowed = -1)
+    {
+        g_allocations = 0;
+        g_nothrowLeft = nothrowAllowed;
+        g_counting = true;
+    }
+    ~Counting()
+    {
+        g_counting = false;
+        g_nothrowLeft = -1;
+    }
+    long count() const { return g_allocations; }
+};
+
+void paintPicture(CYuvImage& image, int width, int height)
+{
+    testsupport::fillImage(image, width, height, 0, 0, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int i = image.index(x, y);
+            const double fx = double(x) / width, fy = double(y) / height;
+            image.yPlane[i] = uint8_t(std::clamp(int(128 + 100 * std::sin(fx * 7) * std::cos(fy * 5)), 0, 255));
+            image.uPlane[i] = int8_t(int(40 * std::cos(fx * 4 + fy * 3)));
+            image.vPlane[i] = int8_t(int(35 * std::sin(fy * 6 - fx * 2)));
+        }
+}
+
+std::vector<uint8_t> planesOf(const CYuvImage& image)
+{
+    const size_t n = size_t(image.width) * size_t(image.height);
+    std::vector<uint8_t> all(image.yPlane, image.yPlane + n);
+    all.insert(all.end(), reinterpret_cast<const uint8_t*>(image.uPlane),
+               reinterpret_cast<const uint8_t*>(image.uPlane) + n);
+    all.insert(all.end(), reinterpret_cast<const uint8_t*>(image.vPlane),
+               reinterpret_cast<const uint8_t*>(image.vPlane) + n);
+    return all;
+}
+
+// What the cache allocates: growth steps of its three arrays and table buffers.
+long cacheAllocations(const SubsetCache& c)
+{
+    return c.recordCapacity / 1024 + c.signatureCapacity / 256 + c.subsetCapacity / 256 + c.subsetCount +
+           (c.spare ? 1 : 0);
+}
+
+class ColourAllocation : public testing::Test {
+protected:
+    FakeUi ui;
+    Workspace ws{ui, nullptr};
+
+    void SetUp() override { ws.initialise({510, 287, 1920, 1080}); }
+
+    void makeWork(int width, int height)
+    {
+        paintPicture(ws.sourceImage, width, height);
+        ASSERT_EQ(ws.sourceAnalysis.Reanalyse(ws.sourceImage, 8, 8), 0);
+        ws.sourceAnalysis.Finish(ws.sourceImage);
+        ws.press(ctl::Copy);
+        ASSERT_EQ(ws.workAnalysis.state, 2);
+        ws.chooseItem(ctl::Chip, 3);
+        ws.typeText(ctl::PerCell, "3");
+    }
+    void restoreWork()
+    {
+        ws.workImage.CopyFrom(ws.sourceImage);
+        ASSERT_EQ(ws.workAnalysis.Reanalyse(ws.workImage, 8, 8), 0);
+        ws.workAnalysis.Finish(ws.workImage);
+    }
+
+    // Allocations of a second Color run on the same picture that are not the cache's growth.
+    long secondRunOverhead(int width, int height, int& records)
+    {
+        makeWork(width, height);
+        ws.press(ctl::Color);
+        restoreWork();
+        const long cacheBefore = cacheAllocations(*ws.currentCache);
+        // The recording interface starts empty, so its own growth is the same for both.
+        ui.messages = {};
+        ui.viewsShown = {};
+        ui.changed = {};
+        long total;
+        {
+            Counting counting;
+            ws.press(ctl::Color);
+            total = counting.count();
+        }
+        EXPECT_EQ(ws.workAnalysis.state, 4);
+        records = ws.currentCache->recordCount;
+        return total - (cacheAllocations(*ws.currentCache) - cacheBefore);
+    }
+};
+
+TEST_F(ColourAllocation, SecondRunAllocatesNothingPerCellOrTrial)
+{
+    int recordsSmall = 0, recordsLarge = 0;
+    const long small = secondRunOverhead(48, 32, recordsSmall);   // 24 cells
+    ws.currentCache->clear();
+    const long large = secondRunOverhead(160, 96, recordsLarge);   // 240 cells
+    EXPECT_GT(recordsLarge, recordsSmall);
+    // The same fixed cost per command, whatever the number of cells and trials.
+    EXPECT_EQ(large, small);
+    EXPECT_LT(small, 64);
+}
+
+TEST_F(ColourAllocation, CacheGrowthFailureIsAResult)
+{
+    ChipPalette& chip = ws.chips[VideoChip::VIC2];
+    SubsetCache cache;
+    const uint8_t pair[2] = {3, 4};
+    Ditherer::sortSubset(chip.subset, 4, pair, 2);
+    for (uint32_t s = 0; s < 256; ++s)
+        ASSERT_EQ(cache.add(nullptr, chip, s, -1), int(s) + 1);
+    ASSERT_EQ(cache.signatureCapacity, 256);
+    {
+        Counting failing(0);
+        EXPECT_EQ(cache.add(nullptr, chip, 1000, -1), 0);
+    }
+    EXPECT_EQ(cache.recordCount, 256);
+    EXPECT_EQ(cache.signatureCount, 256);
+    EXPECT_EQ(cache.lowerBoundBySignature(1000, -1), 256);
+    EXPECT_EQ(cache.add(nullptr, chip, 1000, -1), 257);   // memory back: it grows
+
+    // The records: newSlot refuses when they cannot grow.
+    for (uint32_t s = 2000; cache.recordCount < cache.recordCapacity; ++s)
+        ASSERT_GT(cache.add(nullptr, chip, s, -1), 0);
+    {
+        Counting failing(0);
+        EXPECT_EQ(cache.newSlot(chip), nullptr);
+        EXPECT_EQ(cache.add(nullptr, chip, 99999, -1), 0);
+    }
+    EXPECT_EQ(cache.recordCount, 1024);
+    EXPECT_NE(cache.newSlot(chip), nullptr);
+
+    // A table that cannot be allocated: the build fails, nothing is added.
+    SubsetCache empty;
+    const uint8_t three[3] = {1, 7, 9};
+    Ditherer::sortSubset(chip.subset, 4, three, 3);
+    {
+        Counting failing(3);   // the record array and both indexes, but no table buffer
+        EXPECT_EQ(empty.add(nullptr, chip, 5, -1), 0);
+    }
+    EXPECT_EQ(empty.recordCount, 0);
+    EXPECT_EQ(empty.subsetCount, 0);
+    EXPECT_GT(empty.add(nullptr, chip, 5, -1), 0);
+}
+
+// Every allocation of a first Color run failing in turn: the command stops, says at most
+// that memory ran out, and leaves the work image as it was.
+TEST_F(ColourAllocation, AnAllocationFailureLeavesTheWorkImageAsItWas)
+{
+    makeWork(48, 32);
+    const std::vector<uint8_t> before = planesOf(ws.workImage);
+    long nothrowAllocations;
+    {
+        // A dry run on a copy of the cache state (empty) to learn how many there are.
+        FakeUi probeUi;
+        Workspace probe{probeUi, nullptr};
+        probe.initialise({510, 287, 1920, 1080});
+        paintPicture(probe.sourceImage, 48, 32);
+        ASSERT_EQ(probe.sourceAnalysis.Reanalyse(probe.sourceImage, 8, 8), 0);
+        probe.sourceAnalysis.Finish(probe.sourceImage);
+        probe.press(ctl::Copy);
+        probe.chooseItem(ctl::Chip, 3);
+        probe.typeText(ctl::PerCell, "3");
+        Counting counting(1000000);
+        probe.press(ctl::Color);
+        nothrowAllocations = 1000000 - g_nothrowLeft;
+        ASSERT_EQ(probe.workAnalysis.state, 4);
+    }
+    ASSERT_GT(nothrowAllocations, 5);
+    for (long allowed = 0; allowed < nothrowAllocations; ++allowed) {
+        ws.currentCache->clear();
+        restoreWork();
+        ui.messages.clear();
+        {
+            Counting failing(allowed);
+            ws.press(ctl::Color);
+        }
+        if (ws.workAnalysis.state == 4)
+            continue;   // the failing allocation was one the run could do without
+        EXPECT_EQ(planesOf(ws.workImage), before) << "failing allocation " << allowed;
+        for (const FakeUi::Message& m : ui.messages)
+            EXPECT_TRUE(m.text == "Out of memory?" || m.text == "Out of memory for color indexing" ||
+                        m.caption == "Pass 2 color")
+                << m.text;
+    }
+    // The cache is still sound: a run with memory works.
+    ws.currentCache->clear();
+    restoreWork();
+    ws.press(ctl::Color);
+    EXPECT_EQ(ws.workAnalysis.state, 4);
+}
+
+} // namespace
