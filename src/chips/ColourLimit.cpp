@@ -10,15 +10,6 @@ namespace {
 
 bool hasPlanes(const CYuvImage& image) { return image.yPlane && image.uPlane && image.vPlane; }
 
-// floor(log2(side)), or -1 when that would be 7 or more.
-int borderShift(int side)
-{
-    int shift = 0;
-    while ((2 << shift) <= side)
-        ++shift;
-    return shift >= 7 ? -1 : shift;
-}
-
 int listLength(const uint8_t colours[4])
 {
     int k = 0;
@@ -64,6 +55,14 @@ private:
 
 } // namespace
 
+int colourBorderShift(int side)
+{
+    int shift = 0;
+    while ((2 << shift) <= side)
+        ++shift;
+    return shift >= 7 ? -1 : shift;
+}
+
 int cellStatistics(const CYuvImage& image, CAnalysisData& analysis, int col, int row)
 {
     if (col < 0 || row < 0 || col >= analysis.cols() || row >= analysis.rows() || !analysis.whole.cells)
@@ -74,42 +73,66 @@ int cellStatistics(const CYuvImage& image, CAnalysisData& analysis, int col, int
         return 2;
     CellStats& cell = analysis.cell(col, row);
     cell.reset();
+    // Gathered in locals: the planes are bytes, which the compiler must assume alias the record.
     const int8_t* yPlane = reinterpret_cast<const int8_t*>(image.yPlane);
-    for (int y = y0; y < y0 + ch; ++y)
-        for (int x = x0; x < x0 + cw; ++x) {
-            const int i = image.index(x, y);
-            const int ys = yPlane[i];
-            const int luma = ys < 0 ? 0 : 2 * ys;
-            cell.y.min = uint8_t(std::min<int>(cell.y.min, luma));
-            cell.y.max = uint8_t(std::max<int>(cell.y.max, luma));
-            cell.y.sum = uint16_t(cell.y.sum + luma);
-            cell.y.sumSquares += luma * luma;
-            const int u = image.uPlane[i], v = image.vPlane[i];
-            cell.u.min = int8_t(std::min<int>(cell.u.min, u));
-            cell.u.max = int8_t(std::max<int>(cell.u.max, u));
-            cell.v.min = int8_t(std::min<int>(cell.v.min, v));
-            cell.v.max = int8_t(std::max<int>(cell.v.max, v));
+    int yMin = cell.y.min, yMax = cell.y.max, uMin = cell.u.min, uMax = cell.u.max, vMin = cell.v.min,
+        vMax = cell.v.max;
+    int ySum = 0, uSum = 0, vSum = 0, coloured = 0;
+    int32_t ySquares = 0, uSquares = 0, vSquares = 0;
+    for (int y = y0; y < y0 + ch; ++y) {
+        const int8_t* ys = yPlane + image.index(x0, y);
+        const int8_t* us = image.uPlane + image.index(x0, y);
+        const int8_t* vs = image.vPlane + image.index(x0, y);
+        for (int x = 0; x < cw; ++x) {
+            const int luma = ys[x] < 0 ? 0 : 2 * ys[x];
+            yMin = std::min(yMin, luma);
+            yMax = std::max(yMax, luma);
+            ySum += luma;
+            ySquares += luma * luma;
+            const int u = us[x], v = vs[x];
+            uMin = std::min(uMin, u);
+            uMax = std::max(uMax, u);
+            vMin = std::min(vMin, v);
+            vMax = std::max(vMax, v);
             if (u != 0 || v != 0) {
-                ++cell.colouredPixels;
-                cell.u.sum = int16_t(cell.u.sum + u);
-                cell.v.sum = int16_t(cell.v.sum + v);
-                cell.u.sumSquares += u * u;
-                cell.v.sumSquares += v * v;
+                ++coloured;
+                uSum += u;
+                vSum += v;
+                uSquares += u * u;
+                vSquares += v * v;
             }
         }
+    }
+    cell.y.min = uint8_t(yMin);
+    cell.y.max = uint8_t(yMax);
+    cell.y.sum = uint16_t(ySum);
+    cell.y.sumSquares = ySquares;
+    cell.u.min = int8_t(uMin);
+    cell.u.max = int8_t(uMax);
+    cell.v.min = int8_t(vMin);
+    cell.v.max = int8_t(vMax);
+    cell.u.sum = int16_t(uSum);
+    cell.v.sum = int16_t(vSum);
+    cell.u.sumSquares = uSquares;
+    cell.v.sumSquares = vSquares;
+    cell.colouredPixels = coloured;
+
     const float n = float(cw * ch);
     const float meanY = float(cell.y.sum) / n, meanU = float(cell.u.sum) / n, meanV = float(cell.v.sum) / n;
     float devY = 0, devU = 0, devV = 0;
-    for (int y = y0; y < y0 + ch; ++y)
-        for (int x = x0; x < x0 + cw; ++x) {
-            const int i = image.index(x, y);
-            const float dy = float(2 * yPlane[i]) - meanY;
-            const float du = float(image.uPlane[i]) - meanU;
-            const float dv = float(image.vPlane[i]) - meanV;
+    for (int y = y0; y < y0 + ch; ++y) {
+        const int8_t* ys = yPlane + image.index(x0, y);
+        const int8_t* us = image.uPlane + image.index(x0, y);
+        const int8_t* vs = image.vPlane + image.index(x0, y);
+        for (int x = 0; x < cw; ++x) {
+            const float dy = float(2 * ys[x]) - meanY;
+            const float du = float(us[x]) - meanU;
+            const float dv = float(vs[x]) - meanV;
             devY += dy * dy;
             devU += du * du;
             devV += dv * dv;
         }
+    }
     cell.y.deviation = devY;
     cell.u.deviation = devU;
     cell.v.deviation = devV;
@@ -235,8 +258,8 @@ ColourLimitResult ColourLimitRun::run()
     ditherer_.halveLuma();
 
     n_ = cw_ * ch_;
-    lw_ = borderShift(cw_);
-    lh_ = borderShift(ch_);
+    lw_ = colourBorderShift(cw_);
+    lh_ = colourBorderShift(ch_);
     work_.picture = &workingCopy_;
     work_.cellImage = &cellImage_;
     work_.ditherer = &ditherer_;

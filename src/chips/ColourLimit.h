@@ -22,6 +22,10 @@ int cellStatistics(const CYuvImage& image, CAnalysisData& analysis, int col, int
 // The 32-bit cache key of a cell from its statistics; n = pixels per cell.
 uint32_t cellSignature(const CellStats& cell, int n);
 
+// How far the error leaving a cell side is shifted in pass 1: floor(log2(side)), or -1 (no
+// error crosses) when that would be 7 or more.
+int colourBorderShift(int side);
+
 // Cache sizes before and after a run, for the statistics box.
 struct CacheCounts {
     int records = 0;

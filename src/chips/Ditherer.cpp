@@ -14,19 +14,17 @@ inline void addSaturated(int8_t* p, int e)
     *p = int8_t(v < -128 ? -128 : (v > 127 ? 127 : v));
 }
 
-// Error e of the pixel at p goes to its left, upper-left and upper neighbours: half, a
-// quarter and the rest of a quarter.
-inline void spreadError(int8_t* p, int width, int e, bool toLeft, bool toTop)
+inline int saturated(int v) { return v < -128 ? -128 : (v > 127 ? 127 : v); }
+
+// Of a pixel's error e, half goes left, a quarter up-left and the rest of a quarter up; above
+// points at the pixel above.
+inline void spreadUp(int8_t* above, int e, bool toLeft)
 {
     if (e == 0)
         return;
-    if (toLeft) {
-        addSaturated(p - 1, (4 * e) >> 3);
-        if (toTop)
-            addSaturated(p - 1 - width, e >> 2);
-    }
-    if (toTop)
-        addSaturated(p - width, e - ((6 * e) >> 3));
+    if (toLeft)
+        addSaturated(above - 1, e >> 2);
+    addSaturated(above, e - ((6 * e) >> 3));
 }
 
 bool strengthValid(float s) { return s >= 0.0f && s <= 1.0f; }   // false for NaN too
@@ -118,12 +116,16 @@ int Ditherer::ditherRect(const PixelRect& rect, bool leftOpen, bool topOpen, uin
     for (int row = rect.bottom - 1; row >= rect.top; --row) {
         const bool toTop = row != rect.top || topOpen;
         const size_t rowStart = size_t(row) * size_t(width);
+        int8_t* const yRow = yPlane + rowStart;
+        int8_t* const uRow = uPlane + rowStart;
+        int8_t* const vRow = vPlane + rowStart;
+        // What the pixel to the right sent left is held here until that pixel's turn: nothing
+        // else reaches it in between.
+        int carryY = 0, carryU = 0, carryV = 0;
         for (int x = rect.right - 1; x >= rect.left; --x) {
-            const bool toLeft = x != rect.left || leftOpen;
-            const size_t i = rowStart + size_t(x);
-            const int y = yPlane[i];
-            const int u = uPlane[i];
-            const int v = vPlane[i];
+            const int y = saturated(yRow[x] + carryY);
+            const int u = saturated(uRow[x] + carryU);
+            const int v = saturated(vRow[x] + carryV);
 
             // The table corner nearest to the value.
             int yq = 2 * y < 248 ? 2 * y + 8 : 2 * y;
@@ -155,22 +157,34 @@ int Ditherer::ditherRect(const PixelRect& rect, bool leftOpen, bool topOpen, uin
                     subset[collected++] = uint8_t(colour);
             }
 
-            const ChipColor& c = colours[colour];
+            const ChipColor c = colours[colour];
             const int eY = y - (c.y >> 1);
+            const int eU = u - c.u;
+            const int eV = v - c.v;
             sumY += eY;
             sumSqY += eY * eY;
-            image->yPlane[i] = c.y;
-            spreadError(yPlane + i, width, int(float(eY) * sy), toLeft, toTop);
-
-            const int eU = u - c.u;
             sumU += eU;
-            uPlane[i] = c.u;
-            spreadError(uPlane + i, width, int(float(eU) * su), toLeft, toTop);
-
-            const int eV = v - c.v;
             sumV += eV;
-            vPlane[i] = c.v;
-            spreadError(vPlane + i, width, int(float(eV) * sv), toLeft, toTop);
+            yRow[x] = int8_t(c.y);
+            uRow[x] = c.u;
+            vRow[x] = c.v;
+
+            const int ey = int(float(eY) * sy), eu = int(float(eU) * su), ev = int(float(eV) * sv);
+            if (x != rect.left) {
+                carryY = (4 * ey) >> 3;
+                carryU = (4 * eu) >> 3;
+                carryV = (4 * ev) >> 3;
+            } else if (leftOpen) {
+                addSaturated(yRow + x - 1, (4 * ey) >> 3);
+                addSaturated(uRow + x - 1, (4 * eu) >> 3);
+                addSaturated(vRow + x - 1, (4 * ev) >> 3);
+            }
+            if (toTop) {
+                const bool toLeft = x != rect.left || leftOpen;
+                spreadUp(yRow + x - width, ey, toLeft);
+                spreadUp(uRow + x - width, eu, toLeft);
+                spreadUp(vRow + x - width, ev, toLeft);
+            }
         }
     }
 

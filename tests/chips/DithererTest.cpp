@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -410,6 +411,101 @@ TEST(Ditherer, CostOfAWholeLargeImageDoesNotOverflow)
     d.halveLuma();
     const uint8_t black = 0;
     EXPECT_GT(d.ditherRect(PixelRect{0, 0, 1024, 1024}, false, false, nullptr, 0, 1, &black), 0);
+}
+
+// The diffusion written out plainly, pixel by pixel, to hold the fast one to.
+int referenceDither(CYuvImage& image, const ChipPalette& p, float sy, float su, float sv, PixelRect r, bool leftOpen,
+                    bool topOpen, uint8_t* histogram, const std::vector<uint8_t>& list)
+{
+    if (r.left == 0)
+        leftOpen = false;
+    if (r.top == 0)
+        topOpen = false;
+    if (histogram)
+        std::memset(histogram, 0, 16);
+    auto sat = [](int v) { return v < -128 ? -128 : (v > 127 ? 127 : v); };
+    auto add = [&](int8_t* plane, int x, int y, int e) {
+        int8_t& q = plane[image.index(x, y)];
+        q = int8_t(sat(q + e));
+    };
+    int8_t* yp = reinterpret_cast<int8_t*>(image.yPlane);
+    long long sumY = 0, sumU = 0, sumV = 0, sumSqY = 0;
+    for (int y = r.bottom - 1; y >= r.top; --y)
+        for (int x = r.right - 1; x >= r.left; --x) {
+            const int i = image.index(x, y);
+            const int ly = yp[i], u = image.uPlane[i], v = image.vPlane[i];
+            int yq = 2 * ly < 248 ? 2 * ly + 8 : 2 * ly;
+            if (yq < 0)
+                yq = 0;
+            const int uq = u < 120 ? u + 8 : u, vq = v < 120 ? v + 8 : v;
+            int colour = p.table[tablePosition(yq, uq, vq)];
+            if (!list.empty() && std::find(list.begin(), list.end(), colour) == list.end()) {
+                int best = 999999;
+                for (int k = int(list.size()) - 1; k >= 0; --k) {
+                    const int d = chipDistance(yq & ~15, uq & ~15, vq & ~15, p.colours[list[size_t(k)]]);
+                    if (d < best) {
+                        best = d;
+                        colour = list[size_t(k)];
+                    }
+                }
+            }
+            if (histogram && histogram[colour & 15] < 255)
+                ++histogram[colour & 15];
+            const ChipColor& c = p.colours[colour];
+            const int eY = ly - (c.y >> 1), eU = u - c.u, eV = v - c.v;
+            sumY += eY;
+            sumSqY += eY * eY;
+            sumU += eU;
+            sumV += eV;
+            image.yPlane[i] = c.y;
+            image.uPlane[i] = c.u;
+            image.vPlane[i] = c.v;
+            const bool toLeft = x != r.left || leftOpen, toTop = y != r.top || topOpen;
+            int8_t* planes[3] = {yp, image.uPlane, image.vPlane};
+            const int es[3] = {int(float(eY) * sy), int(float(eU) * su), int(float(eV) * sv)};
+            for (int k = 0; k < 3; ++k) {
+                const int e = es[k];
+                if (toLeft) {
+                    add(planes[k], x - 1, y, (4 * e) >> 3);
+                    if (toTop)
+                        add(planes[k], x - 1, y - 1, e >> 2);
+                }
+                if (toTop)
+                    add(planes[k], x, y - 1, e - ((6 * e) >> 3));
+            }
+        }
+    const long long area = (long long)(r.right - r.left) * (r.bottom - r.top);
+    const long long cost = 2 * (sumV * sumV + sumU * sumU + sumY * sumY) / area + 3 * sumSqY;
+    return cost > 2147483647 ? 2147483647 : int(cost);
+}
+
+TEST(Ditherer, AgreesWithThePlainDiffusion)
+{
+    Vic2 vic2;
+    std::mt19937 rng(99);
+    for (int round = 0; round < 300; ++round) {
+        const int w = 3 + int(rng() % 20), h = 3 + int(rng() % 12);
+        CYuvImage a, b;
+        randomImage(a, w, h, unsigned(round));
+        for (int i = 0; i < w * h; ++i)   // stored luma as it is after halving, noisy
+            a.yPlane[i] = uint8_t(int8_t(int(a.yPlane[i] >> 1) - int(rng() % 24)));
+        b.CopyFrom(a);
+        const PixelRect r{int(rng() % 2), int(rng() % 2), w - int(rng() % 2), h - int(rng() % 2)};
+        const bool leftOpen = rng() % 2, topOpen = rng() % 2;
+        const float sy = float(rng() % 101) * 0.01f, su = float(rng() % 101) * 0.01f, sv = float(rng() % 101) * 0.01f;
+        std::vector<uint8_t> list;
+        if (round % 3 == 1)
+            for (int k = int(rng() % 4); k >= 0; --k)
+                list.push_back(uint8_t(rng() % 16));
+        Ditherer d;
+        ASSERT_EQ(d.init(&a, &vic2.palette, sy, su, sv), 0);
+        uint8_t ha[16], hb[16];
+        const int costA = d.ditherRect(r, leftOpen, topOpen, ha, 0, int(list.size()), list.empty() ? nullptr : list.data());
+        const int costB = referenceDither(b, vic2.palette, sy, su, sv, r, leftOpen, topOpen, hb, list);
+        ASSERT_EQ(costA, costB) << "round " << round;
+        ASSERT_EQ(planes(a), planes(b)) << "round " << round;
+        ASSERT_EQ(std::memcmp(ha, hb, 16), 0) << "round " << round;
+    }
 }
 
 struct SortCase {

@@ -1,0 +1,215 @@
+// The colour limit and the Dither command on a photograph (the bundled Hubble picture, or a
+// synthetic one when it cannot be imported): Color with an empty cache (first run) and with
+// the cache of an earlier run (second run), for 320 x 200 in 8 x 8 cells with M = 2 and
+// 160 x 200 in 4 x 8 cells with M = 3 and 4; Dither over 320 x 200.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "chips/ColourLimit.h"
+#include "platform/QtPictureDecoder.h"
+#include "workspace/Workspace.h"
+
+namespace {
+
+// A front end that shows nothing and takes every default.
+struct SilentUi : UserInterface {
+    void showMessage(const std::string&, const std::string&, MessageIcon) override {}
+    Answer ask(const std::string&, const std::string&, Buttons, MessageIcon, Answer a) override { return a; }
+    void controlChanged(int) override {}
+    void showView(ViewId, const Raster&) override {}
+    void clusterListChanged() override {}
+    void setClusterWindowVisible(bool) override {}
+    void beep(int, int) override {}
+    void trace(const std::string&) override {}
+    void progress() override {}
+    bool chooseFile(const FileDialogRequest&, std::string&) override { return false; }
+    int chooseSaveKind(bool, bool, int) override { return kSaveKindCancelled; }
+    void showBigView(const CYuvImage&, float, float) override {}
+    bool editImportSettings(ImportSettings&) override { return false; }
+    void showAbout() override {}
+};
+
+void syntheticPicture(CYuvImage& image, int w, int h)
+{
+    image.Allocate(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int i = image.index(x, y);
+            const double fx = double(x) / w, fy = double(y) / h;
+            image.yPlane[i] = uint8_t(std::clamp(int(128 + 100 * std::sin(fx * 9) * std::cos(fy * 7)), 0, 255));
+            image.uPlane[i] = int8_t(int(30 * std::cos(fx * 5 + fy * 3)));
+            image.vPlane[i] = int8_t(int(25 * std::sin(fy * 6 - fx * 2)));
+        }
+    image.valid = 1;
+}
+
+// A workspace with the photograph imported into cols x rows cells and copied to the work image.
+struct Bench {
+    SilentUi ui;
+    QtPictureDecoder decoder;
+    Workspace ws{ui, &decoder};
+    bool imported = false;
+
+    Bench(int cellW, int cellH, int maxColours)
+    {
+        ws.initialise({510, 287, 1920, 1080});
+        ws.chooseItem(ctl::Chip, 3);   // VIC-II
+        ws.typeText(ctl::CellX, std::to_string(cellW));
+        ws.typeText(ctl::CellY, std::to_string(cellH));
+        ws.importSettings.outCols = 40;
+        ws.importSettings.outRows = 25;
+        ws.setControlText(ctl::File, std::string(PICTAVORN_SOURCE_DIR) + "/resources/samples/hubble.jpg");
+        ws.importPicture();
+        imported = ws.sourceImage.valid && ws.sourceImage.width == 40 * cellW && ws.sourceImage.height == 200 &&
+                   Workspace::analysisComplete(ws.sourceAnalysis);
+        if (!imported) {
+            syntheticPicture(ws.sourceImage, 40 * cellW, 200);
+            ws.sourceAnalysis.Reanalyse(ws.sourceImage, cellW, cellH);
+            ws.sourceAnalysis.Finish(ws.sourceImage);
+        }
+        ws.typeText(ctl::PerCell, std::to_string(maxColours));
+        restore();
+    }
+    void restore() { ws.copyWorkImage(); }
+};
+
+void colour(benchmark::State& state, int cellW, int maxColours, bool warm)
+{
+    Bench b(cellW, 8, maxColours);
+    if (warm)
+        b.ws.press(ctl::Color);
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.restore();
+        if (!warm)
+            b.ws.currentCache->clear();
+        state.ResumeTiming();
+        b.ws.press(ctl::Color);
+        state.PauseTiming();
+        if (b.ws.workAnalysis.state != 4)
+            state.SkipWithError("Color did not finish");
+        state.ResumeTiming();
+    }
+    state.counters["photo"] = b.imported ? 1 : 0;
+    state.counters["cache_records"] = b.ws.currentCache->recordCount;
+    state.counters["cache_tables"] = b.ws.currentCache->subsetCount;
+}
+
+void BM_Color320x200_8x8_M2_First(benchmark::State& s) { colour(s, 8, 2, false); }
+void BM_Color320x200_8x8_M2_Second(benchmark::State& s) { colour(s, 8, 2, true); }
+void BM_Color160x200_4x8_M3_First(benchmark::State& s) { colour(s, 4, 3, false); }
+void BM_Color160x200_4x8_M3_Second(benchmark::State& s) { colour(s, 4, 3, true); }
+void BM_Color160x200_4x8_M4_First(benchmark::State& s) { colour(s, 4, 4, false); }
+void BM_Color160x200_4x8_M4_Second(benchmark::State& s) { colour(s, 4, 4, true); }
+
+// The engine alone, without the views the command redraws.
+struct QuietHost : ColourLimitHost {
+    bool clearClusters() override { return true; }
+    void removeSelection() override {}
+    void strengths(float& y, float& u, float& v) override
+    {
+        y = 0.8f;
+        u = 0.7f;
+        v = 0.75f;
+    }
+    void passOneDone(const CYuvImage&, const std::string&) override {}
+    void progress() override {}
+};
+
+void engine(benchmark::State& state, int cellW, int maxColours, bool warm)
+{
+    Bench b(cellW, 8, maxColours);
+    QuietHost host;
+    ColourLimitJob job;
+    job.image = &b.ws.workImage;
+    job.analysis = &b.ws.workAnalysis;
+    job.chip = b.ws.currentChip;
+    job.cache = b.ws.currentCache;
+    job.maxColours = maxColours;
+    if (warm)
+        colourLimit(job, host);
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.restore();
+        if (!warm)
+            b.ws.currentCache->clear();
+        state.ResumeTiming();
+        if (colourLimit(job, host) != ColourLimitResult::Done)
+            state.SkipWithError("colour limit failed");
+    }
+}
+
+void BM_Engine320x200_8x8_M2_First(benchmark::State& s) { engine(s, 8, 2, false); }
+void BM_Engine320x200_8x8_M2_Second(benchmark::State& s) { engine(s, 8, 2, true); }
+void BM_Engine160x200_4x8_M4_First(benchmark::State& s) { engine(s, 4, 4, false); }
+
+// One trial of the colour limit: an 8 x 8 cell copied, its border cleared and dithered.
+void BM_TrialOfOneCell(benchmark::State& state)
+{
+    ChipPalettes chips;
+    chips.load(VideoChip::VIC2);
+    CYuvImage picture, cell;
+    syntheticPicture(picture, 64, 64);
+    cell.Allocate(9, 9);
+    cell.valid = 1;
+    Ditherer d;
+    d.init(&picture, &chips[VideoChip::VIC2], 0.8f, 0.7f, 0.75f);
+    d.halveLuma();
+    d.image = &cell;
+    uint8_t histogram[16];
+    const PixelRect inner{1, 1, 9, 9};
+    int i = 0;
+    for (auto _ : state) {
+        const int x = (i & 7) * 8, y = ((i >> 3) & 7) * 8;
+        ++i;
+        copyCell(cell, picture, PixelRect{x, y, x + 8, y + 8}, 1, 1, -1, -1, -1, -1);
+        clearBorder(cell, inner, true, true);
+        benchmark::DoNotOptimize(d.ditherRect(inner, true, true, histogram, 0, 0, nullptr));
+    }
+}
+
+void BM_CellStatistics(benchmark::State& state)
+{
+    CYuvImage picture;
+    syntheticPicture(picture, 320, 200);
+    CAnalysisData a;
+    a.Allocate(40, 25, 8, 8);
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(cellStatistics(picture, a, i % 40, (i / 40) % 25));
+        ++i;
+    }
+}
+
+void BM_Dither320x200(benchmark::State& state)
+{
+    Bench b(8, 8, 2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.restore();
+        state.ResumeTiming();
+        b.ws.press(ctl::Dither);
+    }
+    state.counters["photo"] = b.imported ? 1 : 0;
+}
+
+BENCHMARK(BM_Color320x200_8x8_M2_First)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Color320x200_8x8_M2_Second)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Color160x200_4x8_M3_First)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Color160x200_4x8_M3_Second)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Color160x200_4x8_M4_First)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Color160x200_4x8_M4_Second)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Engine320x200_8x8_M2_First)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Engine320x200_8x8_M2_Second)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Engine160x200_4x8_M4_First)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dither320x200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrialOfOneCell);
+BENCHMARK(BM_CellStatistics);
+
+} // namespace
+
+BENCHMARK_MAIN();
