@@ -95,14 +95,10 @@ TEST(ColourLimit, BorderShiftsFollowTheCellSize)
 }
 
 struct QuietHost : ColourLimitHost {
+    float strength = 0.8f;
     bool clearClusters() override { return true; }
     void removeSelection() override {}
-    void strengths(float& y, float& u, float& v) override
-    {
-        y = 0.8f;
-        u = 0.7f;
-        v = 0.75f;
-    }
+    void strengths(float& y, float& u, float& v) override { y = u = v = strength; }
     void passOneDone(const CYuvImage&, const std::string&) override {}
     void progress() override {}
 };
@@ -114,6 +110,7 @@ struct CachedCase {
     int m;
     bool accepted;                // every cell takes the cached set without a reduction
     bool tried;
+    float strength = 0.8f;
 };
 
 void PrintTo(const CachedCase& c, std::ostream* os) { *os << c.what; }
@@ -148,6 +145,7 @@ TEST_P(CachedSets, AreAcceptedByTheirUnusedColoursAndError)
     ASSERT_EQ(cache.add(nullptr, chip, signature, -1), 1);
 
     QuietHost host;
+    host.strength = p.strength;
     ColourLimitJob job;
     job.image = &image;
     job.analysis = &analysis;
@@ -176,6 +174,10 @@ INSTANTIATE_TEST_SUITE_P(
         CachedCase{"one unused at no error", 112, {12, 15}, 2, true, true},
         // Luma 60 with white and grey 15: only 15 is used and the error is far above 2450.
         CachedCase{"one unused at a large error", 60, {1, 15}, 2, false, true},
+        // Luma 108 (54 halved) without diffusion: every pixel 15 at an error of 26, err 3380,
+        // below the limit for sets that use all their colours but above 2450.
+        CachedCase{"one unused above 2450", 108, {1, 15}, 2, false, true, 0.0f},
+        CachedCase{"all used below 4900", 108, {15}, 2, true, true, 0.0f},
         // Black with black, white and grey 15: two unused colours are never accepted.
         CachedCase{"two unused", 0, {0, 1, 15}, 3, false, true},
         // The same set of three for M = 2 is not even tried.
