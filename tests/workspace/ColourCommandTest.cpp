@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -243,29 +242,53 @@ TEST_F(ColourCommands, StatisticsBoxShowsEveryLine)
     const FakeUi::Message* box = statisticsBox();
     ASSERT_NE(box, nullptr);
     const SubsetCache& cache = *ws.currentCache;
-    const std::regex lines(
-        "(\\d+) total palettes = 0 old \\+(\\d+) new\r\n"
-        "(\\d+) total YUV maps = 0 old \\+(\\d+) new\r\n"
-        "(\\d+) total chip maps = 0 old \\+(\\d+) new\r\n"
-        "(\\d+) chaos calcs; [0-9]+\\.[0-9]{6} average\r\n"
-        "48 error calcs; [0-9]+\\.[0-9]{6} average\r\n"
-        "(\\d+) hard reductions \\(([0-9]+\\.[0-9]{2})%\\)\r\n"
-        "(\\d+) trials = ([0-9]+\\.[0-9]) per macroblock\r\n"
-        "[0-9]+\\.[0-9] trials / easy,\t[0-9]+\\.[0-9] \\(additional\\) trials / hard\r\n"
-        "[0-9]+\\.[0-9]MiB total RAM = 0\\.0MiB old \\+ (\\d+)kiB new");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(box->text, m, lines)) << box->text;
-    EXPECT_EQ(std::stoi(m[1]), cache.recordCount);
-    EXPECT_EQ(std::stoi(m[3]), cache.signatureCount);
-    EXPECT_EQ(std::stoi(m[5]), cache.subsetCount);
-    const int hard = std::stoi(m[8]);
+    // Each line read back with its own format and written again must come out the same.
+    std::vector<std::string> lines;
+    for (size_t at = 0;;) {
+        const size_t end = box->text.find("\r\n", at);
+        lines.push_back(box->text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos)
+            break;
+        at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 9u) << box->text;
+    char again[256];
+    int n[3];
+    double f[2];
+    const char* const counts[3] = {"%i total palettes = %i old +%i new", "%i total YUV maps = %i old +%i new",
+                                   "%i total chip maps = %i old +%i new"};
+    const int now[3] = {cache.recordCount, cache.signatureCount, cache.subsetCount};
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(std::sscanf(lines[size_t(k)].c_str(), counts[k], &n[0], &n[1], &n[2]), 3) << lines[size_t(k)];
+        std::snprintf(again, sizeof again, counts[k], now[k], 0, now[k]);
+        EXPECT_EQ(lines[size_t(k)], again);
+    }
+    ASSERT_EQ(std::sscanf(lines[3].c_str(), "%i chaos calcs; %lf average", &n[0], &f[0]), 2) << lines[3];
+    const int reductions = n[0];
+    std::snprintf(again, sizeof again, "%i chaos calcs; %f average", n[0], f[0]);
+    EXPECT_EQ(lines[3], again);
+    ASSERT_EQ(std::sscanf(lines[4].c_str(), "%i error calcs; %lf average", &n[0], &f[0]), 2) << lines[4];
+    EXPECT_EQ(n[0], 48);
+    std::snprintf(again, sizeof again, "%i error calcs; %f average", n[0], f[0]);
+    EXPECT_EQ(lines[4], again);
+    ASSERT_EQ(std::sscanf(lines[5].c_str(), "%i hard reductions", &n[0]), 1) << lines[5];
+    const int hard = n[0];
     EXPECT_GT(hard, 0);
-    EXPECT_LE(hard, std::stoi(m[7]));   // hard reductions are some of the reductions
-    char percent[16];
-    std::snprintf(percent, sizeof percent, "%2.2f", hard * 100.0 / 48);
-    EXPECT_EQ(m[9].str(), percent);
-    EXPECT_GT(std::stoi(m[10]), 48);
-    EXPECT_EQ(std::stoll(m[12]), cache.estimatedBytes() >> 10);
+    EXPECT_LE(hard, reductions);   // hard reductions are some of the reductions
+    std::snprintf(again, sizeof again, "%i hard reductions (%2.2f%%)", hard, hard * 100.0 / 48);
+    EXPECT_EQ(lines[5], again);
+    ASSERT_EQ(std::sscanf(lines[6].c_str(), "%i trials = %lf per macroblock", &n[0], &f[0]), 2) << lines[6];
+    EXPECT_GT(n[0], 48);
+    std::snprintf(again, sizeof again, "%i trials = %2.1f per macroblock", n[0], n[0] / 48.0);
+    EXPECT_EQ(lines[6], again);
+    ASSERT_EQ(std::sscanf(lines[7].c_str(), "%lf trials / easy,\t%lf", &f[0], &f[1]), 2) << lines[7];
+    std::snprintf(again, sizeof again, "%2.1f trials / easy,\t%2.1f (additional) trials / hard", f[0], f[1]);
+    EXPECT_EQ(lines[7], again);
+    ASSERT_EQ(std::sscanf(lines[8].c_str(), "%lfMiB total RAM = %lfMiB old + %ikiB new", &f[0], &f[1], &n[0]), 3)
+        << lines[8];
+    std::snprintf(again, sizeof again, "%3.1fMiB total RAM = %3.1fMiB old + %ikiB new",
+                  double(cache.estimatedBytes()) / 1048576.0, 0.0, int(cache.estimatedBytes() >> 10));
+    EXPECT_EQ(lines[8], again);
     // The working copy shows between the passes, the limited work image at the end.
     int workViews = 0;
     for (ViewId v : ui.viewsShown)
