@@ -237,15 +237,6 @@ const ImportOption* findImportOption(const std::string& name)
     return nullptr;
 }
 
-std::string fileExtension(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return std::string();
-    return lower(path.substr(dot + 1));
-}
-
 OutputFormat outputFormatByName(const std::string& name)
 {
     const std::string n = lower(name);

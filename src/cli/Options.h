@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/ImportSettings.h"
+#include "workspace/FileNames.h"
 
 // Whole-text numbers: no blanks, no trailing characters, no overflow.
 bool parseInteger(const std::string& text, long long& value);
@@ -34,8 +35,6 @@ enum class OutputFormat { None, Bmp24, Bmp8, Ppm, Pgm };
 OutputFormat outputFormatByName(const std::string& name);
 // The format an output name asks for by its extension; None when it names none of them.
 OutputFormat outputFormatByExtension(const std::string& path);
-// The lower-case extension of a file name ("" when it has none).
-std::string fileExtension(const std::string& path);
 
 struct ConvertOptions {
     std::string input;

@@ -16,36 +16,11 @@ bool endsWithIgnoringCase(const std::string& text, const std::string& tail)
                       [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
 }
 
-std::string lower(std::string s)
-{
-    for (char& c : s)
-        c = char(std::tolower((unsigned char)c));
-    return s;
-}
-
-// The extension of a file name: the text after the last dot of its last component.
-std::string extensionOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return std::string();
-    return path.substr(dot + 1);
-}
-
 // The Commodore writers come later; until then their kinds stay disabled.
 constexpr bool kVic2WriterAvailable = false;
 constexpr bool kVdcWriterAvailable = false;
 
 } // namespace
-
-std::string saveDialogPath(const std::string& chosen, const std::string& defaultExtension)
-{
-    // A name typed without an extension gets the dialog's default one.
-    if (!defaultExtension.empty() && extensionOf(chosen).empty())
-        return chosen + "." + defaultExtension;
-    return chosen;
-}
 
 void Workspace::saveAsCommand()
 {
@@ -105,7 +80,7 @@ void Workspace::saveAsCommand()
     saveSettings.path = saveDialogPath(chosen, request.defaultExtension);
 
     if (raster) {
-        const std::string ext = lower(extensionOf(saveSettings.path));
+        const std::string ext = fileExtension(saveSettings.path);
         if (kind == SaveKind24Bit) {
             if (ext == "bmp")
                 saveSettings.saveType = SaveColourBmp;

@@ -17,12 +17,11 @@
 #include "image/YuvImage.h"
 #include "output/SaveSettings.h"
 #include "workspace/Controls.h"
+#include "workspace/FileNames.h"
 #include "workspace/UserInterface.h"
 
 class PictureDecoder;
 
-// The name a save dialog settles on: a name without an extension gets the default one.
-std::string saveDialogPath(const std::string& chosen, const std::string& defaultExtension);
 
 struct ControlState {
     std::string text;                  // edits

@@ -1,0 +1,10 @@
+#pragma once
+// File-name rules shared by the save dialogs and the command line.
+
+#include <string>
+
+// The extension of a file name in lower case (the text after the last dot of its last
+// component), or "" when it has none.
+std::string fileExtension(const std::string& path);
+// The name a save dialog settles on: a name without an extension gets the default one.
+std::string saveDialogPath(const std::string& chosen, const std::string& defaultExtension);
