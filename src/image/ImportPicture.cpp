@@ -518,8 +518,9 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CAnalysisData& analysis
             }
         }
     } else {
-        // Resampled: the ring of stored rows under the current output row.
-        const float divisor = float(sx * sy);
+        // Resampled: the ring of stored rows under the current output row. The single-precision
+        // total is divided by the double area; only the quotient is rounded to single.
+        const double area = sx * sy;
         double srcY = 0;
         double base = 0;
         int64_t filled = 0;
@@ -604,7 +605,7 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CAnalysisData& analysis
                     tg = float(tg + lastY * g);
                     tb = float(tb + lastY * b);
                 }
-                const float ar = tr / divisor, ag = tg / divisor, ab = tb / divisor;
+                const float ar = float(tr / area), ag = float(tg / area), ab = float(tb / area);
                 if (grey) {
                     sink.put(ag, ag, ag, ag);
                 } else {

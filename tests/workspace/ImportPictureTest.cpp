@@ -277,6 +277,22 @@ TEST_F(Import, OneAndAHalfToOneWeighsTheSharedPixelsByHalves)
     EXPECT_EQ(Y(3, 3), 0);
 }
 
+TEST_F(Import, TheAverageIsRoundedToSingleOnlyAfterTheDivision)
+{
+    // 5 x 5 of level 1 into 3 x 3. The left column's totals divided by the area 25/9 in double
+    // give 0.99999996..., rounded to single 0.99999994: Y = 0 there. Dividing by the area
+    // rounded to single first would give exactly 1.
+    settings = cells(1, 1);
+    settings.outCols = 3;
+    settings.outRows = 3;
+    ASSERT_EQ(import(pgm(5, 5, [](int, int) { return uint8_t(1); })), ImportResult::Ok);
+    for (int y = 0; y < 3; ++y) {
+        EXPECT_EQ(Y(0, y), 0) << y;
+        EXPECT_EQ(Y(1, y), 1) << y;
+        EXPECT_EQ(Y(2, y), 1) << y;
+    }
+}
+
 // The mean of the picture over a rectangle of the source, by plain double-precision geometry.
 double boxMean(const GreyAt& at, int w, int rowsFrom, int rowsTo, double x0, double y0, double sx, double sy)
 {
