@@ -64,6 +64,15 @@ struct QuestionCase {
     bool complaint;
 };
 
+void PrintTo(const QuestionCase& c, std::ostream* os)
+{
+    const char* buttons = c.buttons == Buttons::Ok         ? "OK"
+                          : c.buttons == Buttons::OkCancel ? "OK Cancel"
+                          : c.buttons == Buttons::YesNo    ? "Yes No"
+                                                           : "Yes No Cancel";
+    *os << buttons << ", answer " << answerName(c.queued) << " takes " << answerName(c.taken);
+}
+
 class ConsoleQuestions : public testing::TestWithParam<QuestionCase> {};
 
 TEST_P(ConsoleQuestions, TakeTheQueuedAnswerWhenItFits)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "cli/Options.h"
 
 namespace {
@@ -82,6 +84,15 @@ struct FormatCase {
     OutputFormat format;
 };
 
+// The arguments as a command line would show them.
+void printArguments(const std::vector<std::string>& args, std::ostream* os)
+{
+    for (size_t i = 0; i < args.size(); ++i)
+        *os << (i ? " " : "") << args[i];
+}
+
+void PrintTo(const FormatCase& c, std::ostream* os) { printArguments(c.args, os); }
+
 class ConvertFormat : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(ConvertFormat, FromTheExtensionOrTheFormatOption)
@@ -103,6 +114,8 @@ struct BadCase {
     std::vector<std::string> args;
     const char* message;   // part of the error
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) { printArguments(c.args, os); }
 
 class ConvertRefuses : public testing::TestWithParam<BadCase> {};
 

@@ -21,10 +21,22 @@ ScriptResult runText(const std::string& script)
     return {status, out.str(), err.str()};
 }
 
+// A script on one line, its line breaks shown as \n.
+void printScript(const char* script, std::ostream* os)
+{
+    for (const char* p = script; *p; ++p)
+        if (*p == '\n')
+            *os << "\\n";
+        else if (*p != '\r')
+            *os << *p;
+}
+
 struct PrintCase {
     const char* script;
     const char* output;
 };
+
+void PrintTo(const PrintCase& c, std::ostream* os) { printScript(c.script, os); }
 
 class PrintInitialValues : public testing::TestWithParam<PrintCase> {};
 
@@ -53,6 +65,8 @@ struct ChangeCase {
     const char* script;
     const char* output;
 };
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { printScript(c.script, os); }
 
 class ScriptChanges : public testing::TestWithParam<ChangeCase> {};
 
@@ -103,6 +117,8 @@ struct ErrorCase {
     const char* script;
     const char* message;   // part of the error, with the line number
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { printScript(c.script, os); }
 
 class ScriptErrors : public testing::TestWithParam<ErrorCase> {};
 

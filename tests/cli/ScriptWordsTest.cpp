@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "cli/ScriptWords.h"
 
 namespace {
@@ -8,6 +10,20 @@ struct WordsCase {
     const char* line;
     std::vector<std::string> words;
 };
+
+// The line between brackets, a tab or carriage return shown as \t or \r.
+void PrintTo(const WordsCase& c, std::ostream* os)
+{
+    *os << '[';
+    for (const char* p = c.line; *p; ++p)
+        if (*p == '\r')
+            *os << "\\r";
+        else if (*p == '\t')
+            *os << "\\t";
+        else
+            *os << *p;
+    *os << ']';
+}
 
 class ScriptWords : public testing::TestWithParam<WordsCase> {};
 

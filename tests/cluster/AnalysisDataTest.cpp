@@ -56,6 +56,11 @@ struct LimitCase {
     bool ok;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os)
+{
+    *os << c.cols << "x" << c.rows << " cells of " << c.cellW << "x" << c.cellH << (c.ok ? " fit" : " refused");
+}
+
 class AnalysisLimits : public testing::TestWithParam<LimitCase> {};
 
 TEST_P(AnalysisLimits, AllocateAcceptsOnlyGridsWithinLimits)
@@ -136,6 +141,8 @@ struct BandCase {
     int cols, rows;
     int colBands[3], rowBands[3];
 };
+
+void PrintTo(const BandCase& c, std::ostream* os) { *os << c.cols << "x" << c.rows << " cells"; }
 
 class NovetteBands : public testing::TestWithParam<BandCase> {};
 

@@ -189,6 +189,11 @@ struct SizingCase {
     int capacity;   // storage of the new, fresh slot
 };
 
+void PrintTo(const SizingCase& c, std::ostream* os)
+{
+    *os << "after " << c.existing << " clusters: " << c.capacity << " entries";
+}
+
 class StorageSizing : public ClusterSetTest, public testing::WithParamInterface<SizingCase> {};
 
 TEST_P(StorageSizing, FreshSlotStorageFollowsTheCellsPerCluster)
@@ -545,6 +550,8 @@ struct HintCase {
     int hint;
     int expected;
 };
+
+void PrintTo(const HintCase& c, std::ostream* os) { *os << "key " << c.key << " hint " << c.hint; }
 
 class EnergyHint : public ClusterSetTest, public testing::WithParamInterface<HintCase> {};
 

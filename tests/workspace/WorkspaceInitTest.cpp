@@ -10,6 +10,12 @@ struct MonitorCase {
     const char* yourPixel;
 };
 
+void PrintTo(const MonitorCase& c, std::ostream* os)
+{
+    *os << c.monitor.mmWidth << "x" << c.monitor.mmHeight << " mm, " << c.monitor.pxWidth << "x" << c.monitor.pxHeight
+        << " pixels";
+}
+
 class MonitorAspect : public testing::TestWithParam<MonitorCase> {};
 
 TEST_P(MonitorAspect, YourPixelFromTheMonitor)
