@@ -51,9 +51,10 @@ int copyCell(CYuvImage& destination, const CYuvImage& source, const PixelRect& r
                 addSaturated(destination.vPlane[d], source.vPlane[s] >> uvShiftLeft);
             }
         }
-    // Error gathered above it goes to the row above the point, with the corner when there is one.
+    // Error gathered above it goes to the row above the point, with the corner when both
+    // images have one.
     if (fromTop && destY > 0)
-        for (int x = destX > 0 ? -1 : 0; x < w; ++x) {
+        for (int x = destX > 0 && rect.left > 0 ? -1 : 0; x < w; ++x) {
             const int s = source.index(rect.left + x, rect.top - 1);
             const int d = destination.index(destX + x, destY - 1);
             if (yShiftTop >= 0)

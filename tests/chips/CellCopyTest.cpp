@@ -13,6 +13,8 @@ struct Pixel {
     bool operator==(const Pixel&) const = default;
 };
 
+void PrintTo(const Pixel& p, std::ostream* os) { *os << "{" << p.y << ", " << p.u << ", " << p.v << "}"; }
+
 Pixel at(const CYuvImage& image, int x, int y)
 {
     const int i = image.index(x, y);
@@ -83,6 +85,24 @@ TEST(CopyCell, AtTheLeftEdgeTheRowAboveHasNoCorner)
     EXPECT_EQ(at(top, 0, 0), (Pixel{90, 30, -30}));
     EXPECT_EQ(at(top, 0, 1), (Pixel{41, -31, 31}));
     EXPECT_EQ(at(top, 0, 2), (Pixel{50, 0, 0}));
+}
+
+// A rectangle at the source's left edge has no corner pixel above-left of it: only the row
+// above the rectangle itself reaches the destination, even when the point has a column to
+// its left. (The pixel before the row above is the end of the row before it.)
+TEST(CopyCell, WithoutASourceColumnLeftTheCornerIsNotAdded)
+{
+    CYuvImage source, picture;
+    testsupport::fillImage(source, 3, 3, 0, 0, 0);
+    put(source, 2, 0, {33, 22, -22});   // what a corner read one pixel early would find
+    put(source, 0, 1, {8, 4, -4});
+    put(source, 1, 1, {12, 6, -6});
+    testsupport::fillImage(picture, 4, 4, 50, 0, 0);
+    EXPECT_EQ(copyCell(picture, source, PixelRect{0, 2, 2, 3}, 1, 1, -1, 2, -1, 1), 2);
+    EXPECT_EQ(at(picture, 0, 0), (Pixel{50, 0, 0}));
+    EXPECT_EQ(at(picture, 1, 0), (Pixel{52, 2, -2}));
+    EXPECT_EQ(at(picture, 2, 0), (Pixel{53, 3, -3}));
+    EXPECT_EQ(at(picture, 0, 1), (Pixel{50, 0, 0}));
 }
 
 TEST(CopyCell, NegativeShiftsCopyOnly)
