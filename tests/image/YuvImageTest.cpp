@@ -12,6 +12,8 @@ struct AllocateCase {
     bool ok;
 };
 
+void PrintTo(const AllocateCase& c, std::ostream* os) { *os << c.w << "x" << c.h; }
+
 class AllocateLimits : public testing::TestWithParam<AllocateCase> {};
 
 TEST_P(AllocateLimits, AcceptsOnlySizesWithinLimits)

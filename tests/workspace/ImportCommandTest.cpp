@@ -114,6 +114,8 @@ struct HeaderCase {
     std::vector<uint8_t> bytes;
 };
 
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<HeaderCase> headerCases()
 {
     BmpHeader h16;
@@ -167,6 +169,8 @@ struct FailureCase {
     int outCols;
     const char* text;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<FailureCase> failureCases()
 {

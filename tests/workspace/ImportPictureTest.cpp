@@ -149,6 +149,8 @@ struct CropCase {
     std::function<std::vector<uint8_t>(int w, int h, const GreyAt&)> write;
 };
 
+void PrintTo(const CropCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<CropCase> cropCases()
 {
     auto grey = [](const GreyAt& at) {
@@ -318,6 +320,8 @@ struct ResampleCase {
     bool bottomUp = false;
 };
 
+void PrintTo(const ResampleCase& c, std::ostream* os) { *os << c.name; }
+
 class ImportResample : public Import, public testing::WithParamInterface<ResampleCase> {};
 
 TEST_P(ImportResample, MatchesTheAreaMean)
@@ -372,6 +376,8 @@ struct ColourCase {
     std::function<void(ImportSettings&)> adjust;
     int y, u, v;
 };
+
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 
 class ImportColour : public Import, public testing::WithParamInterface<ColourCase> {};
 

@@ -45,6 +45,11 @@ struct SizeCase {
     const char* scale;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
+    *os << c.width << "x" << c.height << " out pixel " << c.outPixel;
+}
+
 class ViewSize : public Views, public testing::WithParamInterface<SizeCase> {};
 
 TEST_P(ViewSize, FitsTheViewAndReportsTheScale)
@@ -308,6 +313,12 @@ struct NothingCase {
     int mode;
     int cols, rows, c0, r0, c1, r1;
 };
+
+void PrintTo(const NothingCase& c, std::ostream* os)
+{
+    *os << "mode " << c.mode << ", grid " << c.cols << "x" << c.rows << ", cells (" << c.c0 << ", " << c.r0
+        << ")-(" << c.c1 << ", " << c.r1 << ")";
+}
 
 class MarksOutside : public Marks, public testing::WithParamInterface<NothingCase> {};
 
