@@ -8,7 +8,13 @@
 #include "transform/ErrorInfo.h"
 #include "workspace/Workspace.h"
 
-void Workspace::advancedCommand() {}   // the settings dialog comes later
+// The dialog edits a copy; only OK hands it back. The next import uses it, nothing else changes.
+void Workspace::advancedCommand()
+{
+    ImportSettings edited = importSettings;
+    if (ui.editImportSettings(edited))
+        importSettings = edited;
+}
 
 bool Workspace::copyWorkImage()
 {

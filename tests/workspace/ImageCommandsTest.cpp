@@ -225,6 +225,45 @@ TEST_F(ImageCommands, ErrorInfoComparesSourceAndWork)
     EXPECT_EQ(ui.lastMessage(), "Source and work are not same size!");
 }
 
+// "Advanced..." edits a copy of the import settings: OK hands it back whole, Cancel drops it.
+struct AdvancedUi : FakeUi {
+    int runs = 0;
+    bool ok = false;
+    ImportSettings seen{};
+    bool editImportSettings(ImportSettings& settings) override
+    {
+        ++runs;
+        seen = settings;
+        settings.cropLeft = 12;
+        settings.outCols = 30;
+        settings.lumaScale = 1.5;
+        return ok;
+    }
+};
+
+TEST(AdvancedCommand, OkTakesTheEditedSettingsCancelKeepsThem)
+{
+    AdvancedUi ui;
+    Workspace ws(ui, nullptr);
+    ws.initialise({});
+    ws.importSettings.hueBias = 20;
+    ws.press(ctl::Advanced);
+    ASSERT_EQ(ui.runs, 1);
+    EXPECT_EQ(ui.seen.hueBias, 20);   // the dialog starts from the current record
+    EXPECT_EQ(ui.seen.cellWidth, 8);
+    EXPECT_EQ(ws.importSettings.cropLeft, 0);   // cancelled: nothing changes
+    EXPECT_EQ(ws.importSettings.lumaScale, 1.0);
+
+    ui.ok = true;
+    ws.press(ctl::Advanced);
+    EXPECT_EQ(ws.importSettings.cropLeft, 12);
+    EXPECT_EQ(ws.importSettings.outCols, 30);
+    EXPECT_EQ(ws.importSettings.lumaScale, 1.5);
+    EXPECT_EQ(ws.importSettings.hueBias, 20);
+    EXPECT_EQ(ws.text(ctl::CellX), "8");   // no edit is refreshed
+    EXPECT_FALSE(ws.sourceImage.valid);    // and nothing is imported
+}
+
 TEST_F(ImageCommands, BigOpensOnlyWithAWorkImage)
 {
     ws.press(ctl::Big);
