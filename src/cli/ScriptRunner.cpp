@@ -355,6 +355,7 @@ bool ScriptRunner::execute(const Command& c)
     case Verb::SaveAs: {
         const int kindsAsked = ui_.saveKindRequests();
         const int filesAsked = ui_.fileRequests();
+        const size_t messagesBefore = ui_.messages().size();
         ui_.dropDialogAnswers();
         ui_.queueSaveKind(c.index);
         ui_.queueFile(c.text);
@@ -367,6 +368,15 @@ bool ScriptRunner::execute(const Command& c)
         if (ui_.fileRequests() == filesAsked && ui_.complaints().empty()) {
             complain(c, "nothing saved");
             return false;
+        }
+        // A save that works says nothing; any message tells why the file was not written
+        // (problems with an icon are reported by run() already).
+        for (size_t i = messagesBefore; i < ui_.messages().size(); ++i) {
+            const ConsoleUi::Message& m = ui_.messages()[i];
+            if (m.icon != MessageIcon::Error && m.icon != MessageIcon::Warning) {
+                complain(c, "nothing saved: [" + m.caption + "] " + ConsoleUi::consoleText(m.text));
+                return false;
+            }
         }
         return true;
     }

@@ -259,6 +259,20 @@ TEST_F(ScriptOnPicture, SaveAsWithoutAWorkImageSavesNothingAndSaysSo)
     EXPECT_NE(out.str().find("cancelled"), std::string::npos) << out.str();
 }
 
+// Save As that refuses the name writes nothing: the script says so and ends with status 1.
+TEST_F(ScriptOnPicture, SaveAsRefusedByItsExtensionIsAnError)
+{
+    const std::string path = dir.file("work.gif");
+    EXPECT_EQ(run("press Copy\nsaveas \"24-Bit Color (BMP / PPM)\" \"" + path + "\"\n"), 1);
+    EXPECT_NE(out.str().find("[Pictavorn] Unknown extension for 24-bit color\n"), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find("pic:2: saveas"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("Unknown extension for 24-bit color"), std::string::npos) << err.str();
+    EXPECT_TRUE(testsupport::readFile(path).empty());
+    err.str("");
+    EXPECT_EQ(run("saveas \"8-Bit Gray scale (BMP / PGM)\" \"" + dir.file("work.ppm") + "\"\n"), 1);
+    EXPECT_NE(err.str().find("Unknown extension for 8-bit gray scale"), std::string::npos) << err.str();
+}
+
 TEST_F(ScriptOnPicture, ADisabledSaveKindIsAnError)
 {
     EXPECT_EQ(run("press Copy\nsaveas \"VIC-II Image\" \"" + dir.file("a.prg") + "\"\n"), 1);
