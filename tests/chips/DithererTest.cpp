@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -513,6 +514,13 @@ struct SortCase {
     int size;
     std::vector<uint8_t> stored;
 };
+
+void PrintTo(const SortCase& c, std::ostream* os)
+{
+    for (uint8_t colour : c.colours)
+        *os << int(colour) << " ";
+    *os << "into " << c.size;
+}
 
 class SortSubset : public testing::TestWithParam<SortCase> {};
 

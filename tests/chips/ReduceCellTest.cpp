@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <set>
 #include <vector>
@@ -229,6 +230,11 @@ struct RandomCell {
     int cellW, cellH, m;
     unsigned seed;
 };
+
+void PrintTo(const RandomCell& c, std::ostream* os)
+{
+    *os << c.cellW << "x" << c.cellH << " M " << c.m << " seed " << c.seed;
+}
 
 class ReduceRandomCell : public testing::TestWithParam<RandomCell> {};
 
