@@ -318,7 +318,12 @@ bool ScriptRunner::execute(const Command& c)
 {
     switch (c.verb) {
     case Verb::Set:
-        ws_.typeText(c.control, c.text);
+        // As a person types over the selected old text: one character after another, each
+        // change running the edit's handler (the cell-size edits rescale at every step).
+        if (c.text.empty())
+            ws_.typeText(c.control, c.text);
+        for (size_t n = 1; n <= c.text.size(); ++n)
+            ws_.typeText(c.control, c.text.substr(0, n));
         ws_.leaveControl(c.control);
         return true;
     case Verb::Choose: ws_.chooseItem(c.control, c.index); return true;

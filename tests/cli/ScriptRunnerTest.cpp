@@ -113,6 +113,27 @@ TEST(ScriptRunner, CellSizeRescalesTheOutputSize)
     EXPECT_EQ(ws.importSettings.cropBottom, 4);
 }
 
+// "set" types the value one character after another, as a person does over the selected old
+// text: the cell-size edit rescales the output size at every step.
+TEST(ScriptRunner, SetTypesCharacterByCharacter)
+{
+    std::ostringstream out, err;
+    ConsoleUi ui(out, out);
+    Workspace ws(ui, nullptr);
+    ui.attach(&ws);
+    ws.initialise(kConsoleMonitor);
+    ScriptRunner runner(ws, ui, out, err);
+    // 23 one-pixel cells; typing 23 passes through 2: (23 + 1) / 2 = 12, then (12 * 2 + 22) / 23 = 2.
+    // Taken in one go it would be (23 + 22) / 23 = 1.
+    ASSERT_TRUE(runner.load("set \"Cell X\" 1\nadvanced size 23x3\nset \"Cell X\" 23\nset \"Cell Y\" \"\"\n", "t"));
+    EXPECT_EQ(runner.run(), 0) << err.str();
+    EXPECT_EQ(ws.importSettings.cellWidth, 23);
+    EXPECT_EQ(ws.importSettings.outCols, 2);
+    EXPECT_EQ(ws.text(ctl::CellX), "23");
+    EXPECT_EQ(ws.text(ctl::CellY), "");          // an empty text is typed too
+    EXPECT_EQ(ws.importSettings.cellHeight, 8);   // and changes nothing
+}
+
 struct ErrorCase {
     const char* script;
     const char* message;   // part of the error, with the line number
