@@ -171,9 +171,9 @@ void CMainDlg::createControls()
             labels_[spec.id] = label;
         }
     }
-    about_ = new QPushButton(QStringLiteral("About..."), this);
+    // The entry the system menu of the window would carry.
+    about_ = new QPushButton(QStringLiteral("&About Pictavorn..."), this);
     about_->setAutoDefault(false);
-    about_->setToolTip(QStringLiteral("About Pictavorn..."));
     connect(about_, &QPushButton::clicked, this, [this] { ws_->about(); });
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, [this] { ws_->about(); });

@@ -549,6 +549,7 @@ TEST_F(MainWindow, AboutButtonOpensTheAboutBox)
                 b->click();
             }
     });
+    EXPECT_EQ(window->aboutButton()->text(), QStringLiteral("&About Pictavorn..."));
     window->aboutButton()->click();
     EXPECT_TRUE(ran->ran());
     EXPECT_EQ(title, QStringLiteral("About Pictavorn"));
