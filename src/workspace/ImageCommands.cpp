@@ -79,9 +79,6 @@ void Workspace::ResetWorkImage(bool reset, bool resize)
         if (reset && !resize) {
             if (!analysisComplete(workAnalysis) || clusterSet.Bind(workAnalysis, workImage) != 0)
                 message("Error initializing cluster set");
-            // The copied cells may carry member marks of clusters that no longer exist.
-            for (int i = workAnalysis.cellCount() - 1; i >= 0; --i)
-                workAnalysis.cell(i).flags &= 0x3C;
             clearClusterList();
             clusterSet.fontImage.valid = 0;
         } else if (resize) {
@@ -89,11 +86,14 @@ void Workspace::ResetWorkImage(bool reset, bool resize)
         } else {
             clusterSet.ComputeCellEnergies(workAnalysis);
         }
-        if (!saved.empty() && workAnalysis.state != 0) {
+        // The copied cells carry the source's member marks (an exchanged work image has them),
+        // which name no cluster of this set: a cell stays a member only when its saved
+        // membership is written back.
+        if (workAnalysis.state != 0) {
             const int n = std::min(int(saved.size() / 2), workAnalysis.cellCount());
-            for (int i = n - 1; i >= 0; --i) {
+            for (int i = workAnalysis.cellCount() - 1; i >= 0; --i) {
                 CellStats& cell = workAnalysis.cell(i);
-                if (saved[size_t(i) * 2] < clusterSet.clusterCount) {
+                if (i < n && saved[size_t(i) * 2] < clusterSet.clusterCount) {
                     cell.cluster = saved[size_t(i) * 2];
                     cell.flags = saved[size_t(i) * 2 + 1];
                 } else {

@@ -163,6 +163,22 @@ TEST_F(ImageCommands, CopyAfterExchangeLeavesNoStaleMemberMarks)
     EXPECT_EQ(ws.clusterSet.NewCluster(ClusterVector{}, 7), 0);   // the cells can join again
 }
 
+TEST_F(ImageCommands, NewAfterExchangeLeavesNoStaleMemberMarks)
+{
+    makeSource(64, 48, 8, 8);
+    ws.press(ctl::Copy);
+    makeClusters();
+    ws.press(ctl::Exchange);   // same size: the clusters stay, the source takes the members' marks
+    ASSERT_EQ(ws.clusterSet.clusterCount, 3);
+    ASSERT_EQ(ws.sourceAnalysis.cell(4).flags & 1, 1);
+    ws.press(ctl::New);   // all clusters go; the copy of the same size keeps the (empty) set
+    ASSERT_EQ(ws.clusterSet.clusterCount, 0);
+    for (int c = 0; c < ws.workAnalysis.cellCount(); ++c)
+        EXPECT_EQ(ws.workAnalysis.cell(c).flags & 1, 0) << c;
+    EXPECT_EQ(ws.clusterSet.NewCluster(ClusterVector{}, 4), 0);   // the cells can join again
+    EXPECT_EQ(ws.clusterSet.AddCell(5, 0, nullptr), 2);
+}
+
 TEST_F(ImageCommands, WorkFilterBeforeCopyMakesPixelsOnly)
 {
     makeSource(64, 48, 8, 8);
