@@ -191,7 +191,7 @@ int Workspace::controlInt(int id) const { return std::atoi(text(id).c_str()); }
 
 double Workspace::controlDouble(int id) const { return std::atof(text(id).c_str()); }
 
-float Workspace::strength(int id) const { return float(controlInt(id)) * 0.01f; }
+float Workspace::strength(int id) const { return float(controlInt(id) * 0.01); }
 
 void Workspace::message(const std::string& text, MessageIcon icon, const std::string& caption)
 {

@@ -464,7 +464,7 @@ TEST_F(ColourCommands, DitherMatchesTheDithererAndKeepsClusters)
     expected.CopyFrom(ws.workImage);
     Ditherer d;
     // The strengths as the edits give them: whole percent times 0.01.
-    ASSERT_EQ(d.init(&expected, &ws.chips[VideoChip::VIC2], 60 * 0.01f, 25 * 0.01f, 100 * 0.01f), 0);
+    ASSERT_EQ(d.init(&expected, &ws.chips[VideoChip::VIC2], float(60 * 0.01), float(25 * 0.01), float(100 * 0.01)), 0);
     d.halveLuma();
     d.ditherRect(PixelRect{0, 0, 64, 48}, false, false, nullptr, 0, 0, nullptr);
 

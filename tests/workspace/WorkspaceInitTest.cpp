@@ -130,6 +130,9 @@ TEST(WorkspaceInit, OutPixelAndStrengthEdits)
     ws.leaveControl(ctl::StrengthU);
     EXPECT_EQ(ws.text(ctl::StrengthU), "0");
     EXPECT_FLOAT_EQ(ws.strength(ctl::StrengthV), 0.75f);
+    // Whole percent times 0.01, rounded once to single precision: 80 gives the float nearest 0.8.
+    ws.typeText(ctl::StrengthY, "80");
+    EXPECT_EQ(ws.strength(ctl::StrengthY), 0.8f);
 }
 
 TEST(WorkspaceInit, DisplayChangeRewritesYourPixel)
