@@ -88,8 +88,9 @@ public:
     // View size of both views: dw x dh at scale s.
     void viewSize(int& dw, int& dh, float& s) const;
 
-    // Messages: the application title as caption unless one is given.
-    void message(const std::string& text, MessageIcon icon = MessageIcon::None,
+    // Messages: the application title as caption unless one is given. A message without an
+    // icon named reports a command that could not do its work, so it carries a warning.
+    void message(const std::string& text, MessageIcon icon = MessageIcon::Warning,
                  const std::string& caption = kAppTitle);
     Answer ask(const std::string& text, const std::string& caption, Buttons buttons,
                Answer defaultAnswer, MessageIcon icon = MessageIcon::Question);

@@ -334,13 +334,19 @@ TEST_F(ScriptOnPicture, AnAnswerThatFitsNoButtonTakesTheDefaultAndIsAnError)
     EXPECT_EQ(ws.workImage.width, 40);
 }
 
-TEST_F(ScriptOnPicture, MessagesWithAnErrorIconMakeTheStatusOne)
+TEST_F(ScriptOnPicture, CommandsThatReportAFailureMakeTheStatusOne)
 {
-    // Exchange without a work image says so, without an icon: not an error.
-    EXPECT_EQ(run("press Exchange\n"), 0);
+    // Exchange without a work image says so: the command could not do its work.
+    EXPECT_EQ(run("press Exchange\n"), 1);
     EXPECT_EQ(out.str(), "[Pictavorn] No work image to exchange!\n");
     ws.message("Something broke\r\nbadly", MessageIcon::Error, "Error");
     EXPECT_TRUE(ui.errorReported());
+}
+
+TEST_F(ScriptOnPicture, ReportsWithoutAnIconAreNoFailure)
+{
+    ws.message("Source average:\r\n", MessageIcon::None, "Error Info");
+    EXPECT_FALSE(ui.errorReported());
 }
 
 } // namespace
