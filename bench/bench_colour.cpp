@@ -13,25 +13,9 @@
 #include "platform/QtPictureDecoder.h"
 #include "workspace/Workspace.h"
 
-namespace {
+#include "BenchSupport.h"
 
-// A front end that shows nothing and takes every default.
-struct SilentUi : UserInterface {
-    void showMessage(const std::string&, const std::string&, MessageIcon) override {}
-    Answer ask(const std::string&, const std::string&, Buttons, MessageIcon, Answer a) override { return a; }
-    void controlChanged(int) override {}
-    void showView(ViewId, const Raster&) override {}
-    void clusterListChanged() override {}
-    void setClusterWindowVisible(bool) override {}
-    void beep(int, int) override {}
-    void trace(const std::string&) override {}
-    void progress() override {}
-    bool chooseFile(const FileDialogRequest&, std::string&) override { return false; }
-    int chooseSaveKind(bool, bool, int) override { return kSaveKindCancelled; }
-    void showBigView(const CYuvImage&, float, float) override {}
-    bool editImportSettings(ImportSettings&) override { return false; }
-    void showAbout() override {}
-};
+namespace {
 
 void syntheticPicture(CYuvImage& image, int w, int h)
 {

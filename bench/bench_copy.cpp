@@ -5,28 +5,13 @@
 
 #include "workspace/Workspace.h"
 
-namespace {
+#include "BenchSupport.h"
 
-struct QuietUi : UserInterface {
-    void showMessage(const std::string&, const std::string&, MessageIcon) override {}
-    Answer ask(const std::string&, const std::string&, Buttons, MessageIcon, Answer a) override { return a; }
-    void controlChanged(int) override {}
-    void showView(ViewId, const Raster&) override {}
-    void clusterListChanged() override {}
-    void setClusterWindowVisible(bool) override {}
-    void beep(int, int) override {}
-    void trace(const std::string&) override {}
-    void progress() override {}
-    bool chooseFile(const FileDialogRequest&, std::string&) override { return false; }
-    int chooseSaveKind(bool, bool, int) override { return kSaveKindCancelled; }
-    void showBigView(const CYuvImage&, float, float) override {}
-    bool editImportSettings(ImportSettings&) override { return false; }
-    void showAbout() override {}
-};
+namespace {
 
 void BM_Copy320x200(benchmark::State& state)
 {
-    QuietUi ui;
+    SilentUi ui;
     Workspace ws(ui, nullptr);
     ws.initialise({510, 287, 1920, 1080});
     ws.sourceImage.Allocate(320, 200);

@@ -55,6 +55,17 @@ void fillImage(CYuvImage& image, int width, int height, uint8_t y, int8_t u, int
     image.valid = 1;
 }
 
+std::vector<uint8_t> planesOf(const CYuvImage& image)
+{
+    const size_t n = size_t(image.width) * size_t(image.height);
+    std::vector<uint8_t> all(image.yPlane, image.yPlane + n);
+    all.insert(all.end(), reinterpret_cast<const uint8_t*>(image.uPlane),
+               reinterpret_cast<const uint8_t*>(image.uPlane) + n);
+    all.insert(all.end(), reinterpret_cast<const uint8_t*>(image.vPlane),
+               reinterpret_cast<const uint8_t*>(image.vPlane) + n);
+    return all;
+}
+
 std::string sourcePath(const std::string& relative) { return std::string(PICTAVORN_SOURCE_DIR) + "/" + relative; }
 
 } // namespace testsupport

@@ -28,6 +28,9 @@ std::vector<uint8_t> readFile(const std::string& path);
 // Fills an allocated image with one colour and marks it valid.
 void fillImage(CYuvImage& image, int width, int height, uint8_t y, int8_t u, int8_t v);
 
+// The three planes of an image, one after the other, for comparing whole images.
+std::vector<uint8_t> planesOf(const CYuvImage& image);
+
 // Path of a file in the repository (tests/data, resources/...).
 std::string sourcePath(const std::string& relative);
 

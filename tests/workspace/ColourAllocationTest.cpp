@@ -92,17 +92,6 @@ void paintPicture(CYuvImage& image, int width, int height)
         }
 }
 
-std::vector<uint8_t> planesOf(const CYuvImage& image)
-{
-    const size_t n = size_t(image.width) * size_t(image.height);
-    std::vector<uint8_t> all(image.yPlane, image.yPlane + n);
-    all.insert(all.end(), reinterpret_cast<const uint8_t*>(image.uPlane),
-               reinterpret_cast<const uint8_t*>(image.uPlane) + n);
-    all.insert(all.end(), reinterpret_cast<const uint8_t*>(image.vPlane),
-               reinterpret_cast<const uint8_t*>(image.vPlane) + n);
-    return all;
-}
-
 // What the cache allocates: growth steps of its three arrays and table buffers.
 long cacheAllocations(const SubsetCache& c)
 {
@@ -216,7 +205,7 @@ TEST_F(ColourAllocation, CacheGrowthFailureIsAResult)
 TEST_F(ColourAllocation, AnAllocationFailureLeavesTheWorkImageAsItWas)
 {
     makeWork(48, 32);
-    const std::vector<uint8_t> before = planesOf(ws.workImage);
+    const std::vector<uint8_t> before = testsupport::planesOf(ws.workImage);
     long nothrowAllocations;
     {
         // A dry run on a copy of the cache state (empty) to learn how many there are.
@@ -245,7 +234,7 @@ TEST_F(ColourAllocation, AnAllocationFailureLeavesTheWorkImageAsItWas)
         }
         if (ws.workAnalysis.state == 4)
             continue;   // the failing allocation was one the run could do without
-        EXPECT_EQ(planesOf(ws.workImage), before) << "failing allocation " << allowed;
+        EXPECT_EQ(testsupport::planesOf(ws.workImage), before) << "failing allocation " << allowed;
         for (const FakeUi::Message& m : ui.messages)
             EXPECT_TRUE(m.text == "Out of memory?" || m.text == "Out of memory for color indexing" ||
                         m.caption == "Pass 2 color")

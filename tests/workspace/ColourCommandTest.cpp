@@ -32,17 +32,6 @@ void paintPicture(CYuvImage& image, int width, int height, int seed = 0)
         }
 }
 
-std::vector<uint8_t> planesOf(const CYuvImage& image)
-{
-    const size_t n = size_t(image.width) * size_t(image.height);
-    std::vector<uint8_t> all(image.yPlane, image.yPlane + n);
-    all.insert(all.end(), reinterpret_cast<const uint8_t*>(image.uPlane),
-               reinterpret_cast<const uint8_t*>(image.uPlane) + n);
-    all.insert(all.end(), reinterpret_cast<const uint8_t*>(image.vPlane),
-               reinterpret_cast<const uint8_t*>(image.vPlane) + n);
-    return all;
-}
-
 int paletteIndex(const ChipPalette& chip, const CYuvImage& image, int x, int y)
 {
     const int i = image.index(x, y);
@@ -335,11 +324,11 @@ TEST_F(ColourCommands, TedIsRefused)
 {
     makeWork(64, 48, 8, 8);
     ws.chooseItem(ctl::Chip, 0);
-    const std::vector<uint8_t> before = planesOf(ws.workImage);
+    const std::vector<uint8_t> before = testsupport::planesOf(ws.workImage);
     color(2);
     EXPECT_EQ(ui.lastMessage(), "Sorry, TED not supported for Color Limit.");
     EXPECT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(planesOf(ws.workImage), before);
+    EXPECT_EQ(testsupport::planesOf(ws.workImage), before);
     EXPECT_EQ(ws.workAnalysis.state, 2);
 }
 
@@ -348,11 +337,11 @@ class BadMaxColours : public ColourCommands, public testing::WithParamInterface<
 TEST_P(BadMaxColours, AreRefused)
 {
     makeWork(64, 48, 8, 8);
-    const std::vector<uint8_t> before = planesOf(ws.workImage);
+    const std::vector<uint8_t> before = testsupport::planesOf(ws.workImage);
     ws.typeText(ctl::PerCell, GetParam());
     ws.press(ctl::Color);
     EXPECT_EQ(ui.lastMessage(), "Bad max colors / cell! (should be 2, 3, or 4).");
-    EXPECT_EQ(planesOf(ws.workImage), before);
+    EXPECT_EQ(testsupport::planesOf(ws.workImage), before);
     EXPECT_EQ(ws.workAnalysis.state, 2);
     EXPECT_EQ(ws.currentCache->recordCount, 0);
 }
@@ -374,11 +363,11 @@ TEST_F(ColourCommands, WithoutACompleteAnalysisNothingHappens)
     EXPECT_TRUE(ui.messages.empty());
     makeWork(64, 48, 8, 8);
     ws.workAnalysis.state = 1;
-    const std::vector<uint8_t> before = planesOf(ws.workImage);
+    const std::vector<uint8_t> before = testsupport::planesOf(ws.workImage);
     color(2);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(ui.questions.empty());
-    EXPECT_EQ(planesOf(ws.workImage), before);
+    EXPECT_EQ(testsupport::planesOf(ws.workImage), before);
 }
 
 TEST_F(ColourCommands, CancellingTheClusterQuestionChangesNothing)
@@ -387,7 +376,7 @@ TEST_F(ColourCommands, CancellingTheClusterQuestionChangesNothing)
     ASSERT_EQ(ws.clusterSet.NewCluster(ClusterVector{}, 5), 0);
     ASSERT_GT(ws.clusterSet.AddCell(5, 0, nullptr), 0);
     ws.clusterListRows.push_back({0, 1});
-    const std::vector<uint8_t> before = planesOf(ws.workImage);
+    const std::vector<uint8_t> before = testsupport::planesOf(ws.workImage);
     const int listChanges = ui.clusterListChanges;
     ui.answers.push_back(Answer::Cancel);
     color(2);
@@ -395,7 +384,7 @@ TEST_F(ColourCommands, CancellingTheClusterQuestionChangesNothing)
     EXPECT_EQ(ui.questions[0].text, "Clusters will be cleared");
     EXPECT_EQ(ui.questions[0].buttons, Buttons::OkCancel);
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_EQ(planesOf(ws.workImage), before);
+    EXPECT_EQ(testsupport::planesOf(ws.workImage), before);
     EXPECT_EQ(ws.workAnalysis.state, 2);
     EXPECT_EQ(ws.clusterSet.clusterCount, 1);
     EXPECT_EQ(ws.workAnalysis.cell(5).flags & 1, 1);
@@ -469,7 +458,7 @@ TEST_F(ColourCommands, DitherMatchesTheDithererAndKeepsClusters)
     d.ditherRect(PixelRect{0, 0, 64, 48}, false, false, nullptr, 0, 0, nullptr);
 
     ws.press(ctl::Dither);
-    EXPECT_EQ(planesOf(ws.workImage), planesOf(expected));
+    EXPECT_EQ(testsupport::planesOf(ws.workImage), testsupport::planesOf(expected));
     EXPECT_TRUE(ui.messages.empty());
     // Measured anew, clusters kept.
     EXPECT_EQ(ws.workAnalysis.state, 2);
@@ -493,10 +482,10 @@ TEST_F(ColourCommands, DitherWithoutPictureOrWithARefusedStrengthDoesNothing)
     EXPECT_FALSE(ws.workImage.valid);
     EXPECT_TRUE(ui.messages.empty());
     makeWork(64, 48, 8, 8);
-    const std::vector<uint8_t> before = planesOf(ws.workImage);
+    const std::vector<uint8_t> before = testsupport::planesOf(ws.workImage);
     ws.typeText(ctl::StrengthU, "150");   // typed, not yet corrected by leaving the edit
     ws.press(ctl::Dither);
-    EXPECT_EQ(planesOf(ws.workImage), before);
+    EXPECT_EQ(testsupport::planesOf(ws.workImage), before);
     EXPECT_TRUE(ui.messages.empty());
 }
 
