@@ -31,19 +31,19 @@ void scheduleScreenshot(CMainDlg& window)
             qEnvironmentVariable("PICTAVORN_SCREENSHOT_PRESS").split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (const QString& step : presses) {
             const QString name = step.section(QLatin1Char('='), 0, 0).trimmed();
-            const ControlSpec* spec = findControlByName(name.toStdString());
-            if (!spec)
+            const ControlSpec* def = findControlByName(name.toStdString());
+            if (!def)
                 continue;
             if (!step.contains(QLatin1Char('='))) {
-                window.workspace().press(spec->id);
+                window.workspace().press(def->id);
                 continue;
             }
             const std::string item = step.section(QLatin1Char('='), 1).trimmed().toStdString();
-            const std::vector<std::string>& items = window.workspace().control(spec->id).items;
+            const std::vector<std::string>& items = window.workspace().control(def->id).items;
             for (size_t i = 0; i < items.size(); ++i)
                 if (items[i] == item) {
-                    window.workspace().setSelection(spec->id, int(i));
-                    window.workspace().chooseItem(spec->id, int(i));
+                    window.workspace().setSelection(def->id, int(i));
+                    window.workspace().chooseItem(def->id, int(i));
                 }
         }
         QTimer::singleShot(100, &window, [&window, target] {

@@ -128,8 +128,8 @@ CMainDlg::CMainDlg(const MonitorInfo& monitor, QWidget* parent) : QDialog(parent
 
     ws_ = std::make_unique<Workspace>(static_cast<UserInterface&>(*this), &decoder_);
     ws_->initialise(monitor);
-    for (const ControlSpec& spec : controlTable())
-        refresh(spec.id);
+    for (const ControlSpec& def : controlTable())
+        refresh(def.id);
     controls_.at(ctl::File)->setFocus();
 }
 
@@ -161,14 +161,14 @@ QLabel* CMainDlg::labelOf(int id) const
 void CMainDlg::createControls()
 {
     // Created in table order, which is also the order of the Tab key.
-    for (const ControlSpec& spec : controlTable()) {
-        QWidget* w = createControl(spec);
-        w->setObjectName(QStringLiteral("control%1").arg(spec.id));
-        controls_[spec.id] = w;
-        if ((isEdit(spec.kind) || spec.kind == ControlKind::DropList) && spec.label[0] != '\0') {
-            auto* label = new QLabel(QString::fromUtf8(spec.label), this);
+    for (const ControlSpec& def : controlTable()) {
+        QWidget* w = createControl(def);
+        w->setObjectName(QStringLiteral("control%1").arg(def.id));
+        controls_[def.id] = w;
+        if ((isEdit(def.kind) || def.kind == ControlKind::DropList) && def.label[0] != '\0') {
+            auto* label = new QLabel(QString::fromUtf8(def.label), this);
             label->setBuddy(w);
-            labels_[spec.id] = label;
+            labels_[def.id] = label;
         }
     }
     // The entry the system menu of the window would carry.
@@ -179,22 +179,22 @@ void CMainDlg::createControls()
     connect(help, &QShortcut::activated, this, [this] { ws_->about(); });
 }
 
-QWidget* CMainDlg::createControl(const ControlSpec& spec)
+QWidget* CMainDlg::createControl(const ControlSpec& def)
 {
-    const int id = spec.id;
-    const QString label = QString::fromUtf8(spec.label);
-    switch (spec.kind) {
+    const int id = def.id;
+    const QString label = QString::fromUtf8(def.label);
+    switch (def.kind) {
     case ControlKind::Edit:
     case ControlKind::DigitsEdit:
     case ControlKind::ReadOnlyEdit: {
         auto* edit = new QLineEdit(this);
-        if (spec.kind == ControlKind::ReadOnlyEdit) {
+        if (def.kind == ControlKind::ReadOnlyEdit) {
             edit->setReadOnly(true);
             QPalette p = edit->palette();
             p.setColor(QPalette::Base, p.color(QPalette::Window));
             edit->setPalette(p);
         } else {
-            if (spec.kind == ControlKind::DigitsEdit) {
+            if (def.kind == ControlKind::DigitsEdit) {
                 // Digits only; the cluster "New" edit also holds the program's -1.
                 const QString pattern = id == ctl::NewClusters ? QStringLiteral("-?[0-9]*") : QStringLiteral("[0-9]*");
                 edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
@@ -210,7 +210,7 @@ QWidget* CMainDlg::createControl(const ControlSpec& spec)
     case ControlKind::DefaultButton: {
         auto* button = new QPushButton(label, this);
         button->setAutoDefault(false);
-        if (spec.kind == ControlKind::DefaultButton)
+        if (def.kind == ControlKind::DefaultButton)
             button->setDefault(true);
         connect(button, &QPushButton::clicked, this, [this, id] { ws_->press(id); });
         return button;
@@ -473,11 +473,11 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event)
                 break;
             }
             // Up and Down in an edit with arrows step it as the arrows do.
-            const ControlSpec* spec = findControl(id);
+            const ControlSpec* def = findControl(id);
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (spec && spec->buddy && isEdit(spec->kind) && key->modifiers() == Qt::NoModifier &&
+            if (def && def->buddy && isEdit(def->kind) && key->modifiers() == Qt::NoModifier &&
                 (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
-                stepSpin(spec->buddy, key->key() == Qt::Key_Up ? 1 : -1);
+                stepSpin(def->buddy, key->key() == Qt::Key_Up ? 1 : -1);
                 return true;
             }
             break;
@@ -488,10 +488,10 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CMainDlg::stepSpin(int spinId, int delta)
 {
-    const ControlSpec* spec = findControl(spinId);
-    if (!spec || !spec->buddy)
+    const ControlSpec* def = findControl(spinId);
+    if (!def || !def->buddy)
         return;
-    const int editId = spec->buddy;
+    const int editId = def->buddy;
     const ControlState& range = ws_->control(spinId);
     const int lo = std::min(range.rangeMin, range.rangeMax);
     const int hi = std::max(range.rangeMin, range.rangeMax);
@@ -557,12 +557,12 @@ void CMainDlg::watchScreen(QScreen* screen)
 void CMainDlg::refresh(int id)
 {
     QWidget* widget = control(id);
-    const ControlSpec* spec = findControl(id);
-    if (!widget || !spec)
+    const ControlSpec* def = findControl(id);
+    if (!widget || !def)
         return;
     const ControlState& state = ws_->control(id);
     const QSignalBlocker block(widget);
-    switch (spec->kind) {
+    switch (def->kind) {
     case ControlKind::Edit:
     case ControlKind::DigitsEdit:
     case ControlKind::ReadOnlyEdit: {
@@ -575,7 +575,7 @@ void CMainDlg::refresh(int id)
         }
         if (edit->text() != text) {
             edit->setText(text);
-            if (spec->kind == ControlKind::ReadOnlyEdit)
+            if (def->kind == ControlKind::ReadOnlyEdit)
                 edit->setCursorPosition(0);
         }
         break;

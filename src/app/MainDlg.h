@@ -66,7 +66,7 @@ protected:
 
 private:
     void createControls();
-    QWidget* createControl(const ControlSpec& spec);
+    QWidget* createControl(const ControlSpec& def);
     void arrange();
     void refresh(int id);
     void stepSpin(int spinId, int delta);

@@ -59,46 +59,46 @@ bool ScriptRunner::parse(const std::vector<std::string>& words, Command& c, std:
         return false;
     };
     auto controlOf = [&](const std::string& name) -> const ControlSpec* {
-        const ControlSpec* spec = findControlByName(name);
-        if (!spec)
+        const ControlSpec* def = findControlByName(name);
+        if (!def)
             error = "unknown control " + quoted(name);
-        return spec;
+        return def;
     };
 
     if (verb == "set") {
         if (!needs(2, "set CONTROL VALUE"))
             return false;
-        const ControlSpec* spec = controlOf(words[1]);
-        if (!spec)
+        const ControlSpec* def = controlOf(words[1]);
+        if (!def)
             return false;
-        if (spec->kind == ControlKind::ReadOnlyEdit) {
-            error = quoted(spec->name) + " is read-only";
-            return false;
-        }
-        if (!isEdit(spec->kind)) {
-            error = quoted(spec->name) + " is not an edit";
+        if (def->kind == ControlKind::ReadOnlyEdit) {
+            error = quoted(def->name) + " is read-only";
             return false;
         }
-        if (spec->kind == ControlKind::DigitsEdit && words[2].find_first_not_of("0123456789") != std::string::npos) {
-            error = quoted(spec->name) + " takes digits only";
+        if (!isEdit(def->kind)) {
+            error = quoted(def->name) + " is not an edit";
+            return false;
+        }
+        if (def->kind == ControlKind::DigitsEdit && words[2].find_first_not_of("0123456789") != std::string::npos) {
+            error = quoted(def->name) + " takes digits only";
             return false;
         }
         c.verb = Verb::Set;
-        c.control = spec->id;
+        c.control = def->id;
         c.text = words[2];
         return true;
     }
     if (verb == "choose") {
         if (!needs(2, "choose CONTROL ITEM"))
             return false;
-        const ControlSpec* spec = controlOf(words[1]);
-        if (!spec)
+        const ControlSpec* def = controlOf(words[1]);
+        if (!def)
             return false;
-        if (spec->kind != ControlKind::DropList) {
-            error = quoted(spec->name) + " is not a list";
+        if (def->kind != ControlKind::DropList) {
+            error = quoted(def->name) + " is not a list";
             return false;
         }
-        const std::vector<std::string>& items = ws_.control(spec->id).items;
+        const std::vector<std::string>& items = ws_.control(def->id).items;
         int index = -1;
         for (size_t i = 0; i < items.size() && index < 0; ++i)
             if (items[i] == words[2])
@@ -110,22 +110,22 @@ bool ScriptRunner::parse(const std::vector<std::string>& words, Command& c, std:
         if (index < 0 && parseInteger(words[2], n) && n >= 0 && n < (long long)items.size())
             index = int(n);
         if (index < 0) {
-            error = "no item " + quoted(words[2]) + " in " + quoted(spec->name);
+            error = "no item " + quoted(words[2]) + " in " + quoted(def->name);
             return false;
         }
         c.verb = Verb::Choose;
-        c.control = spec->id;
+        c.control = def->id;
         c.index = index;
         return true;
     }
     if (verb == "tick") {
         if (!needs(2, "tick CONTROL on|off"))
             return false;
-        const ControlSpec* spec = controlOf(words[1]);
-        if (!spec)
+        const ControlSpec* def = controlOf(words[1]);
+        if (!def)
             return false;
-        if (spec->kind != ControlKind::CheckBox) {
-            error = quoted(spec->name) + " is not a check box";
+        if (def->kind != ControlKind::CheckBox) {
+            error = quoted(def->name) + " is not a check box";
             return false;
         }
         if (words[2] != "on" && words[2] != "off") {
@@ -133,22 +133,22 @@ bool ScriptRunner::parse(const std::vector<std::string>& words, Command& c, std:
             return false;
         }
         c.verb = Verb::Tick;
-        c.control = spec->id;
+        c.control = def->id;
         c.on = words[2] == "on";
         return true;
     }
     if (verb == "press") {
         if (!needs(1, "press CONTROL"))
             return false;
-        const ControlSpec* spec = controlOf(words[1]);
-        if (!spec)
+        const ControlSpec* def = controlOf(words[1]);
+        if (!def)
             return false;
-        if (spec->kind != ControlKind::Button && spec->kind != ControlKind::DefaultButton) {
-            error = quoted(spec->name) + " is not a button";
+        if (def->kind != ControlKind::Button && def->kind != ControlKind::DefaultButton) {
+            error = quoted(def->name) + " is not a button";
             return false;
         }
         c.verb = Verb::Press;
-        c.control = spec->id;
+        c.control = def->id;
         return true;
     }
     if (verb == "answer") {
@@ -164,15 +164,15 @@ bool ScriptRunner::parse(const std::vector<std::string>& words, Command& c, std:
     if (verb == "print") {
         if (!needs(1, "print CONTROL"))
             return false;
-        const ControlSpec* spec = controlOf(words[1]);
-        if (!spec)
+        const ControlSpec* def = controlOf(words[1]);
+        if (!def)
             return false;
-        if (spec->kind == ControlKind::Button || spec->kind == ControlKind::DefaultButton) {
-            error = quoted(spec->name) + " is a button: it has nothing to print";
+        if (def->kind == ControlKind::Button || def->kind == ControlKind::DefaultButton) {
+            error = quoted(def->name) + " is a button: it has nothing to print";
             return false;
         }
         c.verb = Verb::Print;
-        c.control = spec->id;
+        c.control = def->id;
         return true;
     }
     if (verb == "export-view" || verb == "dump") {
@@ -284,9 +284,9 @@ void ScriptRunner::complain(const Command& c, const std::string& text)
 
 void ScriptRunner::printControl(int id)
 {
-    const ControlSpec* spec = findControl(id);
+    const ControlSpec* def = findControl(id);
     const ControlState& state = ws_.control(id);
-    switch (spec->kind) {
+    switch (def->kind) {
     case ControlKind::Edit:
     case ControlKind::DigitsEdit:
     case ControlKind::ReadOnlyEdit: out_ << ConsoleUi::consoleText(state.text) << '\n'; break;
@@ -296,7 +296,7 @@ void ScriptRunner::printControl(int id)
              << '\n';
         break;
     case ControlKind::CheckBox: out_ << (state.checked ? "on" : "off") << '\n'; break;
-    case ControlKind::Spin: out_ << ws_.text(spec->buddy) << '\n'; break;
+    case ControlKind::Spin: out_ << ws_.text(def->buddy) << '\n'; break;
     case ControlKind::ListView:
         for (const ClusterListRow& row : ws_.clusterListRows)
             out_ << row.cluster << ' ' << row.matches << '\n';

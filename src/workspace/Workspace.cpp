@@ -6,8 +6,8 @@
 Workspace::Workspace(UserInterface& userInterface, PictureDecoder* pictureDecoder)
     : ui(userInterface), decoder(pictureDecoder)
 {
-    for (const ControlSpec& spec : controlTable())
-        controls_[spec.id] = ControlState{};
+    for (const ControlSpec& def : controlTable())
+        controls_[def.id] = ControlState{};
     currentChip = &chips[VideoChip::TED];
     currentCache = &subsetCaches[cacheIndex(VideoChip::TED)];
 }
@@ -149,10 +149,10 @@ void Workspace::setControlText(int id, const std::string& newText)
 
 void Workspace::typeText(int id, const std::string& newText)
 {
-    const ControlSpec* spec = findControl(id);
-    if (!spec || spec->kind == ControlKind::ReadOnlyEdit)
+    const ControlSpec* def = findControl(id);
+    if (!def || def->kind == ControlKind::ReadOnlyEdit)
         return;
-    if (spec->kind != ControlKind::Edit && spec->kind != ControlKind::DigitsEdit)
+    if (def->kind != ControlKind::Edit && def->kind != ControlKind::DigitsEdit)
         return;
     controls_[id].text = newText;
     runChangeHandler(id);

@@ -54,30 +54,30 @@ protected:
     std::unique_ptr<CMainDlg> window;
 };
 
-QString tableLabel(const ControlSpec& spec) { return QString::fromUtf8(spec.label); }
+QString tableLabel(const ControlSpec& def) { return QString::fromUtf8(def.label); }
 
 TEST_F(MainWindow, EveryControlIsAWidgetOfItsKindWithItsLabel)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Pictavorn"));
-    for (const ControlSpec& spec : controlTable()) {
-        SCOPED_TRACE(spec.name);
-        QWidget* w = window->control(spec.id);
+    for (const ControlSpec& def : controlTable()) {
+        SCOPED_TRACE(def.name);
+        QWidget* w = window->control(def.id);
         ASSERT_NE(w, nullptr);
-        switch (spec.kind) {
+        switch (def.kind) {
         case ControlKind::Edit:
         case ControlKind::DigitsEdit:
         case ControlKind::ReadOnlyEdit: {
             auto* e = qobject_cast<QLineEdit*>(w);
             ASSERT_NE(e, nullptr);
-            EXPECT_EQ(e->isReadOnly(), spec.kind == ControlKind::ReadOnlyEdit);
+            EXPECT_EQ(e->isReadOnly(), def.kind == ControlKind::ReadOnlyEdit);
             break;
         }
         case ControlKind::Button:
         case ControlKind::DefaultButton: {
             auto* b = qobject_cast<QPushButton*>(w);
             ASSERT_NE(b, nullptr);
-            EXPECT_EQ(b->text(), tableLabel(spec));
-            EXPECT_EQ(b->isDefault(), spec.kind == ControlKind::DefaultButton);
+            EXPECT_EQ(b->text(), tableLabel(def));
+            EXPECT_EQ(b->isDefault(), def.kind == ControlKind::DefaultButton);
             EXPECT_FALSE(b->autoDefault());
             break;
         }
@@ -85,7 +85,7 @@ TEST_F(MainWindow, EveryControlIsAWidgetOfItsKindWithItsLabel)
         case ControlKind::CheckBox: {
             auto* c = qobject_cast<QCheckBox*>(w);
             ASSERT_NE(c, nullptr);
-            EXPECT_EQ(c->text(), tableLabel(spec));
+            EXPECT_EQ(c->text(), tableLabel(def));
             break;
         }
         case ControlKind::ListView: ASSERT_NE(qobject_cast<QTreeWidget*>(w), nullptr); break;
@@ -98,14 +98,14 @@ TEST_F(MainWindow, EveryControlIsAWidgetOfItsKindWithItsLabel)
         }
         case ControlKind::Spin: ASSERT_NE(qobject_cast<CUpDown*>(w), nullptr); break;
         }
-        const bool labelled = spec.kind == ControlKind::Edit || spec.kind == ControlKind::DigitsEdit ||
-                              spec.kind == ControlKind::ReadOnlyEdit || spec.kind == ControlKind::DropList;
-        if (labelled && spec.label[0] != '\0') {
-            ASSERT_NE(window->labelOf(spec.id), nullptr);
-            EXPECT_EQ(window->labelOf(spec.id)->text(), tableLabel(spec));
-            EXPECT_EQ(window->labelOf(spec.id)->buddy(), w);
+        const bool labelled = def.kind == ControlKind::Edit || def.kind == ControlKind::DigitsEdit ||
+                              def.kind == ControlKind::ReadOnlyEdit || def.kind == ControlKind::DropList;
+        if (labelled && def.label[0] != '\0') {
+            ASSERT_NE(window->labelOf(def.id), nullptr);
+            EXPECT_EQ(window->labelOf(def.id)->text(), tableLabel(def));
+            EXPECT_EQ(window->labelOf(def.id)->buddy(), w);
         } else {
-            EXPECT_EQ(window->labelOf(spec.id), nullptr);
+            EXPECT_EQ(window->labelOf(def.id), nullptr);
         }
     }
 }
