@@ -54,19 +54,8 @@ void Workspace::ditherCommand()
     ditherer.ditherRect(PixelRect{0, 0, workImage.width, workImage.height}, true, true, nullptr, 0, 0, nullptr);
     RenderWorkView();
 
-    // The cells keep their clusters across the re-analysis.
-    const int cells = workAnalysis.cellCount();
-    std::vector<uint16_t> kept(size_t(cells) * 2);
-    for (int i = 0; i < cells; ++i) {
-        kept[size_t(i) * 2] = workAnalysis.cell(i).cluster;
-        kept[size_t(i) * 2 + 1] = workAnalysis.cell(i).flags;
-    }
-    if (RealignWorkAnalysis() != 0 || workAnalysis.cellCount() != cells)
-        return;
-    for (int i = 0; i < cells; ++i) {
-        workAnalysis.cell(i).cluster = kept[size_t(i) * 2];
-        workAnalysis.cell(i).flags = kept[size_t(i) * 2 + 1];
-    }
+    // The re-analysis keeps every cell's cluster number and flags.
+    RealignWorkAnalysis();
 }
 
 void Workspace::colorCommand()

@@ -9,6 +9,24 @@
 #include "workspace/Workspace.h"
 
 // The dialog edits a copy; only OK hands it back. The next import uses it, nothing else changes.
+namespace {
+
+// A cell's cluster number and flags: what measuring or copying the cells anew would lose.
+struct MemberMark {
+    uint16_t cluster;
+    uint16_t flags;
+};
+
+std::vector<MemberMark> memberMarks(const CAnalysisData& analysis, int cells)
+{
+    std::vector<MemberMark> marks(size_t(std::max(cells, 0)));
+    for (int i = cells - 1; i >= 0; --i)
+        marks[size_t(i)] = {analysis.cell(i).cluster, analysis.cell(i).flags};
+    return marks;
+}
+
+} // namespace
+
 void Workspace::advancedCommand()
 {
     ImportSettings edited = importSettings;
@@ -52,17 +70,10 @@ bool Workspace::copyWorkImage()
 void Workspace::ResetWorkImage(bool reset, bool resize)
 {
     // Cluster numbers and flags of the cells, kept across the copy when the clusters stay.
-    std::vector<uint16_t> saved;
-    if ((!reset || resize) && clusterSet.clusterCount > 0 && workAnalysis.cellCount() > 0) {
-        const int n = std::min(clusterSet.cellCount, workAnalysis.cellCount());
-        saved.resize(size_t(n) * 2);
-        for (int i = 0; i < n; ++i) {
-            saved[size_t(i) * 2] = workAnalysis.cell(i).cluster;
-            saved[size_t(i) * 2 + 1] = workAnalysis.cell(i).flags;
-        }
-    }
-    clusterInfoVisible = false;
-    ui.setClusterWindowVisible(false);
+    std::vector<MemberMark> saved;
+    if ((!reset || resize) && clusterSet.clusterCount > 0 && workAnalysis.cellCount() > 0)
+        saved = memberMarks(workAnalysis, std::min(clusterSet.cellCount, workAnalysis.cellCount()));
+    hideClusterWindow();
 
     workImage.valid = 0;
     workImage.CopyFrom(sourceImage);
@@ -90,12 +101,12 @@ void Workspace::ResetWorkImage(bool reset, bool resize)
         // which name no cluster of this set: a cell stays a member only when its saved
         // membership is written back.
         if (workAnalysis.state != 0) {
-            const int n = std::min(int(saved.size() / 2), workAnalysis.cellCount());
+            const int n = std::min(int(saved.size()), workAnalysis.cellCount());
             for (int i = workAnalysis.cellCount() - 1; i >= 0; --i) {
                 CellStats& cell = workAnalysis.cell(i);
-                if (i < n && saved[size_t(i) * 2] < clusterSet.clusterCount) {
-                    cell.cluster = saved[size_t(i) * 2];
-                    cell.flags = saved[size_t(i) * 2 + 1];
+                if (i < n && saved[size_t(i)].cluster < clusterSet.clusterCount) {
+                    cell.cluster = saved[size_t(i)].cluster;
+                    cell.flags = saved[size_t(i)].flags;
                 } else {
                     cell.flags &= 0x3C;
                 }
@@ -107,8 +118,7 @@ void Workspace::ResetWorkImage(bool reset, bool resize)
 void Workspace::newCommand()
 {
     clearClusterList();
-    clusterInfoVisible = false;
-    ui.setClusterWindowVisible(false);
+    hideClusterWindow();
     RestoreCleanView();
     if (analysisComplete(workAnalysis)) {
         if (workImage.valid)
@@ -192,14 +202,9 @@ int Workspace::RealignWorkAnalysis(int newCellW, int newCellH)
         }
     }
     // Measuring the cells anew clears their member marks; the clusters stay when the grid does.
-    std::vector<uint16_t> marks;
-    if (!changed) {
-        marks.resize(size_t(workAnalysis.cellCount()) * 2);
-        for (int i = workAnalysis.cellCount() - 1; i >= 0; --i) {
-            marks[size_t(i) * 2] = workAnalysis.cell(i).cluster;
-            marks[size_t(i) * 2 + 1] = workAnalysis.cell(i).flags;
-        }
-    }
+    std::vector<MemberMark> marks;
+    if (!changed)
+        marks = memberMarks(workAnalysis, workAnalysis.cellCount());
     if (w <= 0 || h <= 0 || workAnalysis.Reanalyse(workImage, w, h) != 0 || workAnalysis.cellW != w ||
         workAnalysis.cellH != h) {
         message("Failed analysis of transformed image.");
@@ -207,18 +212,16 @@ int Workspace::RealignWorkAnalysis(int newCellW, int newCellH)
         return 2;
     }
     workAnalysis.Finish(workImage);
-    clusterInfoVisible = false;
-    ui.setClusterWindowVisible(false);
+    hideClusterWindow();
     if (changed) {
         setControlText(ctl::WorkCellX, std::to_string(w));
         setControlText(ctl::WorkCellY, std::to_string(h));
         clusterSet.Bind(workAnalysis, workImage);
         clearClusterList();
     } else {
-        const int n = std::min(int(marks.size() / 2), workAnalysis.cellCount());
-        for (int i = n - 1; i >= 0; --i) {
-            workAnalysis.cell(i).cluster = marks[size_t(i) * 2];
-            workAnalysis.cell(i).flags = marks[size_t(i) * 2 + 1];
+        for (int i = std::min(int(marks.size()), workAnalysis.cellCount()) - 1; i >= 0; --i) {
+            workAnalysis.cell(i).cluster = marks[size_t(i)].cluster;
+            workAnalysis.cell(i).flags = marks[size_t(i)].flags;
         }
         clusterSet.ComputeCellEnergies(workAnalysis);
     }

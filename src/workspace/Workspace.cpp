@@ -78,8 +78,7 @@ void Workspace::initialise(const MonitorInfo& monitor)
     setControlText(ctl::NewClusters, "-1");
     setControlText(ctl::Max, formatInt(clusterSet.maxClusters));
 
-    clusterInfoVisible = false;
-    ui.setClusterWindowVisible(false);
+    hideClusterWindow();
 
     yourPixel = monitorRatio(monitor);
     if (yourPixel < 0.1 || yourPixel > 10)
@@ -124,10 +123,14 @@ void Workspace::close()
     pictureFile.close();
     workView = Raster();
     workViewClean = Raster();
-    if (clusterInfoVisible) {
-        clusterInfoVisible = false;
-        ui.setClusterWindowVisible(false);
-    }
+    if (clusterInfoVisible)
+        hideClusterWindow();
+}
+
+void Workspace::hideClusterWindow()
+{
+    clusterInfoVisible = false;
+    ui.setClusterWindowVisible(false);
 }
 
 const ControlState& Workspace::control(int id) const

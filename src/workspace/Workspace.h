@@ -140,6 +140,7 @@ public:
 
 private:
     void runChangeHandler(int id);
+    void hideClusterWindow();
     void selectChip(int position);
     void cellSizeChanged(int id);
     void outPixelChanged();
