@@ -17,6 +17,17 @@
 
 namespace {
 
+// Minimum and maximum of a channel, each compared and updated on its own.
+template <typename Channel>
+inline void widen(Channel& c, int value)
+{
+    using Byte = decltype(c.min);
+    if (value < c.min)
+        c.min = Byte(value);
+    if (value > c.max)
+        c.max = Byte(value);
+}
+
 // Stored rows of the file kinds are bounded so that a handful of them stream in little memory.
 constexpr int64_t kMaxStoredRow = 12288;
 // The resampling ring of a very tall picture squeezed into few rows: beyond this it is refused.
@@ -112,16 +123,10 @@ public:
         yRow_[x_] = uint8_t(y);
 
         CellStats& cell = *cell_;
-        if (y < cell.y.min)
-            cell.y.min = uint8_t(y);
-        if (y > cell.y.max)
-            cell.y.max = uint8_t(y);
+        widen(cell.y, y);
         cell.y.sum = uint16_t(cell.y.sum + y);
         cell.y.sumSquares += y * y;
-        if (y < whole_.y.min)
-            whole_.y.min = int16_t(y);
-        if (y > whole_.y.max)
-            whole_.y.max = int16_t(y);
+        widen(whole_.y, y);
         whole_.y.sum += y;
         whole_.y.sumSquares += float(y * y);
 
@@ -215,30 +220,12 @@ private:
         uRow_[x_] = int8_t(u);
         vRow_[x_] = int8_t(v);
 
-        if (ci < cell.chroma.min)
-            cell.chroma.min = uint8_t(ci);
-        if (ci > cell.chroma.max)
-            cell.chroma.max = uint8_t(ci);
-        if (u < cell.u.min)
-            cell.u.min = int8_t(u);
-        if (u > cell.u.max)
-            cell.u.max = int8_t(u);
-        if (v < cell.v.min)
-            cell.v.min = int8_t(v);
-        if (v > cell.v.max)
-            cell.v.max = int8_t(v);
-        if (ci < whole_.chroma.min)
-            whole_.chroma.min = int16_t(ci);
-        if (ci > whole_.chroma.max)
-            whole_.chroma.max = int16_t(ci);
-        if (u < whole_.u.min)
-            whole_.u.min = int16_t(u);
-        if (u > whole_.u.max)
-            whole_.u.max = int16_t(u);
-        if (v < whole_.v.min)
-            whole_.v.min = int16_t(v);
-        if (v > whole_.v.max)
-            whole_.v.max = int16_t(v);
+        widen(cell.chroma, ci);
+        widen(cell.u, u);
+        widen(cell.v, v);
+        widen(whole_.chroma, ci);
+        widen(whole_.u, u);
+        widen(whole_.v, v);
 
         if (coloured) {
             ++cell.colouredPixels;

@@ -27,10 +27,9 @@ int Workspace::cacheIndex(VideoChip chip)
 
 VideoChip Workspace::currentChipId() const
 {
-    for (int i = 0; i < kChipCount; ++i)
-        if (currentChip == &const_cast<ChipPalettes&>(chips).at(i))
-            return VideoChip(i);
-    return VideoChip::TED;
+    // The four palettes lie in chip-list order.
+    const ptrdiff_t position = currentChip - &chips[VideoChip::TED];
+    return position >= 0 && position < kChipCount ? VideoChip(position) : VideoChip::TED;
 }
 
 double Workspace::monitorRatio(const MonitorInfo& m)
