@@ -15,10 +15,11 @@ struct SilentUi : UserInterface {
     void setClusterWindowVisible(bool) override {}
     void beep(int, int) override {}
     void trace(const std::string&) override {}
-    void progress() override {}
+    bool progress(int, int) override { return true; }
     bool chooseFile(const FileDialogRequest&, std::string&) override { return false; }
     int chooseSaveKind(bool, bool, int) override { return kSaveKindCancelled; }
     void showBigView(const CYuvImage&, float, float) override {}
+    bool canEditImportSettings() const override { return false; }
     bool editImportSettings(ImportSettings&) override { return false; }
     void showAbout() override {}
 };

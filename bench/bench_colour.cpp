@@ -44,16 +44,16 @@ struct Bench {
         ws.chooseItem(ctl::Chip, 3);   // VIC-II
         ws.typeText(ctl::CellX, std::to_string(cellW));
         ws.typeText(ctl::CellY, std::to_string(cellH));
-        ws.importSettings.outCols = 40;
-        ws.importSettings.outRows = 25;
+        ws.document().importSettings().outCols = 40;
+        ws.document().importSettings().outRows = 25;
         ws.setControlText(ctl::File, std::string(PICTAVORN_SOURCE_DIR) + "/resources/samples/hubble.jpg");
-        ws.importPicture();
-        imported = ws.sourceImage.valid && ws.sourceImage.width == 40 * cellW && ws.sourceImage.height == 200 &&
-                   Workspace::analysisComplete(ws.sourceAnalysis);
+        ws.press(ctl::Import);
+        imported = ws.document().sourceImage().valid && ws.document().sourceImage().width == 40 * cellW && ws.document().sourceImage().height == 200 &&
+                   Document::analysisComplete(ws.document().sourceAnalysis());
         if (!imported) {
-            syntheticPicture(ws.sourceImage, 40 * cellW, 200);
-            ws.sourceAnalysis.Reanalyse(ws.sourceImage, cellW, cellH);
-            ws.sourceAnalysis.Finish(ws.sourceImage);
+            syntheticPicture(ws.document().sourceImage(), 40 * cellW, 200);
+            ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), cellW, cellH);
+            ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
         }
         ws.typeText(ctl::PerCell, std::to_string(maxColours));
         restore();
@@ -70,17 +70,17 @@ void colour(benchmark::State& state, int cellW, int maxColours, bool warm)
         state.PauseTiming();
         b.restore();
         if (!warm)
-            b.ws.currentCache->clear();
+            b.ws.document().currentCache().clear();
         state.ResumeTiming();
         b.ws.press(ctl::Color);
         state.PauseTiming();
-        if (b.ws.workAnalysis.state != 4)
+        if (b.ws.document().workAnalysis().state != 4)
             state.SkipWithError("Color did not finish");
         state.ResumeTiming();
     }
     state.counters["photo"] = b.imported ? 1 : 0;
-    state.counters["cache_records"] = b.ws.currentCache->recordCount;
-    state.counters["cache_tables"] = b.ws.currentCache->subsetCount;
+    state.counters["cache_records"] = b.ws.document().currentCache().recordCount;
+    state.counters["cache_tables"] = b.ws.document().currentCache().subsetCount;
 }
 
 void BM_Color320x200_8x8_M2_First(benchmark::State& s) { colour(s, 8, 2, false); }
@@ -92,7 +92,6 @@ void BM_Color160x200_4x8_M4_Second(benchmark::State& s) { colour(s, 4, 4, true);
 
 // The engine alone, without the views the command redraws.
 struct QuietHost : ColourLimitHost {
-    bool clearClusters() override { return true; }
     void removeSelection() override {}
     void strengths(float& y, float& u, float& v) override
     {
@@ -101,7 +100,7 @@ struct QuietHost : ColourLimitHost {
         v = 0.75f;
     }
     void passOneDone(const CYuvImage&, const std::string&) override {}
-    void progress() override {}
+    bool progress(int, int) override { return true; }
 };
 
 void engine(benchmark::State& state, int cellW, int maxColours, bool warm)
@@ -109,10 +108,10 @@ void engine(benchmark::State& state, int cellW, int maxColours, bool warm)
     Bench b(cellW, 8, maxColours);
     QuietHost host;
     ColourLimitJob job;
-    job.image = &b.ws.workImage;
-    job.analysis = &b.ws.workAnalysis;
-    job.chip = b.ws.currentChip;
-    job.cache = b.ws.currentCache;
+    job.image = &b.ws.document().workImage();
+    job.analysis = &b.ws.document().workAnalysis();
+    job.chip = &b.ws.document().currentChip();
+    job.cache = &b.ws.document().currentCache();
     job.maxColours = maxColours;
     if (warm)
         colourLimit(job, host);
@@ -120,7 +119,7 @@ void engine(benchmark::State& state, int cellW, int maxColours, bool warm)
         state.PauseTiming();
         b.restore();
         if (!warm)
-            b.ws.currentCache->clear();
+            b.ws.document().currentCache().clear();
         state.ResumeTiming();
         if (colourLimit(job, host) != ColourLimitResult::Done)
             state.SkipWithError("colour limit failed");

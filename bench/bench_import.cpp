@@ -138,7 +138,7 @@ void run(benchmark::State& state, bool timeProbe)
         const ImportResult r = image.ImportPicture(file, analysis, info, settings);
         file.close();
         if (r != ImportResult::Ok) {
-            state.SkipWithError(importResultText(r));
+            state.SkipWithError(("import failed with code " + std::to_string(int(r))).c_str());
             return;
         }
         benchmark::DoNotOptimize(image.yPlane);

@@ -597,6 +597,8 @@ void CMainDlg::refresh(int id)
     default: break;
     }
     widget->setEnabled(state.enabled);
+    if (def->kind == ControlKind::Button || def->kind == ControlKind::DefaultButton)
+        widget->setToolTip(ws_->available(id) ? QString() : QStringLiteral("Not available yet"));
     if (QLabel* label = labelOf(id))
         label->setEnabled(state.enabled);
 }
@@ -624,8 +626,9 @@ void CMainDlg::clusterListChanged()
     const QSignalBlocker block(list);
     list->clear();
     QList<QTreeWidgetItem*> items;
-    items.reserve(qsizetype(ws_->clusterListRows.size()));
-    for (const ClusterListRow& row : ws_->clusterListRows) {
+    const std::vector<ClusterListRow>& rows = ws_->window().clusterListRows();
+    items.reserve(qsizetype(rows.size()));
+    for (const ClusterListRow& row : rows) {
         auto* item = new QTreeWidgetItem({QString::number(row.cluster), QString::number(row.matches)});
         item->setData(0, Qt::UserRole, row.cluster);
         items.append(item);
@@ -728,6 +731,9 @@ void CMainDlg::showBigView(const CYuvImage& image, float yourPixel, float outPix
     dialog.exec();
 }
 
+// The dialog of the import settings is not built yet: "Advanced..." waits for it.
+bool CMainDlg::canEditImportSettings() const { return false; }
+
 bool CMainDlg::editImportSettings(ImportSettings&) { return false; }
 
 void CMainDlg::showAbout()
@@ -740,12 +746,55 @@ void CMainDlg::beep(int, int) { QApplication::beep(); }
 
 void CMainDlg::trace(const std::string& line) { qDebug().noquote() << qs(line); }
 
-void CMainDlg::progress()
+namespace {
+
+// While a long command runs the window repaints, but takes no clicks or keys: Escape alone
+// gets through, as the request to stop.
+class CommandGuard final : public QObject {
+public:
+    explicit CommandGuard(bool& stopRequested) : stop_(stopRequested) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                stop_ = true;
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ContextMenu: return true;
+        default: return false;
+        }
+    }
+
+private:
+    bool& stop_;
+};
+
+} // namespace
+
+bool CMainDlg::progress(int, int)
 {
-    // Repaint what the command wrote, but take no clicks or keys in the middle of it.
     if (inProgress_)
-        return;
+        return !stopRequested_;
     inProgress_ = true;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    CommandGuard guard(stopRequested_);
+    qApp->installEventFilter(&guard);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&guard);
     inProgress_ = false;
+    // A stop is asked for once: the next command starts afresh.
+    const bool goOn = !stopRequested_;
+    stopRequested_ = false;
+    return goOn;
 }

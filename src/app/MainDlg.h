@@ -48,15 +48,17 @@ public:
     void setClusterWindowVisible(bool visible) override;
     void beep(int frequency, int milliseconds) override;
     void trace(const std::string& line) override;
-    void progress() override;
+    bool progress(int done, int total) override;
     bool chooseFile(const FileDialogRequest& request, std::string& path) override;
     int chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection) override;
     void showBigView(const CYuvImage& image, float yourPixel, float outPixel) override;
+    bool canEditImportSettings() const override;
     bool editImportSettings(ImportSettings& settings) override;
     void showAbout() override;
 
 public slots:
-    // Escape and the close box: the workspace shuts down, then the window ends.
+    // Escape and the close box: the workspace shuts down, then the window ends. While a long
+    // command runs, Escape asks it to stop instead.
     void reject() override;
 
 protected:
@@ -82,5 +84,6 @@ private:
     QMetaObject::Connection screenConnection_;
     bool screenHooked_ = false;
     bool closed_ = false;
-    bool inProgress_ = false;   // inside progress(): the window does not close under a command
+    bool inProgress_ = false;     // inside progress(): the window does not close under a command
+    bool stopRequested_ = false;  // Escape while a long command runs: it stops at its next step
 };

@@ -188,16 +188,22 @@ std::string colourLimitStatistics(const ColourLimitCounters& c, const CacheCount
     return text.text();
 }
 
-const char* colourLimitMessage(ColourLimitResult result)
+ColourLimitResult colourLimitCheck(const ColourLimitJob& job)
 {
-    switch (result) {
-    case ColourLimitResult::GridMismatch: return "Analysis data does not match work image.";
-    case ColourLimitResult::TedNotSupported: return "Sorry, TED not supported for Color Limit.";
-    case ColourLimitResult::BadMaxColours: return "Bad max colors / cell! (should be 2, 3, or 4).";
-    case ColourLimitResult::OutOfMemory: return "Out of memory?";
-    case ColourLimitResult::OutOfIndexMemory: return "Out of memory for color indexing";
-    default: return nullptr;
-    }
+    if (!job.image || !job.analysis || !job.chip || !job.cache)
+        return ColourLimitResult::NothingToDo;
+    const CYuvImage& image = *job.image;
+    const CAnalysisData& analysis = *job.analysis;
+    if (analysis.state < 2 || !image.valid || !hasPlanes(image))
+        return ColourLimitResult::NothingToDo;
+    const int cw = analysis.cellW, ch = analysis.cellH;
+    if (analysis.rows() * ch != image.height || analysis.cols() * cw != image.width || cw < 1 || ch < 1)
+        return ColourLimitResult::GridMismatch;
+    if (job.chipIsTed)
+        return ColourLimitResult::TedNotSupported;
+    if (job.maxColours < 2 || job.maxColours > 4)
+        return ColourLimitResult::BadMaxColours;
+    return ColourLimitResult::Done;
 }
 
 namespace {
@@ -226,23 +232,16 @@ private:
 
 ColourLimitResult ColourLimitRun::run()
 {
+    const ColourLimitResult check = colourLimitCheck(job_);
+    if (check != ColourLimitResult::Done)
+        return check;
     CYuvImage& image = *job_.image;
     CAnalysisData& analysis = *job_.analysis;
-    if (analysis.state < 2 || !image.valid || !hasPlanes(image))
-        return ColourLimitResult::NothingToDo;
     cols_ = analysis.cols();
     rows_ = analysis.rows();
     cw_ = analysis.cellW;
     ch_ = analysis.cellH;
-    if (rows_ * ch_ != image.height || cols_ * cw_ != image.width || cw_ < 1 || ch_ < 1)
-        return ColourLimitResult::GridMismatch;
-    if (job_.chipIsTed)
-        return ColourLimitResult::TedNotSupported;
     const int m = job_.maxColours;
-    if (m < 2 || m > 4)
-        return ColourLimitResult::BadMaxColours;
-    if (job_.clustersExist && !host_.clearClusters())
-        return ColourLimitResult::Cancelled;
 
     host_.removeSelection();
     if (!scratch_.Allocate(cols_, rows_, cw_, ch_))
@@ -357,7 +356,8 @@ ColourLimitResult ColourLimitRun::passOne()
             copyCell(workingCopy_, cellImage_, inner, x0, y0, lw_, lh_, lw_, lh_);
             analysis.cell(c, r) = record;
         }
-        host_.progress();
+        if (!host_.progress(rows_ - r, 2 * rows_))
+            return ColourLimitResult::Cancelled;
     }
     return ColourLimitResult::Done;
 }
@@ -411,7 +411,7 @@ ColourLimitResult ColourLimitRun::passTwo()
                 yTop = uvTop = 0;
             copyCell(image, cellImage_, inner, x0, y0, yLeft, yTop, uvLeft, uvTop);
         }
-        host_.progress();
+        host_.progress(2 * rows_ - r, 2 * rows_);
     }
     analysis.state = 4;
     return ColourLimitResult::Done;
@@ -421,8 +421,6 @@ ColourLimitResult ColourLimitRun::passTwo()
 
 ColourLimitResult colourLimit(const ColourLimitJob& job, ColourLimitHost& host, ColourLimitCounters* countersOut)
 {
-    if (!job.image || !job.analysis || !job.chip || !job.cache)
-        return ColourLimitResult::NothingToDo;
     ColourLimitRun run(job, host);
     const ColourLimitResult result = run.run();
     if (countersOut)

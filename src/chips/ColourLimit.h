@@ -41,32 +41,28 @@ std::string colourLimitStatistics(const ColourLimitCounters& counters, const Cac
 
 enum class ColourLimitResult : int {
     Done = 0,
-    NothingToDo,          // analysis incomplete or no image: no word
-    GridMismatch,         // "Analysis data does not match work image."
-    TedNotSupported,      // "Sorry, TED not supported for Color Limit."
-    BadMaxColours,        // "Bad max colors / cell! (should be 2, 3, or 4)."
-    Cancelled,            // the clusters were to stay
-    OutOfMemory,          // "Out of memory?"
-    Stopped,              // memory for the cache ran out, or the strengths were refused: no word
-    OutOfIndexMemory,     // "Out of memory for color indexing"
+    NothingToDo,          // analysis incomplete or no image
+    GridMismatch,         // the cell grid does not cover the image
+    TedNotSupported,      // TED has no colour limit
+    BadMaxColours,        // colours per cell outside 2..4
+    Cancelled,            // the host asked the run to stop
+    OutOfMemory,          // a working object could not be allocated
+    Stopped,              // memory for the cache ran out, or the strengths were refused
+    OutOfIndexMemory,     // the cache could not grow
 };
-
-// The message a result is reported with, or nullptr for none.
-const char* colourLimitMessage(ColourLimitResult result);
 
 // How the run reaches the window.
 class ColourLimitHost {
 public:
-    // "Clusters will be cleared": true when the person agrees (the host clears them).
-    virtual bool clearClusters() = 0;
     // Takes the selection marks off the work view.
     virtual void removeSelection() = 0;
     // The Y, U, V strengths, 0..1.
     virtual void strengths(float& y, float& u, float& v) = 0;
     // Between the passes: the working copy to show and the statistics box.
     virtual void passOneDone(const CYuvImage& workingCopy, const std::string& statistics) = 0;
-    // A row of cells is done.
-    virtual void progress() = 0;
+    // done of total rows of cells are through; false asks the run to stop. Only pass 1 can
+    // stop (it works on a copy); once pass 2 changes the image it runs to the end.
+    virtual bool progress(int done, int total) = 0;
 
 protected:
     ~ColourLimitHost() = default;
@@ -79,9 +75,12 @@ struct ColourLimitJob {
     bool chipIsTed = false;
     SubsetCache* cache = nullptr;
     int maxColours = 2;
-    bool clustersExist = false;
 };
 
-// The Color command's engine. On every result but Done the image is as it was.
+// The checks made before anything changes: Done when the job can run, else why not.
+ColourLimitResult colourLimitCheck(const ColourLimitJob& job);
+
+// The Color command's engine. On every result but Done the image is as it was. The caller
+// asks beforehand whether clusters may go: the run keeps none of them in mind.
 ColourLimitResult colourLimit(const ColourLimitJob& job, ColourLimitHost& host,
                               ColourLimitCounters* countersOut = nullptr);

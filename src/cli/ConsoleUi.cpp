@@ -85,6 +85,7 @@ void ConsoleUi::dropDialogAnswers()
 {
     files_.clear();
     saveKinds_.clear();
+    importEdits_.clear();
 }
 
 std::string ConsoleUi::consoleText(const std::string& text)
@@ -117,7 +118,8 @@ void ConsoleUi::showMessage(const std::string& text, const std::string& caption,
     const bool problem = icon == MessageIcon::Error || icon == MessageIcon::Warning;
     if (problem) {
         errorReported_ = true;
-        problems_ << '[' << caption << "] " << consoleText(text) << '\n';
+        if (!(quiet_ && silent_))
+            problems_ << '[' << caption << "] " << consoleText(text) << '\n';
         return;
     }
     line(caption, text);
@@ -207,10 +209,16 @@ void ConsoleUi::showBigView(const CYuvImage& image, float yourPixel, float outPi
                              (i == BigViewModel::kDefaultEntry ? " (chosen)" : ""));
 }
 
-bool ConsoleUi::editImportSettings(ImportSettings&)
+bool ConsoleUi::editImportSettings(ImportSettings& settings)
 {
-    line("Advanced...", "no dialog here (use the advanced verb); cancelled");
-    return false;
+    if (importEdits_.empty()) {
+        line("Advanced...", "no dialog here (use the advanced verb); cancelled");
+        return false;
+    }
+    for (const ImportSettingsEdit& edit : importEdits_)
+        edit(settings);
+    importEdits_.clear();
+    return true;
 }
 
 void ConsoleUi::showAbout() { line("About Pictavorn", kVersionText); }

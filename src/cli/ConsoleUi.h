@@ -3,6 +3,7 @@
 // questions and dialogs take answers queued by the script (or their defaults).
 
 #include <deque>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     // which go to problems (which may be out itself). Quiet prints only those.
     ConsoleUi(std::ostream& out, std::ostream& problems, bool quiet = false);
     void setQuiet(bool quiet) { quiet_ = quiet; }
+    // Whether quiet keeps back the problems too (a caller that reports them its own way).
+    void setSilent(bool silent) { silent_ = silent; }
 
     // The workspace whose controls Quick Info is read from.
     void attach(const Workspace* workspace) { workspace_ = workspace; }
@@ -38,6 +41,10 @@ public:
     void queueAnswer(Answer answer) { answers_.push_back(answer); }
     void queueFile(const std::string& path) { files_.push_back(path); }
     void queueSaveKind(int kind) { saveKinds_.push_back(kind); }
+    // What "Advanced..." does to the copy of the import settings it is handed, in place of the
+    // person's edits in the dialog; without one the dialog is cancelled.
+    using ImportSettingsEdit = std::function<void(ImportSettings&)>;
+    void queueImportSettingsEdit(ImportSettingsEdit edit) { importEdits_.push_back(std::move(edit)); }
     void clearQueues();
     // Drops file names and save kinds that the last command left unused.
     void dropDialogAnswers();
@@ -66,10 +73,11 @@ public:
     void setClusterWindowVisible(bool) override {}
     void beep(int frequency, int milliseconds) override;
     void trace(const std::string& line) override;
-    void progress() override {}
+    bool progress(int, int) override { return true; }
     bool chooseFile(const FileDialogRequest& request, std::string& path) override;
     int chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection) override;
     void showBigView(const CYuvImage& image, float yourPixel, float outPixel) override;
+    bool canEditImportSettings() const override { return true; }
     bool editImportSettings(ImportSettings& settings) override;
     void showAbout() override;
 
@@ -79,10 +87,12 @@ private:
     std::ostream& out_;
     std::ostream& problems_;
     bool quiet_;
+    bool silent_ = false;
     const Workspace* workspace_ = nullptr;
     std::deque<Answer> answers_;
     std::deque<std::string> files_;
     std::deque<int> saveKinds_;
+    std::vector<ImportSettingsEdit> importEdits_;
     std::vector<Message> messages_;
     std::vector<std::string> complaints_;
     bool errorReported_ = false;

@@ -1,6 +1,5 @@
 #include "cli/Convert.h"
 
-#include <functional>
 #include <ostream>
 
 #include "cli/ConsoleUi.h"
@@ -17,14 +16,17 @@ public:
         : o_(options), out_(out), err_(err), ui_(out, err, !options.verbose), ws_(ui_, decoder)
     {
         ui_.attach(&ws_);
+        // Quiet, a step that fails is told in one line of its own (see step).
+        ui_.setSilent(true);
     }
 
     int run();
 
 private:
-    // Runs one command; when it reports an error or done() is false afterwards, its messages go
-    // to err with what failed, and the road ends.
-    bool step(const char* what, const std::function<void()>& command, const std::function<bool()>& done);
+    // Presses a command's button; when it does not get done, says on err what failed (the
+    // command's own words when it has them) and the road ends.
+    // subject: the file a failure is about, put before the command's words unless they name it.
+    bool step(int command, const std::string& what, const std::string& subject = {});
     void type(int id, const std::string& text)
     {
         ws_.typeText(id, text);
@@ -36,23 +38,20 @@ private:
     std::ostream& err_;
     ConsoleUi ui_;
     Workspace ws_;
+    CommandResult last_;
 };
 
-bool Road::step(const char* what, const std::function<void()>& command, const std::function<bool()>& done)
+bool Road::step(int command, const std::string& what, const std::string& subject)
 {
-    const size_t before = ui_.messages().size();
-    const bool errorBefore = ui_.errorReported();
-    command();
-    if (done() && ui_.errorReported() == errorBefore)
+    last_ = ws_.press(command);
+    ui_.dropDialogAnswers();
+    if (last_.done())
         return true;
-    // Problems were printed as they came; the other messages of the step tell why it stopped.
-    if (!o_.verbose)
-        for (size_t i = before; i < ui_.messages().size(); ++i) {
-            const ConsoleUi::Message& m = ui_.messages()[i];
-            if (m.icon != MessageIcon::Error && m.icon != MessageIcon::Warning)
-                err_ << '[' << m.caption << "] " << ConsoleUi::consoleText(m.text) << '\n';
-        }
-    err_ << "pictavorn: convert: " << what << '\n';
+    // Quiet, the console has shown nothing: the command's words tell why it stopped.
+    std::string why = o_.verbose ? std::string() : ConsoleUi::consoleText(last_.message);
+    if (!why.empty() && !subject.empty() && why.compare(0, subject.size() + 2, subject + ": ") != 0)
+        why = subject + ": " + why;
+    err_ << "pictavorn: convert: " << (why.empty() ? what : why) << '\n';
     return false;
 }
 
@@ -66,24 +65,17 @@ int Road::run()
     type(ctl::CellX, std::to_string(o_.cellWidth));
     type(ctl::CellY, std::to_string(o_.cellHeight));
     type(ctl::OutPixel, o_.outPixel);
-    ImportSettings& s = ws_.importSettings;
-    const ImportSettings& a = o_.import;
-    s.cropLeft = a.cropLeft;
-    s.cropRight = a.cropRight;
-    s.cropTop = a.cropTop;
-    s.cropBottom = a.cropBottom;
-    s.outCols = a.outCols;
-    s.outRows = a.outRows;
-    s.forceGrey = a.forceGrey;
-    s.lumaScale = a.lumaScale;
-    s.lumaBias = a.lumaBias;
-    s.lumaMin = a.lumaMin;
-    s.lumaMax = a.lumaMax;
-    s.chromaScale = a.chromaScale;
-    s.chromaBias = a.chromaBias;
-    s.hueBias = a.hueBias;
-    s.chromaClipMin = a.chromaClipMin;
-    s.chromaClipLumaMin = a.chromaClipLumaMin;
+    // The rest of the import settings through "Advanced...", as its dialog hands them back:
+    // the cell size and pixel aspect stay as the edits made them.
+    ui_.queueImportSettingsEdit([this](ImportSettings& s) {
+        const ImportSettings typed = s;
+        s = o_.import;
+        s.outPixel = typed.outPixel;
+        s.cellWidth = typed.cellWidth;
+        s.cellHeight = typed.cellHeight;
+    });
+    if (!step(ctl::Advanced, "the import settings were refused"))
+        return 1;
     type(ctl::StrengthY, std::to_string(o_.strengths[0]));
     type(ctl::StrengthU, std::to_string(o_.strengths[1]));
     type(ctl::StrengthV, std::to_string(o_.strengths[2]));
@@ -91,53 +83,35 @@ int Road::run()
         type(ctl::PerCell, std::to_string(o_.colours));
     type(ctl::File, o_.input);
 
-    const std::string failedImport = o_.input + " could not be imported";
-    if (!step(failedImport.c_str(), [&] { ws_.press(ctl::Import); },
-              [&] { return ws_.sourceImage.valid && Workspace::analysisComplete(ws_.sourceAnalysis); }))
+    if (!step(ctl::Import, o_.input + " could not be imported", o_.input))
         return 1;
-    if (!step("Copy failed", [&] { ws_.press(ctl::Copy); },
-              [&] { return ws_.workImage.valid && Workspace::analysisComplete(ws_.workAnalysis); }))
+    if (!step(ctl::Copy, "Copy failed"))
         return 1;
-    if (o_.colours && !step("Color failed", [&] { ws_.press(ctl::Color); }, [&] { return ws_.workAnalysis.state >= 4; }))
+    if (o_.colours && !step(ctl::Color, "Color failed"))
         return 1;
-    if (o_.dither && !step("Dither failed", [&] { ws_.press(ctl::Dither); },
-                           [&] { return ws_.workImage.valid && Workspace::analysisComplete(ws_.workAnalysis); }))
+    if (o_.dither && !step(ctl::Dither, "Dither failed"))
         return 1;
     if (o_.report) {
-        size_t before = 0;
-        const ConsoleUi::Message* report = nullptr;
-        auto find = [&] {
-            for (size_t i = ui_.messages().size(); i > before; --i)
-                if (ui_.messages()[i - 1].caption == "Error Info")
-                    report = &ui_.messages()[i - 1];
-            return report != nullptr;
-        };
-        if (!step("Error Info failed", [&] { before = ui_.messages().size(); ws_.press(ctl::ErrorInfo); }, find))
+        if (!step(ctl::ErrorInfo, "Error Info failed"))
             return 1;
         if (!o_.verbose)   // verbose has printed it as a message already
-            out_ << ConsoleUi::consoleText(report->text) << '\n';
+            out_ << ConsoleUi::consoleText(last_.message) << '\n';
     }
 
     const bool grey = o_.format == OutputFormat::Bmp8 || o_.format == OutputFormat::Pgm;
-    const int filesAsked = ui_.fileRequests();
-    const std::string failedSave = o_.output + " was not written";
-    if (!step(failedSave.c_str(),
-              [&] {
-                  ui_.queueSaveKind(grey ? SaveKindGrey : SaveKind24Bit);
-                  ui_.queueFile(o_.output);
-                  ws_.press(ctl::SaveAs);
-                  ui_.dropDialogAnswers();
-              },
-              [&] { return ui_.fileRequests() > filesAsked && ws_.saveSettings.path == o_.output; }))
+    ui_.queueSaveKind(grey ? SaveKindGrey : SaveKind24Bit);
+    ui_.queueFile(o_.output);
+    if (!step(ctl::SaveAs, o_.output + " was not written", o_.output))
         return 1;
 
+    const CYuvImage& work = ws_.document().workImage();
     if (!o_.dumpPath.empty())
-        if (auto error = writeYuvDump(ws_.workImage, o_.dumpPath)) {
+        if (auto error = writeYuvDump(work, o_.dumpPath)) {
             err_ << "pictavorn: convert: --dump: " << *error << '\n';
             return 1;
         }
     if (!o_.previewPath.empty())
-        if (auto error = writeImagePicture(ws_.workImage, o_.previewPath)) {
+        if (auto error = writeImagePicture(work, o_.previewPath)) {
             err_ << "pictavorn: convert: --preview: " << *error << '\n';
             return 1;
         }

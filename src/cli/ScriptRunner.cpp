@@ -298,11 +298,11 @@ void ScriptRunner::printControl(int id)
     case ControlKind::CheckBox: out_ << (state.checked ? "on" : "off") << '\n'; break;
     case ControlKind::Spin: out_ << ws_.text(def->buddy) << '\n'; break;
     case ControlKind::ListView:
-        for (const ClusterListRow& row : ws_.clusterListRows)
+        for (const ClusterListRow& row : ws_.window().clusterListRows())
             out_ << row.cluster << ' ' << row.matches << '\n';
         break;
     case ControlKind::Picture: {
-        const Raster& view = id == ctl::SourcePicture ? ws_.sourceView : ws_.workView;
+        const Raster& view = id == ctl::SourcePicture ? ws_.window().sourceView() : ws_.window().workView();
         if (view.empty())
             out_ << '\n';
         else
@@ -332,7 +332,7 @@ bool ScriptRunner::execute(const Command& c)
     case Verb::Answer: ui_.queueAnswer(c.answer); return true;
     case Verb::Print: printControl(c.control); return true;
     case Verb::ExportView: {
-        const Raster& view = c.image == Image::Source ? ws_.sourceView : ws_.workView;
+        const Raster& view = c.image == Image::Source ? ws_.window().sourceView() : ws_.window().workView();
         if (view.empty()) {
             complain(c, std::string("the ") + (c.image == Image::Source ? "source" : "work") + " view is empty");
             return false;
@@ -344,9 +344,10 @@ bool ScriptRunner::execute(const Command& c)
         return true;
     }
     case Verb::Dump: {
-        const CYuvImage& image = c.image == Image::Source ? ws_.sourceImage
-                                 : c.image == Image::Work ? ws_.workImage
-                                                          : ws_.clusterSet.fontImage;
+        const Document& doc = ws_.document();
+        const CYuvImage& image = c.image == Image::Source ? doc.sourceImage()
+                                 : c.image == Image::Work ? doc.workImage()
+                                                          : doc.clusterSet().fontImage;
         if (!image.valid) {
             complain(c, std::string("the ") + (c.image == Image::Source ? "source image" : c.image == Image::Work ? "work image" : "font image") + " is empty");
             return false;
@@ -358,37 +359,29 @@ bool ScriptRunner::execute(const Command& c)
         return true;
     }
     case Verb::SaveAs: {
-        const int kindsAsked = ui_.saveKindRequests();
-        const int filesAsked = ui_.fileRequests();
-        const size_t messagesBefore = ui_.messages().size();
         ui_.dropDialogAnswers();
         ui_.queueSaveKind(c.index);
         ui_.queueFile(c.text);
-        ws_.press(ctl::SaveAs);
+        const CommandResult result = ws_.press(ctl::SaveAs);
         ui_.dropDialogAnswers();
-        if (ui_.saveKindRequests() == kindsAsked) {
+        if (result.done())
+            return true;
+        // A reason told to the person, or a refused choice, is reported by run() already.
+        if (result.status == CommandStatus::Stopped && result.message.empty())
             complain(c, "nothing saved: there is no analysed work image (press \"Copy\" first)");
-            return false;
-        }
-        if (ui_.fileRequests() == filesAsked && ui_.complaints().empty()) {
+        else if (result.message.empty() && ui_.complaints().empty())
             complain(c, "nothing saved");
-            return false;
-        }
-        // A save that works says nothing; any message tells why the file was not written
-        // (problems with an icon are reported by run() already).
-        for (size_t i = messagesBefore; i < ui_.messages().size(); ++i) {
-            const ConsoleUi::Message& m = ui_.messages()[i];
-            if (m.icon != MessageIcon::Error && m.icon != MessageIcon::Warning) {
-                complain(c, "nothing saved: [" + m.caption + "] " + ConsoleUi::consoleText(m.text));
-                return false;
-            }
-        }
-        return true;
+        return false;
     }
     case Verb::Advanced: {
-        std::string unused;
-        c.option->apply(ws_.importSettings, c.text, unused);
-        return true;
+        // The settings reach the workspace as the dialog's OK would hand them back.
+        ui_.queueImportSettingsEdit([option = c.option, value = c.text](ImportSettings& settings) {
+            std::string unused;
+            option->apply(settings, value, unused);
+        });
+        const CommandResult result = ws_.press(ctl::Advanced);
+        ui_.dropDialogAnswers();
+        return result.done();
     }
     case Verb::About: ws_.about(); return true;
     }

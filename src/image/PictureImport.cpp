@@ -1,5 +1,5 @@
 // The format probe: BMP and raw PGM/PPM headers are read here, every other file goes to the
-// platform picture decoder. Also the texts of failed imports.
+// platform picture decoder.
 #include "image/PictureImport.h"
 
 #include <limits>
@@ -9,20 +9,6 @@
 #include "image/PictureDecoder.h"
 #include "image/PictureFile.h"
 #include "image/YuvImage.h"
-
-const char* importResultText(ImportResult result)
-{
-    switch (result) {
-    case ImportResult::Ok: return "";
-    case ImportResult::NoMemory: return "Not enough memory (image too large)";
-    case ImportResult::ReadError:
-        return "Error reading file.  Usually hardware / permission issue.\r\nMay be a corrupt file or "
-               "non-standard format.";
-    case ImportResult::TooWide: return "The image is too wide.";
-    case ImportResult::DecodeFailed: break;
-    }
-    return "Operating system can not decompress to 24-bit color.";
-}
 
 namespace {
 

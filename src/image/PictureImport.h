@@ -15,6 +15,3 @@ struct PictureInfo {
 };
 
 enum class ImportResult : int { Ok = 0, NoMemory = 1, ReadError = 2, TooWide = 3, DecodeFailed = 4 };
-
-// The message of a failed import.
-const char* importResultText(ImportResult result);

@@ -44,15 +44,18 @@ public:
     virtual void setClusterWindowVisible(bool visible) = 0;
     virtual void beep(int frequency, int milliseconds) = 0;
     virtual void trace(const std::string& line) = 0;
-    // A long command is under way: a chance to repaint.
-    virtual void progress() = 0;
+    // A long command has done so much of its total: a chance to repaint. False asks the
+    // command to stop.
+    virtual bool progress(int done, int total) = 0;
 
     // Dialogs. chooseFile returns false when cancelled; path receives the name chosen.
     virtual bool chooseFile(const FileDialogRequest& request, std::string& path) = 0;
     // "Save Image As...": returns a SaveKind, SaveKindNone, or kSaveKindCancelled.
     virtual int chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection) = 0;
     virtual void showBigView(const CYuvImage& image, float yourPixel, float outPixel) = 0;
-    // "Advanced...": edits a copy of the settings; true on OK.
+    // "Advanced...": edits a copy of the settings; true on OK. A front end without the dialog
+    // says so, and the command is not available there.
+    virtual bool canEditImportSettings() const = 0;
     virtual bool editImportSettings(ImportSettings& settings) = 0;
     virtual void showAbout() = 0;
 };

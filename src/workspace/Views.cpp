@@ -36,9 +36,9 @@ bool sameLayout(const Raster& a, const Raster& b)
 void Workspace::viewSize(int& dw, int& dh, float& s) const
 {
     // An absurd pixel ratio gives a view too narrow or too flat to draw, never an overflow.
-    const double width = sourceImage.width * importSettings.outPixel / yourPixel;
+    const double width = doc_.sourceImage().width * doc_.importSettings().outPixel / window_.yourPixel();
     dw = width >= 0 && width < 1e9 ? int(width) : (width >= 1e9 ? 1000000000 : 0);
-    dh = sourceImage.height;
+    dh = doc_.sourceImage().height;
     s = 1;
     if (dw > 320)
         s = 320.0f / dw;
@@ -62,72 +62,72 @@ void Workspace::RenderSourceView()
     // Render into a fresh raster: a failure leaves the view as it was.
     Raster view;
     view.create(dw, dh, 32);
-    const DisplayPalettes palettes = palettesOf(chips);
-    if (sourceImage.RenderToBitmap(view, sourceImage.width, sourceImage.height, selection(ctl::FilterSource),
+    const DisplayPalettes palettes = palettesOf(doc_.chips());
+    if (doc_.sourceImage().RenderToBitmap(view, doc_.sourceImage().width, doc_.sourceImage().height, selection(ctl::FilterSource),
                                    &palettes) != 0) {
         message("Error rendering image");
         return;
     }
-    sourceView = std::move(view);
-    ui.showView(ViewId::Source, sourceView);
+    window_.sourceView() = std::move(view);
+    ui_.showView(ViewId::Source, window_.sourceView());
 }
 
 void Workspace::RenderWorkView(const CYuvImage* image)
 {
-    const CYuvImage& shown = image ? *image : workImage;
-    const bool isWork = &shown == &workImage;
+    const CYuvImage& shown = image ? *image : doc_.workImage();
+    const bool isWork = &shown == &doc_.workImage();
     if (!shown.valid)
         return;
     int dw = 0, dh = 0;
     float s = 1;
     viewSize(dw, dh, s);
-    workView = Raster();
+    window_.workView() = Raster();
     if (isWork)
-        workViewClean = Raster();
-    workView.create(dw, dh, 32);
+        window_.workViewClean() = Raster();
+    window_.workView().create(dw, dh, 32);
     // Another image shows at the work image's scale, from its top-left corner.
-    const DisplayPalettes palettes = palettesOf(chips);
-    if (shown.RenderToBitmap(workView, workImage.width, workImage.height, selection(ctl::FilterWork),
+    const DisplayPalettes palettes = palettesOf(doc_.chips());
+    if (shown.RenderToBitmap(window_.workView(), doc_.workImage().width, doc_.workImage().height, selection(ctl::FilterWork),
                              &palettes) != 0) {
         message("Error rendering work image");
         return;
     }
     if (isWork)
         SaveCleanView();
-    ui.showView(ViewId::Work, workView);
+    ui_.showView(ViewId::Work, window_.workView());
 }
 
 void Workspace::SaveCleanView()
 {
-    if (workView.empty())
+    if (window_.workView().empty())
         return;
-    workViewClean = workView;
+    window_.workViewClean() = window_.workView();
 }
 
 void Workspace::RestoreCleanView()
 {
-    if (!usable(workView) || !usable(workViewClean) || !sameLayout(workView, workViewClean))
+    if (!usable(window_.workView()) || !usable(window_.workViewClean()) || !sameLayout(window_.workView(), window_.workViewClean()))
         return;
     if (selection(ctl::SelectShow) == kIsolate)
-        workView.clear();
+        window_.workView().clear();
     else
-        workView.data() = workViewClean.data();
-    ui.showView(ViewId::Work, workView);
+        window_.workView().data() = window_.workViewClean().data();
+    ui_.showView(ViewId::Work, window_.workView());
 }
 
 void Workspace::MarkCells(int cols, int rows, int c0, int r0, int c1, int r1)
 {
-    if (!usable(workView) || cols <= 0 || rows <= 0)
+    if (!usable(window_.workView()) || cols <= 0 || rows <= 0)
         return;
     const int mode = selection(ctl::SelectShow);
     if (mode != kOutline && mode != kIsolate && mode != kRemove)
         return;
     // Isolate brings pixels back from the clean view; without one there is nothing to show.
-    if (mode == kIsolate && (!usable(workViewClean) || !sameLayout(workView, workViewClean)))
+    if (mode == kIsolate && (!usable(window_.workViewClean()) || !sameLayout(window_.workView(), window_.workViewClean())))
         return;
 
-    const int bw = workView.width();
-    const int bh = workView.height();
+    const int bw = window_.workView().width();
+    const int bh = window_.workView().height();
     const float ex = float(bw) / cols;
     const float ey = float(bh) / rows;
     // Outline draws just outside the cells, the other modes on the cells themselves.
@@ -146,7 +146,7 @@ void Workspace::MarkCells(int cols, int rows, int c0, int r0, int c1, int r1)
         static const uint8_t kMark[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
         auto mark = [&](int x, int y) {
             const uint8_t* c = kMark[(y + x) % 3];
-            workView.setPixel(x, y, c[0], c[1], c[2]);
+            window_.workView().setPixel(x, y, c[0], c[1], c[2]);
         };
         for (int y = top; y <= bottom; ++y) {
             if (y == y0 || y == y1) {
@@ -159,15 +159,15 @@ void Workspace::MarkCells(int cols, int rows, int c0, int r0, int c1, int r1)
             }
         }
     } else {
-        const int bytes = workView.bitsPerPixel() / 8;
+        const int bytes = window_.workView().bitsPerPixel() / 8;
         const size_t span = size_t(right - left + 1) * size_t(bytes);
         for (int y = top; y <= bottom; ++y) {
-            const size_t at = size_t(y) * size_t(workView.rowLength()) + size_t(left) * size_t(bytes);
+            const size_t at = size_t(y) * size_t(window_.workView().rowLength()) + size_t(left) * size_t(bytes);
             if (mode == kIsolate)
-                std::memcpy(workView.bits() + at, workViewClean.bits() + at, span);
+                std::memcpy(window_.workView().bits() + at, window_.workViewClean().bits() + at, span);
             else
-                std::memset(workView.bits() + at, 0, span);
+                std::memset(window_.workView().bits() + at, 0, span);
         }
     }
-    ui.showView(ViewId::Work, workView);
+    ui_.showView(ViewId::Work, window_.workView());
 }

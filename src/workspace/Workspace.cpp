@@ -4,33 +4,14 @@
 #include <cstdlib>
 
 Workspace::Workspace(UserInterface& userInterface, PictureDecoder* pictureDecoder)
-    : ui(userInterface), decoder(pictureDecoder)
+    : ui_(userInterface), decoder_(pictureDecoder)
 {
-    for (const ControlSpec& def : controlTable())
-        controls_[def.id] = ControlState{};
-    currentChip = &chips[VideoChip::TED];
-    currentCache = &subsetCaches[cacheIndex(VideoChip::TED)];
+    // Room for the longest report (Color's statistics), so that keeping it costs no allocation
+    // that would depend on what was said before.
+    lastMessage_.reserve(1024);
 }
 
 Workspace::~Workspace() { close(); }
-
-int Workspace::cacheIndex(VideoChip chip)
-{
-    switch (chip) {
-    case VideoChip::TED: return 0;
-    case VideoChip::VIC1: return 1;
-    case VideoChip::VIC2: return 2;
-    case VideoChip::VDC: return 3;
-    }
-    return 0;
-}
-
-VideoChip Workspace::currentChipId() const
-{
-    // The four palettes lie in chip-list order.
-    const ptrdiff_t position = currentChip - &chips[VideoChip::TED];
-    return position >= 0 && position < kChipCount ? VideoChip(position) : VideoChip::TED;
-}
 
 double Workspace::monitorRatio(const MonitorInfo& m)
 {
@@ -54,57 +35,59 @@ static std::string formatInt(int value) { return std::to_string(value); }
 void Workspace::initialise(const MonitorInfo& monitor)
 {
     // The constructor's settings give way to 8 x 8 cells and square target pixels.
-    importSettings.outPixel = 1.0;
-    importSettings.cellWidth = 8;
-    importSettings.cellHeight = 8;
+    doc_.importSettings().outPixel = 1.0;
+    doc_.importSettings().cellWidth = 8;
+    doc_.importSettings().cellHeight = 8;
     setControlText(ctl::CellX, "8");
-    setControlText(ctl::CellY, formatInt(importSettings.cellHeight));
-    setControlText(ctl::OutPixel, format("%1.3f", importSettings.outPixel));
+    setControlText(ctl::CellY, formatInt(doc_.importSettings().cellHeight));
+    setControlText(ctl::OutPixel, format("%1.3f", doc_.importSettings().outPixel));
 
     for (int id : {int(ctl::FilterSource), int(ctl::FilterWork)}) {
-        controls_[id].items = displayTypeNames();
+        window_.find(id)->items = displayTypeNames();
         setSelection(id, 5);   // "(all)"
     }
-    controls_[ctl::WaveletType].items = waveletTypeNames();
-    controls_[ctl::SelectArea].items = selectAreaNames();
-    controls_[ctl::SelectShow].items = selectShowNames();
+    window_.find(ctl::WaveletType)->items = waveletTypeNames();
+    window_.find(ctl::SelectArea)->items = selectAreaNames();
+    window_.find(ctl::SelectShow)->items = selectShowNames();
     setSelection(ctl::WaveletType, 0);
     setSelection(ctl::SelectArea, 0);
     setSelection(ctl::SelectShow, 0);
 
-    controls_[ctl::ItemShows].items = itemShowsNames();
+    window_.find(ctl::ItemShows)->items = itemShowsNames();
     setSelection(ctl::ItemShows, 1);   // "All cells"
     setControlText(ctl::NewClusters, "-1");
-    setControlText(ctl::Max, formatInt(clusterSet.maxClusters));
+    setControlText(ctl::Max, formatInt(doc_.clusterSet().maxClusters));
 
     hideClusterWindow();
 
-    yourPixel = monitorRatio(monitor);
-    if (yourPixel < 0.1 || yourPixel > 10)
-        yourPixel = 1.0;
-    setControlText(ctl::YourPixel, format("%1.3f", yourPixel));
+    double ratio = monitorRatio(monitor);
+    if (ratio < 0.1 || ratio > 10)
+        ratio = 1.0;
+    window_.setYourPixel(ratio);
+    setControlText(ctl::YourPixel, format("%1.3f", ratio));
     char info[160];
     std::snprintf(info, sizeof info, "Monitor Size %ix%i mm, Resolution %ix%i pixels", monitor.mmWidth,
                   monitor.mmHeight, monitor.pxWidth, monitor.pxHeight);
     quickInfo(info);
 
-    listUpdating = 0;
+    window_.setListUpdating(false);
 
-    ControlState& chipList = controls_[ctl::Chip];
+    ControlState& chipList = *window_.find(ctl::Chip);
     chipList.items.clear();
     for (VideoChip chip : {VideoChip::TED, VideoChip::VDC, VideoChip::VIC1, VideoChip::VIC2}) {
         chipList.items.push_back(chipName(chip));
-        chips.load(chip);
+        doc_.chips().load(chip);
     }
-    setSelection(ctl::Chip, 0);
-    selectChip(0);
+    setSelection(ctl::Chip, int(VideoChip::TED));
+    selectChip(int(VideoChip::TED));
 
     setControlChecked(ctl::AndDither, true);
 
     for (int spin : {int(ctl::SpinY), int(ctl::SpinU), int(ctl::SpinV)}) {
-        controls_[spin].rangeMin = 0;
-        controls_[spin].rangeMax = 100;
-        ui.controlChanged(spin);
+        ControlState& range = *window_.find(spin);
+        range.rangeMin = 0;
+        range.rangeMax = 100;
+        ui_.controlChanged(spin);
     }
     setControlText(ctl::StrengthY, "80");
     setControlText(ctl::StrengthU, "70");
@@ -113,80 +96,110 @@ void Workspace::initialise(const MonitorInfo& monitor)
     setControlText(ctl::PerCell, "2");
     setControlText(ctl::OldCount, "0");
 
-    saveSettings.saveType = 1;
+    doc_.saveSettings().saveType = SaveColourBmp;
+    refreshAvailability();
     initialised_ = true;
 }
 
 void Workspace::close()
 {
-    pictureFile.close();
-    workView = Raster();
-    workViewClean = Raster();
-    if (clusterInfoVisible)
+    doc_.pictureFile().close();
+    window_.releaseWorkViews();
+    if (window_.clusterWindowVisible())
         hideClusterWindow();
 }
 
 void Workspace::hideClusterWindow()
 {
-    clusterInfoVisible = false;
-    ui.setClusterWindowVisible(false);
+    window_.setClusterWindowVisible(false);
+    ui_.setClusterWindowVisible(false);
 }
 
-const ControlState& Workspace::control(int id) const
+bool Workspace::available(int id) const
 {
-    static const ControlState none;
-    auto it = controls_.find(id);
-    return it == controls_.end() ? none : it->second;
+    const Command* command = findCommand(id);
+    return command && command->available(*this);
+}
+
+CommandResult Workspace::press(int id)
+{
+    const Command* command = findCommand(id);
+    if (!command || !command->available(*this)) {
+        const ControlSpec* def = findControl(id);
+        return stop((def ? std::string(def->name) : std::to_string(id)) + " is not available");
+    }
+    CommandResult result = command->run(*this);
+    refreshAvailability();
+    return result;
+}
+
+void Workspace::refreshAvailability()
+{
+    for (const ControlSpec& def : controlTable()) {
+        if (def.kind != ControlKind::Button && def.kind != ControlKind::DefaultButton)
+            continue;
+        const bool usable = available(def.id);
+        if (control(def.id).enabled != usable)
+            setEnabled(def.id, usable);
+    }
 }
 
 void Workspace::setControlText(int id, const std::string& newText)
 {
-    auto it = controls_.find(id);
-    if (it == controls_.end())
+    ControlState* state = window_.find(id);
+    if (!state)
         return;
-    it->second.text = newText;
-    ui.controlChanged(id);
+    state->text = newText;
+    ui_.controlChanged(id);
     runChangeHandler(id);
 }
 
 void Workspace::typeText(int id, const std::string& newText)
 {
     const ControlSpec* def = findControl(id);
-    if (!def || def->kind == ControlKind::ReadOnlyEdit)
+    if (!def || (def->kind != ControlKind::Edit && def->kind != ControlKind::DigitsEdit))
         return;
-    if (def->kind != ControlKind::Edit && def->kind != ControlKind::DigitsEdit)
-        return;
-    controls_[id].text = newText;
+    window_.find(id)->text = newText;
     runChangeHandler(id);
 }
 
 void Workspace::setSelection(int id, int index)
 {
-    auto it = controls_.find(id);
-    if (it == controls_.end())
+    ControlState* state = window_.find(id);
+    if (!state)
         return;
-    it->second.selection = index;
-    ui.controlChanged(id);
+    state->selection = index;
+    ui_.controlChanged(id);
 }
 
 void Workspace::setControlChecked(int id, bool isChecked)
 {
-    controls_[id].checked = isChecked;
-    ui.controlChanged(id);
+    ControlState* state = window_.find(id);
+    if (!state)
+        return;
+    state->checked = isChecked;
+    ui_.controlChanged(id);
 }
 
 void Workspace::setEnabled(int id, bool enabled)
 {
-    controls_[id].enabled = enabled;
-    ui.controlChanged(id);
+    ControlState* state = window_.find(id);
+    if (!state)
+        return;
+    state->enabled = enabled;
+    ui_.controlChanged(id);
 }
 
-void Workspace::setChecked(int id, bool isChecked) { controls_[id].checked = isChecked; }
+void Workspace::setChecked(int id, bool isChecked)
+{
+    if (ControlState* state = window_.find(id))
+        state->checked = isChecked;
+}
 
 void Workspace::clearClusterList()
 {
-    clusterListRows.clear();
-    ui.clusterListChanged();
+    window_.setClusterListRows({});
+    ui_.clusterListChanged();
 }
 
 int Workspace::controlInt(int id) const { return std::atoi(text(id).c_str()); }
@@ -197,23 +210,28 @@ float Workspace::strength(int id) const { return float(controlInt(id) * 0.01); }
 
 void Workspace::message(const std::string& text, MessageIcon icon, const std::string& caption)
 {
-    ui.showMessage(text, caption, icon);
+    lastMessage_ = text;
+    ui_.showMessage(text, caption, icon);
+}
+
+CommandResult Workspace::stop(const std::string& text)
+{
+    message(text);
+    return CommandResult::stopped(text);
 }
 
 Answer Workspace::ask(const std::string& text, const std::string& caption, Buttons buttons,
                       Answer defaultAnswer, MessageIcon icon)
 {
-    return ui.ask(text, caption, buttons, icon, defaultAnswer);
+    return ui_.ask(text, caption, buttons, icon, defaultAnswer);
 }
 
 void Workspace::runChangeHandler(int id)
 {
-    switch (id) {
-    case ctl::CellX:
-    case ctl::CellY: cellSizeChanged(id); break;
-    case ctl::OutPixel: outPixelChanged(); break;
-    default: break;
-    }
+    if (id == ctl::CellX || id == ctl::CellY)
+        cellSizeChanged(id);
+    else if (id == ctl::OutPixel)
+        outPixelChanged();
 }
 
 void Workspace::cellSizeChanged(int id)
@@ -221,8 +239,9 @@ void Workspace::cellSizeChanged(int id)
     const int a = controlInt(id);
     if (a <= 0)
         return;
-    int& out = id == ctl::CellX ? importSettings.outCols : importSettings.outRows;
-    int& cell = id == ctl::CellX ? importSettings.cellWidth : importSettings.cellHeight;
+    ImportSettings& s = doc_.importSettings();
+    int& out = id == ctl::CellX ? s.outCols : s.outRows;
+    int& cell = id == ctl::CellX ? s.cellWidth : s.cellHeight;
     // Keep the output's size in pixels, rounded up to whole new cells.
     if (out != 0)
         out = int((int64_t(out) * cell + a - 1) / a);
@@ -233,20 +252,20 @@ void Workspace::outPixelChanged()
 {
     const double x = controlDouble(ctl::OutPixel);
     if (x > 0)
-        importSettings.outPixel = x;
+        doc_.importSettings().outPixel = x;
 }
 
 void Workspace::yourPixelLeft()
 {
     const double x = controlDouble(ctl::YourPixel);
-    if (!(x > 0) || x == yourPixel)
+    if (!(x > 0) || x == window_.yourPixel())
         return;
-    yourPixel = x;
-    if (sourceImage.valid)
+    window_.setYourPixel(x);
+    if (doc_.sourceImage().valid)
         RenderSourceView();
-    if (workImage.valid) {
+    if (doc_.workImage().valid) {
         RenderWorkView();
-        if (workAnalysis.state >= 2 && !workView.empty() && !workViewClean.empty())
+        if (doc_.workComplete() && !window_.workView().empty() && !window_.workViewClean().empty())
             RestoreCleanView();
     }
 }
@@ -262,43 +281,35 @@ void Workspace::strengthLeft(int id)
 
 void Workspace::leaveControl(int id)
 {
-    switch (id) {
-    case ctl::YourPixel: yourPixelLeft(); break;
-    case ctl::StrengthY:
-    case ctl::StrengthU:
-    case ctl::StrengthV: strengthLeft(id); break;
-    default: break;
-    }
+    if (id == ctl::YourPixel)
+        yourPixelLeft();
+    else if (id == ctl::StrengthY || id == ctl::StrengthU || id == ctl::StrengthV)
+        strengthLeft(id);
 }
 
 void Workspace::selectChip(int position)
 {
-    if (position < 0 || position >= kChipCount)
-        return;
-    currentChip = &chips.at(position);
-    currentCache = &subsetCaches[cacheIndex(VideoChip(position))];
+    if (position >= 0 && position < kChipCount)
+        doc_.selectChip(VideoChip(position));   // the chip list holds the chips in their own order
 }
 
 void Workspace::chooseItem(int id, int index)
 {
-    const ControlState& state = control(id);
-    if (index < 0 || index >= int(state.items.size()))
+    ControlState* state = window_.find(id);
+    if (!state || index < 0 || index >= int(state->items.size()))
         return;
-    controls_[id].selection = index;
-    switch (id) {
-    case ctl::Chip: selectChip(index); break;
-    case ctl::FilterSource:
-        if (sourceImage.valid)
+    state->selection = index;
+    if (id == ctl::Chip) {
+        selectChip(index);
+    } else if (id == ctl::FilterSource) {
+        if (doc_.sourceImage().valid)
             RenderSourceView();
-        break;
-    case ctl::FilterWork:
+    } else if (id == ctl::FilterWork) {
         // A work view needs a work image: take the source pixels (no analysis, no clusters).
-        if (!workImage.valid)
-            workImage.CopyFrom(sourceImage);
-        if (workImage.valid)
+        if (!doc_.workImage().valid)
+            doc_.workImage().CopyFrom(doc_.sourceImage());
+        if (doc_.workImage().valid)
             RenderWorkView();
-        break;
-    default: break;
     }
 }
 
@@ -307,7 +318,7 @@ void Workspace::displayChanged(const MonitorInfo& monitor)
     double ratio = monitorRatio(monitor);
     if (!(ratio > 0))
         ratio = 1.0;
-    if (ratio == yourPixel)
+    if (ratio == window_.yourPixel())
         return;
     char info[96];
     std::snprintf(info, sizeof info, "New video mode! %ix%i", monitor.pxWidth, monitor.pxHeight);
@@ -316,22 +327,4 @@ void Workspace::displayChanged(const MonitorInfo& monitor)
     yourPixelLeft();
 }
 
-void Workspace::about() { ui.showAbout(); }
-
-void Workspace::press(int id)
-{
-    switch (id) {
-    case ctl::Browse: browse(); break;
-    case ctl::Import: importPicture(); break;
-    case ctl::Advanced: advancedCommand(); break;
-    case ctl::Copy: copyCommand(); break;
-    case ctl::New: newCommand(); break;
-    case ctl::Exchange: exchangeCommand(); break;
-    case ctl::Big: bigCommand(); break;
-    case ctl::ErrorInfo: errorInfoCommand(); break;
-    case ctl::SaveAs: saveAsCommand(); break;
-    case ctl::Dither: ditherCommand(); break;
-    case ctl::Color: colorCommand(); break;
-    default: break;   // commands that come with later work
-    }
-}
+void Workspace::about() { ui_.showAbout(); }

@@ -1,7 +1,10 @@
 // "convert" run in process on the sample camera picture (a 512 x 512 PGM, read without a decoder).
 #include <gtest/gtest.h>
 
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include "cli/Convert.h"
@@ -127,7 +130,8 @@ TEST_F(Convert, AnUnwritableOutputIsExitOne)
                                        dir.file("no/such/folder/o.ppm")},
                                       o, error));
     EXPECT_EQ(runConvert(o, out, err, nullptr), 1);
-    EXPECT_NE(err.str().find("was not written"), std::string::npos) << err.str();
+    // One line that names the file with the system's reason.
+    EXPECT_EQ(err.str(), "pictavorn: convert: " + dir.file("no/such/folder/o.ppm") + ": " + std::strerror(ENOENT) + "\n");
 }
 
 } // namespace

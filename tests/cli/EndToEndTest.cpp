@@ -133,7 +133,8 @@ TEST_F(Program, ConvertOfAMissingPictureIsExitOne)
 {
     const Result r = run({"convert", dir.file("missing.jpg"), dir.file("o.ppm")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("could not be imported"), std::string::npos) << r.err;
+    // One line, naming the file, and no message record beside it.
+    EXPECT_EQ(r.err, "pictavorn: convert: " + dir.file("missing.jpg") + ": No such file or directory\n");
     EXPECT_TRUE(testsupport::readFile(dir.file("o.ppm")).empty());
 }
 

@@ -105,12 +105,12 @@ TEST(ScriptRunner, CellSizeRescalesTheOutputSize)
                             "advanced crop 1,2,3,4\n",
                             "t"));
     EXPECT_EQ(runner.run(), 0) << err.str();
-    EXPECT_EQ(ws.importSettings.outCols, 80);
-    EXPECT_EQ(ws.importSettings.outRows, 25);
-    EXPECT_EQ(ws.importSettings.cellWidth, 4);
-    EXPECT_EQ(ws.importSettings.lumaScale, 1.25);
-    EXPECT_EQ(ws.importSettings.forceGrey, 1);
-    EXPECT_EQ(ws.importSettings.cropBottom, 4);
+    EXPECT_EQ(ws.document().importSettings().outCols, 80);
+    EXPECT_EQ(ws.document().importSettings().outRows, 25);
+    EXPECT_EQ(ws.document().importSettings().cellWidth, 4);
+    EXPECT_EQ(ws.document().importSettings().lumaScale, 1.25);
+    EXPECT_EQ(ws.document().importSettings().forceGrey, 1);
+    EXPECT_EQ(ws.document().importSettings().cropBottom, 4);
 }
 
 // "set" types the value one character after another, as a person does over the selected old
@@ -127,11 +127,11 @@ TEST(ScriptRunner, SetTypesCharacterByCharacter)
     // Taken in one go it would be (23 + 22) / 23 = 1.
     ASSERT_TRUE(runner.load("set \"Cell X\" 1\nadvanced size 23x3\nset \"Cell X\" 23\nset \"Cell Y\" \"\"\n", "t"));
     EXPECT_EQ(runner.run(), 0) << err.str();
-    EXPECT_EQ(ws.importSettings.cellWidth, 23);
-    EXPECT_EQ(ws.importSettings.outCols, 2);
+    EXPECT_EQ(ws.document().importSettings().cellWidth, 23);
+    EXPECT_EQ(ws.document().importSettings().outCols, 2);
     EXPECT_EQ(ws.text(ctl::CellX), "23");
     EXPECT_EQ(ws.text(ctl::CellY), "");          // an empty text is typed too
-    EXPECT_EQ(ws.importSettings.cellHeight, 8);   // and changes nothing
+    EXPECT_EQ(ws.document().importSettings().cellHeight, 8);   // and changes nothing
 }
 
 struct ErrorCase {
@@ -210,16 +210,16 @@ protected:
     {
         ui.attach(&ws);
         ws.initialise(kConsoleMonitor);
-        testsupport::fillImage(ws.sourceImage, 32, 24, 0, 0, 0);
+        testsupport::fillImage(ws.document().sourceImage(), 32, 24, 0, 0, 0);
         for (int y = 0; y < 24; ++y)
             for (int x = 0; x < 32; ++x) {
-                const int i = ws.sourceImage.index(x, y);
-                ws.sourceImage.yPlane[i] = uint8_t(x * 8 + y);
-                ws.sourceImage.uPlane[i] = int8_t(x - 16);
-                ws.sourceImage.vPlane[i] = int8_t(-y);
+                const int i = ws.document().sourceImage().index(x, y);
+                ws.document().sourceImage().yPlane[i] = uint8_t(x * 8 + y);
+                ws.document().sourceImage().uPlane[i] = int8_t(x - 16);
+                ws.document().sourceImage().vPlane[i] = int8_t(-y);
             }
-        ASSERT_EQ(ws.sourceAnalysis.Reanalyse(ws.sourceImage, 8, 8), 0);
-        ws.sourceAnalysis.Finish(ws.sourceImage);
+        ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), 8, 8), 0);
+        ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
         out.str("");
     }
 
@@ -306,32 +306,32 @@ TEST_F(ScriptOnPicture, AnswersAreTakenByTheNextQuestion)
     // Clusters in the work image make the next Copy of a differently sized picture ask.
     ASSERT_EQ(run("press Copy\n"), 0);
     for (int k = 0; k < 3; ++k)
-        ASSERT_EQ(ws.clusterSet.NewCluster(ClusterVector{}, k), k);
-    testsupport::fillImage(ws.sourceImage, 40, 24, 9, 0, 0);
-    ASSERT_EQ(ws.sourceAnalysis.Reanalyse(ws.sourceImage, 8, 8), 0);
-    ws.sourceAnalysis.Finish(ws.sourceImage);
+        ASSERT_EQ(ws.document().clusterSet().NewCluster(ClusterVector{}, k), k);
+    testsupport::fillImage(ws.document().sourceImage(), 40, 24, 9, 0, 0);
+    ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), 8, 8), 0);
+    ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
     out.str("");
     EXPECT_EQ(run("answer cancel\npress Copy\n"), 0) << err.str();
     EXPECT_EQ(out.str(), "[Reset Work Image] Size does not match, cluster list (font) will be reset.\n"
                          "[Answer] cancel\n");
-    EXPECT_EQ(ws.workImage.width, 32);   // cancelled: the work image stayed
+    EXPECT_EQ(ws.document().workImage().width, 32);   // cancelled: the work image stayed
     out.str("");
     EXPECT_EQ(run("press Copy\n"), 0);   // no answer queued: the default OK
     EXPECT_NE(out.str().find("[Answer] ok\n"), std::string::npos) << out.str();
-    EXPECT_EQ(ws.workImage.width, 40);
+    EXPECT_EQ(ws.document().workImage().width, 40);
 }
 
 TEST_F(ScriptOnPicture, AnAnswerThatFitsNoButtonTakesTheDefaultAndIsAnError)
 {
     ASSERT_EQ(run("press Copy\n"), 0);
     for (int k = 0; k < 3; ++k)
-        ASSERT_EQ(ws.clusterSet.NewCluster(ClusterVector{}, k), k);
-    testsupport::fillImage(ws.sourceImage, 40, 24, 9, 0, 0);
-    ASSERT_EQ(ws.sourceAnalysis.Reanalyse(ws.sourceImage, 8, 8), 0);
-    ws.sourceAnalysis.Finish(ws.sourceImage);
+        ASSERT_EQ(ws.document().clusterSet().NewCluster(ClusterVector{}, k), k);
+    testsupport::fillImage(ws.document().sourceImage(), 40, 24, 9, 0, 0);
+    ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), 8, 8), 0);
+    ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
     EXPECT_EQ(run("answer yes\npress Copy\n"), 1);
     EXPECT_NE(err.str().find("pic:2: press Copy: the answer yes fits no button"), std::string::npos) << err.str();
-    EXPECT_EQ(ws.workImage.width, 40);
+    EXPECT_EQ(ws.document().workImage().width, 40);
 }
 
 TEST_F(ScriptOnPicture, CommandsThatReportAFailureMakeTheStatusOne)

@@ -42,13 +42,13 @@ protected:
     // A source picture with its cells analysed, as an import leaves it.
     void makeSource(int width, int height, int cell)
     {
-        testsupport::fillImage(ws().sourceImage, width, height, 0, 0, 0);
+        testsupport::fillImage(ws().document().sourceImage(), width, height, 0, 0, 0);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                ws().sourceImage.yPlane[ws().sourceImage.index(x, y)] = uint8_t((x * 7 + y * 3) & 255);
-        ASSERT_EQ(ws().sourceAnalysis.Reanalyse(ws().sourceImage, cell, cell), 0);
-        ws().sourceAnalysis.Finish(ws().sourceImage);
-        ASSERT_EQ(ws().sourceAnalysis.state, 2);
+                ws().document().sourceImage().yPlane[ws().document().sourceImage().index(x, y)] = uint8_t((x * 7 + y * 3) & 255);
+        ASSERT_EQ(ws().document().sourceAnalysis().Reanalyse(ws().document().sourceImage(), cell, cell), 0);
+        ws().document().sourceAnalysis().Finish(ws().document().sourceImage());
+        ASSERT_EQ(ws().document().sourceAnalysis().state, 2);
     }
 
     std::unique_ptr<CMainDlg> window;
@@ -177,7 +177,7 @@ TEST_F(MainWindow, ClusterListHasItsColumnsAndBehaviour)
     EXPECT_TRUE(list->header()->sectionsMovable());
     EXPECT_EQ(list->topLevelItemCount(), 0);
 
-    ws().clusterListRows = {{0, 12}, {1, 3}, {2, 40}};
+    ws().window().setClusterListRows({{0, 12}, {1, 3}, {2, 40}});
     window->clusterListChanged();
     ASSERT_EQ(list->topLevelItemCount(), 3);
     EXPECT_EQ(list->topLevelItem(2)->text(0), QStringLiteral("2"));
@@ -200,7 +200,7 @@ TEST_F(MainWindow, ClusterWindowStartsHiddenAndFollowsTheWorkspace)
     info->setReport(QStringLiteral("Cluster 3 Analysis"), QStringLiteral("Size: 1x1\r\n Luma"));
     EXPECT_EQ(info->windowTitle(), QStringLiteral("Cluster 3 Analysis"));
     EXPECT_EQ(info->reportText(), QStringLiteral("Size: 1x1\n Luma"));
-    ws().newCommand();   // New hides the window
+    ws().press(ctl::New);   // New hides the window
     EXPECT_FALSE(info->isVisible());
 }
 
@@ -259,7 +259,7 @@ TEST_F(MainWindow, TypingIntoAnEditReachesTheWorkspace)
     cellX->selectAll();
     guitest::type(cellX, QStringLiteral("4"));
     EXPECT_EQ(ws().text(ctl::CellX), "4");
-    EXPECT_EQ(ws().importSettings.cellWidth, 4);
+    EXPECT_EQ(ws().document().importSettings().cellWidth, 4);
     // Digits only: a letter is refused by the edit and never reaches the workspace.
     guitest::type(cellX, QStringLiteral("a"));
     EXPECT_EQ(cellX->text(), QStringLiteral("4"));
@@ -268,7 +268,7 @@ TEST_F(MainWindow, TypingIntoAnEditReachesTheWorkspace)
     QLineEdit* outPixel = edit(ctl::OutPixel);
     outPixel->selectAll();
     guitest::type(outPixel, QStringLiteral("1.5"));
-    EXPECT_DOUBLE_EQ(ws().importSettings.outPixel, 1.5);
+    EXPECT_DOUBLE_EQ(ws().document().importSettings().outPixel, 1.5);
 }
 
 TEST_F(MainWindow, LeavingAnEditRunsItsFocusHandler)
@@ -276,10 +276,10 @@ TEST_F(MainWindow, LeavingAnEditRunsItsFocusHandler)
     QLineEdit* yourPixel = edit(ctl::YourPixel);
     yourPixel->selectAll();
     guitest::type(yourPixel, QStringLiteral("1.25"));
-    EXPECT_NE(ws().yourPixel, 1.25);   // only leaving the edit applies it
+    EXPECT_NE(ws().window().yourPixel(), 1.25);   // only leaving the edit applies it
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(yourPixel, &out);
-    EXPECT_DOUBLE_EQ(ws().yourPixel, 1.25);
+    EXPECT_DOUBLE_EQ(ws().window().yourPixel(), 1.25);
 
     // A strength above 100 is pulled back when the edit is left; the edit shows it at once.
     QLineEdit* y = edit(ctl::StrengthY);
@@ -296,10 +296,10 @@ TEST_F(MainWindow, EnterInCellXRunsNew)
     window->show();
     QLineEdit* cellX = edit(ctl::CellX);
     cellX->setFocus();
-    ASSERT_FALSE(ws().workImage.valid);
+    ASSERT_FALSE(ws().document().workImage().valid);
     guitest::key(cellX, Qt::Key_Return);
-    ASSERT_TRUE(ws().workImage.valid);
-    EXPECT_EQ(ws().workImage.width, 64);
+    ASSERT_TRUE(ws().document().workImage().valid);
+    EXPECT_EQ(ws().document().workImage().width, 64);
     EXPECT_EQ(ws().text(ctl::WorkCellX), "8");
     EXPECT_EQ(edit(ctl::WorkCellX)->text(), QStringLiteral("8"));
     EXPECT_TRUE(window->isVisible());   // Enter never closes the window
@@ -312,20 +312,20 @@ TEST_F(MainWindow, EnterOnAnotherButtonOrListStillRunsNew)
     QPushButton* copy = button(ctl::Copy);
     copy->setFocus();
     guitest::key(copy, Qt::Key_Enter);
-    EXPECT_TRUE(ws().workImage.valid);
-    ws().workImage.valid = 0;
+    EXPECT_TRUE(ws().document().workImage().valid);
+    ws().document().workImage().valid = 0;
     guitest::key(combo(ctl::SelectArea), Qt::Key_Return);
-    EXPECT_TRUE(ws().workImage.valid);
+    EXPECT_TRUE(ws().document().workImage().valid);
 }
 
 TEST_F(MainWindow, EscapeEndsTheWindowAndClosesTheWorkspace)
 {
     window->show();
-    ws().workView.create(4, 4);
+    ws().window().workView().create(4, 4);
     guitest::key(edit(ctl::File), Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), QDialog::Rejected);
-    EXPECT_TRUE(ws().workView.empty());   // the shut-down released the views
+    EXPECT_TRUE(ws().window().workView().empty());   // the shut-down released the views
 }
 
 TEST_F(MainWindow, ProgramChangesRefreshWidgetsWithoutRunningHandlersTwice)
@@ -342,10 +342,10 @@ TEST_F(MainWindow, ProgramChangesRefreshWidgetsWithoutRunningHandlersTwice)
     EXPECT_FALSE(edit(ctl::Max)->isEnabled());
     EXPECT_FALSE(window->labelOf(ctl::Max)->isEnabled());
     // A program-set selection of the work filter does not run its handler (no work image is made).
-    testsupport::fillImage(ws().sourceImage, 16, 16, 100, 0, 0);
+    testsupport::fillImage(ws().document().sourceImage(), 16, 16, 100, 0, 0);
     ws().setSelection(ctl::FilterWork, 6);
     EXPECT_EQ(combo(ctl::FilterWork)->currentIndex(), 6);
-    EXPECT_FALSE(ws().workImage.valid);
+    EXPECT_FALSE(ws().document().workImage().valid);
 }
 
 TEST_F(MainWindow, PersonsChoicesReachTheWorkspace)
@@ -353,13 +353,13 @@ TEST_F(MainWindow, PersonsChoicesReachTheWorkspace)
     QComboBox* chip = combo(ctl::Chip);
     emit chip->activated(3);
     EXPECT_EQ(ws().selection(ctl::Chip), 3);
-    EXPECT_EQ(ws().currentChipId(), VideoChip::VIC2);
+    EXPECT_EQ(ws().document().currentChipId(), VideoChip::VIC2);
 
     // The work filter makes a work image from the source pixels.
-    testsupport::fillImage(ws().sourceImage, 16, 16, 100, 0, 0);
+    testsupport::fillImage(ws().document().sourceImage(), 16, 16, 100, 0, 0);
     emit combo(ctl::FilterWork)->activated(6);
     EXPECT_EQ(ws().selection(ctl::FilterWork), 6);
-    EXPECT_TRUE(ws().workImage.valid);
+    EXPECT_TRUE(ws().document().workImage().valid);
 
     window->controlAs<QCheckBox>(ctl::AndDither)->click();
     EXPECT_FALSE(ws().checked(ctl::AndDither));
@@ -564,15 +564,24 @@ namespace {
 TEST_F(MainWindow, TheWindowDoesNotCloseUnderACommandInProgress)
 {
     window->show();
-    ws().workView.create(4, 4);
+    ws().window().workView().create(4, 4);
     // A close request that arrives while a long command repaints waits for the command.
     QCoreApplication::postEvent(window.get(), new QCloseEvent);
-    window->progress();
+    EXPECT_TRUE(window->progress(1, 2));
     EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(ws().workView.empty());
+    EXPECT_FALSE(ws().window().workView().empty());
     window->close();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(ws().workView.empty());
+    EXPECT_TRUE(ws().window().workView().empty());
+}
+
+TEST_F(MainWindow, EscapeDuringACommandAsksItToStopOnce)
+{
+    window->show();
+    QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_FALSE(window->progress(1, 10));
+    EXPECT_TRUE(window->isVisible());   // Escape stops the command, not the window
+    EXPECT_TRUE(window->progress(2, 10));
 }
 
 } // namespace

@@ -67,7 +67,17 @@ struct FakeUi : UserInterface {
     void setClusterWindowVisible(bool visible) override { clusterWindowVisible = visible; }
     void beep(int, int) override { ++beeps; }
     void trace(const std::string& line) override { traces.push_back(line); }
-    void progress() override {}
+    // Progress reports (counted, not kept: a command's allocations are measured through this);
+    // the one numbered stopAt (from 1) asks the command to stop.
+    int progressReports = 0;
+    int lastDone = 0, lastTotal = 0;
+    int stopAt = 0;
+    bool progress(int done, int total) override
+    {
+        lastDone = done;
+        lastTotal = total;
+        return ++progressReports != stopAt;
+    }
     bool chooseFile(const FileDialogRequest& request, std::string& path) override
     {
         fileRequests.push_back(request);
@@ -87,6 +97,7 @@ struct FakeUi : UserInterface {
         return k;
     }
     void showBigView(const CYuvImage&, float, float) override { ++bigViews; }
+    bool canEditImportSettings() const override { return true; }
     bool editImportSettings(ImportSettings&) override { return false; }
     void showAbout() override { ++abouts; }
 

@@ -108,19 +108,19 @@ protected:
 
     void makeWork(int width, int height)
     {
-        paintPicture(ws.sourceImage, width, height);
-        ASSERT_EQ(ws.sourceAnalysis.Reanalyse(ws.sourceImage, 8, 8), 0);
-        ws.sourceAnalysis.Finish(ws.sourceImage);
+        paintPicture(ws.document().sourceImage(), width, height);
+        ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), 8, 8), 0);
+        ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
         ws.press(ctl::Copy);
-        ASSERT_EQ(ws.workAnalysis.state, 2);
+        ASSERT_EQ(ws.document().workAnalysis().state, 2);
         ws.chooseItem(ctl::Chip, 3);
         ws.typeText(ctl::PerCell, "3");
     }
     void restoreWork()
     {
-        ws.workImage.CopyFrom(ws.sourceImage);
-        ASSERT_EQ(ws.workAnalysis.Reanalyse(ws.workImage, 8, 8), 0);
-        ws.workAnalysis.Finish(ws.workImage);
+        ws.document().workImage().CopyFrom(ws.document().sourceImage());
+        ASSERT_EQ(ws.document().workAnalysis().Reanalyse(ws.document().workImage(), 8, 8), 0);
+        ws.document().workAnalysis().Finish(ws.document().workImage());
     }
 
     // Allocations of a second Color run on the same picture that are not the cache's growth.
@@ -129,7 +129,7 @@ protected:
         makeWork(width, height);
         ws.press(ctl::Color);
         restoreWork();
-        const long cacheBefore = cacheAllocations(*ws.currentCache);
+        const long cacheBefore = cacheAllocations(ws.document().currentCache());
         // The recording interface starts empty, so its own growth is the same for both.
         ui.messages = {};
         ui.viewsShown = {};
@@ -140,9 +140,9 @@ protected:
             ws.press(ctl::Color);
             total = counting.count();
         }
-        EXPECT_EQ(ws.workAnalysis.state, 4);
-        records = ws.currentCache->recordCount;
-        return total - (cacheAllocations(*ws.currentCache) - cacheBefore);
+        EXPECT_EQ(ws.document().workAnalysis().state, 4);
+        records = ws.document().currentCache().recordCount;
+        return total - (cacheAllocations(ws.document().currentCache()) - cacheBefore);
     }
 };
 
@@ -150,7 +150,7 @@ TEST_F(ColourAllocation, SecondRunAllocatesNothingPerCellOrTrial)
 {
     int recordsSmall = 0, recordsLarge = 0;
     const long small = secondRunOverhead(48, 32, recordsSmall);   // 24 cells
-    ws.currentCache->clear();
+    ws.document().currentCache().clear();
     const long large = secondRunOverhead(160, 96, recordsLarge);   // 240 cells
     EXPECT_GT(recordsLarge, recordsSmall);
     // The same fixed cost per command, whatever the number of cells and trials.
@@ -160,7 +160,7 @@ TEST_F(ColourAllocation, SecondRunAllocatesNothingPerCellOrTrial)
 
 TEST_F(ColourAllocation, CacheGrowthFailureIsAResult)
 {
-    ChipPalette& chip = ws.chips[VideoChip::VIC2];
+    ChipPalette& chip = ws.document().chips()[VideoChip::VIC2];
     SubsetCache cache;
     const uint8_t pair[2] = {3, 4};
     Ditherer::sortSubset(chip.subset, 4, pair, 2);
@@ -205,46 +205,46 @@ TEST_F(ColourAllocation, CacheGrowthFailureIsAResult)
 TEST_F(ColourAllocation, AnAllocationFailureLeavesTheWorkImageAsItWas)
 {
     makeWork(48, 32);
-    const std::vector<uint8_t> before = testsupport::planesOf(ws.workImage);
+    const std::vector<uint8_t> before = testsupport::planesOf(ws.document().workImage());
     long nothrowAllocations;
     {
         // A dry run on a copy of the cache state (empty) to learn how many there are.
         FakeUi probeUi;
         Workspace probe{probeUi, nullptr};
         probe.initialise({510, 287, 1920, 1080});
-        paintPicture(probe.sourceImage, 48, 32);
-        ASSERT_EQ(probe.sourceAnalysis.Reanalyse(probe.sourceImage, 8, 8), 0);
-        probe.sourceAnalysis.Finish(probe.sourceImage);
+        paintPicture(probe.document().sourceImage(), 48, 32);
+        ASSERT_EQ(probe.document().sourceAnalysis().Reanalyse(probe.document().sourceImage(), 8, 8), 0);
+        probe.document().sourceAnalysis().Finish(probe.document().sourceImage());
         probe.press(ctl::Copy);
         probe.chooseItem(ctl::Chip, 3);
         probe.typeText(ctl::PerCell, "3");
         Counting counting(1000000);
         probe.press(ctl::Color);
         nothrowAllocations = 1000000 - g_nothrowLeft;
-        ASSERT_EQ(probe.workAnalysis.state, 4);
+        ASSERT_EQ(probe.document().workAnalysis().state, 4);
     }
     ASSERT_GT(nothrowAllocations, 5);
     for (long allowed = 0; allowed < nothrowAllocations; ++allowed) {
-        ws.currentCache->clear();
+        ws.document().currentCache().clear();
         restoreWork();
         ui.messages.clear();
         {
             Counting failing(allowed);
             ws.press(ctl::Color);
         }
-        if (ws.workAnalysis.state == 4)
+        if (ws.document().workAnalysis().state == 4)
             continue;   // the failing allocation was one the run could do without
-        EXPECT_EQ(testsupport::planesOf(ws.workImage), before) << "failing allocation " << allowed;
+        EXPECT_EQ(testsupport::planesOf(ws.document().workImage()), before) << "failing allocation " << allowed;
         for (const FakeUi::Message& m : ui.messages)
             EXPECT_TRUE(m.text == "Out of memory?" || m.text == "Out of memory for color indexing" ||
                         m.caption == "Pass 2 color")
                 << m.text;
     }
     // The cache is still sound: a run with memory works.
-    ws.currentCache->clear();
+    ws.document().currentCache().clear();
     restoreWork();
     ws.press(ctl::Color);
-    EXPECT_EQ(ws.workAnalysis.state, 4);
+    EXPECT_EQ(ws.document().workAnalysis().state, 4);
 }
 
 } // namespace

@@ -52,15 +52,15 @@ protected:
     // A source picture copied into the work image, analysis complete, VIC-II chosen.
     void makeWork(int width, int height, int cellW, int cellH, int seed = 0)
     {
-        paintPicture(ws.sourceImage, width, height, seed);
-        ASSERT_EQ(ws.sourceAnalysis.Reanalyse(ws.sourceImage, cellW, cellH), 0);
-        ws.sourceAnalysis.Finish(ws.sourceImage);
+        paintPicture(ws.document().sourceImage(), width, height, seed);
+        ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), cellW, cellH), 0);
+        ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
         ws.press(ctl::Copy);
-        ASSERT_EQ(ws.workAnalysis.state, 2);
+        ASSERT_EQ(ws.document().workAnalysis().state, 2);
         ASSERT_TRUE(ui.messages.empty()) << ui.lastMessage();
         ui.viewsShown.clear();
         ws.chooseItem(ctl::Chip, 3);
-        ASSERT_EQ(ws.currentChip, &ws.chips[VideoChip::VIC2]);
+        ASSERT_EQ(&ws.document().currentChip(), &ws.document().chips()[VideoChip::VIC2]);
     }
     void color(int m)
     {
@@ -104,11 +104,11 @@ TEST_P(ColourLimitEndToEnd, EveryCellKeepsAtMostMColoursOfItsList)
     color(p.m);
     ASSERT_NE(statisticsBox(), nullptr) << ui.lastMessage();
     EXPECT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ws.workAnalysis.state, 4);
-    const ChipPalette& chip = ws.chips[VideoChip::VIC2];
-    for (int r = 0; r < ws.workAnalysis.rows(); ++r)
-        for (int c = 0; c < ws.workAnalysis.cols(); ++c) {
-            const CellStats& cell = ws.workAnalysis.cell(c, r);
+    EXPECT_EQ(ws.document().workAnalysis().state, 4);
+    const ChipPalette& chip = ws.document().chips()[VideoChip::VIC2];
+    for (int r = 0; r < ws.document().workAnalysis().rows(); ++r)
+        for (int c = 0; c < ws.document().workAnalysis().cols(); ++c) {
+            const CellStats& cell = ws.document().workAnalysis().cell(c, r);
             std::set<int> listed;
             int k = 0;
             while (k < 4 && cell.colours[k] != 0xFF)
@@ -128,7 +128,7 @@ TEST_P(ColourLimitEndToEnd, EveryCellKeepsAtMostMColoursOfItsList)
             // Every pixel of the limited image is a listed colour.
             for (int y = r * p.cellH; y < (r + 1) * p.cellH; ++y)
                 for (int x = c * p.cellW; x < (c + 1) * p.cellW; ++x) {
-                    const int colour = paletteIndex(chip, ws.workImage, x, y);
+                    const int colour = paletteIndex(chip, ws.document().workImage(), x, y);
                     ASSERT_GE(colour, 0) << x << "," << y;
                     ASSERT_EQ(listed.count(colour), 1u) << x << "," << y << " colour " << colour;
                 }
@@ -146,7 +146,6 @@ struct CapturingHost : ColourLimitHost {
     CYuvImage workingCopy;
     std::string statistics;
     int rowsDone = 0;
-    bool clearClusters() override { return true; }
     void removeSelection() override {}
     void strengths(float& y, float& u, float& v) override
     {
@@ -159,7 +158,11 @@ struct CapturingHost : ColourLimitHost {
         workingCopy.CopyFrom(copy);
         statistics = text;
     }
-    void progress() override { ++rowsDone; }
+    bool progress(int, int) override
+    {
+        ++rowsDone;
+        return true;
+    }
 };
 
 TEST_F(ColourCommands, CountsAreThoseOfTheCellsAsPassOneLeftThem)
@@ -167,16 +170,16 @@ TEST_F(ColourCommands, CountsAreThoseOfTheCellsAsPassOneLeftThem)
     makeWork(64, 48, 8, 8);
     CapturingHost host;
     ColourLimitJob job;
-    job.image = &ws.workImage;
-    job.analysis = &ws.workAnalysis;
-    job.chip = ws.currentChip;
-    job.cache = ws.currentCache;
+    job.image = &ws.document().workImage();
+    job.analysis = &ws.document().workAnalysis();
+    job.chip = &ws.document().currentChip();
+    job.cache = &ws.document().currentCache();
     job.maxColours = 3;
     ColourLimitCounters counters;
     ASSERT_EQ(colourLimit(job, host, &counters), ColourLimitResult::Done);
     EXPECT_EQ(host.rowsDone, 2 * 6);
     ASSERT_TRUE(host.workingCopy.valid);
-    const ChipPalette& chip = *ws.currentChip;
+    const ChipPalette& chip = ws.document().currentChip();
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < 8; ++c) {
             int counts[16] = {};
@@ -187,7 +190,7 @@ TEST_F(ColourCommands, CountsAreThoseOfTheCellsAsPassOneLeftThem)
                     ++counts[colour];
                 }
             for (int i = 0; i < 16; ++i)
-                EXPECT_EQ(int(ws.workAnalysis.cell(c, r).colourCounts[i]), counts[i]) << c << "," << r;
+                EXPECT_EQ(int(ws.document().workAnalysis().cell(c, r).colourCounts[i]), counts[i]) << c << "," << r;
         }
     EXPECT_EQ(counters.errorCount, 48);   // every cell once, from the cache or a reduction
 }
@@ -196,20 +199,20 @@ TEST_F(ColourCommands, SecondRunOnTheSamePictureTakesCachedSets)
 {
     makeWork(64, 48, 8, 8);
     CYuvImage original;
-    original.CopyFrom(ws.workImage);
+    original.CopyFrom(ws.document().workImage());
     color(3);
     ASSERT_NE(statisticsBox(), nullptr);
     const std::string first = statisticsBox()->text;
     const int firstHard = hardReductions(first);
-    const SubsetCache& cache = *ws.currentCache;
+    const SubsetCache& cache = ws.document().currentCache();
     const int records = cache.recordCount;
     EXPECT_GT(firstHard, 0);
     EXPECT_GT(records, 0);
 
     ui.messages.clear();
-    ws.workImage.CopyFrom(original);
-    ASSERT_EQ(ws.workAnalysis.Reanalyse(ws.workImage, 8, 8), 0);
-    ws.workAnalysis.Finish(ws.workImage);
+    ws.document().workImage().CopyFrom(original);
+    ASSERT_EQ(ws.document().workAnalysis().Reanalyse(ws.document().workImage(), 8, 8), 0);
+    ws.document().workAnalysis().Finish(ws.document().workImage());
     color(3);
     ASSERT_NE(statisticsBox(), nullptr);
     const std::string second = statisticsBox()->text;
@@ -230,7 +233,7 @@ TEST_F(ColourCommands, StatisticsBoxShowsEveryLine)
     color(3);
     const FakeUi::Message* box = statisticsBox();
     ASSERT_NE(box, nullptr);
-    const SubsetCache& cache = *ws.currentCache;
+    const SubsetCache& cache = ws.document().currentCache();
     // Each line read back with its own format and written again must come out the same.
     std::vector<std::string> lines;
     for (size_t at = 0;;) {
@@ -324,12 +327,12 @@ TEST_F(ColourCommands, TedIsRefused)
 {
     makeWork(64, 48, 8, 8);
     ws.chooseItem(ctl::Chip, 0);
-    const std::vector<uint8_t> before = testsupport::planesOf(ws.workImage);
+    const std::vector<uint8_t> before = testsupport::planesOf(ws.document().workImage());
     color(2);
     EXPECT_EQ(ui.lastMessage(), "Sorry, TED not supported for Color Limit.");
     EXPECT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(testsupport::planesOf(ws.workImage), before);
-    EXPECT_EQ(ws.workAnalysis.state, 2);
+    EXPECT_EQ(testsupport::planesOf(ws.document().workImage()), before);
+    EXPECT_EQ(ws.document().workAnalysis().state, 2);
 }
 
 class BadMaxColours : public ColourCommands, public testing::WithParamInterface<const char*> {};
@@ -337,13 +340,13 @@ class BadMaxColours : public ColourCommands, public testing::WithParamInterface<
 TEST_P(BadMaxColours, AreRefused)
 {
     makeWork(64, 48, 8, 8);
-    const std::vector<uint8_t> before = testsupport::planesOf(ws.workImage);
+    const std::vector<uint8_t> before = testsupport::planesOf(ws.document().workImage());
     ws.typeText(ctl::PerCell, GetParam());
     ws.press(ctl::Color);
     EXPECT_EQ(ui.lastMessage(), "Bad max colors / cell! (should be 2, 3, or 4).");
-    EXPECT_EQ(testsupport::planesOf(ws.workImage), before);
-    EXPECT_EQ(ws.workAnalysis.state, 2);
-    EXPECT_EQ(ws.currentCache->recordCount, 0);
+    EXPECT_EQ(testsupport::planesOf(ws.document().workImage()), before);
+    EXPECT_EQ(ws.document().workAnalysis().state, 2);
+    EXPECT_EQ(ws.document().currentCache().recordCount, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ColourCommands, BadMaxColours, testing::Values("1", "5", "0", "", "x", "-3"));
@@ -351,10 +354,10 @@ INSTANTIATE_TEST_SUITE_P(ColourCommands, BadMaxColours, testing::Values("1", "5"
 TEST_F(ColourCommands, MismatchedAnalysisIsRefused)
 {
     makeWork(64, 48, 8, 8);
-    paintPicture(ws.workImage, 72, 48);
+    paintPicture(ws.document().workImage(), 72, 48);
     color(2);
     EXPECT_EQ(ui.lastMessage(), "Analysis data does not match work image.");
-    EXPECT_EQ(ws.workAnalysis.state, 2);
+    EXPECT_EQ(ws.document().workAnalysis().state, 2);
 }
 
 TEST_F(ColourCommands, WithoutACompleteAnalysisNothingHappens)
@@ -362,21 +365,21 @@ TEST_F(ColourCommands, WithoutACompleteAnalysisNothingHappens)
     color(2);   // no work image at all
     EXPECT_TRUE(ui.messages.empty());
     makeWork(64, 48, 8, 8);
-    ws.workAnalysis.state = 1;
-    const std::vector<uint8_t> before = testsupport::planesOf(ws.workImage);
+    ws.document().workAnalysis().state = 1;
+    const std::vector<uint8_t> before = testsupport::planesOf(ws.document().workImage());
     color(2);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(ui.questions.empty());
-    EXPECT_EQ(testsupport::planesOf(ws.workImage), before);
+    EXPECT_EQ(testsupport::planesOf(ws.document().workImage()), before);
 }
 
 TEST_F(ColourCommands, CancellingTheClusterQuestionChangesNothing)
 {
     makeWork(64, 48, 8, 8);
-    ASSERT_EQ(ws.clusterSet.NewCluster(ClusterVector{}, 5), 0);
-    ASSERT_GT(ws.clusterSet.AddCell(5, 0, nullptr), 0);
-    ws.clusterListRows.push_back({0, 1});
-    const std::vector<uint8_t> before = testsupport::planesOf(ws.workImage);
+    ASSERT_EQ(ws.document().clusterSet().NewCluster(ClusterVector{}, 5), 0);
+    ASSERT_GT(ws.document().clusterSet().AddCell(5, 0, nullptr), 0);
+    ws.window().setClusterListRows({{0, 1}});
+    const std::vector<uint8_t> before = testsupport::planesOf(ws.document().workImage());
     const int listChanges = ui.clusterListChanges;
     ui.answers.push_back(Answer::Cancel);
     color(2);
@@ -384,27 +387,27 @@ TEST_F(ColourCommands, CancellingTheClusterQuestionChangesNothing)
     EXPECT_EQ(ui.questions[0].text, "Clusters will be cleared");
     EXPECT_EQ(ui.questions[0].buttons, Buttons::OkCancel);
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_EQ(testsupport::planesOf(ws.workImage), before);
-    EXPECT_EQ(ws.workAnalysis.state, 2);
-    EXPECT_EQ(ws.clusterSet.clusterCount, 1);
-    EXPECT_EQ(ws.workAnalysis.cell(5).flags & 1, 1);
-    EXPECT_EQ(ws.clusterListRows.size(), 1u);
+    EXPECT_EQ(testsupport::planesOf(ws.document().workImage()), before);
+    EXPECT_EQ(ws.document().workAnalysis().state, 2);
+    EXPECT_EQ(ws.document().clusterSet().clusterCount, 1);
+    EXPECT_EQ(ws.document().workAnalysis().cell(5).flags & 1, 1);
+    EXPECT_EQ(ws.window().clusterListRows().size(), 1u);
     EXPECT_EQ(ui.clusterListChanges, listChanges);
-    EXPECT_EQ(ws.currentCache->recordCount, 0);
+    EXPECT_EQ(ws.document().currentCache().recordCount, 0);
 }
 
 TEST_F(ColourCommands, AgreeingToTheQuestionClearsClustersAndLimits)
 {
     makeWork(64, 48, 8, 8);
-    ASSERT_EQ(ws.clusterSet.NewCluster(ClusterVector{}, 5), 0);
-    ASSERT_GT(ws.clusterSet.AddCell(5, 0, nullptr), 0);
-    ws.clusterListRows.push_back({0, 1});
+    ASSERT_EQ(ws.document().clusterSet().NewCluster(ClusterVector{}, 5), 0);
+    ASSERT_GT(ws.document().clusterSet().AddCell(5, 0, nullptr), 0);
+    ws.window().setClusterListRows({{0, 1}});
     color(2);   // the question takes its default, OK
     ASSERT_EQ(ui.questions.size(), 1u);
-    EXPECT_EQ(ws.clusterSet.clusterCount, 0);
-    EXPECT_TRUE(ws.clusterListRows.empty());
-    EXPECT_EQ(ws.workAnalysis.state, 4);
-    EXPECT_EQ(ws.workAnalysis.cell(5).flags, 0);
+    EXPECT_EQ(ws.document().clusterSet().clusterCount, 0);
+    EXPECT_TRUE(ws.window().clusterListRows().empty());
+    EXPECT_EQ(ws.document().workAnalysis().state, 4);
+    EXPECT_EQ(ws.document().workAnalysis().cell(5).flags, 0);
     EXPECT_NE(statisticsBox(), nullptr);
 }
 
@@ -412,20 +415,20 @@ TEST_F(ColourCommands, ACachedSetWithMoreColoursThanAllowedIsNotTried)
 {
     makeWork(64, 48, 8, 8);
     CYuvImage original;
-    original.CopyFrom(ws.workImage);
+    original.CopyFrom(ws.document().workImage());
     color(4);
     ASSERT_NE(statisticsBox(), nullptr);
     // Every set the M = 4 run cached has more than two colours or fewer: a run with M = 2 may
     // only use those of one or two colours.
     ui.messages.clear();
-    ws.workImage.CopyFrom(original);
-    ASSERT_EQ(ws.workAnalysis.Reanalyse(ws.workImage, 8, 8), 0);
-    ws.workAnalysis.Finish(ws.workImage);
+    ws.document().workImage().CopyFrom(original);
+    ASSERT_EQ(ws.document().workAnalysis().Reanalyse(ws.document().workImage(), 8, 8), 0);
+    ws.document().workAnalysis().Finish(ws.document().workImage());
     color(2);
     ASSERT_NE(statisticsBox(), nullptr);
-    for (int i = 0; i < ws.workAnalysis.cellCount(); ++i) {
+    for (int i = 0; i < ws.document().workAnalysis().cellCount(); ++i) {
         int k = 0;
-        while (k < 4 && ws.workAnalysis.cell(i).colours[k] != 0xFF)
+        while (k < 4 && ws.document().workAnalysis().cell(i).colours[k] != 0xFF)
             ++k;
         EXPECT_LE(k, 2) << i;
     }
@@ -434,58 +437,58 @@ TEST_F(ColourCommands, ACachedSetWithMoreColoursThanAllowedIsNotTried)
 TEST_F(ColourCommands, DitherMatchesTheDithererAndKeepsClusters)
 {
     makeWork(64, 48, 8, 8);
-    ASSERT_EQ(ws.clusterSet.NewCluster(ClusterVector{}, 3), 0);
-    ASSERT_EQ(ws.clusterSet.NewCluster(ClusterVector{}, 9), 1);
+    ASSERT_EQ(ws.document().clusterSet().NewCluster(ClusterVector{}, 3), 0);
+    ASSERT_EQ(ws.document().clusterSet().NewCluster(ClusterVector{}, 9), 1);
     for (int cell : {3, 4, 20})
-        ASSERT_GT(ws.clusterSet.AddCell(cell, 0, nullptr), 0);
+        ASSERT_GT(ws.document().clusterSet().AddCell(cell, 0, nullptr), 0);
     for (int cell : {9, 30})
-        ASSERT_GT(ws.clusterSet.AddCell(cell, 1, nullptr), 0);
+        ASSERT_GT(ws.document().clusterSet().AddCell(cell, 1, nullptr), 0);
     std::vector<uint16_t> clusters, flags;
-    for (int i = 0; i < ws.workAnalysis.cellCount(); ++i) {
-        clusters.push_back(ws.workAnalysis.cell(i).cluster);
-        flags.push_back(ws.workAnalysis.cell(i).flags);
+    for (int i = 0; i < ws.document().workAnalysis().cellCount(); ++i) {
+        clusters.push_back(ws.document().workAnalysis().cell(i).cluster);
+        flags.push_back(ws.document().workAnalysis().cell(i).flags);
     }
     ws.typeText(ctl::StrengthY, "60");
     ws.typeText(ctl::StrengthU, "25");
     ws.typeText(ctl::StrengthV, "100");
 
     CYuvImage expected;
-    expected.CopyFrom(ws.workImage);
+    expected.CopyFrom(ws.document().workImage());
     Ditherer d;
     // The strengths as the edits give them: whole percent times 0.01.
-    ASSERT_EQ(d.init(&expected, &ws.chips[VideoChip::VIC2], float(60 * 0.01), float(25 * 0.01), float(100 * 0.01)), 0);
+    ASSERT_EQ(d.init(&expected, &ws.document().chips()[VideoChip::VIC2], float(60 * 0.01), float(25 * 0.01), float(100 * 0.01)), 0);
     d.halveLuma();
     d.ditherRect(PixelRect{0, 0, 64, 48}, false, false, nullptr, 0, 0, nullptr);
 
     ws.press(ctl::Dither);
-    EXPECT_EQ(testsupport::planesOf(ws.workImage), testsupport::planesOf(expected));
+    EXPECT_EQ(testsupport::planesOf(ws.document().workImage()), testsupport::planesOf(expected));
     EXPECT_TRUE(ui.messages.empty());
     // Measured anew, clusters kept.
-    EXPECT_EQ(ws.workAnalysis.state, 2);
-    EXPECT_EQ(ws.clusterSet.clusterCount, 2);
+    EXPECT_EQ(ws.document().workAnalysis().state, 2);
+    EXPECT_EQ(ws.document().clusterSet().clusterCount, 2);
     int lumaSum = 0;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            lumaSum += ws.workImage.yPlane[ws.workImage.index(x, y)];
-    EXPECT_EQ(ws.workAnalysis.cell(0).y.sum, lumaSum);
-    for (int i = 0; i < ws.workAnalysis.cellCount(); ++i) {
-        EXPECT_EQ(ws.workAnalysis.cell(i).cluster, clusters[size_t(i)]) << i;
-        EXPECT_EQ(ws.workAnalysis.cell(i).flags, flags[size_t(i)]) << i;
+            lumaSum += ws.document().workImage().yPlane[ws.document().workImage().index(x, y)];
+    EXPECT_EQ(ws.document().workAnalysis().cell(0).y.sum, lumaSum);
+    for (int i = 0; i < ws.document().workAnalysis().cellCount(); ++i) {
+        EXPECT_EQ(ws.document().workAnalysis().cell(i).cluster, clusters[size_t(i)]) << i;
+        EXPECT_EQ(ws.document().workAnalysis().cell(i).flags, flags[size_t(i)]) << i;
     }
-    EXPECT_EQ(ws.workAnalysis.cell(20).flags & 1, 1);
-    EXPECT_EQ(ws.workAnalysis.cell(30).cluster, 1);
+    EXPECT_EQ(ws.document().workAnalysis().cell(20).flags & 1, 1);
+    EXPECT_EQ(ws.document().workAnalysis().cell(30).cluster, 1);
 }
 
 TEST_F(ColourCommands, DitherWithoutPictureOrWithARefusedStrengthDoesNothing)
 {
     ws.press(ctl::Dither);
-    EXPECT_FALSE(ws.workImage.valid);
+    EXPECT_FALSE(ws.document().workImage().valid);
     EXPECT_TRUE(ui.messages.empty());
     makeWork(64, 48, 8, 8);
-    const std::vector<uint8_t> before = testsupport::planesOf(ws.workImage);
+    const std::vector<uint8_t> before = testsupport::planesOf(ws.document().workImage());
     ws.typeText(ctl::StrengthU, "150");   // typed, not yet corrected by leaving the edit
     ws.press(ctl::Dither);
-    EXPECT_EQ(testsupport::planesOf(ws.workImage), before);
+    EXPECT_EQ(testsupport::planesOf(ws.document().workImage()), before);
     EXPECT_TRUE(ui.messages.empty());
 }
 

@@ -96,11 +96,10 @@ TEST(ColourLimit, BorderShiftsFollowTheCellSize)
 
 struct QuietHost : ColourLimitHost {
     float strength = 0.8f;
-    bool clearClusters() override { return true; }
     void removeSelection() override {}
     void strengths(float& y, float& u, float& v) override { y = u = v = strength; }
     void passOneDone(const CYuvImage&, const std::string&) override {}
-    void progress() override {}
+    bool progress(int, int) override { return true; }
 };
 
 struct CachedCase {

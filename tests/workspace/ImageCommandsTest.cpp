@@ -18,33 +18,33 @@ protected:
 
     void makeSource(int width, int height, int cellW, int cellH, int seed = 0)
     {
-        testsupport::fillImage(ws.sourceImage, width, height, 0, 0, 0);
+        testsupport::fillImage(ws.document().sourceImage(), width, height, 0, 0, 0);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                const int i = ws.sourceImage.index(x, y);
-                ws.sourceImage.yPlane[i] = uint8_t((x * 7 + y * 3 + seed) & 255);
-                ws.sourceImage.uPlane[i] = int8_t(((x + seed) % 40) - 20);
-                ws.sourceImage.vPlane[i] = int8_t((y % 30) - 15);
+                const int i = ws.document().sourceImage().index(x, y);
+                ws.document().sourceImage().yPlane[i] = uint8_t((x * 7 + y * 3 + seed) & 255);
+                ws.document().sourceImage().uPlane[i] = int8_t(((x + seed) % 40) - 20);
+                ws.document().sourceImage().vPlane[i] = int8_t((y % 30) - 15);
             }
-        ASSERT_EQ(ws.sourceAnalysis.Reanalyse(ws.sourceImage, cellW, cellH), 0);
-        ws.sourceAnalysis.Finish(ws.sourceImage);
-        ASSERT_EQ(ws.sourceAnalysis.state, 2);
+        ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), cellW, cellH), 0);
+        ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
+        ASSERT_EQ(ws.document().sourceAnalysis().state, 2);
     }
 
     // Puts every cell into one of three clusters by its index.
     void makeClusters()
     {
         for (int k = 0; k < 3; ++k)
-            ASSERT_EQ(ws.clusterSet.NewCluster(ClusterVector{}, k), k);
-        for (int c = 3; c < ws.workAnalysis.cellCount(); ++c)
-            ws.clusterSet.AddCell(c, c % 3, nullptr);
+            ASSERT_EQ(ws.document().clusterSet().NewCluster(ClusterVector{}, k), k);
+        for (int c = 3; c < ws.document().workAnalysis().cellCount(); ++c)
+            ws.document().clusterSet().AddCell(c, c % 3, nullptr);
     }
 };
 
 TEST_F(ImageCommands, CopyWithoutPictureDoesNothing)
 {
     ws.press(ctl::Copy);
-    EXPECT_FALSE(ws.workImage.valid);
+    EXPECT_FALSE(ws.document().workImage().valid);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(ui.questions.empty());
 }
@@ -54,14 +54,14 @@ TEST_F(ImageCommands, CopyAfterImportAsksNothingAndCopiesImageAndAnalysis)
     makeSource(64, 48, 8, 8);
     ws.press(ctl::Copy);
     EXPECT_TRUE(ui.questions.empty());
-    ASSERT_TRUE(ws.workImage.valid);
-    EXPECT_EQ(ws.workImage.width, 64);
-    EXPECT_EQ(ws.workAnalysis.state, 2);
-    EXPECT_EQ(ws.workAnalysis.cols(), 8);
+    ASSERT_TRUE(ws.document().workImage().valid);
+    EXPECT_EQ(ws.document().workImage().width, 64);
+    EXPECT_EQ(ws.document().workAnalysis().state, 2);
+    EXPECT_EQ(ws.document().workAnalysis().cols(), 8);
     EXPECT_EQ(ws.text(ctl::WorkCellX), "8");
     EXPECT_EQ(ws.text(ctl::WorkCellY), "8");
-    EXPECT_EQ(ws.workImage.yPlane[100], ws.sourceImage.yPlane[100]);
-    EXPECT_EQ(ws.clusterSet.cellCount, 48);
+    EXPECT_EQ(ws.document().workImage().yPlane[100], ws.document().sourceImage().yPlane[100]);
+    EXPECT_EQ(ws.document().clusterSet().cellCount, 48);
 }
 
 TEST_F(ImageCommands, SameGridOtherCellSizeOffersToResizeAndKeepsClusters)
@@ -69,7 +69,7 @@ TEST_F(ImageCommands, SameGridOtherCellSizeOffersToResizeAndKeepsClusters)
     makeSource(64, 48, 8, 8);   // 8 x 6 cells
     ws.press(ctl::Copy);
     makeClusters();
-    const int before = ws.clusterSet.clusterCount;
+    const int before = ws.document().clusterSet().clusterCount;
     ASSERT_EQ(before, 3);
     makeSource(32, 48, 4, 8, 5);   // again 8 x 6 cells
     ui.answers.push_back(Answer::Yes);
@@ -77,11 +77,11 @@ TEST_F(ImageCommands, SameGridOtherCellSizeOffersToResizeAndKeepsClusters)
     ASSERT_EQ(ui.questions.size(), 1u);
     EXPECT_EQ(ui.questions[0].caption, "Reset Work Image");
     EXPECT_EQ(ui.questions[0].buttons, Buttons::YesNoCancel);
-    EXPECT_EQ(ws.clusterSet.clusterCount, before);
-    EXPECT_EQ(ws.workImage.width, 32);
-    for (int c = 3; c < ws.workAnalysis.cellCount(); ++c) {
-        EXPECT_EQ(ws.workAnalysis.cell(c).cluster, c % 3) << c;
-        EXPECT_EQ(ws.workAnalysis.cell(c).flags & 1, 1) << c;
+    EXPECT_EQ(ws.document().clusterSet().clusterCount, before);
+    EXPECT_EQ(ws.document().workImage().width, 32);
+    for (int c = 3; c < ws.document().workAnalysis().cellCount(); ++c) {
+        EXPECT_EQ(ws.document().workAnalysis().cell(c).cluster, c % 3) << c;
+        EXPECT_EQ(ws.document().workAnalysis().cell(c).flags & 1, 1) << c;
     }
 }
 
@@ -95,14 +95,14 @@ TEST_F(ImageCommands, SizeMismatchWarnsAndCancelKeepsTheWorkImage)
     ws.press(ctl::Copy);
     ASSERT_EQ(ui.questions.size(), 1u);
     EXPECT_EQ(ui.questions[0].text, "Size does not match, cluster list (font) will be reset.");
-    EXPECT_EQ(ws.workImage.width, 64);
-    EXPECT_EQ(ws.clusterSet.clusterCount, 3);
+    EXPECT_EQ(ws.document().workImage().width, 64);
+    EXPECT_EQ(ws.document().clusterSet().clusterCount, 3);
 
     ws.press(ctl::Copy);   // the default answer, OK, resets the clusters
-    EXPECT_EQ(ws.workImage.width, 80);
-    EXPECT_EQ(ws.clusterSet.clusterCount, 0);
-    for (int c = 0; c < ws.workAnalysis.cellCount(); ++c)
-        EXPECT_EQ(ws.workAnalysis.cell(c).flags & 1, 0);
+    EXPECT_EQ(ws.document().workImage().width, 80);
+    EXPECT_EQ(ws.document().clusterSet().clusterCount, 0);
+    for (int c = 0; c < ws.document().workAnalysis().cellCount(); ++c)
+        EXPECT_EQ(ws.document().workAnalysis().cell(c).flags & 1, 0);
 }
 
 TEST_F(ImageCommands, NewDropsClustersWithoutAsking)
@@ -110,13 +110,13 @@ TEST_F(ImageCommands, NewDropsClustersWithoutAsking)
     makeSource(64, 48, 8, 8);
     ws.press(ctl::Copy);
     makeClusters();
-    ws.workImage.yPlane[0] = 1;
+    ws.document().workImage().yPlane[0] = 1;
     ws.press(ctl::New);
     EXPECT_TRUE(ui.questions.empty());
-    EXPECT_EQ(ws.clusterSet.clusterCount, 0);
-    EXPECT_EQ(ws.workImage.yPlane[0], ws.sourceImage.yPlane[0]);
-    for (int c = 0; c < ws.workAnalysis.cellCount(); ++c)
-        EXPECT_EQ(ws.workAnalysis.cell(c).flags & 3, 0);
+    EXPECT_EQ(ws.document().clusterSet().clusterCount, 0);
+    EXPECT_EQ(ws.document().workImage().yPlane[0], ws.document().sourceImage().yPlane[0]);
+    for (int c = 0; c < ws.document().workAnalysis().cellCount(); ++c)
+        EXPECT_EQ(ws.document().workAnalysis().cell(c).flags & 3, 0);
 }
 
 TEST_F(ImageCommands, ExchangeTwiceReturnsToTheStart)
@@ -125,13 +125,13 @@ TEST_F(ImageCommands, ExchangeTwiceReturnsToTheStart)
     EXPECT_EQ(ui.lastMessage(), "No work image to exchange!");
     makeSource(64, 48, 8, 8);
     ws.press(ctl::Copy);
-    ws.workImage.yPlane[5] = 201;   // the work image differs from the source
+    ws.document().workImage().yPlane[5] = 201;   // the work image differs from the source
     ws.press(ctl::Exchange);
-    EXPECT_EQ(ws.sourceImage.yPlane[5], 201);
-    EXPECT_NE(ws.workImage.yPlane[5], 201);
+    EXPECT_EQ(ws.document().sourceImage().yPlane[5], 201);
+    EXPECT_NE(ws.document().workImage().yPlane[5], 201);
     ws.press(ctl::Exchange);
-    EXPECT_NE(ws.sourceImage.yPlane[5], 201);
-    EXPECT_EQ(ws.workImage.yPlane[5], 201);
+    EXPECT_NE(ws.document().sourceImage().yPlane[5], 201);
+    EXPECT_EQ(ws.document().workImage().yPlane[5], 201);
     EXPECT_EQ(ws.text(ctl::CellX), "8");
 }
 
@@ -141,12 +141,12 @@ TEST_F(ImageCommands, ExchangeStopsWhenTheCopyPromptIsCancelled)
     ws.press(ctl::Copy);
     makeClusters();
     makeSource(80, 48, 8, 8, 9);
-    const uint8_t sourcePixel = ws.sourceImage.yPlane[3];
+    const uint8_t sourcePixel = ws.document().sourceImage().yPlane[3];
     ui.answers.push_back(Answer::Cancel);
     ws.press(ctl::Exchange);
-    EXPECT_EQ(ws.sourceImage.width, 80);
-    EXPECT_EQ(ws.sourceImage.yPlane[3], sourcePixel);
-    EXPECT_EQ(ws.workImage.width, 64);
+    EXPECT_EQ(ws.document().sourceImage().width, 80);
+    EXPECT_EQ(ws.document().sourceImage().yPlane[3], sourcePixel);
+    EXPECT_EQ(ws.document().workImage().width, 64);
 }
 
 TEST_F(ImageCommands, CopyAfterExchangeLeavesNoStaleMemberMarks)
@@ -157,10 +157,10 @@ TEST_F(ImageCommands, CopyAfterExchangeLeavesNoStaleMemberMarks)
     ws.press(ctl::Exchange);   // the source analysis now holds the members' marks
     makeSource(80, 48, 8, 8);  // a new picture of another size: the clusters are reset
     ws.press(ctl::Copy);
-    ASSERT_EQ(ws.clusterSet.clusterCount, 0);
-    for (int c = 0; c < ws.workAnalysis.cellCount(); ++c)
-        EXPECT_EQ(ws.workAnalysis.cell(c).flags & 1, 0) << c;
-    EXPECT_EQ(ws.clusterSet.NewCluster(ClusterVector{}, 7), 0);   // the cells can join again
+    ASSERT_EQ(ws.document().clusterSet().clusterCount, 0);
+    for (int c = 0; c < ws.document().workAnalysis().cellCount(); ++c)
+        EXPECT_EQ(ws.document().workAnalysis().cell(c).flags & 1, 0) << c;
+    EXPECT_EQ(ws.document().clusterSet().NewCluster(ClusterVector{}, 7), 0);   // the cells can join again
 }
 
 TEST_F(ImageCommands, NewAfterExchangeLeavesNoStaleMemberMarks)
@@ -169,22 +169,22 @@ TEST_F(ImageCommands, NewAfterExchangeLeavesNoStaleMemberMarks)
     ws.press(ctl::Copy);
     makeClusters();
     ws.press(ctl::Exchange);   // same size: the clusters stay, the source takes the members' marks
-    ASSERT_EQ(ws.clusterSet.clusterCount, 3);
-    ASSERT_EQ(ws.sourceAnalysis.cell(4).flags & 1, 1);
+    ASSERT_EQ(ws.document().clusterSet().clusterCount, 3);
+    ASSERT_EQ(ws.document().sourceAnalysis().cell(4).flags & 1, 1);
     ws.press(ctl::New);   // all clusters go; the copy of the same size keeps the (empty) set
-    ASSERT_EQ(ws.clusterSet.clusterCount, 0);
-    for (int c = 0; c < ws.workAnalysis.cellCount(); ++c)
-        EXPECT_EQ(ws.workAnalysis.cell(c).flags & 1, 0) << c;
-    EXPECT_EQ(ws.clusterSet.NewCluster(ClusterVector{}, 4), 0);   // the cells can join again
-    EXPECT_EQ(ws.clusterSet.AddCell(5, 0, nullptr), 2);
+    ASSERT_EQ(ws.document().clusterSet().clusterCount, 0);
+    for (int c = 0; c < ws.document().workAnalysis().cellCount(); ++c)
+        EXPECT_EQ(ws.document().workAnalysis().cell(c).flags & 1, 0) << c;
+    EXPECT_EQ(ws.document().clusterSet().NewCluster(ClusterVector{}, 4), 0);   // the cells can join again
+    EXPECT_EQ(ws.document().clusterSet().AddCell(5, 0, nullptr), 2);
 }
 
 TEST_F(ImageCommands, WorkFilterBeforeCopyMakesPixelsOnly)
 {
     makeSource(64, 48, 8, 8);
     ws.chooseItem(ctl::FilterWork, 6);
-    EXPECT_TRUE(ws.workImage.valid);
-    EXPECT_EQ(ws.workAnalysis.state, 0);
+    EXPECT_TRUE(ws.document().workImage().valid);
+    EXPECT_EQ(ws.document().workAnalysis().state, 0);
 }
 
 TEST_F(ImageCommands, RealignKeepsOrRebindsClusters)
@@ -192,36 +192,36 @@ TEST_F(ImageCommands, RealignKeepsOrRebindsClusters)
     makeSource(64, 48, 8, 8);
     ws.press(ctl::Copy);
     makeClusters();
-    ws.workImage.yPlane[0] = 0;   // an in-place change of the same size keeps the clusters
+    ws.document().workImage().yPlane[0] = 0;   // an in-place change of the same size keeps the clusters
     EXPECT_EQ(ws.RealignWorkAnalysis(), 0);
-    EXPECT_EQ(ws.clusterSet.clusterCount, 3);
-    EXPECT_EQ(ws.workAnalysis.state, 2);
-    for (int c = 3; c < ws.workAnalysis.cellCount(); ++c) {
-        EXPECT_EQ(ws.workAnalysis.cell(c).cluster, c % 3) << c;
-        EXPECT_EQ(ws.workAnalysis.cell(c).flags & 1, 1) << c;
+    EXPECT_EQ(ws.document().clusterSet().clusterCount, 3);
+    EXPECT_EQ(ws.document().workAnalysis().state, 2);
+    for (int c = 3; c < ws.document().workAnalysis().cellCount(); ++c) {
+        EXPECT_EQ(ws.document().workAnalysis().cell(c).cluster, c % 3) << c;
+        EXPECT_EQ(ws.document().workAnalysis().cell(c).flags & 1, 1) << c;
     }
 
     EXPECT_EQ(ws.RealignWorkAnalysis(5, 8), 2);
     EXPECT_EQ(ui.lastMessage(), "Can't allign image with new cell size.");
 
     EXPECT_EQ(ws.RealignWorkAnalysis(4, 8), 0);   // a new cell size binds anew
-    EXPECT_EQ(ws.clusterSet.clusterCount, 0);
-    EXPECT_EQ(ws.workAnalysis.cols(), 16);
+    EXPECT_EQ(ws.document().clusterSet().clusterCount, 0);
+    EXPECT_EQ(ws.document().workAnalysis().cols(), 16);
     EXPECT_EQ(ws.text(ctl::WorkCellX), "4");
 
     // An image halved in width keeps its columns with half-wide cells (8 * 32 / 64 = 4).
     ASSERT_EQ(ws.RealignWorkAnalysis(8, 8), 0);
     CYuvImage changed;
     testsupport::fillImage(changed, 32, 48, 9, 0, 0);
-    ws.workImage.CopyFrom(changed);
+    ws.document().workImage().CopyFrom(changed);
     ASSERT_EQ(ws.RealignWorkAnalysis(), 0);
-    EXPECT_EQ(ws.workAnalysis.cellW, 4);
-    EXPECT_EQ(ws.workAnalysis.cols(), 8);
+    EXPECT_EQ(ws.document().workAnalysis().cellW, 4);
+    EXPECT_EQ(ws.document().workAnalysis().cols(), 8);
     EXPECT_EQ(ws.text(ctl::WorkCellX), "4");
 
     // A width the columns cannot share fails.
     testsupport::fillImage(changed, 20, 48, 9, 0, 0);
-    ws.workImage.CopyFrom(changed);
+    ws.document().workImage().CopyFrom(changed);
     EXPECT_EQ(ws.RealignWorkAnalysis(), 2);
     EXPECT_EQ(ui.lastMessage(), "Can not align cell size with transformed image.");
 }
@@ -236,7 +236,7 @@ TEST_F(ImageCommands, ErrorInfoComparesSourceAndWork)
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, "Error Info");
     EXPECT_NE(ui.messages[0].text.find("PSNR:\r\n  Y = inf"), std::string::npos);
-    testsupport::fillImage(ws.workImage, 8, 8, 0, 0, 0);
+    testsupport::fillImage(ws.document().workImage(), 8, 8, 0, 0, 0);
     ws.press(ctl::ErrorInfo);
     EXPECT_EQ(ui.lastMessage(), "Source and work are not same size!");
 }
@@ -262,22 +262,22 @@ TEST(AdvancedCommand, OkTakesTheEditedSettingsCancelKeepsThem)
     AdvancedUi ui;
     Workspace ws(ui, nullptr);
     ws.initialise({});
-    ws.importSettings.hueBias = 20;
+    ws.document().importSettings().hueBias = 20;
     ws.press(ctl::Advanced);
     ASSERT_EQ(ui.runs, 1);
     EXPECT_EQ(ui.seen.hueBias, 20);   // the dialog starts from the current record
     EXPECT_EQ(ui.seen.cellWidth, 8);
-    EXPECT_EQ(ws.importSettings.cropLeft, 0);   // cancelled: nothing changes
-    EXPECT_EQ(ws.importSettings.lumaScale, 1.0);
+    EXPECT_EQ(ws.document().importSettings().cropLeft, 0);   // cancelled: nothing changes
+    EXPECT_EQ(ws.document().importSettings().lumaScale, 1.0);
 
     ui.ok = true;
     ws.press(ctl::Advanced);
-    EXPECT_EQ(ws.importSettings.cropLeft, 12);
-    EXPECT_EQ(ws.importSettings.outCols, 30);
-    EXPECT_EQ(ws.importSettings.lumaScale, 1.5);
-    EXPECT_EQ(ws.importSettings.hueBias, 20);
+    EXPECT_EQ(ws.document().importSettings().cropLeft, 12);
+    EXPECT_EQ(ws.document().importSettings().outCols, 30);
+    EXPECT_EQ(ws.document().importSettings().lumaScale, 1.5);
+    EXPECT_EQ(ws.document().importSettings().hueBias, 20);
     EXPECT_EQ(ws.text(ctl::CellX), "8");   // no edit is refreshed
-    EXPECT_FALSE(ws.sourceImage.valid);    // and nothing is imported
+    EXPECT_FALSE(ws.document().sourceImage().valid);    // and nothing is imported
 }
 
 TEST_F(ImageCommands, BigOpensOnlyWithAWorkImage)
@@ -312,8 +312,8 @@ TEST_F(SaveAs, ExtensionPicksTheFormatAndIsRemembered)
     ASSERT_EQ(ui.fileRequests.size(), 1u);
     EXPECT_EQ(ui.fileRequests[0].defaultExtension, "bmp");
     EXPECT_EQ(ui.fileRequests[0].filterIndex, 0);
-    EXPECT_EQ(ws.saveSettings.saveType, SavePpm);
-    EXPECT_EQ(ws.saveSettings.loadAddress, -1);
+    EXPECT_EQ(ws.document().saveSettings().saveType, SavePpm);
+    EXPECT_EQ(ws.document().saveSettings().loadAddress, -1);
     const auto bytes = testsupport::readFile(dir.file("picture.PPM"));
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes[0], 'P');
@@ -341,7 +341,7 @@ TEST_F(SaveAs, GreyKindAndUnknownExtensions)
     EXPECT_FALSE(std::filesystem::exists(dir.file("a.gif")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("b.ppm")));
     ws.press(ctl::SaveAs);
-    EXPECT_EQ(ws.saveSettings.saveType, SavePgm);
+    EXPECT_EQ(ws.document().saveSettings().saveType, SavePgm);
     EXPECT_EQ(testsupport::readFile(dir.file("c.pgm")).size(), 13u + 576u);   // "P5\n24 24\n255\n"
     // A grey save type preselects the grey kind next time.
     ws.press(ctl::SaveAs);

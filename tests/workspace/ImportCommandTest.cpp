@@ -74,7 +74,7 @@ TEST_F(ImportCommand, BrowseOffersThePictureFiltersAndFillsFile)
     EXPECT_EQ(r.initialPath, "/pictures/old.bmp");
     EXPECT_EQ(ws.text(ctl::File), "/pictures/new.jpg");
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_EQ(ws.sourceImage.valid, 0) << "browsing imports nothing";
+    EXPECT_EQ(ws.document().sourceImage().valid, 0) << "browsing imports nothing";
 
     ws.press(ctl::Browse);   // cancelled
     EXPECT_EQ(ws.text(ctl::File), "/pictures/new.jpg");
@@ -88,25 +88,27 @@ TEST_F(ImportCommand, ImportFillsTheSourceImageAndItsSize)
 {
     importFile("a.bmp", bmp24(322, 203, [](int x, int y) { return Rgb{uint8_t(x), uint8_t(y), 9}; }));
     EXPECT_TRUE(ui.messages.empty()) << ui.lastMessage();
-    EXPECT_EQ(ws.sourceImage.valid, 1);
+    EXPECT_EQ(ws.document().sourceImage().valid, 1);
     EXPECT_EQ(ws.text(ctl::Width), "320");
     EXPECT_EQ(ws.text(ctl::Height), "200");
-    EXPECT_EQ(ws.sourceAnalysis.state, 2) << "both passes done";
-    EXPECT_EQ(ws.sourceAnalysis.cols(), 40);
+    EXPECT_EQ(ws.document().sourceAnalysis().state, 2) << "both passes done";
+    EXPECT_EQ(ws.document().sourceAnalysis().cols(), 40);
     EXPECT_TRUE(sourceViewShown());
-    EXPECT_FALSE(ws.pictureFile.isOpen());
-    EXPECT_EQ(ws.workImage.valid, 0) << "the work image waits for Copy or New";
+    EXPECT_FALSE(ws.document().pictureFile().isOpen());
+    EXPECT_EQ(ws.document().workImage().valid, 0) << "the work image waits for Copy or New";
 }
 
-TEST_F(ImportCommand, MissingFileShowsTheSystemTextOnly)
+TEST_F(ImportCommand, MissingFileNamesTheFileWithTheSystemText)
 {
     ws.typeText(ctl::File, dir.file("nowhere.bmp"));
-    ws.press(ctl::Import);
+    const CommandResult result = ws.press(ctl::Import);
+    EXPECT_EQ(result.status, CommandStatus::Failed);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, std::strerror(ENOENT));
+    EXPECT_EQ(ui.messages[0].text, dir.file("nowhere.bmp") + ": " + std::strerror(ENOENT));
+    EXPECT_EQ(result.message, ui.messages[0].text);
     EXPECT_EQ(ui.messages[0].caption, "Error");
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
-    EXPECT_FALSE(ws.pictureFile.isOpen());
+    EXPECT_FALSE(ws.document().pictureFile().isOpen());
 }
 
 struct HeaderCase {
@@ -152,10 +154,10 @@ TEST_P(ImportHeaderError, ReportsTheHeaderAndKeepsThePreviousPicture)
     EXPECT_EQ(ui.messages[0].text, kHeaderError);
     EXPECT_EQ(ui.messages[0].caption, kAppTitle);
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
-    EXPECT_FALSE(ws.pictureFile.isOpen());
-    EXPECT_EQ(ws.sourceImage.valid, 1);
-    EXPECT_EQ(ws.sourceImage.width, 32);
-    EXPECT_EQ(ws.sourceAnalysis.state, 2);
+    EXPECT_FALSE(ws.document().pictureFile().isOpen());
+    EXPECT_EQ(ws.document().sourceImage().valid, 1);
+    EXPECT_EQ(ws.document().sourceImage().width, 32);
+    EXPECT_EQ(ws.document().sourceAnalysis().state, 2);
     EXPECT_EQ(ws.text(ctl::Width), "32");
     EXPECT_FALSE(sourceViewShown());
 }
@@ -195,13 +197,13 @@ TEST_P(ImportFailure, WarnsWithTheResultAndClosesTheFile)
 {
     importFile("good.pgm", pgm(32, 24, [](int, int) { return uint8_t(50); }));
     ASSERT_TRUE(ui.messages.empty());
-    ws.importSettings.outCols = GetParam().outCols;
+    ws.document().importSettings().outCols = GetParam().outCols;
     importFile("bad", GetParam().bytes);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, GetParam().text);
     EXPECT_EQ(ui.messages[0].caption, "Import Failed!");
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Warning);
-    EXPECT_FALSE(ws.pictureFile.isOpen());
+    EXPECT_FALSE(ws.document().pictureFile().isOpen());
     EXPECT_EQ(ws.text(ctl::Width), "32") << "Width keeps its text";
     EXPECT_FALSE(sourceViewShown());
 }
@@ -216,7 +218,7 @@ TEST_F(ImportCommand, ImportUsesTheCellSizeOfTheWindow)
     importFile("a.pgm", pgm(30, 24, [](int x, int) { return uint8_t(x); }));
     ASSERT_TRUE(ui.messages.empty()) << ui.lastMessage();
     EXPECT_EQ(ws.text(ctl::Width), "28");
-    EXPECT_EQ(ws.sourceAnalysis.cellW, 4);
+    EXPECT_EQ(ws.document().sourceAnalysis().cellW, 4);
 }
 
 } // namespace

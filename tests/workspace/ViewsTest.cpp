@@ -30,7 +30,7 @@ protected:
     Views() : ws(ui, nullptr)
     {
         ws.initialise(MonitorInfo{510, 287, 1920, 1080});
-        ws.yourPixel = 1.0;
+        ws.window().setYourPixel(1.0);
     }
     int shown(ViewId view) const { return int(std::count(ui.viewsShown.begin(), ui.viewsShown.end(), view)); }
 
@@ -55,8 +55,8 @@ class ViewSize : public Views, public testing::WithParamInterface<SizeCase> {};
 TEST_P(ViewSize, FitsTheViewAndReportsTheScale)
 {
     const SizeCase c = GetParam();
-    testsupport::fillImage(ws.sourceImage, c.width, c.height, 100, 0, 0);
-    ws.importSettings.outPixel = c.outPixel;
+    testsupport::fillImage(ws.document().sourceImage(), c.width, c.height, 100, 0, 0);
+    ws.document().importSettings().outPixel = c.outPixel;
     int dw = 0, dh = 0;
     float s = 0;
     ws.viewSize(dw, dh, s);
@@ -64,9 +64,9 @@ TEST_P(ViewSize, FitsTheViewAndReportsTheScale)
     EXPECT_EQ(dh, c.dh);
     ws.RenderSourceView();
     EXPECT_EQ(ws.text(ctl::Scale), c.scale);
-    EXPECT_EQ(ws.sourceView.width(), c.dw);
-    EXPECT_EQ(ws.sourceView.height(), c.dh);
-    EXPECT_EQ(ws.sourceView.bitsPerPixel(), 32);
+    EXPECT_EQ(ws.window().sourceView().width(), c.dw);
+    EXPECT_EQ(ws.window().sourceView().height(), c.dh);
+    EXPECT_EQ(ws.window().sourceView().bitsPerPixel(), 32);
     EXPECT_EQ(ui.lastSourceView.width(), c.dw);
     EXPECT_EQ(ui.lastSourceView.height(), c.dh);
 }
@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ViewSize,
 
 TEST_F(Views, TheViewWidthFollowsYourPixel)
 {
-    testsupport::fillImage(ws.sourceImage, 200, 100, 100, 0, 0);
-    ws.yourPixel = 0.5;   // monitor pixels half as wide as high: the view doubles in width
+    testsupport::fillImage(ws.document().sourceImage(), 200, 100, 100, 0, 0);
+    ws.window().setYourPixel(0.5);   // monitor pixels half as wide as high: the view doubles in width
     int dw = 0, dh = 0;
     float s = 0;
     ws.viewSize(dw, dh, s);
@@ -92,8 +92,8 @@ TEST_F(Views, TheViewWidthFollowsYourPixel)
 
 TEST_F(Views, AnAbsurdPixelRatioReportsInsteadOfOverflowing)
 {
-    testsupport::fillImage(ws.sourceImage, 320, 200, 100, 0, 0);
-    ws.importSettings.outPixel = 1e12;
+    testsupport::fillImage(ws.document().sourceImage(), 320, 200, 100, 0, 0);
+    ws.document().importSettings().outPixel = 1e12;
     int dw = 0, dh = 0;
     float s = 0;
     ws.viewSize(dw, dh, s);
@@ -101,16 +101,16 @@ TEST_F(Views, AnAbsurdPixelRatioReportsInsteadOfOverflowing)
     EXPECT_EQ(dh, 0);
     ws.RenderSourceView();
     EXPECT_EQ(ui.lastMessage(), "Error rendering image");
-    EXPECT_TRUE(ws.sourceView.empty());
+    EXPECT_TRUE(ws.window().sourceView().empty());
 }
 
 TEST_F(Views, SourceViewUsesTheSourceFilter)
 {
-    testsupport::fillImage(ws.sourceImage, 16, 8, 120, -30, 20);
+    testsupport::fillImage(ws.document().sourceImage(), 16, 8, 120, -30, 20);
     ws.RenderSourceView();
-    EXPECT_EQ(at(ws.sourceView, 3, 3), (Rgb{148, 116, 66}));
+    EXPECT_EQ(at(ws.window().sourceView(), 3, 3), (Rgb{148, 116, 66}));
     ws.chooseItem(ctl::FilterSource, 20);   // "Red"
-    EXPECT_EQ(at(ws.sourceView, 3, 3), (Rgb{148, 0, 0}));
+    EXPECT_EQ(at(ws.window().sourceView(), 3, 3), (Rgb{148, 0, 0}));
     EXPECT_EQ(at(ui.lastSourceView, 3, 3), (Rgb{148, 0, 0}));
     EXPECT_EQ(shown(ViewId::Source), 2);
     EXPECT_TRUE(ui.messages.empty());
@@ -120,90 +120,90 @@ TEST_F(Views, ChipPreviewsUseTheWorkspacePalettes)
 {
     // VIC-II red (80, -20, 47) looks up table position (80, -32, 32), whose nearest VIC-II
     // colour is 8 (95, -36, 36): shown as (145.47, 81.64, 31.24).
-    testsupport::fillImage(ws.sourceImage, 16, 8, 80, -20, 47);
+    testsupport::fillImage(ws.document().sourceImage(), 16, 8, 80, -20, 47);
     ws.chooseItem(ctl::FilterSource, 3);   // "VIC-II"
-    ASSERT_FALSE(ws.sourceView.empty());
-    EXPECT_EQ(at(ws.sourceView, 0, 0), (Rgb{145, 81, 31}));
+    ASSERT_FALSE(ws.window().sourceView().empty());
+    EXPECT_EQ(at(ws.window().sourceView(), 0, 0), (Rgb{145, 81, 31}));
 }
 
 TEST_F(Views, AFailedSourceRenderKeepsTheOldView)
 {
-    testsupport::fillImage(ws.sourceImage, 16, 8, 200, 0, 0);
+    testsupport::fillImage(ws.document().sourceImage(), 16, 8, 200, 0, 0);
     ws.RenderSourceView();
-    const Raster before = ws.sourceView;
+    const Raster before = ws.window().sourceView();
     // One pixel wide and 2048 high: the view would be 0 pixels wide.
-    testsupport::fillImage(ws.sourceImage, 1, 2048, 50, 0, 0);
+    testsupport::fillImage(ws.document().sourceImage(), 1, 2048, 50, 0, 0);
     ws.RenderSourceView();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Error rendering image");
     EXPECT_EQ(ui.messages[0].caption, kAppTitle);
-    EXPECT_EQ(ws.sourceView.data(), before.data());
-    EXPECT_EQ(ws.sourceView.width(), 16);
+    EXPECT_EQ(ws.window().sourceView().data(), before.data());
+    EXPECT_EQ(ws.window().sourceView().width(), 16);
     EXPECT_EQ(shown(ViewId::Source), 1);
 }
 
 TEST_F(Views, WorkViewKeepsACleanCopy)
 {
-    testsupport::fillImage(ws.sourceImage, 16, 8, 100, 0, 0);
-    testsupport::fillImage(ws.workImage, 16, 8, 60, 0, 0);
+    testsupport::fillImage(ws.document().sourceImage(), 16, 8, 100, 0, 0);
+    testsupport::fillImage(ws.document().workImage(), 16, 8, 60, 0, 0);
     ws.RenderWorkView();
-    ASSERT_EQ(ws.workView.width(), 16);
-    EXPECT_EQ(ws.workView.bitsPerPixel(), 32);
-    EXPECT_EQ(at(ws.workView, 5, 5), (Rgb{60, 60, 60}));
-    EXPECT_EQ(ws.workViewClean.data(), ws.workView.data());
+    ASSERT_EQ(ws.window().workView().width(), 16);
+    EXPECT_EQ(ws.window().workView().bitsPerPixel(), 32);
+    EXPECT_EQ(at(ws.window().workView(), 5, 5), (Rgb{60, 60, 60}));
+    EXPECT_EQ(ws.window().workViewClean().data(), ws.window().workView().data());
     EXPECT_EQ(shown(ViewId::Work), 1);
     EXPECT_EQ(at(ui.lastWorkView, 5, 5), (Rgb{60, 60, 60}));
 }
 
 TEST_F(Views, WorkViewUsesTheWorkFilter)
 {
-    testsupport::fillImage(ws.sourceImage, 16, 8, 100, 0, 0);
-    testsupport::fillImage(ws.workImage, 16, 8, 255, 0, 127);
+    testsupport::fillImage(ws.document().sourceImage(), 16, 8, 100, 0, 0);
+    testsupport::fillImage(ws.document().workImage(), 16, 8, 255, 0, 127);
     ws.chooseItem(ctl::FilterWork, 29);   // "Cyan" shows (255.5 -> 255) in green and blue
-    EXPECT_EQ(at(ws.workView, 0, 0), (Rgb{255, 255, 255}));
+    EXPECT_EQ(at(ws.window().workView(), 0, 0), (Rgb{255, 255, 255}));
     ws.chooseItem(ctl::FilterWork, 6);    // "Luma"
-    EXPECT_EQ(at(ws.workView, 0, 0), (Rgb{255, 255, 255}));
+    EXPECT_EQ(at(ws.window().workView(), 0, 0), (Rgb{255, 255, 255}));
     ws.chooseItem(ctl::FilterWork, 23);   // "Green": 255 - 0.714 * 127
-    EXPECT_EQ(at(ws.workView, 0, 0), (Rgb{0, 164, 0}));
+    EXPECT_EQ(at(ws.window().workView(), 0, 0), (Rgb{0, 164, 0}));
 }
 
 TEST_F(Views, AnotherImageShowsAtTheWorkScaleAndLeavesTheCleanCopy)
 {
-    testsupport::fillImage(ws.sourceImage, 16, 8, 100, 0, 0);
-    testsupport::fillImage(ws.workImage, 16, 8, 60, 0, 0);
+    testsupport::fillImage(ws.document().sourceImage(), 16, 8, 100, 0, 0);
+    testsupport::fillImage(ws.document().workImage(), 16, 8, 60, 0, 0);
     ws.RenderWorkView();
-    const Raster clean = ws.workViewClean;
+    const Raster clean = ws.window().workViewClean();
     CYuvImage font;
     testsupport::fillImage(font, 8, 4, 200, 0, 0);
     ws.RenderWorkView(&font);
-    EXPECT_EQ(ws.workView.width(), 16);
-    EXPECT_EQ(at(ws.workView, 7, 3), (Rgb{200, 200, 200}));
-    EXPECT_EQ(at(ws.workView, 8, 3), (Rgb{0, 0, 0}));   // beyond the image: black
-    EXPECT_EQ(at(ws.workView, 7, 4), (Rgb{0, 0, 0}));
-    EXPECT_EQ(ws.workViewClean.data(), clean.data());
+    EXPECT_EQ(ws.window().workView().width(), 16);
+    EXPECT_EQ(at(ws.window().workView(), 7, 3), (Rgb{200, 200, 200}));
+    EXPECT_EQ(at(ws.window().workView(), 8, 3), (Rgb{0, 0, 0}));   // beyond the image: black
+    EXPECT_EQ(at(ws.window().workView(), 7, 4), (Rgb{0, 0, 0}));
+    EXPECT_EQ(ws.window().workViewClean().data(), clean.data());
     EXPECT_EQ(shown(ViewId::Work), 2);
 }
 
 TEST_F(Views, AnInvalidImageIsNotShown)
 {
-    testsupport::fillImage(ws.sourceImage, 16, 8, 100, 0, 0);
+    testsupport::fillImage(ws.document().sourceImage(), 16, 8, 100, 0, 0);
     CYuvImage none;
     ws.RenderWorkView(&none);
     ws.RenderWorkView();   // no work image either
-    EXPECT_TRUE(ws.workView.empty());
+    EXPECT_TRUE(ws.window().workView().empty());
     EXPECT_EQ(shown(ViewId::Work), 0);
     EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(Views, AFailedWorkRenderReportsAndDropsTheView)
 {
-    testsupport::fillImage(ws.sourceImage, 16, 8, 100, 0, 0);
-    testsupport::fillImage(ws.workImage, 16, 8, 60, 0, 0);
+    testsupport::fillImage(ws.document().sourceImage(), 16, 8, 100, 0, 0);
+    testsupport::fillImage(ws.document().workImage(), 16, 8, 60, 0, 0);
     ws.RenderWorkView();
-    testsupport::fillImage(ws.sourceImage, 1, 2048, 50, 0, 0);   // a view 0 pixels wide
+    testsupport::fillImage(ws.document().sourceImage(), 1, 2048, 50, 0, 0);   // a view 0 pixels wide
     ws.RenderWorkView();
     EXPECT_EQ(ui.lastMessage(), "Error rendering work image");
-    EXPECT_TRUE(ws.workView.empty());
+    EXPECT_TRUE(ws.window().workView().empty());
     EXPECT_EQ(shown(ViewId::Work), 1);
 }
 
@@ -213,16 +213,16 @@ class Marks : public Views {
 protected:
     void SetUp() override
     {
-        testsupport::fillImage(ws.sourceImage, 16, 16, 100, 0, 0);
-        testsupport::fillImage(ws.workImage, 16, 16, 0, 0, 0);
+        testsupport::fillImage(ws.document().sourceImage(), 16, 16, 100, 0, 0);
+        testsupport::fillImage(ws.document().workImage(), 16, 16, 0, 0, 0);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
-                ws.workImage.yPlane[ws.workImage.index(x, y)] = uint8_t(8 + x * 8 + y);
+                ws.document().workImage().yPlane[ws.document().workImage().index(x, y)] = uint8_t(8 + x * 8 + y);
         ws.RenderWorkView();
-        ASSERT_EQ(ws.workView.width(), 16);
-        ASSERT_EQ(ws.workView.height(), 16);
+        ASSERT_EQ(ws.window().workView().width(), 16);
+        ASSERT_EQ(ws.window().workView().height(), 16);
     }
-    Rgb clean(int x, int y) const { return at(ws.workViewClean, x, y); }
+    Rgb clean(int x, int y) const { return at(ws.window().workViewClean(), x, y); }
     static Rgb outline(int x, int y)
     {
         static const Rgb colours[3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
@@ -234,7 +234,7 @@ protected:
     {
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
-                EXPECT_EQ(at(ws.workView, x, y), marked(x, y) ? outline(x, y) : clean(x, y)) << x << "," << y;
+                EXPECT_EQ(at(ws.window().workView(), x, y), marked(x, y) ? outline(x, y) : clean(x, y)) << x << "," << y;
     }
 };
 
@@ -244,8 +244,8 @@ TEST_F(Marks, OutlineAroundTheFirstCellStartsInsideTheView)
     // The top edge and the left edge would lie on row and column -1: the top is not drawn,
     // the left edge falls on column 0. Right edge on column 4, bottom edge on row 4.
     expectOutline([](int x, int y) { return (y <= 4 && (x == 0 || x == 4)) || (y == 4 && x <= 4); });
-    EXPECT_EQ(at(ws.workView, 0, 0), (Rgb{255, 0, 0}));
-    EXPECT_EQ(at(ws.workView, 4, 0), (Rgb{0, 255, 0}));
+    EXPECT_EQ(at(ws.window().workView(), 0, 0), (Rgb{255, 0, 0}));
+    EXPECT_EQ(at(ws.window().workView(), 4, 0), (Rgb{0, 255, 0}));
     EXPECT_EQ(at(ui.lastWorkView, 4, 4), (Rgb{0, 0, 255}));
 }
 
@@ -271,7 +271,7 @@ TEST_F(Marks, RemoveBlackensTheCells)
     ws.MarkCells(4, 4, 0, 0, 2, 1);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
-            EXPECT_EQ(at(ws.workView, x, y), x < 8 && y < 4 ? Rgb({0, 0, 0}) : clean(x, y)) << x << "," << y;
+            EXPECT_EQ(at(ws.window().workView(), x, y), x < 8 && y < 4 ? Rgb({0, 0, 0}) : clean(x, y)) << x << "," << y;
 }
 
 TEST_F(Marks, IsolateShowsOnlyTheMarkedCells)
@@ -280,13 +280,13 @@ TEST_F(Marks, IsolateShowsOnlyTheMarkedCells)
     ws.RestoreCleanView();
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
-            ASSERT_EQ(at(ws.workView, x, y), (Rgb{0, 0, 0}));
+            ASSERT_EQ(at(ws.window().workView(), x, y), (Rgb{0, 0, 0}));
     ws.MarkCells(4, 4, 1, 1, 3, 2);
     ws.MarkCells(4, 4, 0, 3, 1, 4);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             const bool marked = (x >= 4 && x < 12 && y >= 4 && y < 8) || (x < 4 && y >= 12);
-            EXPECT_EQ(at(ws.workView, x, y), marked ? clean(x, y) : Rgb({0, 0, 0})) << x << "," << y;
+            EXPECT_EQ(at(ws.window().workView(), x, y), marked ? clean(x, y) : Rgb({0, 0, 0})) << x << "," << y;
         }
     EXPECT_EQ(at(ui.lastWorkView, 5, 5), clean(5, 5));
 }
@@ -294,10 +294,10 @@ TEST_F(Marks, IsolateShowsOnlyTheMarkedCells)
 TEST_F(Marks, RestoreRemovesTheMarks)
 {
     ws.MarkCells(4, 4, 1, 1, 2, 2);
-    ASSERT_NE(ws.workView.data(), ws.workViewClean.data());
+    ASSERT_NE(ws.window().workView().data(), ws.window().workViewClean().data());
     const int before = shown(ViewId::Work);
     ws.RestoreCleanView();
-    EXPECT_EQ(ws.workView.data(), ws.workViewClean.data());
+    EXPECT_EQ(ws.window().workView().data(), ws.window().workViewClean().data());
     EXPECT_EQ(shown(ViewId::Work), before + 1);
 }
 
@@ -305,8 +305,8 @@ TEST_F(Marks, RenderingTheWorkImageAgainClearsTheMarks)
 {
     ws.MarkCells(4, 4, 1, 1, 2, 2);
     ws.RenderWorkView();
-    EXPECT_EQ(ws.workView.data(), ws.workViewClean.data());
-    EXPECT_EQ(at(ws.workView, 3, 3), clean(3, 3));
+    EXPECT_EQ(ws.window().workView().data(), ws.window().workViewClean().data());
+    EXPECT_EQ(at(ws.window().workView(), 3, 3), clean(3, 3));
 }
 
 struct NothingCase {
@@ -328,7 +328,7 @@ TEST_P(MarksOutside, DrawNothing)
     ws.chooseItem(ctl::SelectShow, c.mode);
     const int before = shown(ViewId::Work);
     ws.MarkCells(c.cols, c.rows, c.c0, c.r0, c.c1, c.r1);
-    EXPECT_EQ(ws.workView.data(), ws.workViewClean.data());
+    EXPECT_EQ(ws.window().workView().data(), ws.window().workViewClean().data());
     EXPECT_EQ(shown(ViewId::Work), before);
 }
 
@@ -346,7 +346,7 @@ TEST_F(Marks, NoSelectShowModeDrawsNothing)
 {
     ws.setSelection(ctl::SelectShow, -1);
     ws.MarkCells(4, 4, 0, 0, 2, 2);
-    EXPECT_EQ(ws.workView.data(), ws.workViewClean.data());
+    EXPECT_EQ(ws.window().workView().data(), ws.window().workViewClean().data());
 }
 
 TEST_F(Views, MarksNeedAWorkView)
@@ -354,8 +354,8 @@ TEST_F(Views, MarksNeedAWorkView)
     ws.MarkCells(4, 4, 0, 0, 1, 1);
     ws.RestoreCleanView();
     ws.SaveCleanView();
-    EXPECT_TRUE(ws.workView.empty());
-    EXPECT_TRUE(ws.workViewClean.empty());
+    EXPECT_TRUE(ws.window().workView().empty());
+    EXPECT_TRUE(ws.window().workViewClean().empty());
     EXPECT_EQ(shown(ViewId::Work), 0);
 }
 

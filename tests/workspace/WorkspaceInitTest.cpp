@@ -42,9 +42,9 @@ TEST(WorkspaceInit, ControlsStartAsTheWindowShowsThem)
     EXPECT_EQ(ws.text(ctl::CellX), "8");
     EXPECT_EQ(ws.text(ctl::CellY), "8");
     EXPECT_EQ(ws.text(ctl::OutPixel), "1.000");
-    EXPECT_EQ(ws.importSettings.outPixel, 1.0);
-    EXPECT_EQ(ws.importSettings.cellWidth, 8);
-    EXPECT_EQ(ws.importSettings.cellHeight, 8);
+    EXPECT_EQ(ws.document().importSettings().outPixel, 1.0);
+    EXPECT_EQ(ws.document().importSettings().cellWidth, 8);
+    EXPECT_EQ(ws.document().importSettings().cellHeight, 8);
     EXPECT_EQ(ws.control(ctl::FilterSource).items.size(), 42u);
     EXPECT_EQ(ws.control(ctl::FilterWork).items[size_t(ws.selection(ctl::FilterWork))], "(all)");
     EXPECT_EQ(ws.control(ctl::FilterSource).items.back(), "Lightness");
@@ -57,8 +57,8 @@ TEST(WorkspaceInit, ControlsStartAsTheWindowShowsThem)
     EXPECT_EQ(ws.text(ctl::QuickInfo), "Monitor Size 510x287 mm, Resolution 1920x1080 pixels");
     EXPECT_EQ(ws.control(ctl::Chip).items, (std::vector<std::string>{"TED", "VDC", "VIC-I", "VIC-II"}));
     EXPECT_EQ(ws.selection(ctl::Chip), 0);
-    EXPECT_EQ(ws.currentChip, &ws.chips[VideoChip::TED]);
-    EXPECT_EQ(ws.currentCache, &ws.subsetCaches[0]);
+    EXPECT_EQ(&ws.document().currentChip(), &ws.document().chips()[VideoChip::TED]);
+    EXPECT_EQ(&ws.document().currentCache(), &ws.document().subsetCache(VideoChip::TED));
     EXPECT_TRUE(ws.checked(ctl::AndDither));
     EXPECT_EQ(ws.text(ctl::StrengthY), "80");
     EXPECT_EQ(ws.text(ctl::StrengthU), "70");
@@ -66,10 +66,10 @@ TEST(WorkspaceInit, ControlsStartAsTheWindowShowsThem)
     EXPECT_EQ(ws.control(ctl::SpinU).rangeMax, 100);
     EXPECT_EQ(ws.text(ctl::PerCell), "2");
     EXPECT_EQ(ws.text(ctl::OldCount), "0");
-    EXPECT_EQ(ws.saveSettings.saveType, 1);
+    EXPECT_EQ(ws.document().saveSettings().saveType, 1);
     EXPECT_FALSE(ui.clusterWindowVisible);
     for (VideoChip chip : {VideoChip::TED, VideoChip::VDC, VideoChip::VIC1, VideoChip::VIC2})
-        EXPECT_EQ(ws.chips[chip].built, 1);
+        EXPECT_EQ(ws.document().chips()[chip].built, 1);
 }
 
 TEST(WorkspaceInit, ChipListPicksPaletteAndCache)
@@ -78,13 +78,13 @@ TEST(WorkspaceInit, ChipListPicksPaletteAndCache)
     Workspace ws(ui, nullptr);
     ws.initialise({});
     ws.chooseItem(ctl::Chip, 3);
-    EXPECT_EQ(ws.currentChip, &ws.chips[VideoChip::VIC2]);
-    EXPECT_EQ(ws.currentCache, &ws.subsetCaches[2]);
+    EXPECT_EQ(&ws.document().currentChip(), &ws.document().chips()[VideoChip::VIC2]);
+    EXPECT_EQ(&ws.document().currentCache(), &ws.document().subsetCache(VideoChip::VIC2));
     ws.chooseItem(ctl::Chip, 1);
-    EXPECT_EQ(ws.currentChip, &ws.chips[VideoChip::VDC]);
-    EXPECT_EQ(ws.currentCache, &ws.subsetCaches[3]);
+    EXPECT_EQ(&ws.document().currentChip(), &ws.document().chips()[VideoChip::VDC]);
+    EXPECT_EQ(&ws.document().currentCache(), &ws.document().subsetCache(VideoChip::VDC));
     ws.chooseItem(ctl::Chip, 9);   // no such item: nothing changes
-    EXPECT_EQ(ws.currentChip, &ws.chips[VideoChip::VDC]);
+    EXPECT_EQ(&ws.document().currentChip(), &ws.document().chips()[VideoChip::VDC]);
 }
 
 TEST(WorkspaceInit, CellSizeEditsRescaleTheOutputWidth)
@@ -92,26 +92,26 @@ TEST(WorkspaceInit, CellSizeEditsRescaleTheOutputWidth)
     FakeUi ui;
     Workspace ws(ui, nullptr);
     ws.initialise({});
-    ws.importSettings.outCols = 40;
+    ws.document().importSettings().outCols = 40;
     ws.typeText(ctl::CellX, "4");
-    EXPECT_EQ(ws.importSettings.outCols, 80);
-    EXPECT_EQ(ws.importSettings.cellWidth, 4);
+    EXPECT_EQ(ws.document().importSettings().outCols, 80);
+    EXPECT_EQ(ws.document().importSettings().cellWidth, 4);
     ws.typeText(ctl::CellX, "3");
-    EXPECT_EQ(ws.importSettings.outCols, 107);   // (80 * 4 + 2) / 3
+    EXPECT_EQ(ws.document().importSettings().outCols, 107);   // (80 * 4 + 2) / 3
     for (const char* bad : {"0", "-4", "abc", ""}) {
         ws.typeText(ctl::CellX, bad);
-        EXPECT_EQ(ws.importSettings.cellWidth, 3) << bad;
-        EXPECT_EQ(ws.importSettings.outCols, 107) << bad;
+        EXPECT_EQ(ws.document().importSettings().cellWidth, 3) << bad;
+        EXPECT_EQ(ws.document().importSettings().outCols, 107) << bad;
     }
     // Typing 12 passes through 1: the output is rescaled at each step.
     ws.typeText(ctl::CellX, "1");
-    EXPECT_EQ(ws.importSettings.outCols, 321);
+    EXPECT_EQ(ws.document().importSettings().outCols, 321);
     ws.typeText(ctl::CellX, "12");
-    EXPECT_EQ(ws.importSettings.outCols, 27);
-    ws.importSettings.outRows = 0;
+    EXPECT_EQ(ws.document().importSettings().outCols, 27);
+    ws.document().importSettings().outRows = 0;
     ws.typeText(ctl::CellY, "16");
-    EXPECT_EQ(ws.importSettings.cellHeight, 16);
-    EXPECT_EQ(ws.importSettings.outRows, 0);
+    EXPECT_EQ(ws.document().importSettings().cellHeight, 16);
+    EXPECT_EQ(ws.document().importSettings().outRows, 0);
 }
 
 TEST(WorkspaceInit, OutPixelAndStrengthEdits)
@@ -120,9 +120,9 @@ TEST(WorkspaceInit, OutPixelAndStrengthEdits)
     Workspace ws(ui, nullptr);
     ws.initialise({});
     ws.typeText(ctl::OutPixel, "1.6625");
-    EXPECT_DOUBLE_EQ(ws.importSettings.outPixel, 1.6625);
+    EXPECT_DOUBLE_EQ(ws.document().importSettings().outPixel, 1.6625);
     ws.typeText(ctl::OutPixel, "-2");
-    EXPECT_DOUBLE_EQ(ws.importSettings.outPixel, 1.6625);
+    EXPECT_DOUBLE_EQ(ws.document().importSettings().outPixel, 1.6625);
     ws.typeText(ctl::StrengthY, "140");
     ws.leaveControl(ctl::StrengthY);
     EXPECT_EQ(ws.text(ctl::StrengthY), "100");
@@ -143,11 +143,11 @@ TEST(WorkspaceInit, DisplayChangeRewritesYourPixel)
     ws.displayChanged({300, 200, 1000, 1000});
     EXPECT_EQ(ws.text(ctl::QuickInfo), "New video mode! 1000x1000");
     EXPECT_EQ(ws.text(ctl::YourPixel), "1.500");
-    EXPECT_DOUBLE_EQ(ws.yourPixel, 1.5);
+    EXPECT_DOUBLE_EQ(ws.window().yourPixel(), 1.5);
     // Without the start-up range: a ratio of 20 is taken, rounded to the text.
     ws.displayChanged({400, 20, 1000, 1000});
     EXPECT_EQ(ws.text(ctl::YourPixel), "20.000");
-    EXPECT_DOUBLE_EQ(ws.yourPixel, 20.0);
+    EXPECT_DOUBLE_EQ(ws.window().yourPixel(), 20.0);
 }
 
 } // namespace

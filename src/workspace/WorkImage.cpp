@@ -1,14 +1,12 @@
-// Commands that manage the source and work images: Copy, New, Exchange, Big, Error Info,
-// and the realignment of the work analysis after in-place changes of the work image.
+// The work image's road from the source image (Copy, also behind New and Exchange), and the
+// realignment of the work analysis after in-place changes of the work image.
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "transform/ErrorInfo.h"
 #include "workspace/Workspace.h"
 
-// The dialog edits a copy; only OK hands it back. The next import uses it, nothing else changes.
 namespace {
 
 // A cell's cluster number and flags: what measuring or copying the cells anew would lose.
@@ -27,25 +25,22 @@ std::vector<MemberMark> memberMarks(const CAnalysisData& analysis, int cells)
 
 } // namespace
 
-void Workspace::advancedCommand()
+CommandResult Workspace::copyWorkImage()
 {
-    ImportSettings edited = importSettings;
-    if (ui.editImportSettings(edited))
-        importSettings = edited;
-}
-
-bool Workspace::copyWorkImage()
-{
+    const CYuvImage& sourceImage = doc_.sourceImage();
+    const CAnalysisData& sourceAnalysis = doc_.sourceAnalysis();
+    const CYuvImage& workImage = doc_.workImage();
+    const CAnalysisData& workAnalysis = doc_.workAnalysis();
     if (!sourceImage.valid)
-        return true;
+        return CommandResult::stopped();
     bool reset = true;
     bool resize = false;
-    if (workImage.valid && analysisComplete(workAnalysis) && workImage.width == sourceImage.width &&
+    if (workImage.valid && doc_.workComplete() && workImage.width == sourceImage.width &&
         workImage.height == sourceImage.height && workAnalysis.cellW == sourceAnalysis.cellW &&
         workAnalysis.cellH == sourceAnalysis.cellH)
         reset = false;
-    if (reset && workImage.valid && clusterSet.clusterCount > 0) {
-        if (analysisComplete(workAnalysis) && workAnalysis.cols() == sourceAnalysis.cols() &&
+    if (reset && workImage.valid && doc_.clusterSet().clusterCount > 0) {
+        if (doc_.workComplete() && workAnalysis.cols() == sourceAnalysis.cols() &&
             workAnalysis.rows() == sourceAnalysis.rows()) {
             const Answer a = ask("Image size does not match, but total of macroblocks does.\r\n"
                                  "Resize clusters to match?\r\n\r\n"
@@ -53,22 +48,26 @@ bool Workspace::copyWorkImage()
                                  "Click NO to reset cluster list.",
                                  "Reset Work Image", Buttons::YesNoCancel, Answer::Yes);
             if (a == Answer::Cancel)
-                return false;
+                return CommandResult::cancelled();
             resize = a == Answer::Yes;
         } else {
             const Answer a = ask("Size does not match, cluster list (font) will be reset.", "Reset Work Image",
                                  Buttons::OkCancel, Answer::Ok, MessageIcon::Warning);
             if (a == Answer::Cancel)
-                return false;
+                return CommandResult::cancelled();
         }
     }
-    ResetWorkImage(reset, resize);
+    CommandResult result = ResetWorkImage(reset, resize);
     RenderWorkView();
-    return true;
+    return result;
 }
 
-void Workspace::ResetWorkImage(bool reset, bool resize)
+CommandResult Workspace::ResetWorkImage(bool reset, bool resize)
 {
+    CYuvImage& workImage = doc_.workImage();
+    CAnalysisData& workAnalysis = doc_.workAnalysis();
+    CClusterSet& clusterSet = doc_.clusterSet();
+    CommandResult result;
     // Cluster numbers and flags of the cells, kept across the copy when the clusters stay.
     std::vector<MemberMark> saved;
     if ((!reset || resize) && clusterSet.clusterCount > 0 && workAnalysis.cellCount() > 0)
@@ -76,105 +75,57 @@ void Workspace::ResetWorkImage(bool reset, bool resize)
     hideClusterWindow();
 
     workImage.valid = 0;
-    workImage.CopyFrom(sourceImage);
-    workAnalysis.CopyFrom(sourceAnalysis);
+    workImage.CopyFrom(doc_.sourceImage());
+    workAnalysis.CopyFrom(doc_.sourceAnalysis());
 
-    if (!analysisComplete(workAnalysis)) {
-        message("Analysis data failed to copy!");
+    if (!doc_.workComplete()) {
+        result = stop("Analysis data failed to copy!");
     } else {
         setControlText(ctl::WorkCellX, std::to_string(workAnalysis.cellW));
         setControlText(ctl::WorkCellY, std::to_string(workAnalysis.cellH));
     }
 
-    if (workImage.valid) {
-        if (reset && !resize) {
-            if (!analysisComplete(workAnalysis) || clusterSet.Bind(workAnalysis, workImage) != 0)
-                message("Error initializing cluster set");
-            clearClusterList();
-            clusterSet.fontImage.valid = 0;
-        } else if (resize) {
-            clusterSet.Rebind(workAnalysis);
-        } else {
-            clusterSet.ComputeCellEnergies(workAnalysis);
-        }
-        // The copied cells carry the source's member marks (an exchanged work image has them),
-        // which name no cluster of this set: a cell stays a member only when its saved
-        // membership is written back.
-        if (workAnalysis.state != 0) {
-            const int n = std::min(int(saved.size()), workAnalysis.cellCount());
-            for (int i = workAnalysis.cellCount() - 1; i >= 0; --i) {
-                CellStats& cell = workAnalysis.cell(i);
-                if (i < n && saved[size_t(i)].cluster < clusterSet.clusterCount) {
-                    cell.cluster = saved[size_t(i)].cluster;
-                    cell.flags = saved[size_t(i)].flags;
-                } else {
-                    cell.flags &= 0x3C;
-                }
+    if (!workImage.valid) {
+        // The copy of the pixels ran out of memory: say so rather than end as if done.
+        if (!result.done())
+            return result;
+        message("Not enough memory.");
+        return CommandResult::failed("Not enough memory.");
+    }
+    if (reset && !resize) {
+        if (!doc_.workComplete() || clusterSet.Bind(workAnalysis, workImage) != 0)
+            result = stop("Error initializing cluster set");
+        clearClusterList();
+        clusterSet.fontImage.valid = 0;
+    } else if (resize) {
+        clusterSet.Rebind(workAnalysis);
+    } else {
+        clusterSet.ComputeCellEnergies(workAnalysis);
+    }
+    // The copied cells carry the source's member marks (an exchanged work image has them),
+    // which name no cluster of this set: a cell stays a member only when its saved
+    // membership is written back.
+    if (workAnalysis.state != 0) {
+        const int n = std::min(int(saved.size()), workAnalysis.cellCount());
+        for (int i = workAnalysis.cellCount() - 1; i >= 0; --i) {
+            CellStats& cell = workAnalysis.cell(i);
+            if (i < n && saved[size_t(i)].cluster < clusterSet.clusterCount) {
+                cell.cluster = saved[size_t(i)].cluster;
+                cell.flags = saved[size_t(i)].flags;
+            } else {
+                cell.flags &= 0x3C;
             }
         }
     }
-}
-
-void Workspace::newCommand()
-{
-    clearClusterList();
-    hideClusterWindow();
-    RestoreCleanView();
-    if (analysisComplete(workAnalysis)) {
-        if (workImage.valid)
-            clusterSet.Bind(workAnalysis, workImage);
-        for (int i = workAnalysis.cellCount() - 1; i >= 0; --i)
-            workAnalysis.cell(i).flags &= 0x3C;
-    }
-    copyWorkImage();
-}
-
-void Workspace::exchangeCommand()
-{
-    if (!workImage.valid) {
-        message("No work image to exchange!");
-        return;
-    }
-    if (!analysisComplete(workAnalysis)) {
-        message("Invalid analysis data!");
-        return;
-    }
-    CAnalysisData oldAnalysis;
-    CYuvImage oldImage;
-    oldAnalysis.CopyFrom(workAnalysis);
-    oldImage.CopyFrom(workImage);
-    if (!analysisComplete(oldAnalysis) || !oldImage.valid) {
-        message("Not enough memory.");
-        return;
-    }
-    // A cancelled prompt of the copy leaves both images as they were.
-    if (!copyWorkImage())
-        return;
-    sourceImage.CopyFrom(oldImage);
-    sourceAnalysis.CopyFrom(oldAnalysis);
-    setControlText(ctl::CellX, std::to_string(sourceAnalysis.cellW));
-    setControlText(ctl::CellY, std::to_string(sourceAnalysis.cellH));
-    RenderSourceView();
-}
-
-void Workspace::bigCommand()
-{
-    if (workImage.valid)
-        ui.showBigView(workImage, float(yourPixel), float(importSettings.outPixel));
-}
-
-void Workspace::errorInfoCommand()
-{
-    std::string text;
-    switch (errorInfoReport(sourceImage, workImage, text)) {
-    case ErrorInfoResult::NotValid: return;
-    case ErrorInfoResult::SizeMismatch: message("Source and work are not same size!"); return;
-    case ErrorInfoResult::Ok: message(text, MessageIcon::None, "Error Info"); return;
-    }
+    return result;
 }
 
 int Workspace::RealignWorkAnalysis(int newCellW, int newCellH)
 {
+    CYuvImage& workImage = doc_.workImage();
+    CAnalysisData& workAnalysis = doc_.workAnalysis();
+    const CYuvImage& sourceImage = doc_.sourceImage();
+    const CAnalysisData& sourceAnalysis = doc_.sourceAnalysis();
     const int width = workImage.width;
     const int height = workImage.height;
     bool changed = width != workAnalysis.cols() * workAnalysis.cellW || height != workAnalysis.rows() * workAnalysis.cellH;
@@ -216,14 +167,14 @@ int Workspace::RealignWorkAnalysis(int newCellW, int newCellH)
     if (changed) {
         setControlText(ctl::WorkCellX, std::to_string(w));
         setControlText(ctl::WorkCellY, std::to_string(h));
-        clusterSet.Bind(workAnalysis, workImage);
+        doc_.clusterSet().Bind(workAnalysis, workImage);
         clearClusterList();
     } else {
         for (int i = std::min(int(marks.size()), workAnalysis.cellCount()) - 1; i >= 0; --i) {
             workAnalysis.cell(i).cluster = marks[size_t(i)].cluster;
             workAnalysis.cell(i).flags = marks[size_t(i)].flags;
         }
-        clusterSet.ComputeCellEnergies(workAnalysis);
+        doc_.clusterSet().ComputeCellEnergies(workAnalysis);
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "output/RasterWriter.h"
 #include "workspace/Workspace.h"
+#include "workspace/commands/Commands.h"
 
 namespace {
 
@@ -22,14 +23,18 @@ constexpr bool kVdcWriterAvailable = false;
 
 } // namespace
 
-void Workspace::saveAsCommand()
+CommandResult runSaveAs(Workspace& ws)
 {
-    if (!workImage.valid || !analysisComplete(workAnalysis))
-        return;
-    saveSettings.coloursPerCell = controlInt(ctl::PerCell);
+    Document& doc = ws.document();
+    const CYuvImage& workImage = doc.workImage();
+    const CAnalysisData& workAnalysis = doc.workAnalysis();
+    SaveSettings& saveSettings = doc.saveSettings();
+    if (!workImage.valid || !doc.workComplete())
+        return CommandResult::stopped();
+    saveSettings.coloursPerCell = ws.controlInt(ctl::PerCell);
     const int cpc = saveSettings.coloursPerCell;
-    const bool coloured = workAnalysis.state >= 4 || clusterSet.fontImage.valid;
-    const VideoChip chip = currentChipId();
+    const bool coloured = workAnalysis.state >= 4 || doc.clusterSet().fontImage.valid;
+    const VideoChip chip = doc.currentChipId();
     const bool vic2Allowed = kVic2WriterAvailable && chip == VideoChip::VIC2 && coloured && workAnalysis.cellH == 8 &&
                              cpc <= 4 && workAnalysis.cols() <= 40 && workAnalysis.rows() <= 25 &&
                              workAnalysis.cellW == (cpc <= 2 ? 8 : 4);
@@ -47,11 +52,11 @@ void Workspace::saveAsCommand()
     else if (type >= 12 && type <= 19)
         preselection = vdcAllowed ? SaveKindVdc : SaveKind24Bit;
 
-    const int kind = ui.chooseSaveKind(vic2Allowed, vdcAllowed, preselection);
+    const int kind = ws.ui().chooseSaveKind(vic2Allowed, vdcAllowed, preselection);
     if (kind == kSaveKindCancelled || kind == SaveKindNone)
-        return;
+        return CommandResult::cancelled();
     if ((kind == SaveKindVic2 && !vic2Allowed) || (kind == SaveKindVdc && !vdcAllowed))
-        return;   // a disabled choice cannot be taken
+        return CommandResult::cancelled();   // a disabled choice cannot be taken
 
     FileDialogRequest request;
     request.save = true;
@@ -65,18 +70,16 @@ void Workspace::saveAsCommand()
         request.defaultExtension = endsWithIgnoringCase(saveSettings.path, ".PGM") ? "pgm" : "bmp";
     } else {
         request.filter = "All files (*)";
-        if (!coloured) {
-            message(kind == SaveKindVic2 ? "Must assign chip Color or Build Font\r\nbefore saving VIC2 format."
-                                         : "Must assign chip Color or Build Font\r\nbefore saving VDC format.");
-            return;
-        }
+        if (!coloured)
+            return ws.stop(kind == SaveKindVic2 ? "Must assign chip Color or Build Font\r\nbefore saving VIC2 format."
+                                                : "Must assign chip Color or Build Font\r\nbefore saving VDC format.");
     }
     const bool raster = kind == SaveKind24Bit || kind == SaveKindGrey;
     request.filterIndex = raster && request.defaultExtension != "bmp" ? 1 : 0;
 
     std::string chosen;
-    if (!ui.chooseFile(request, chosen) || chosen.empty())
-        return;
+    if (!ws.ui().chooseFile(request, chosen) || chosen.empty())
+        return CommandResult::cancelled();
     saveSettings.path = saveDialogPath(chosen, request.defaultExtension);
 
     if (raster) {
@@ -86,27 +89,24 @@ void Workspace::saveAsCommand()
                 saveSettings.saveType = SaveColourBmp;
             else if (ext == "ppm")
                 saveSettings.saveType = SavePpm;
-            else {
-                message("Unknown extension for 24-bit color");
-                return;
-            }
+            else
+                return ws.stop("Unknown extension for 24-bit color");
         } else {
             if (ext == "bmp")
                 saveSettings.saveType = SaveGreyBmp;
             else if (ext == "pgm")
                 saveSettings.saveType = SavePgm;
-            else {
-                message("Unknown extension for 8-bit gray scale");
-                return;
-            }
+            else
+                return ws.stop("Unknown extension for 8-bit gray scale");
         }
         saveSettings.loadAddress = -1;
     }
 
-    if (saveSettings.saveType < 0 || saveSettings.saveType > 3) {
-        message("Sorry, save type not supported.");
-        return;
+    if (saveSettings.saveType < 0 || saveSettings.saveType > 3)
+        return ws.stop("Sorry, save type not supported.");
+    if (auto error = writeRaster(workImage, saveSettings.path, saveSettings.saveType)) {
+        ws.message(error->text, MessageIcon::Error);
+        return CommandResult::failed(error->text);
     }
-    if (auto error = writeRaster(workImage, saveSettings.path, saveSettings.saveType))
-        message(error->text, MessageIcon::Error);
+    return CommandResult::ok();
 }

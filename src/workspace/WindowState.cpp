@@ -1,0 +1,28 @@
+#include "workspace/WindowState.h"
+
+#include "workspace/Controls.h"
+
+WindowState::WindowState()
+{
+    for (const ControlSpec& def : controlTable())
+        controls_[def.id] = ControlState{};
+}
+
+const ControlState& WindowState::control(int id) const
+{
+    static const ControlState none;
+    auto it = controls_.find(id);
+    return it == controls_.end() ? none : it->second;
+}
+
+ControlState* WindowState::find(int id)
+{
+    auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : &it->second;
+}
+
+void WindowState::releaseWorkViews()
+{
+    workView_ = Raster();
+    workViewClean_ = Raster();
+}

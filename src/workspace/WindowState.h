@@ -1,0 +1,64 @@
+#pragma once
+// The window's own state, apart from the document: what every control holds, the two views as
+// rasters (with the work view's clean copy under the selection marks), the monitor's pixel
+// aspect, the cluster list's rows and whether the cluster window shows.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "image/Raster.h"
+
+struct ControlState {
+    std::string text;                  // edits
+    std::vector<std::string> items;    // drop-down lists
+    int selection = -1;                // drop-down lists
+    bool checked = false;              // check boxes
+    bool enabled = true;
+    int rangeMin = 0, rangeMax = 0;    // spins
+};
+
+struct ClusterListRow {
+    int cluster;
+    int matches;
+};
+
+class WindowState {
+public:
+    WindowState();   // one empty state per control of the control table
+
+    // The state of a control; an unknown id reads as an empty state and writes nowhere.
+    const ControlState& control(int id) const;
+    ControlState* find(int id);
+
+    Raster& sourceView() { return sourceView_; }
+    const Raster& sourceView() const { return sourceView_; }
+    Raster& workView() { return workView_; }
+    const Raster& workView() const { return workView_; }
+    Raster& workViewClean() { return workViewClean_; }
+    const Raster& workViewClean() const { return workViewClean_; }
+    void releaseWorkViews();
+
+    double yourPixel() const { return yourPixel_; }
+    void setYourPixel(double ratio) { yourPixel_ = ratio; }
+
+    bool clusterWindowVisible() const { return clusterWindowVisible_; }
+    void setClusterWindowVisible(bool visible) { clusterWindowVisible_ = visible; }
+
+    const std::vector<ClusterListRow>& clusterListRows() const { return clusterListRows_; }
+    void setClusterListRows(std::vector<ClusterListRow> rows) { clusterListRows_ = std::move(rows); }
+
+    // Set while the program itself fills the cluster list, so its change handlers stay quiet.
+    bool listUpdating() const { return listUpdating_ != 0; }
+    void setListUpdating(bool updating) { listUpdating_ = updating ? 1 : 0; }
+
+private:
+    std::map<int, ControlState> controls_;
+    Raster sourceView_;
+    Raster workView_;
+    Raster workViewClean_;
+    double yourPixel_ = 1.0;
+    bool clusterWindowVisible_ = false;
+    uint8_t listUpdating_ = 0;
+    std::vector<ClusterListRow> clusterListRows_;
+};

@@ -1,0 +1,12 @@
+// "Big": the work image enlarged.
+#include "workspace/Workspace.h"
+#include "workspace/commands/Commands.h"
+
+CommandResult runBig(Workspace& ws)
+{
+    const Document& doc = ws.document();
+    if (!doc.workImage().valid)
+        return CommandResult::stopped();
+    ws.ui().showBigView(doc.workImage(), float(ws.window().yourPixel()), float(doc.importSettings().outPixel));
+    return CommandResult::ok();
+}

@@ -1,0 +1,30 @@
+// "Browse...": picks the picture file for "File".
+#include "workspace/Workspace.h"
+#include "workspace/commands/Commands.h"
+
+namespace {
+
+constexpr size_t kMaxPathLength = 1023;
+
+const char* const kPictureFilter =
+    "Standard Images (*.bmp *.pgm *.ppm *.gif *.jpg *.jpeg *.png *.webp *.tif *.tiff);;"
+    "Raw Images (.bmp, .pgm, .ppm) (*.bmp *.pgm *.ppm);;"
+    "Compressed Images (.gif, .jpg) (*.gif *.jpg *.jpeg);;"
+    "All files (*)";
+
+} // namespace
+
+CommandResult runBrowse(Workspace& ws)
+{
+    FileDialogRequest request;
+    request.save = false;
+    request.caption = "Open";
+    request.filter = kPictureFilter;
+    request.filterIndex = 0;
+    request.initialPath = ws.text(ctl::File).substr(0, kMaxPathLength);
+    std::string path;
+    if (!ws.ui().chooseFile(request, path))
+        return CommandResult::cancelled();
+    ws.setControlText(ctl::File, path);
+    return CommandResult::ok();
+}

@@ -1,0 +1,34 @@
+#include "workspace/Command.h"
+
+#include "workspace/Controls.h"
+#include "workspace/Workspace.h"
+#include "workspace/commands/Commands.h"
+
+bool alwaysAvailable(const Workspace&) { return true; }
+
+const std::vector<Command>& commandTable()
+{
+    // A button without a row here is not built yet: the window disables it.
+    static const std::vector<Command> table = {
+        {ctl::Browse, alwaysAvailable, runBrowse},
+        {ctl::Import, alwaysAvailable, runImport},
+        {ctl::Advanced, advancedAvailable, runAdvanced},
+        {ctl::Exchange, alwaysAvailable, runExchange},
+        {ctl::New, alwaysAvailable, runNew},
+        {ctl::Copy, alwaysAvailable, runCopy},
+        {ctl::Big, alwaysAvailable, runBig},
+        {ctl::Dither, alwaysAvailable, runDither},
+        {ctl::Color, alwaysAvailable, runColor},
+        {ctl::ErrorInfo, alwaysAvailable, runErrorInfo},
+        {ctl::SaveAs, alwaysAvailable, runSaveAs},
+    };
+    return table;
+}
+
+const Command* findCommand(int id)
+{
+    for (const Command& command : commandTable())
+        if (command.id == id)
+            return &command;
+    return nullptr;
+}

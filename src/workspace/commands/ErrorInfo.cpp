@@ -1,0 +1,15 @@
+// "Error Info": how far the work image lies from the source image.
+#include "transform/ErrorInfo.h"
+#include "workspace/Workspace.h"
+#include "workspace/commands/Commands.h"
+
+CommandResult runErrorInfo(Workspace& ws)
+{
+    std::string text;
+    switch (errorInfoReport(ws.document().sourceImage(), ws.document().workImage(), text)) {
+    case ErrorInfoResult::NotValid: break;
+    case ErrorInfoResult::SizeMismatch: return ws.stop("Source and work are not same size!");
+    case ErrorInfoResult::Ok: ws.message(text, MessageIcon::None, "Error Info"); return CommandResult::ok(text);
+    }
+    return CommandResult::stopped();
+}

@@ -1,0 +1,60 @@
+// "Import": the picture named in "File" becomes the source image.
+#include <cstdio>
+
+#include "image/PictureImport.h"
+#include "workspace/Workspace.h"
+#include "workspace/commands/Commands.h"
+
+namespace {
+
+const char* const kHeaderError = "Error reading file header.  Operating system may not support this format.";
+
+const char* importFailure(ImportResult result)
+{
+    switch (result) {
+    case ImportResult::Ok: return "";
+    case ImportResult::NoMemory: return "Not enough memory (image too large)";
+    case ImportResult::ReadError:
+        return "Error reading file.  Usually hardware / permission issue.\r\nMay be a corrupt file or "
+               "non-standard format.";
+    case ImportResult::TooWide: return "The image is too wide.";
+    case ImportResult::DecodeFailed: break;
+    }
+    return "Operating system can not decompress to 24-bit color.";
+}
+
+} // namespace
+
+CommandResult runImport(Workspace& ws)
+{
+    Document& doc = ws.document();
+    PictureFile& file = doc.pictureFile();
+    const std::string path = ws.text(ctl::File);
+    std::string openError;
+    const PictureInfo info = doc.sourceImage().ProbePicture(file, path.c_str(), ws.decoder(), &openError);
+    if (info.kind == PictureKind::NotOpened) {
+        file.close();
+        // The file's name with the system's reason, as every front end shows it.
+        const std::string text = path + ": " + openError;
+        ws.message(text, MessageIcon::Error, "Error");
+        return CommandResult::failed(text);
+    }
+    if (info.dataOffset == 0 || info.kind == PictureKind::Unsupported) {
+        file.close();
+        ws.message(kHeaderError, MessageIcon::Error);
+        return CommandResult::failed(kHeaderError);
+    }
+
+    const ImportResult result = doc.sourceImage().ImportPicture(file, doc.sourceAnalysis(), info, doc.importSettings());
+    // Closed before any message: the file is free again while the person reads it.
+    file.close();
+    if (result != ImportResult::Ok) {
+        ws.message(importFailure(result), MessageIcon::Warning, "Import Failed!");
+        return CommandResult::failed(importFailure(result));
+    }
+    doc.sourceAnalysis().Finish(doc.sourceImage());
+    ws.setControlText(ctl::Width, std::to_string(doc.sourceImage().width));
+    ws.setControlText(ctl::Height, std::to_string(doc.sourceImage().height));
+    ws.RenderSourceView();
+    return CommandResult::ok();
+}
