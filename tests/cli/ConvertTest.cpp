@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <sstream>
 
 #include "cli/Convert.h"
 #include "cli/Options.h"
+#include "chips/ChipPalette.h"
 #include "platform/QtPictureDecoder.h"
 #include "support/TestSupport.h"
 
@@ -120,6 +122,28 @@ TEST_F(Convert, GreyAndChromaScaleZeroTakeTheColourAway)
     EXPECT_FALSE(colourless(colour));
     EXPECT_TRUE(colourless(convert({"--size", "40x25", "--grey"}, 0, "hubble.jpg")));
     EXPECT_TRUE(colourless(convert({"--size", "40x25", "--chroma-scale", "0"}, 0, "hubble.jpg")));
+}
+
+// The chip named is the chip Color limits to: every pixel of the result is one of its colours,
+// and a chip with other colours (VIC-II's greys are not VDC's) would show.
+TEST_F(Convert, ColoursComeFromTheChipNamed)
+{
+    const Planes p = convert({"--chip", "VDC", "--colours", "2", "--size", "16x12"}, 0, "horse.png");
+    ASSERT_EQ(p.width, 128);
+    int count = 0;
+    const ChipColor* vdc = ChipPalettes::factoryColours(VideoChip::VDC, count);
+    ASSERT_EQ(count, 16);
+    std::set<int> used;
+    for (size_t i = 0; i < p.y.size(); ++i) {
+        int found = -1;
+        for (int k = 0; k < count && found < 0; ++k)
+            if (vdc[k].y == p.y[i] && vdc[k].u == int8_t(p.u[i]) && vdc[k].v == int8_t(p.v[i]))
+                found = k;
+        ASSERT_GE(found, 0) << "pixel " << i << " is no VDC colour: " << int(p.y[i]) << ' ' << int(int8_t(p.u[i]))
+                            << ' ' << int(int8_t(p.v[i]));
+        used.insert(found);
+    }
+    EXPECT_GE(used.size(), 3u);
 }
 
 TEST_F(Convert, AnUnwritableOutputIsExitOne)

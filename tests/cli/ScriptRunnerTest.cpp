@@ -350,3 +350,17 @@ TEST_F(ScriptOnPicture, ReportsWithoutAnIconAreNoFailure)
 }
 
 } // namespace
+
+namespace {
+
+// A button whose command is not built yet: said on standard output as the window would say it,
+// the script goes on and ends with status 1.
+TEST(ScriptCommands, PressingACommandThatIsNotBuiltSaysSo)
+{
+    const ScriptResult r = runText("press Make\nprint \"/Cell\"\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("[Pictavorn] Make is not available\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n2\n"), std::string::npos) << r.out;
+}
+
+} // namespace

@@ -493,3 +493,67 @@ TEST_F(ColourCommands, DitherWithoutPictureOrWithARefusedStrengthDoesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Color reports its progress row by row and stops in pass 1 when asked, leaving the picture.
+TEST_F(ColourCommands, ProgressRunsToTheTotalAndAStopInPassOneLeavesThePicture)
+{
+    makeWork(64, 48, 8, 8);
+    CommandResult result = ws.press(ctl::Color);
+    ASSERT_TRUE(result.done()) << result.message;
+    EXPECT_EQ(ui.progressReports, 12);   // 6 rows, two passes
+    EXPECT_EQ(ui.lastDone, 12);
+    EXPECT_EQ(ui.lastTotal, 12);
+
+    ui.messages.clear();
+    makeWork(64, 48, 8, 8, 3);
+    const std::vector<uint8_t> before = testsupport::planesOf(ws.document().workImage());
+    ui.progressReports = 0;
+    ui.stopAt = 2;
+    result = ws.press(ctl::Color);
+    EXPECT_EQ(result.status, CommandStatus::Cancelled);
+    EXPECT_EQ(testsupport::planesOf(ws.document().workImage()), before);
+    EXPECT_EQ(ws.document().workAnalysis().state, 2);
+    EXPECT_TRUE(ui.messages.empty()) << "a stop asked for is no failure to report";
+}
+
+struct ColourFailure {
+    const char* name;
+    int chip;
+    const char* perCell;
+    bool grid;   // false: the work image no longer matches its cells
+    const char* message;
+};
+
+class ColourFailures : public ColourCommands, public testing::WithParamInterface<ColourFailure> {};
+
+// The command, not the engine, words each refusal; the result carries the same words.
+TEST_P(ColourFailures, AreToldAndReturned)
+{
+    const ColourFailure& f = GetParam();
+    makeWork(64, 48, 8, 8);
+    ws.chooseItem(ctl::Chip, f.chip);
+    ws.typeText(ctl::PerCell, f.perCell);
+    if (!f.grid)
+        ws.document().workAnalysis().cellW = 16;
+    ui.messages.clear();
+    const CommandResult result = ws.press(ctl::Color);
+    EXPECT_EQ(result.status, CommandStatus::Stopped);
+    EXPECT_EQ(result.message, f.message);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, f.message);
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(Color, ColourFailures,
+                         testing::Values(ColourFailure{"Ted", 0, "2", true, "Sorry, TED not supported for Color Limit."},
+                                         ColourFailure{"FiveColours", 3, "5", true,
+                                                       "Bad max colors / cell! (should be 2, 3, or 4)."},
+                                         ColourFailure{"OneColour", 1, "1", true,
+                                                       "Bad max colors / cell! (should be 2, 3, or 4)."},
+                                         ColourFailure{"Grid", 3, "2", false,
+                                                       "Analysis data does not match work image."}),
+                         [](const testing::TestParamInfo<ColourFailure>& info) { return info.param.name; });
+
+} // namespace

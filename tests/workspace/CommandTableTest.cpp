@@ -1,0 +1,121 @@
+// The command table: which buttons have a command, what pressing one without it does, and the
+// results the commands give their callers.
+#include <gtest/gtest.h>
+
+#include "support/FakeUi.h"
+#include "support/TestSupport.h"
+#include "workspace/Workspace.h"
+
+namespace {
+
+bool isButton(const ControlSpec& def)
+{
+    return def.kind == ControlKind::Button || def.kind == ControlKind::DefaultButton;
+}
+
+TEST(CommandTable, EveryRowIsAButtonOfTheWindowAndEachButtonIsEnabledExactlyWhenUsable)
+{
+    for (const Command& command : commandTable()) {
+        const ControlSpec* def = findControl(command.id);
+        ASSERT_NE(def, nullptr) << command.id;
+        EXPECT_TRUE(isButton(*def)) << def->name;
+        EXPECT_EQ(findCommand(command.id), &command) << def->name << " has two rows";
+    }
+    FakeUi ui;
+    Workspace ws(ui, nullptr);
+    ws.initialise({});
+    for (const ControlSpec& def : controlTable()) {
+        if (isButton(def)) {
+            EXPECT_EQ(ws.control(def.id).enabled, ws.available(def.id)) << def.name;
+        }
+    }
+    EXPECT_TRUE(ws.available(ctl::Copy));
+    EXPECT_FALSE(ws.available(ctl::Make));
+}
+
+TEST(CommandTable, AButtonWithoutItsCommandSaysSoAndChangesNothing)
+{
+    FakeUi ui;
+    Workspace ws(ui, nullptr);
+    ws.initialise({});
+    ui.messages.clear();
+    const CommandResult result = ws.press(ctl::ClearFont);
+    EXPECT_EQ(result.status, CommandStatus::Stopped);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Clear (font) is not available");
+    EXPECT_EQ(ui.messages[0].caption, "Pictavorn");
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(result.message, ui.messages[0].text);
+}
+
+// A front end without the dialog of the import settings has no "Advanced...".
+struct NoDialogUi : FakeUi {
+    bool canEditImportSettings() const override { return false; }
+};
+
+TEST(CommandTable, AdvancedFollowsTheFrontEnd)
+{
+    NoDialogUi ui;
+    Workspace ws(ui, nullptr);
+    ws.initialise({});
+    EXPECT_FALSE(ws.available(ctl::Advanced));
+    EXPECT_FALSE(ws.control(ctl::Advanced).enabled);
+    EXPECT_EQ(ws.press(ctl::Advanced).status, CommandStatus::Stopped);
+
+    FakeUi withDialog;
+    Workspace other(withDialog, nullptr);
+    other.initialise({});
+    EXPECT_TRUE(other.control(ctl::Advanced).enabled);
+    EXPECT_EQ(other.press(ctl::Advanced).status, CommandStatus::Cancelled);   // FakeUi cancels
+}
+
+class CommandResults : public testing::Test {
+protected:
+    FakeUi ui;
+    Workspace ws{ui, nullptr};
+    void SetUp() override { ws.initialise({}); }
+    void makeSource()
+    {
+        testsupport::fillImage(ws.document().sourceImage(), 32, 24, 90, 5, -5);
+        ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), 8, 8), 0);
+        ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
+    }
+};
+
+// What each command gives back when there is nothing to work on, and once there is.
+TEST_F(CommandResults, NothingToWorkOnIsAStopEitherSilentOrTold)
+{
+    EXPECT_EQ(ws.press(ctl::Copy).status, CommandStatus::Stopped);
+    EXPECT_EQ(ws.press(ctl::Big).status, CommandStatus::Stopped);
+    EXPECT_EQ(ws.press(ctl::Color).status, CommandStatus::Stopped);
+    EXPECT_EQ(ws.press(ctl::SaveAs).status, CommandStatus::Stopped);
+    EXPECT_TRUE(ui.messages.empty());
+    const CommandResult exchange = ws.press(ctl::Exchange);
+    EXPECT_EQ(exchange.status, CommandStatus::Stopped);
+    EXPECT_EQ(exchange.message, "No work image to exchange!");
+
+    makeSource();
+    EXPECT_TRUE(ws.press(ctl::Copy).done());
+    EXPECT_TRUE(ws.press(ctl::Big).done());
+    const CommandResult report = ws.press(ctl::ErrorInfo);
+    ASSERT_TRUE(report.done());
+    EXPECT_EQ(report.message, ui.lastMessage());   // the report itself
+    EXPECT_EQ(ws.press(ctl::SaveAs).status, CommandStatus::Cancelled);   // no kind chosen
+    EXPECT_EQ(ws.press(ctl::Browse).status, CommandStatus::Cancelled);   // no file chosen
+}
+
+TEST_F(CommandResults, ACancelledPromptIsACancelledCommand)
+{
+    makeSource();
+    ASSERT_TRUE(ws.press(ctl::Copy).done());
+    ASSERT_EQ(ws.document().clusterSet().NewCluster(ClusterVector{}, 3), 0);
+    // A source of another grid: Copy asks before the clusters go.
+    testsupport::fillImage(ws.document().sourceImage(), 48, 24, 90, 5, -5);
+    ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), 8, 8), 0);
+    ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
+    ui.answers.push_back(Answer::Cancel);
+    EXPECT_EQ(ws.press(ctl::Copy).status, CommandStatus::Cancelled);
+    EXPECT_EQ(ws.document().workImage().width, 32);
+}
+
+} // namespace
