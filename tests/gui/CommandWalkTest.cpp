@@ -1,0 +1,71 @@
+// Every button of the window, pressed as the person would: an enabled one changes a view, a
+// control or Quick Info, or opens a window; a disabled one says it is not available yet.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+#include "GuiTestSupport.h"
+#include "app/MainDlg.h"
+#include "support/TestSupport.h"
+#include "workspace/Workspace.h"
+
+namespace {
+
+// What the person can see of the window, in a form that tells any change.
+struct Look {
+    std::map<int, std::string> texts;
+    std::map<int, int> selections;
+    std::map<int, qint64> pictures;
+    bool operator==(const Look&) const = default;
+};
+
+Look lookOf(CMainDlg& window)
+{
+    Look look;
+    for (const ControlSpec& def : controlTable()) {
+        look.texts[def.id] = window.workspace().text(def.id);
+        look.selections[def.id] = window.workspace().selection(def.id);
+        if (auto* label = window.controlAs<QLabel>(def.id))
+            look.pictures[def.id] = label->pixmap().cacheKey();
+    }
+    return look;
+}
+
+TEST(CommandWalk, EveryEnabledButtonDoesSomethingVisibleAndEveryOtherSaysWhy)
+{
+    guitest::app();
+    CMainDlg window(MonitorInfo{510, 287, 1920, 1080});
+    window.show();
+    window.workspace().setControlText(ctl::File, testsupport::sourcePath("resources/samples/camera.pgm"));
+    ASSERT_TRUE(window.workspace().press(ctl::Import).done());
+    ASSERT_TRUE(window.workspace().press(ctl::Copy).done());
+
+    int enabled = 0;
+    for (const ControlSpec& def : controlTable()) {
+        if (def.kind != ControlKind::Button && def.kind != ControlKind::DefaultButton)
+            continue;
+        auto* button = window.controlAs<QPushButton>(def.id);
+        ASSERT_NE(button, nullptr) << def.name;
+        if (!button->isEnabled()) {
+            EXPECT_EQ(button->toolTip(), QStringLiteral("Not available yet")) << def.name;
+            EXPECT_FALSE(window.workspace().available(def.id)) << def.name;
+            continue;
+        }
+        ++enabled;
+        const Look before = lookOf(window);
+        // Whatever window the command opens (a message, a file or save dialog, Big View) is
+        // closed again; that it opened is what the person sees.
+        auto opened = guitest::whenEveryModal<QDialog>([](QDialog* d) { d->reject(); });
+        button->click();
+        const bool windowOpened = opened->ran();
+        opened.reset();
+        EXPECT_TRUE(windowOpened || !(lookOf(window) == before)) << def.name << " did nothing to see";
+    }
+    EXPECT_GE(enabled, 10);
+}
+
+} // namespace
