@@ -56,6 +56,12 @@ const ControlSpec* findControl(int id);
 // Finds a control by its script name or by its id written as a number; nullptr when none.
 const ControlSpec* findControlByName(const std::string& name);
 
+// Items of the drop-down lists that the program itself chooses.
+namespace item {
+constexpr int DisplayAll = 5;   // "(all)" of both "Filter" lists: the plain colour view
+constexpr int AllCells = 1;     // "All cells" of "Item shows"
+} // namespace item
+
 // Item texts of the drop-down lists.
 const std::vector<std::string>& displayTypeNames();   // the 42 "Filter" entries
 const std::vector<std::string>& waveletTypeNames();

@@ -44,7 +44,7 @@ void Workspace::initialise(const MonitorInfo& monitor)
 
     for (int id : {int(ctl::FilterSource), int(ctl::FilterWork)}) {
         window_.find(id)->items = displayTypeNames();
-        setSelection(id, 5);   // "(all)"
+        setSelection(id, item::DisplayAll);
     }
     window_.find(ctl::WaveletType)->items = waveletTypeNames();
     window_.find(ctl::SelectArea)->items = selectAreaNames();
@@ -54,7 +54,7 @@ void Workspace::initialise(const MonitorInfo& monitor)
     setSelection(ctl::SelectShow, 0);
 
     window_.find(ctl::ItemShows)->items = itemShowsNames();
-    setSelection(ctl::ItemShows, 1);   // "All cells"
+    setSelection(ctl::ItemShows, item::AllCells);
     setControlText(ctl::NewClusters, "-1");
     setControlText(ctl::Max, formatInt(doc_.clusterSet().maxClusters));
 
