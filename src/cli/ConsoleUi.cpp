@@ -152,7 +152,7 @@ void ConsoleUi::controlChanged(int id)
 
 void ConsoleUi::beep(int frequency, int milliseconds)
 {
-    line("Beep", std::to_string(frequency) + " Hz, " + std::to_string(milliseconds) + " ms");
+    line("Beep", std::to_string(frequency) + " Hz " + std::to_string(milliseconds) + " ms");
 }
 
 void ConsoleUi::trace(const std::string& text) { line("Trace", text); }

@@ -170,3 +170,33 @@ TEST(ConsoleUi, TextsLoseCarriageReturnsAndTrailingBreaks)
 }
 
 } // namespace
+
+namespace {
+
+// "Advanced..." on the console: the queued edits act on the copy it is handed, once; without
+// any, the dialog is cancelled.
+TEST(ConsoleUi, AdvancedTakesTheQueuedEditsOnceThenCancels)
+{
+    std::ostringstream out, problems;
+    ConsoleUi ui(out, problems);
+    ImportSettings settings;
+    settings.hueBias = 7;
+    ui.queueImportSettingsEdit([](ImportSettings& s) { s.cropLeft = 3; });
+    ui.queueImportSettingsEdit([](ImportSettings& s) { s.cropLeft += 2; });
+    ASSERT_TRUE(ui.editImportSettings(settings));
+    EXPECT_EQ(settings.cropLeft, 5);
+    EXPECT_EQ(settings.hueBias, 7);
+    EXPECT_FALSE(ui.editImportSettings(settings));
+    EXPECT_EQ(settings.cropLeft, 5);
+    EXPECT_NE(out.str().find("[Advanced...] no dialog here"), std::string::npos) << out.str();
+}
+
+TEST(ConsoleUi, BeepsPrintTheirToneAndLength)
+{
+    std::ostringstream out, problems;
+    ConsoleUi ui(out, problems);
+    ui.beep(3000, 100);
+    EXPECT_EQ(out.str(), "[Beep] 3000 Hz 100 ms\n");
+}
+
+} // namespace
