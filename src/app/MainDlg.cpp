@@ -22,12 +22,15 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include "app/RasterImage.h"
+#include "app/RasterView.h"
 #include "app/UpDown.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/BigViewDlg.h"
@@ -80,16 +83,27 @@ void fitChars(QLineEdit* edit, int chars)
     edit->setFixedWidth(fm.horizontalAdvance(QLatin1Char('0')) * chars + 16);
 }
 
+// A button that asks for the style's width but can be squeezed down to its text.
+void letShrink(QPushButton* button)
+{
+    const QStyle* style = button->style();
+    const int frame = style->pixelMetric(QStyle::PM_ButtonMargin) + style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text().remove(QLatin1Char('&'))) +
+                            2 * frame);
+}
+
 bool isEdit(ControlKind kind)
 {
     return kind == ControlKind::Edit || kind == ControlKind::DigitsEdit || kind == ControlKind::ReadOnlyEdit;
 }
 
-// The picture of a view: a fixed frame the size of the largest view, the picture centred in it.
+// The picture of a view: asks for the size of the largest view and gives way down to half of it
+// on a small screen, the picture centred in it.
 QLabel* makeView(QWidget* parent)
 {
-    auto* view = new QLabel(parent);
-    view->setFixedSize(kViewWidth, kViewHeight);
+    auto* view = new CRasterView(QSize(kViewWidth, kViewHeight), parent);
+    view->setMinimumSize(kViewWidth / 2, kViewHeight / 2);
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     view->setAlignment(Qt::AlignCenter);
     view->setFrameShape(QFrame::NoFrame);
     view->setAutoFillBackground(true);
@@ -257,204 +271,237 @@ QWidget* CMainDlg::createControl(const ControlSpec& def)
 
 void CMainDlg::arrange()
 {
-    auto w = [this](int id) { return controls_.at(id); };
-    auto edit = [this](int id) { return qobject_cast<QLineEdit*>(controls_.at(id)); };
-    auto label = [this](int id) { return labels_.at(id); };
-    // An edit with its up-down arrows side by side.
-    auto withSpin = [&](int editId, int spinId) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(0);
-        row->addWidget(w(editId));
-        row->addWidget(w(spinId));
-        return row;
-    };
-
     for (int id : {ctl::CellX, ctl::CellY, ctl::WorkCellX, ctl::WorkCellY, ctl::StrengthY, ctl::StrengthU,
                    ctl::StrengthV, ctl::PerCell, ctl::NewClusters, ctl::Max, ctl::OldCount})
-        fitChars(edit(id), 4);
+        fitChars(controlAs<QLineEdit>(id), 4);
     for (int id : {ctl::OutPixel, ctl::Width, ctl::Height, ctl::YourPixel})
-        fitChars(edit(id), 6);
-    edit(ctl::Scale)->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("0.000 (000 x 000)")) + 16);
-    edit(ctl::File)->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QLatin1Char('x')) * 24);
+        fitChars(controlAs<QLineEdit>(id), 6);
+    // Buttons keep the style's width where there is room and give way to their text where there is none.
+    for (const ControlSpec& def : controlTable())
+        if (auto* button = controlAs<QPushButton>(def.id))
+            letShrink(button);
+    letShrink(about_);
 
-    // Source: the picture file, the settings of the next import and the source picture.
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(arrangeColour());
+    middle->addWidget(arrangeWork(), 1);
+    middle->addWidget(arrangeWavelet());
+
+    // A child of the window from the start: the boxes move into it without leaving the window,
+    // so the Tab key keeps the table's order.
+    auto* content = new QWidget(this);
+    auto* top = new QGridLayout(content);
+    top->addWidget(arrangeSource(), 0, 0);
+    top->addLayout(middle, 0, 1);
+    top->addWidget(arrangeClusters(), 0, 2);
+    top->addLayout(arrangeBottom(), 1, 0, 1, 3);
+    // The views take what the window gains.
+    top->setColumnStretch(0, 1);
+    top->setColumnStretch(1, 1);
+    top->setRowStretch(0, 1);
+
+    // A screen too small for every control scrolls the window's contents instead of cutting them off.
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setWidget(content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll_);
+
+    // Open with the views at their full size; the first show fits that to the screen.
+    resize(content->sizeHint());
+}
+
+QSize CMainDlg::contentsMinimumSize() const
+{
+    return scroll_->widget()->minimumSizeHint();
+}
+
+// Source: the picture file, the settings of the next import and the source picture.
+QGroupBox* CMainDlg::arrangeSource()
+{
     auto* source = new QGroupBox(QStringLiteral("Source"), this);
     auto* sg = new QGridLayout(source);
-    {
-        auto* file = new QHBoxLayout;
-        file->addWidget(label(ctl::File));
-        file->addWidget(w(ctl::File), 1);
-        file->addWidget(w(ctl::Browse));
-        file->addWidget(w(ctl::Import));
-        sg->addLayout(file, 0, 0, 1, 7);
+    // As wide as the settings rows below it.
+    controlAs<QLineEdit>(ctl::File)->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QLatin1Char('x')) * 18);
+    auto* file = new QHBoxLayout;
+    file->addWidget(labelOf(ctl::File));
+    file->addWidget(control(ctl::File), 1);
+    file->addWidget(control(ctl::Browse));
+    file->addWidget(control(ctl::Import));
+    file->addWidget(control(ctl::Advanced));
+    sg->addLayout(file, 0, 0, 1, 7);
 
-        sg->addWidget(label(ctl::CellX), 1, 0, Qt::AlignRight);
-        sg->addWidget(w(ctl::CellX), 1, 1);
-        sg->addWidget(label(ctl::CellY), 1, 2, Qt::AlignRight);
-        sg->addWidget(w(ctl::CellY), 1, 3);
-        sg->addWidget(label(ctl::OutPixel), 1, 4, Qt::AlignRight);
-        sg->addWidget(w(ctl::OutPixel), 1, 5);
-        sg->addWidget(w(ctl::Advanced), 1, 6);
+    // Two rows of labelled edits, one label and edit pair per two grid columns.
+    const int settings[2][3] = {{ctl::CellX, ctl::CellY, ctl::OutPixel}, {ctl::Width, ctl::Height, ctl::YourPixel}};
+    for (int row = 0; row < 2; ++row)
+        for (int pair = 0; pair < 3; ++pair) {
+            sg->addWidget(labelOf(settings[row][pair]), row + 1, 2 * pair, Qt::AlignRight);
+            sg->addWidget(control(settings[row][pair]), row + 1, 2 * pair + 1);
+        }
 
-        sg->addWidget(label(ctl::Width), 2, 0, Qt::AlignRight);
-        sg->addWidget(w(ctl::Width), 2, 1);
-        sg->addWidget(label(ctl::Height), 2, 2, Qt::AlignRight);
-        sg->addWidget(w(ctl::Height), 2, 3);
-        sg->addWidget(label(ctl::YourPixel), 2, 4, Qt::AlignRight);
-        sg->addWidget(w(ctl::YourPixel), 2, 5);
+    controlAs<QLineEdit>(ctl::Scale)->setMinimumWidth(
+        QFontMetrics(font()).horizontalAdvance(QStringLiteral("0.000 (000 x 000)")) + 16);
+    auto* scale = new QHBoxLayout;
+    scale->addWidget(labelOf(ctl::Scale));
+    scale->addWidget(control(ctl::Scale), 1);
+    scale->addWidget(control(ctl::Exchange));
+    sg->addLayout(scale, 3, 0, 1, 7);
+    // The view's own row sits on the picture, as the work filter does on the work picture.
+    auto* filter = new QHBoxLayout;
+    filter->addWidget(labelOf(ctl::FilterSource));
+    filter->addWidget(control(ctl::FilterSource), 1);
+    sg->addLayout(filter, 4, 0, 1, 7);
+    sg->addWidget(control(ctl::SourcePicture), 5, 0, 1, 7);
+    sg->setRowStretch(5, 1);
+    sg->setColumnStretch(6, 1);
+    return source;
+}
 
-        auto* scale = new QHBoxLayout;
-        scale->addWidget(label(ctl::Scale));
-        scale->addWidget(w(ctl::Scale), 1);
-        scale->addWidget(w(ctl::Exchange));
-        scale->addSpacing(8);
-        scale->addWidget(label(ctl::FilterSource));
-        scale->addWidget(w(ctl::FilterSource));
-        // The view's own row sits on the picture, as the work filter does on the work picture.
-        sg->setRowStretch(3, 1);
-        sg->addLayout(scale, 4, 0, 1, 7);
-        sg->addWidget(w(ctl::SourcePicture), 5, 0, 1, 7, Qt::AlignCenter);
-        sg->setColumnStretch(6, 1);
-    }
-
-    // Colour: the chip, the dither strengths and the colour limit.
+// Colour: the chip, the dither strengths and the colour limit.
+QGroupBox* CMainDlg::arrangeColour()
+{
     auto* colour = new QGroupBox(QStringLiteral("Colour"), this);
     auto* cg = new QGridLayout(colour);
-    {
-        auto* chip = new QHBoxLayout;
-        chip->addWidget(w(ctl::Dither));
-        chip->addWidget(w(ctl::Chip), 1);
-        chip->addWidget(w(ctl::EditPalette));
-        cg->addLayout(chip, 0, 0, 1, 6);
-        w(ctl::Chip)->setToolTip(QStringLiteral("Video chip"));
+    auto* chip = new QHBoxLayout;
+    chip->addWidget(control(ctl::Dither));
+    chip->addWidget(control(ctl::Chip), 1);
+    chip->addWidget(control(ctl::EditPalette));
+    cg->addLayout(chip, 0, 0, 1, 6);
+    control(ctl::Chip)->setToolTip(QStringLiteral("Video chip"));
 
-        cg->addWidget(label(ctl::StrengthY), 1, 0, Qt::AlignRight);
-        cg->addLayout(withSpin(ctl::StrengthY, ctl::SpinY), 1, 1);
-        cg->addWidget(label(ctl::StrengthU), 1, 2, Qt::AlignRight);
-        cg->addLayout(withSpin(ctl::StrengthU, ctl::SpinU), 1, 3);
-        cg->addWidget(label(ctl::StrengthV), 1, 4, Qt::AlignRight);
-        cg->addLayout(withSpin(ctl::StrengthV, ctl::SpinV), 1, 5);
-
-        auto* limit = new QHBoxLayout;
-        limit->addWidget(w(ctl::Color));
-        limit->addStretch(1);
-        limit->addWidget(label(ctl::PerCell));
-        limit->addWidget(w(ctl::PerCell));
-        cg->addLayout(limit, 2, 0, 1, 6);
-        for (int id : {ctl::StrengthY, ctl::StrengthU, ctl::StrengthV})
-            w(id)->setToolTip(QStringLiteral("Dither strength in percent"));
+    int column = 0;
+    for (int id : {ctl::StrengthY, ctl::StrengthU, ctl::StrengthV}) {
+        control(id)->setToolTip(QStringLiteral("Dither strength in percent"));
+        cg->addWidget(labelOf(id), 1, column++, Qt::AlignRight);
+        // The edit with its up-down arrows side by side.
+        auto* withSpin = new QHBoxLayout;
+        withSpin->setSpacing(0);
+        withSpin->addWidget(control(id));
+        withSpin->addWidget(control(findControl(id)->buddy));
+        cg->addLayout(withSpin, 1, column++);
     }
 
-    // Work: the work cell size, New / Copy, the work filter and the work picture.
+    auto* limit = new QHBoxLayout;
+    limit->addWidget(control(ctl::Color));
+    limit->addStretch(1);
+    limit->addWidget(labelOf(ctl::PerCell));
+    limit->addWidget(control(ctl::PerCell));
+    cg->addLayout(limit, 2, 0, 1, 6);
+    return colour;
+}
+
+// Work: the work cell size, New / Copy, the work filter and the work picture.
+QGroupBox* CMainDlg::arrangeWork()
+{
     auto* work = new QGroupBox(QStringLiteral("Work"), this);
     auto* wg = new QGridLayout(work);
-    {
-        wg->addWidget(label(ctl::WorkCellX), 0, 0, Qt::AlignRight);
-        wg->addWidget(w(ctl::WorkCellX), 0, 1);
-        wg->addWidget(label(ctl::WorkCellY), 0, 2, Qt::AlignRight);
-        wg->addWidget(w(ctl::WorkCellY), 0, 3);
-        wg->addWidget(w(ctl::New), 0, 4);
-        wg->addWidget(w(ctl::Copy), 0, 5);
+    wg->addWidget(labelOf(ctl::WorkCellX), 0, 0, Qt::AlignRight);
+    wg->addWidget(control(ctl::WorkCellX), 0, 1);
+    wg->addWidget(labelOf(ctl::WorkCellY), 0, 2, Qt::AlignRight);
+    wg->addWidget(control(ctl::WorkCellY), 0, 3);
+    wg->addWidget(control(ctl::New), 0, 4);
+    wg->addWidget(control(ctl::Copy), 0, 5);
 
-        auto* filter = new QHBoxLayout;
-        filter->addWidget(label(ctl::FilterWork));
-        filter->addWidget(w(ctl::FilterWork), 1);
-        filter->addWidget(w(ctl::Big));
-        wg->addLayout(filter, 1, 0, 1, 6);
+    auto* filter = new QHBoxLayout;
+    filter->addWidget(labelOf(ctl::FilterWork));
+    filter->addWidget(control(ctl::FilterWork), 1);
+    filter->addWidget(control(ctl::Big));
+    wg->addLayout(filter, 1, 0, 1, 6);
 
-        wg->setRowStretch(2, 1);
-        wg->addWidget(w(ctl::WorkPicture), 3, 0, 1, 6, Qt::AlignCenter);
-    }
-    auto* middle = new QVBoxLayout;
-    middle->addWidget(colour);
-    middle->addWidget(work, 1);
+    wg->addWidget(control(ctl::WorkPicture), 2, 0, 1, 6);
+    wg->setRowStretch(2, 1);
+    return work;
+}
 
-    // Clusters: the list, the cluster commands, the font, Make / Fast.
+// Clusters: the list, the cluster commands, the font, Make / Fast.
+QGroupBox* CMainDlg::arrangeClusters()
+{
     auto* clusters = new QGroupBox(QStringLiteral("Clusters"), this);
     auto* kg = new QGridLayout(clusters);
-    {
-        kg->addWidget(w(ctl::SelectAllInList), 0, 0, 1, 2);
-        kg->addWidget(w(ctl::ClearList), 0, 2, 1, 2);
-        auto* list = w(ctl::ClusterList);
-        list->setMinimumHeight(QFontMetrics(font()).lineSpacing() * 5);
-        kg->addWidget(list, 1, 0, 1, 4);
-        kg->setRowStretch(1, 1);
+    kg->addWidget(control(ctl::SelectAllInList), 0, 0, 1, 2);
+    kg->addWidget(control(ctl::ClearList), 0, 2, 1, 2);
+    QWidget* list = control(ctl::ClusterList);
+    list->setMinimumHeight(QFontMetrics(font()).lineSpacing() * 5);
+    kg->addWidget(list, 1, 0, 1, 4);
+    kg->setRowStretch(1, 1);
 
-        auto* shows = new QHBoxLayout;
-        shows->addWidget(label(ctl::ItemShows));
-        shows->addWidget(w(ctl::ItemShows), 1);
-        kg->addLayout(shows, 2, 0, 1, 4);
+    auto* shows = new QHBoxLayout;
+    shows->addWidget(labelOf(ctl::ItemShows));
+    shows->addWidget(control(ctl::ItemShows), 1);
+    kg->addLayout(shows, 2, 0, 1, 4);
 
-        kg->addWidget(w(ctl::FindExtreme), 3, 0, 1, 2);
-        kg->addWidget(w(ctl::FindCenter), 3, 2, 1, 2);
-        kg->addWidget(w(ctl::PreCenter), 4, 0, 1, 2);
-        kg->addWidget(w(ctl::MatchAll), 4, 2, 1, 2);
+    kg->addWidget(control(ctl::FindExtreme), 3, 0, 1, 2);
+    kg->addWidget(control(ctl::FindCenter), 3, 2, 1, 2);
+    kg->addWidget(control(ctl::PreCenter), 4, 0, 1, 2);
+    kg->addWidget(control(ctl::MatchAll), 4, 2, 1, 2);
 
-        auto* split = new QHBoxLayout;
-        split->addWidget(w(ctl::Split), 1);
-        split->addSpacing(6);
-        split->addWidget(label(ctl::NewClusters));
-        split->addWidget(w(ctl::NewClusters));
-        split->addSpacing(6);
-        split->addWidget(label(ctl::Max));
-        split->addWidget(w(ctl::Max));
-        kg->addLayout(split, 5, 0, 1, 4);
-        w(ctl::NewClusters)->setToolTip(QStringLiteral("Clusters to add; -1 for automatic"));
-        w(ctl::Max)->setToolTip(QStringLiteral("Most clusters in the font"));
+    auto* split = new QHBoxLayout;
+    split->addWidget(control(ctl::Split), 1);
+    split->addSpacing(6);
+    split->addWidget(labelOf(ctl::NewClusters));
+    split->addWidget(control(ctl::NewClusters));
+    split->addSpacing(6);
+    split->addWidget(labelOf(ctl::Max));
+    split->addWidget(control(ctl::Max));
+    kg->addLayout(split, 5, 0, 1, 4);
+    control(ctl::NewClusters)->setToolTip(QStringLiteral("Clusters to add; -1 for automatic"));
+    control(ctl::Max)->setToolTip(QStringLiteral("Most clusters in the font"));
 
-        auto* font = new QGroupBox(QStringLiteral("Font"), clusters);
-        auto* fg = new QGridLayout(font);
-        fg->addWidget(w(ctl::ViewFont), 0, 0, 1, 2);
-        fg->addWidget(w(ctl::BuildImage), 0, 2, 1, 2);
-        fg->addWidget(w(ctl::SaveFont), 1, 0);
-        fg->addWidget(w(ctl::ClearFont), 1, 1);
-        fg->addWidget(w(ctl::Old), 1, 2);
-        fg->addWidget(w(ctl::OldCount), 1, 3);
-        w(ctl::OldCount)->setToolTip(QStringLiteral("Characters in the old font"));
-        kg->addWidget(font, 6, 0, 1, 4);
+    kg->addWidget(arrangeFont(clusters), 6, 0, 1, 4);
 
-        auto* make = new QHBoxLayout;
-        make->addWidget(w(ctl::Make), 1);
-        make->addWidget(w(ctl::Fast), 1);
-        make->addWidget(w(ctl::AndDither));
-        kg->addLayout(make, 7, 0, 1, 4);
-    }
+    auto* make = new QHBoxLayout;
+    make->addWidget(control(ctl::Make), 1);
+    make->addWidget(control(ctl::Fast), 1);
+    make->addWidget(control(ctl::AndDither));
+    kg->addLayout(make, 7, 0, 1, 4);
+    return clusters;
+}
+
+// Font, inside the cluster box: view, build, save, clear and the old font.
+QGroupBox* CMainDlg::arrangeFont(QWidget* clusters)
+{
+    auto* font = new QGroupBox(QStringLiteral("Font"), clusters);
+    auto* fg = new QGridLayout(font);
+    fg->addWidget(control(ctl::ViewFont), 0, 0, 1, 2);
+    fg->addWidget(control(ctl::BuildImage), 0, 2, 1, 2);
+    fg->addWidget(control(ctl::SaveFont), 1, 0);
+    fg->addWidget(control(ctl::ClearFont), 1, 1);
+    fg->addWidget(control(ctl::Old), 1, 2);
+    fg->addWidget(control(ctl::OldCount), 1, 3);
+    control(ctl::OldCount)->setToolTip(QStringLiteral("Characters in the old font"));
+    return font;
+}
+
+QGroupBox* CMainDlg::arrangeWavelet()
+{
     auto* wavelet = new QGroupBox(QStringLiteral("Wavelet"), this);
-    {
-        auto* vg = new QHBoxLayout(wavelet);
-        vg->addWidget(label(ctl::WaveletType));
-        vg->addWidget(w(ctl::WaveletType), 1);
-        vg->addWidget(w(ctl::Apply));
-    }
-    auto* right = new QVBoxLayout;
-    right->addWidget(clusters, 1);
-    right->addWidget(wavelet);
+    auto* vg = new QHBoxLayout(wavelet);
+    vg->addWidget(labelOf(ctl::WaveletType));
+    vg->addWidget(control(ctl::WaveletType), 1);
+    vg->addWidget(control(ctl::Apply));
+    return wavelet;
+}
 
-    // Bottom row: Quick Info, the selection settings, Error Info and Save As.
+// Bottom row: Quick Info, the selection settings, Error Info and Save As.
+QHBoxLayout* CMainDlg::arrangeBottom()
+{
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(label(ctl::QuickInfo));
-    bottom->addWidget(w(ctl::QuickInfo), 1);
+    bottom->addWidget(labelOf(ctl::QuickInfo));
+    bottom->addWidget(control(ctl::QuickInfo), 1);
     bottom->addSpacing(8);
-    bottom->addWidget(label(ctl::SelectArea));
-    bottom->addWidget(w(ctl::SelectArea));
-    bottom->addWidget(label(ctl::SelectShow));
-    bottom->addWidget(w(ctl::SelectShow));
+    bottom->addWidget(labelOf(ctl::SelectArea));
+    bottom->addWidget(control(ctl::SelectArea));
+    bottom->addWidget(labelOf(ctl::SelectShow));
+    bottom->addWidget(control(ctl::SelectShow));
     bottom->addSpacing(8);
-    bottom->addWidget(w(ctl::ErrorInfo));
-    bottom->addWidget(w(ctl::SaveAs));
+    bottom->addWidget(control(ctl::ErrorInfo));
+    bottom->addWidget(control(ctl::SaveAs));
     bottom->addSpacing(8);
     bottom->addWidget(about_);
-    w(ctl::QuickInfo)->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QLatin1Char('x')) * 40);
-
-    auto* top = new QGridLayout(this);
-    top->addWidget(source, 0, 0);
-    top->addLayout(middle, 0, 1);
-    top->addLayout(right, 0, 2);
-    top->addLayout(bottom, 1, 0, 1, 3);
-    top->setColumnStretch(2, 1);
-    top->setSizeConstraint(QLayout::SetMinimumSize);
-    // Open compact: the cluster list takes whatever height the other columns leave.
-    resize(minimumSizeHint());
+    control(ctl::QuickInfo)->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QLatin1Char('x')) * 16);
+    return bottom;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -532,6 +579,10 @@ void CMainDlg::showEvent(QShowEvent* event)
     if (screenHooked_ || !windowHandle())
         return;
     screenHooked_ = true;
+    if (const QScreen* screen = windowHandle()->screen()) {
+        const QSize frame = frameGeometry().size() - size();
+        resize(size().boundedTo(screen->availableGeometry().size() - frame));
+    }
     watchScreen(windowHandle()->screen());
     connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* screen) {
         watchScreen(screen);
@@ -607,14 +658,10 @@ void CMainDlg::controlChanged(int id) { refresh(id); }
 
 void CMainDlg::showView(ViewId view, const Raster& raster)
 {
-    auto* label = qobject_cast<QLabel*>(control(view == ViewId::Source ? ctl::SourcePicture : ctl::WorkPicture));
+    auto* label = qobject_cast<CRasterView*>(control(view == ViewId::Source ? ctl::SourcePicture : ctl::WorkPicture));
     if (!label)
         return;
-    const QImage image = rasterToImage(raster);
-    if (image.isNull())
-        label->clear();
-    else
-        label->setPixmap(QPixmap::fromImage(image));
+    label->setImage(rasterToImage(raster));
     label->repaint();
 }
 

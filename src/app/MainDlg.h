@@ -13,9 +13,12 @@
 #include "workspace/UserInterface.h"
 
 class CClusterInfoDlg;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScreen;
+class QScrollArea;
 class QTreeWidget;
 class Workspace;
 
@@ -37,6 +40,8 @@ public:
     QLabel* labelOf(int id) const;
     CClusterInfoDlg* clusterInfo() const { return clusterInfo_; }
     QPushButton* aboutButton() const { return about_; }
+    // The size the controls need to show without scrolling.
+    QSize contentsMinimumSize() const;
 
     // UserInterface
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
@@ -70,6 +75,13 @@ private:
     void createControls();
     QWidget* createControl(const ControlSpec& def);
     void arrange();
+    QGroupBox* arrangeSource();
+    QGroupBox* arrangeColour();
+    QGroupBox* arrangeWork();
+    QGroupBox* arrangeClusters();
+    QGroupBox* arrangeFont(QWidget* clusters);
+    QGroupBox* arrangeWavelet();
+    QHBoxLayout* arrangeBottom();
     void refresh(int id);
     void stepSpin(int spinId, int delta);
     void watchScreen(QScreen* screen);
@@ -80,6 +92,7 @@ private:
     std::map<int, QLabel*> labels_;
     CClusterInfoDlg* clusterInfo_ = nullptr;
     QPushButton* about_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QScreen* watchedScreen_ = nullptr;
     QMetaObject::Connection screenConnection_;
     bool screenHooked_ = false;

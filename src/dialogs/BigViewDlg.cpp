@@ -13,6 +13,7 @@
 #include <QScrollArea>
 
 #include "app/RasterImage.h"
+#include "app/RasterView.h"
 #include "image/YuvImage.h"
 #include "workspace/UserInterface.h"
 
@@ -42,7 +43,7 @@ CBigViewDlg::CBigViewDlg(const CYuvImage& image, float yourPixel, float outPixel
     scale_ = new QComboBox(this);
     scale_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
-    picture_ = new QLabel;
+    picture_ = new CRasterView;
     picture_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -116,6 +117,6 @@ void CBigViewDlg::chooseScale(int entry)
                              QMessageBox::Ok);
         return;
     }
-    picture_->setPixmap(QPixmap::fromImage(rasterToImage(bitmap_)));
+    picture_->setImage(rasterToImage(bitmap_));
     picture_->setFixedSize(w, h);
 }

@@ -7,9 +7,9 @@
 #include "image/Raster.h"
 #include "workspace/BigViewModel.h"
 
+class CRasterView;
 class CYuvImage;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QScrollArea;
 
@@ -23,7 +23,7 @@ public:
     QLineEdit* pixelAspect() const { return pixelAspect_; }
     QLineEdit* displaySize() const { return displaySize_; }
     QComboBox* scale() const { return scale_; }
-    QLabel* picture() const { return picture_; }
+    CRasterView* picture() const { return picture_; }
     QSize minimumWindowSize() const { return minSize_; }
 
     // The "Scale" choice: sizes, window and picture for an entry.
@@ -39,5 +39,5 @@ private:
     QLineEdit* displaySize_;
     QComboBox* scale_;
     QScrollArea* scroll_;
-    QLabel* picture_;
+    CRasterView* picture_;
 };

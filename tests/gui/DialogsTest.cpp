@@ -9,6 +9,7 @@
 #include <QRadioButton>
 
 #include "GuiTestSupport.h"
+#include "app/RasterView.h"
 #include "dialogs/BigViewDlg.h"
 #include "dialogs/SaveImageAsDlg.h"
 #include "image/YuvImage.h"
@@ -159,7 +160,7 @@ TEST_F(BigView, ShowsSizesAspectAndTheFourScales)
 
     if (renderingWorks(image)) {
         EXPECT_TRUE(messages.empty());
-        EXPECT_EQ(dialog->picture()->pixmap().size(), QSize(266, 200));
+        EXPECT_EQ(dialog->picture()->image().size(), QSize(266, 200));
     } else {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0], QStringLiteral("Error rendering big image"));
@@ -170,7 +171,7 @@ TEST_F(BigView, ShowsSizesAspectAndTheFourScales)
     emit scale->activated(3);
     EXPECT_EQ(dialog->displaySize()->text(), QStringLiteral("532 x 400"));
     if (renderingWorks(image)) {
-        EXPECT_EQ(dialog->picture()->pixmap().size(), QSize(532, 400));
+        EXPECT_EQ(dialog->picture()->image().size(), QSize(532, 400));
     }
 }
 
@@ -196,13 +197,13 @@ TEST_F(BigView, APictureTooLargeToMakeIsReportedAndTheOldOneStays)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], QStringLiteral("Error rendering big image"));
     EXPECT_EQ(dialog->displaySize()->text(), QStringLiteral("20480 x 16"));
-    EXPECT_TRUE(dialog->picture()->pixmap().isNull());
+    EXPECT_TRUE(dialog->picture()->image().isNull());
     emit dialog->scale()->activated(0);   // 1024 x 0: nothing to show either
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(dialog->displaySize()->text(), QStringLiteral("1024 x 0"));
     emit dialog->scale()->activated(3);   // 40960 x 32
     EXPECT_EQ(messages.size(), 3u);
-    EXPECT_TRUE(dialog->picture()->pixmap().isNull());
+    EXPECT_TRUE(dialog->picture()->image().isNull());
 }
 
 TEST_F(BigView, AnEmptyImageOrABadPixelLeavesTheDialogBlank)

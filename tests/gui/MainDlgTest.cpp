@@ -14,6 +14,7 @@
 
 #include "GuiTestSupport.h"
 #include "app/MainDlg.h"
+#include "app/RasterView.h"
 #include "app/UpDown.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/ClusterInfoDlg.h"
@@ -395,17 +396,17 @@ TEST_F(MainWindow, ViewsShowTheRasterTheyAreGiven)
     raster.setPixel(4, 2, 255, 0, 0);
     raster.setPixel(0, 0, 0, 0, 255);
     window->showView(ViewId::Work, raster);
-    auto* view = window->controlAs<QLabel>(ctl::WorkPicture);
-    const QImage shown = view->pixmap().toImage();
+    auto* view = window->controlAs<CRasterView>(ctl::WorkPicture);
+    const QImage shown = view->image();
     ASSERT_EQ(shown.size(), QSize(5, 3));
     EXPECT_EQ(QColor(shown.pixel(4, 2)), QColor(255, 0, 0));
     EXPECT_EQ(QColor(shown.pixel(0, 0)), QColor(0, 0, 255));
-    EXPECT_TRUE(window->controlAs<QLabel>(ctl::SourcePicture)->pixmap().isNull());
+    EXPECT_TRUE(window->controlAs<CRasterView>(ctl::SourcePicture)->image().isNull());
 
     Raster packed(2, 1, 24);
     packed.setPixel(1, 0, 10, 200, 30);
     window->showView(ViewId::Source, packed);
-    const QImage source = window->controlAs<QLabel>(ctl::SourcePicture)->pixmap().toImage();
+    const QImage source = window->controlAs<CRasterView>(ctl::SourcePicture)->image();
     EXPECT_EQ(QColor(source.pixel(1, 0)), QColor(10, 200, 30));
 }
 
@@ -582,6 +583,30 @@ TEST_F(MainWindow, EscapeDuringACommandAsksItToStopOnce)
     EXPECT_FALSE(window->progress(1, 10));
     EXPECT_TRUE(window->isVisible());   // Escape stops the command, not the window
     EXPECT_TRUE(window->progress(2, 10));
+}
+
+} // namespace
+
+namespace {
+
+// The focus chain, which the Tab key follows, runs through the controls in the table's order,
+// whichever boxes the window arranges them in.
+TEST_F(MainWindow, TabFollowsTheControlTable)
+{
+    std::map<QWidget*, int> ids;
+    for (const ControlSpec& def : controlTable())
+        ids[window->control(def.id)] = def.id;
+    std::vector<int> chain;
+    QWidget* w = window->control(controlTable().front().id);
+    do {
+        if (auto it = ids.find(w); it != ids.end())
+            chain.push_back(it->second);
+        w = w->nextInFocusChain();
+    } while (w != window->control(controlTable().front().id) && chain.size() <= ids.size());
+    std::vector<int> table;
+    for (const ControlSpec& def : controlTable())
+        table.push_back(def.id);
+    EXPECT_EQ(chain, table);
 }
 
 } // namespace
