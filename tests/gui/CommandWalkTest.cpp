@@ -5,11 +5,11 @@
 #include <map>
 
 #include <QDialog>
-#include <QLabel>
 #include <QPushButton>
 
 #include "GuiTestSupport.h"
 #include "app/MainDlg.h"
+#include "app/RasterView.h"
 #include "support/TestSupport.h"
 #include "workspace/Workspace.h"
 
@@ -29,8 +29,8 @@ Look lookOf(CMainDlg& window)
     for (const ControlSpec& def : controlTable()) {
         look.texts[def.id] = window.workspace().text(def.id);
         look.selections[def.id] = window.workspace().selection(def.id);
-        if (auto* label = window.controlAs<QLabel>(def.id))
-            look.pictures[def.id] = label->pixmap().cacheKey();
+        if (auto* view = window.controlAs<CRasterView>(def.id))
+            look.pictures[def.id] = view->image().cacheKey();
     }
     return look;
 }
