@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/Options.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -214,6 +215,23 @@ TEST(ImportOptions, ARefusedValueLeavesTheSettingAlone)
     EXPECT_FALSE(findImportOption("grey")->apply(s, "yes", error));
     EXPECT_TRUE(findImportOption("grey")->apply(s, "on", error));
     EXPECT_EQ(s.forceGrey, 1);
+}
+
+// README.md shows the options of convert between two marks; the table there is what the
+// option table prints, so the two cannot drift apart.
+TEST(ConvertOptions, ReadmeShowsTheOptionTable)
+{
+    const std::vector<uint8_t> bytes = testsupport::readFile(testsupport::sourcePath("README.md"));
+    const std::string readme(bytes.begin(), bytes.end());
+    const std::string begin = "<!-- convert options: begin -->\n";
+    const std::string end = "<!-- convert options: end -->";
+    const size_t from = readme.find(begin);
+    const size_t to = readme.find(end);
+    ASSERT_NE(from, std::string::npos) << "README.md lacks " << begin;
+    ASSERT_NE(to, std::string::npos) << "README.md lacks " << end;
+    const std::string shown = readme.substr(from + begin.size(), to - from - begin.size());
+    EXPECT_EQ(shown, convertOptionsMarkdown()) << "README.md should show, between the marks:\n"
+                                               << convertOptionsMarkdown();
 }
 
 TEST(NumberParsing, WholeTextOnly)
