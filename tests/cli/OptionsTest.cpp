@@ -137,6 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"a.jpg", "b.ppm", "--frobnicate"}, "unknown option --frobnicate"},
         BadCase{{"a.jpg", "b.ppm", "--cell"}, "--cell needs a value"},
         BadCase{{"a.jpg", "b.ppm", "--report=yes"}, "takes no value"},
+        BadCase{{"a.jpg", "b.ppm", "--grey=on"}, "--grey takes no value"},
+        BadCase{{"a.jpg", "b.ppm", "--dump", ""}, "--dump needs a file name"},
+        BadCase{{"a.jpg", "b.ppm", "--preview="}, "--preview needs a file name"},
         BadCase{{"a.jpg", "b.ppm", "--cell", "8"}, "is not WxH"},
         BadCase{{"a.jpg", "b.ppm", "--cell", "0x8"}, "out of range"},
         BadCase{{"a.jpg", "b.ppm", "--cell", "16x32"}, "out of range"},   // 512 pixels per cell
