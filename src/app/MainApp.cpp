@@ -3,19 +3,30 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "app/MainDlg.h"
 #include "workspace/Workspace.h"
 
 namespace {
 
-// A picture named on the command line: the first argument that is not an option.
-QString pictureArgument(const QStringList& arguments)
+// Qt ends the program when no platform can show a window (no display, or an unusable one).
+// While the application starts, its messages are held back, so that such an end reads as
+// one line and a status of 1; once it has started they are printed as they were.
+std::vector<QString>* startMessages = nullptr;
+
+void holdStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        if (!arguments[i].startsWith(QLatin1Char('-')))
-            return arguments[i];
-    return QString();
+    if (type == QtFatalMsg) {
+        std::fputs("pictavorn: cannot open the window: no display "
+                   "(use \"pictavorn convert\" or \"pictavorn run\" without one)\n",
+                   stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    startMessages->push_back(qFormatLogMessage(type, context, text));
 }
 
 // PICTAVORN_SCREENSHOT=FILE writes a picture of the window once it is up and ends the program;
@@ -55,19 +66,25 @@ void scheduleScreenshot(CMainDlg& window)
 
 } // namespace
 
-int guiMain(int argc, char** argv)
+int guiMain(int argc, char** argv, const std::string& picture)
 {
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    std::vector<QString> held;
+    startMessages = &held;
+    const QtMessageHandler previous = qInstallMessageHandler(holdStartMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
+    startMessages = nullptr;
+    for (const QString& text : held)
+        std::fprintf(stderr, "%s\n", qPrintable(text));
     QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
 
     CMainDlg window;
-    const QString picture = pictureArgument(QApplication::arguments());
-    if (!picture.isEmpty()) {
+    if (!picture.empty()) {
         // Imported once the window is on the screen, so its messages have a parent to sit on.
         QTimer::singleShot(0, &window, [&window, picture] {
-            window.workspace().setControlText(ctl::File, picture.toStdString());
+            window.workspace().setControlText(ctl::File, picture);
             window.workspace().press(ctl::Import);
         });
     }

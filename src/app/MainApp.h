@@ -1,5 +1,8 @@
 #pragma once
 // The application object: starts the main window and ends the process when it closes.
 
-// Opens the window (with a picture to import when one is given); returns the exit status.
-int guiMain(int argc, char** argv);
+#include <string>
+
+// Opens the window, importing picture unless it is ""; returns the exit status. Without a
+// display to open it on, says so and returns 1.
+int guiMain(int argc, char** argv, const std::string& picture);

@@ -1,8 +1,7 @@
 #include "cli/Cli.h"
 
-#include <cstring>
+#include <filesystem>
 #include <iostream>
-#include <string>
 #include <vector>
 
 #include "cli/Convert.h"
@@ -11,42 +10,43 @@
 #include "platform/QtPictureDecoder.h"
 #include "workspace/UserInterface.h"
 
-bool isCommandLine(int argc, char** argv)
+namespace {
+
+constexpr const char* kSeeHelp = " (see pictavorn --help)\n";
+
+// "pictavorn 1.8": the version number of the About box.
+std::string versionLine()
 {
-    if (argc < 2)
-        return false;
-    const char* a = argv[1];
-    return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0 || std::strcmp(a, "--version") == 0 ||
-           std::strcmp(a, "run") == 0 || std::strcmp(a, "convert") == 0;
+    const std::string about = kVersionText;
+    return "pictavorn " + about.substr(about.rfind(' ') + 1);
 }
 
-int cliMain(int argc, char** argv)
+bool isOption(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
+
+bool isFile(const std::string& path)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    const std::string& command = args.at(0);
-    if (command == "--help" || command == "-h") {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec) && !std::filesystem::is_directory(path, ec);
+}
+
+int runMain(const std::vector<std::string>& args)
+{
+    if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
         std::cout << helpText();
         return 0;
     }
-    if (command == "--version") {
-        std::cout << kVersionText << '\n';
-        return 0;
+    if (args.size() != 2) {
+        std::cerr << "pictavorn: usage: pictavorn run SCRIPT|-  (see pictavorn --help)\n";
+        return 2;
     }
     QtPictureDecoder decoder;
-    if (command == "run") {
-        if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
-            std::cout << helpText();
-            return 0;
-        }
-        if (args.size() != 2) {
-            std::cerr << "pictavorn: usage: pictavorn run SCRIPT|-  (see pictavorn --help)\n";
-            return 2;
-        }
-        const int status = runScriptFile(args[1], std::cout, std::cerr, &decoder);
-        std::cout.flush();
-        return status;
-    }
-    // convert
+    const int status = runScriptFile(args[1], std::cout, std::cerr, &decoder);
+    std::cout.flush();
+    return status;
+}
+
+int convertMain(const std::vector<std::string>& args)
+{
     ConvertOptions options;
     std::string error;
     if (!parseConvertArguments(std::vector<std::string>(args.begin() + 1, args.end()), options, error)) {
@@ -54,10 +54,53 @@ int cliMain(int argc, char** argv)
         return 2;
     }
     if (options.help) {
-        std::cout << helpText();
+        std::cout << convertHelpText();
         return 0;
     }
+    QtPictureDecoder decoder;
     const int status = runConvert(options, std::cout, std::cerr, &decoder);
     std::cout.flush();
     return status;
+}
+
+} // namespace
+
+std::optional<int> frontDoor(int argc, char** argv, std::string& picture)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    picture.clear();
+    if (args.empty())
+        return std::nullopt;
+    if (args[0] == "run")
+        return runMain(args);
+    if (args[0] == "convert")
+        return convertMain(args);
+
+    // The window's arguments: at most one picture.
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            std::cout << helpText();
+            return 0;
+        }
+        if (a == "--version") {
+            std::cout << versionLine() << '\n';
+            return 0;
+        }
+    }
+    for (const std::string& a : args)
+        if (isOption(a)) {
+            std::cerr << "pictavorn: unknown option " << a << kSeeHelp;
+            return 2;
+        }
+    // A word that names no file is more likely a mistyped command than a missing picture.
+    if (!isFile(args[0])) {
+        std::cerr << "pictavorn: unknown command \"" << args[0] << '"' << kSeeHelp;
+        return 2;
+    }
+    if (args.size() > 1) {
+        std::cerr << "pictavorn: the window opens one picture, not " << args.size() << kSeeHelp;
+        return 2;
+    }
+    picture = args[0];
+    return std::nullopt;
 }

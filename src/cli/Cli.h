@@ -1,7 +1,10 @@
 #pragma once
-// The command line: --help, --version, "run SCRIPT" and "convert INPUT OUTPUT".
+// The front door of the program: the window, --help, --version, "run SCRIPT" and
+// "convert INPUT OUTPUT".
 
-// True when the arguments ask for the command line rather than the window.
-bool isCommandLine(int argc, char** argv);
-// Runs the command line; returns the process exit status.
-int cliMain(int argc, char** argv);
+#include <optional>
+#include <string>
+
+// Reads the arguments and does what they ask for, unless it is the window: then nothing is
+// returned and picture holds the picture to import ("" for none). Otherwise the exit status.
+std::optional<int> frontDoor(int argc, char** argv, std::string& picture);

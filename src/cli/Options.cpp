@@ -1,11 +1,14 @@
 #include "cli/Options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 
+#include "cli/ImageExport.h"
 #include "image/YuvImage.h"
+#include "output/FileKinds.h"
 
 bool parseInteger(const std::string& text, long long& value)
 {
@@ -92,18 +95,27 @@ bool byteIn(const std::string& value, uint8_t& out, std::string& error)
     return true;
 }
 
-bool applyCrop(ImportSettings& s, const std::string& value, std::string& error)
+// count whole numbers separated by commas, each from low to high.
+bool listIn(const std::string& value, int count, const char* shape, long long low, long long high, const char* range,
+            std::vector<long long>& v, std::string& error)
 {
-    std::vector<long long> v;
-    if (!parseList(value, 4, v)) {
-        error = quoted(value) + " is not L,R,T,B (four whole numbers)";
+    if (!parseList(value, count, v)) {
+        error = quoted(value) + " is not " + shape;
         return false;
     }
     for (long long x : v)
-        if (x < 0 || x > 1000000000) {
-            error = value + " is out of range (each 0 or more)";
+        if (x < low || x > high) {
+            error = value + " is out of range (" + range + ")";
             return false;
         }
+    return true;
+}
+
+bool applyCrop(ImportSettings& s, const std::string& value, std::string& error)
+{
+    std::vector<long long> v;
+    if (!listIn(value, 4, "L,R,T,B (four whole numbers)", 0, 1000000000, "each 0 or more", v, error))
+        return false;
     s.cropLeft = int32_t(v[0]);
     s.cropRight = int32_t(v[1]);
     s.cropTop = int32_t(v[2]);
@@ -188,22 +200,202 @@ std::string lower(std::string s)
     return s;
 }
 
-const char* formatExtension(OutputFormat f)
+// "a, b or c"
+std::string listOf(const std::vector<std::string>& items)
 {
-    switch (f) {
-    case OutputFormat::Bmp24:
-    case OutputFormat::Bmp8: return "bmp";
-    case OutputFormat::Ppm: return "ppm";
-    case OutputFormat::Pgm: return "pgm";
-    case OutputFormat::None: break;
-    }
-    return "";
+    std::string s;
+    for (size_t i = 0; i < items.size(); ++i)
+        s += (i == 0 ? "" : i + 1 == items.size() ? " or " : ", ") + items[i];
+    return s;
 }
 
-bool pictureExtension(const std::string& path)
+// The formats convert names ("bmp8"; described: "bmp8 (8-bit grey BMP)"), in the order of the
+// file kinds.
+std::vector<std::string> formatNames(bool described)
 {
-    const std::string ext = fileExtension(path);
-    return ext == "png" || ext == "ppm" || ext == "bmp";
+    std::vector<std::string> names;
+    for (const FileKind& k : fileKinds())
+        if (k.formatName)
+            names.push_back(std::string(k.formatName) + (described ? std::string(" (") + k.description + ")" : ""));
+    return names;
+}
+
+// The kinds convert tells by an output's extension: the first of each extension.
+std::vector<const FileKind*> kindsByExtension()
+{
+    std::vector<const FileKind*> kinds;
+    for (const FileKind& k : fileKinds())
+        if (k.formatName && fileKindByExtension(k.extension) == &k)
+            kinds.push_back(&k);
+    return kinds;
+}
+
+bool applyFormat(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    const FileKind* kind = fileKindByFormatName(value);
+    if (!kind) {
+        error = "unknown format " + quoted(value) + " (" + listOf(formatNames(false)) + ")";
+        return false;
+    }
+    o.format = OutputFormat(kind->saveType);
+    return true;
+}
+
+bool applyCell(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    long long w = 0, h = 0;
+    if (!parsePair(value, w, h)) {
+        error = quoted(value) + " is not WxH (two whole numbers)";
+        return false;
+    }
+    if (w < 1 || h < 1 || w * h > 256) {
+        error = value + " is out of range (W, H at least 1, W*H at most 256)";
+        return false;
+    }
+    o.cellWidth = int(w);
+    o.cellHeight = int(h);
+    return true;
+}
+
+bool applyOutPixel(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    double r = 0;
+    if (!parseDecimal(value, r) || !(r > 0)) {
+        error = quoted(value) + " is not a number above 0";
+        return false;
+    }
+    o.outPixel = value;
+    return true;
+}
+
+bool applyChip(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    const int chip = chipPosition(value);
+    if (chip < 0) {
+        error = "unknown chip " + quoted(value) + " (TED, VDC, VIC-I or VIC-II)";
+        return false;
+    }
+    o.chip = chip;
+    return true;
+}
+
+bool applyColours(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    long long n = 0;
+    if (!parseInteger(value, n) || n < 2 || n > 4) {
+        error = quoted(value) + " is out of range (2, 3 or 4 colours per cell)";
+        return false;
+    }
+    o.colours = int(n);
+    return true;
+}
+
+bool applyStrengths(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    std::vector<long long> v;
+    if (!listIn(value, 3, "Y,U,V (three whole numbers)", 0, 100, "0..100 each", v, error))
+        return false;
+    for (int k = 0; k < 3; ++k)
+        o.strengths[k] = int(v[size_t(k)]);
+    return true;
+}
+
+template <bool ConvertOptions::*flag>
+bool applyFlag(ConvertOptions& o, const std::string&, std::string&)
+{
+    o.*flag = true;
+    return true;
+}
+
+template <std::string ConvertOptions::*path>
+bool applyPath(ConvertOptions& o, const std::string& value, std::string&)
+{
+    o.*path = value;
+    return true;
+}
+
+// An import setting as an option of convert: it fills the import settings of the options.
+ConvertOption fromImportOption(const ImportOption& option)
+{
+    return {option.name, option.argument, option.description, option.defaultText,
+            [&option](ConvertOptions& o, const std::string& value, std::string& error) {
+                return option.apply(o.import, value, error);
+            }};
+}
+
+const ConvertOption* findConvertOption(const std::string& name)
+{
+    for (const ConvertOption& o : convertOptions())
+        if (o.name == name)
+            return &o;
+    return nullptr;
+}
+
+constexpr size_t kHelpWidth = 100;   // the longest line of the help
+constexpr size_t kHelpColumn = 23;  // where an option's description starts
+
+// How many characters the last line of text has.
+size_t lastLineLength(const std::string& text)
+{
+    const size_t newline = text.rfind('\n');
+    return text.size() - (newline == std::string::npos ? 0 : newline + 1);
+}
+
+// Appends a word to the last line of out after sep, or starts a line of indent spaces for it
+// when it would pass kHelpWidth.
+void appendWord(std::string& out, const std::string& word, const char* sep, size_t indent)
+{
+    const size_t column = lastLineLength(out);
+    if (column > indent && column + std::strlen(sep) + word.size() > kHelpWidth)
+        out += '\n' + std::string(indent, ' ');
+    else if (column > indent)
+        out += sep;
+    out += word;
+}
+
+// Appends text, broken between words into lines of at most kHelpWidth.
+void appendWrapped(std::string& out, const std::string& text, size_t indent)
+{
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find(' ', start), text.size());
+        appendWord(out, text.substr(start, end - start), " ", indent);
+        start = end + 1;
+    }
+}
+
+std::string optionLines()
+{
+    std::string lines;
+    for (const ConvertOption& o : convertOptions()) {
+        lines += "  --" + o.name + (o.argument.empty() ? "" : " " + o.argument);
+        if (lastLineLength(lines) >= kHelpColumn)   // too long for the column: the description goes below
+            lines += '\n';
+        lines.append(kHelpColumn - lastLineLength(lines), ' ');
+        appendWrapped(lines, o.description, kHelpColumn);
+        if (!o.defaultText.empty())
+            appendWord(lines, "[" + o.defaultText + "]", "  ", kHelpColumn);
+        lines += '\n';
+    }
+    return lines;
+}
+
+// What convert does, its options and its exit status.
+std::string convertBody()
+{
+    std::vector<std::string> extensions;
+    for (const FileKind* k : kindsByExtension())
+        extensions.push_back(std::string(".") + k->extension + " " + k->description);
+    std::string body = "  ";
+    appendWrapped(body,
+                  "Imports INPUT with the import settings, copies it to the work image, runs Color when --colours "
+                  "is given (or Dither when --dither is given) and saves the work image as OUTPUT. The format "
+                  "comes from --format or from the extension of OUTPUT: " +
+                      listOf(extensions) + ". Options (also --NAME=VALUE):",
+                  2);
+    body += '\n';
+    body += optionLines();
+    body += "  Exit status: 0 done; 1 a step failed (its message on standard error); 2 bad options.\n";
+    return body;
 }
 
 } // namespace
@@ -237,30 +429,38 @@ const ImportOption* findImportOption(const std::string& name)
     return nullptr;
 }
 
-OutputFormat outputFormatByName(const std::string& name)
-{
-    const std::string n = lower(name);
-    if (n == "bmp")
-        return OutputFormat::Bmp24;
-    if (n == "bmp8")
-        return OutputFormat::Bmp8;
-    if (n == "ppm")
-        return OutputFormat::Ppm;
-    if (n == "pgm")
-        return OutputFormat::Pgm;
-    return OutputFormat::None;
-}
 
-OutputFormat outputFormatByExtension(const std::string& path)
+const std::vector<ConvertOption>& convertOptions()
 {
-    const std::string ext = fileExtension(path);
-    if (ext == "bmp")
-        return OutputFormat::Bmp24;
-    if (ext == "ppm")
-        return OutputFormat::Ppm;
-    if (ext == "pgm")
-        return OutputFormat::Pgm;
-    return OutputFormat::None;
+    static const std::vector<ConvertOption> table = [] {
+        std::vector<ConvertOption> t = {
+            {"format", "NAME", listOf(formatNames(true)) + "; OUTPUT must end in the format's extension", "from OUTPUT",
+             applyFormat},
+            {"cell", "WxH", "cell size in pixels, W*H at most 256", "8x8", applyCell},
+            {"out-pixel", "R", "width / height of one target pixel, above 0", "1.000", applyOutPixel},
+        };
+        for (const ImportOption& o : importOptions())
+            t.push_back(fromImportOption(o));
+        const std::vector<ConvertOption> rest = {
+            {"chip", "NAME", "TED, VDC, VIC-I or VIC-II: the chip of Color and Dither", "TED", applyChip},
+            {"colours", "N",
+             "run Color with N colours per cell (2, 3 or 4; sets \"/Cell\"); needs a chip other than TED",
+             "no Color", applyColours},
+            {"strengths", "Y,U,V", "dither strengths in percent, 0..100 each", "80,70,75", applyStrengths},
+            {"dither", "", "run Dither onto the chip's palette", "off", applyFlag<&ConvertOptions::dither>},
+            {"report", "", "print the Error Info text (work against source)", "off", applyFlag<&ConvertOptions::report>},
+            {"dump", "FILE", "write the final work image as raw planes (as the dump verb)", "none",
+             applyPath<&ConvertOptions::dumpPath>},
+            {"preview", "FILE", "write the final work image as a picture, .png, .ppm or .bmp", "none",
+             applyPath<&ConvertOptions::previewPath>},
+            {"verbose", "", "print every message and Quick Info line of the commands", "off",
+             applyFlag<&ConvertOptions::verbose>},
+            {"help", "", "print this help", "", applyFlag<&ConvertOptions::help>},
+        };
+        t.insert(t.end(), rest.begin(), rest.end());
+        return t;
+    }();
+    return table;
 }
 
 int chipPosition(const std::string& name)
@@ -283,15 +483,11 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
             positional.insert(positional.end(), args.begin() + std::ptrdiff_t(i) + 1, args.end());
             break;
         }
-        if (arg == "-h") {
-            o.help = true;
-            continue;
-        }
-        if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+        if (arg != "-h" && (arg.size() < 3 || arg.compare(0, 2, "--") != 0)) {
             positional.push_back(arg);
             continue;
         }
-        std::string name = arg.substr(2);
+        std::string name = arg == "-h" ? "help" : arg.substr(2);
         std::string value;
         bool hasValue = false;
         if (const size_t eq = name.find('='); eq != std::string::npos) {
@@ -300,111 +496,37 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
             hasValue = true;
         }
         const std::string option = "--" + name;
-
-        // Flags.
-        bool* flag = name == "dither" ? &o.dither
-                     : name == "report" ? &o.report
-                     : name == "verbose" ? &o.verbose
-                     : name == "help" ? &o.help
-                                        : nullptr;
-        if (flag || name == "grey") {
+        const ConvertOption* row = findConvertOption(name);
+        if (!row) {
+            error = "unknown option " + option;
+            return false;
+        }
+        if (row->argument.empty()) {
             if (hasValue) {
                 error = option + " takes no value";
                 return false;
             }
-            if (flag)
-                *flag = true;
-            else
-                o.import.forceGrey = 1;
-            continue;
-        }
-
-        const ImportOption* importOption = findImportOption(name);
-        static const char* const valued[] = {"cell", "out-pixel", "format", "chip", "colours",
-                                             "strengths", "dump", "preview"};
-        bool known = importOption != nullptr;
-        for (const char* v : valued)
-            known = known || name == v;
-        if (!known) {
-            error = "unknown option " + option;
-            return false;
-        }
-        if (!hasValue) {
+            value = "on";
+        } else if (!hasValue) {
             if (i + 1 >= args.size()) {
                 error = option + " needs a value";
                 return false;
             }
             value = args[++i];
         }
-
-        if (importOption) {
-            std::string why;
-            if (!importOption->apply(o.import, value, why)) {
-                error = option + ": " + why;
-                return false;
-            }
-            if (name == "luma-min")
-                lumaMinGiven = o.import.lumaMin;
-            if (name == "luma-max")
-                lumaMaxGiven = o.import.lumaMax;
-        } else if (name == "cell") {
-            long long w = 0, h = 0;
-            if (!parsePair(value, w, h)) {
-                error = option + ": " + quoted(value) + " is not WxH (two whole numbers)";
-                return false;
-            }
-            if (w < 1 || h < 1 || w * h > 256) {
-                error = option + ": " + value + " is out of range (W, H at least 1, W*H at most 256)";
-                return false;
-            }
-            o.cellWidth = int(w);
-            o.cellHeight = int(h);
-        } else if (name == "out-pixel") {
-            double r = 0;
-            if (!parseDecimal(value, r) || !(r > 0)) {
-                error = option + ": " + quoted(value) + " is not a number above 0";
-                return false;
-            }
-            o.outPixel = value;
-        } else if (name == "format") {
-            o.format = outputFormatByName(value);
-            if (o.format == OutputFormat::None) {
-                error = option + ": unknown format " + quoted(value) + " (bmp, bmp8, ppm or pgm)";
-                return false;
-            }
-        } else if (name == "chip") {
-            o.chip = chipPosition(value);
-            if (o.chip < 0) {
-                error = option + ": unknown chip " + quoted(value) + " (TED, VDC, VIC-I or VIC-II)";
-                return false;
-            }
-        } else if (name == "colours") {
-            long long n = 0;
-            if (!parseInteger(value, n) || n < 2 || n > 4) {
-                error = option + ": " + quoted(value) + " is out of range (2, 3 or 4 colours per cell)";
-                return false;
-            }
-            o.colours = int(n);
-        } else if (name == "strengths") {
-            std::vector<long long> v;
-            if (!parseList(value, 3, v)) {
-                error = option + ": " + quoted(value) + " is not Y,U,V (three whole numbers)";
-                return false;
-            }
-            for (int k = 0; k < 3; ++k) {
-                if (v[size_t(k)] < 0 || v[size_t(k)] > 100) {
-                    error = option + ": " + value + " is out of range (0..100 each)";
-                    return false;
-                }
-                o.strengths[k] = int(v[size_t(k)]);
-            }
-        } else if (name == "dump" || name == "preview") {
-            if (value.empty()) {
-                error = option + " needs a file name";
-                return false;
-            }
-            (name == "dump" ? o.dumpPath : o.previewPath) = value;
+        if (row->argument == "FILE" && value.empty()) {
+            error = option + " needs a file name";
+            return false;
         }
+        std::string why;
+        if (!row->apply(o, value, why)) {
+            error = option + ": " + why;
+            return false;
+        }
+        if (name == "luma-min")
+            lumaMinGiven = o.import.lumaMin;
+        if (name == "luma-max")
+            lumaMaxGiven = o.import.lumaMax;
     }
     if (o.help)
         return true;
@@ -417,16 +539,20 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
     o.output = positional[1];
 
     // Save As picks the file type by the name's extension, so the two have to agree.
-    const OutputFormat byExtension = outputFormatByExtension(o.output);
+    const std::string extension = fileExtension(o.output);
     if (o.format == OutputFormat::None) {
-        if (byExtension == OutputFormat::None) {
-            error = "cannot tell the format of " + quoted(o.output) + ": name it .bmp, .ppm or .pgm, or give --format";
+        const FileKind* byExtension = fileKindByExtension(extension);
+        if (!byExtension || !byExtension->formatName) {
+            std::vector<std::string> extensions;
+            for (const FileKind* k : kindsByExtension())
+                extensions.push_back(std::string(".") + k->extension);
+            error = "cannot tell the format of " + quoted(o.output) + ": name it " + listOf(extensions) +
+                    ", or give --format";
             return false;
         }
-        o.format = byExtension;
-    } else if (fileExtension(o.output) != formatExtension(o.format)) {
-        error = "the output of --format " + std::string(formatExtension(o.format)) +
-                (o.format == OutputFormat::Bmp8 ? "8" : "") + " must end in ." + formatExtension(o.format);
+        o.format = OutputFormat(byExtension->saveType);
+    } else if (const FileKind* asked = fileKindBySaveType(int(o.format)); extension != asked->extension) {
+        error = "the output of --format " + std::string(asked->formatName) + " must end in ." + asked->extension;
         return false;
     }
 
@@ -457,7 +583,7 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
         error = "--colours and --dither exclude each other (Color dithers with the colours it picks)";
         return false;
     }
-    if (!o.previewPath.empty() && !pictureExtension(o.previewPath)) {
+    if (!o.previewPath.empty() && !isPictureName(o.previewPath)) {
         error = "--preview: name the picture .png, .ppm or .bmp";
         return false;
     }
@@ -466,76 +592,67 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
 
 std::string helpText()
 {
-    std::string h =
-        "Usage:\n"
-        "  pictavorn [PICTURE]                  open the window (and import PICTURE)\n"
-        "  pictavorn convert INPUT OUTPUT [options]\n"
-        "  pictavorn run SCRIPT|-               run the window's commands from SCRIPT (- reads standard input)\n"
-        "  pictavorn --help                     this text\n"
-        "  pictavorn --version                  the version\n"
-        "\n"
-        "convert INPUT OUTPUT [options]\n"
-        "  Imports INPUT with the import settings, copies it to the work image, runs Color\n"
-        "  when --colours is given (or Dither when --dither is given) and saves the work image\n"
-        "  as OUTPUT. The format comes from --format or from the extension of OUTPUT:\n"
-        "  .bmp 24-bit colour BMP, .ppm PPM, .pgm PGM (8-bit grey scale). Options (also --NAME=VALUE):\n"
-        "  --format NAME        bmp (24-bit colour), bmp8 (8-bit grey), ppm or pgm; OUTPUT must\n"
-        "                       end in the matching extension (.bmp, .ppm, .pgm)  [from OUTPUT]\n"
-        "  --cell WxH           cell size in pixels, W*H at most 256  [8x8]\n"
-        "  --out-pixel R        width / height of one target pixel, above 0  [1.000]\n";
-    for (const ImportOption& o : importOptions()) {
-        std::string left = std::string("--") + o.name;
-        if (*o.argument)
-            left += std::string(" ") + o.argument;
-        char line[256];
-        if (left.size() > 20)   // too long for the column: the description goes below
-            std::snprintf(line, sizeof line, "  %s\n  %-20s %s  [%s]\n", left.c_str(), "", o.description,
-                          o.defaultText);
-        else
-            std::snprintf(line, sizeof line, "  %-20s %s  [%s]\n", left.c_str(), o.description, o.defaultText);
-        h += line;
+    return "Usage:\n"
+           "  pictavorn [PICTURE]                  open the window (and import PICTURE)\n"
+           "  pictavorn convert INPUT OUTPUT [options]\n"
+           "  pictavorn run SCRIPT|-               run the window's commands from SCRIPT (- reads standard input)\n"
+           "  pictavorn --help                     this text\n"
+           "  pictavorn --version                  the version\n"
+           "\n"
+           "convert INPUT OUTPUT [options]\n" +
+           convertBody() +
+           "\n"
+           "run SCRIPT|-\n"
+           "  One command per line; words as in a shell (\"double\" or 'single' quotes group, a\n"
+           "  backslash escapes, # starts a comment); blank lines are skipped. A CONTROL is named\n"
+           "  by its label (\"Cell X\", \"Cell X (work)\", \"Filter (source)\", \"New (clusters)\",\n"
+           "  \"Clear (font)\", \"Chip\", \"Old count\", ...) or by its id (1003).\n"
+           "  set CONTROL VALUE       type VALUE into an edit and leave it (\"File\" names the picture)\n"
+           "  choose CONTROL ITEM     choose a list item by its text, or by its index from 0\n"
+           "  tick CONTROL on|off     tick or clear a check box\n"
+           "  press CONTROL           press a button (\"Import\", \"Copy\", \"Color\", \"Save As...\", ...)\n"
+           "  answer yes|no|ok|cancel queue the answer of the next question; a question without\n"
+           "                          one takes its default button\n"
+           "  print CONTROL           print an edit's text, a list's chosen item, a check box's on/off\n"
+           "  export-view source|work FILE\n"
+           "                          write a view as it is shown, .png, .ppm or .bmp\n"
+           "  dump source|work|font FILE\n"
+           "                          write an image as a line \"YUV8 W H\" and the W*H bytes of Y,\n"
+           "                          of U and of V (U and V as two's-complement bytes)\n"
+           "  saveas KIND PATH        \"Save As...\" with KIND \"24-Bit Color (BMP / PPM)\",\n"
+           "                          \"8-Bit Gray scale (BMP / PGM)\", \"VIC-II Image\" or \"VDC Image\"\n"
+           "  advanced NAME VALUE     change a setting of \"Advanced...\" for the next import: NAME is\n"
+           "                          a convert option above without its dashes (crop, size,\n"
+           "                          luma-scale, ..., grey on|off)\n"
+           "  about                   show the About box\n"
+           "  Messages print as \"[Caption] text\", Quick Info as \"[Quick Info] text\", questions\n"
+           "  as \"[Caption] text\" and \"[Answer] the answer taken\". \"Browse...\" has no file\n"
+           "  dialog here (it is cancelled); \"Advanced...\" has no dialog (use advanced).\n"
+           "  There is no screen: the monitor counts as 0 x 0 mm, so \"Your Pixel\" starts at 1.000\n"
+           "  (set it with set \"Your Pixel\" VALUE).\n"
+           "  Exit status: 0 done; 1 a command reported an error; 2 the script cannot run (an unknown\n"
+           "  verb, control or item, or a script that cannot be read; nothing runs then).\n";
+}
+
+std::string convertHelpText()
+{
+    return "Usage: pictavorn convert INPUT OUTPUT [options]\n" + convertBody() +
+           "\n"
+           "EXAMPLES\n"
+           "  pictavorn convert photo.jpg out.ppm --size 40x25 --report\n"
+           "  pictavorn convert photo.jpg out.pgm --size 40x25 --luma-scale 1.2 --preview look.png\n"
+           "  pictavorn convert photo.jpg out.ppm --chip VIC-II --cell 4x8 --size 40x25 --colours 3\n";
+}
+
+std::string convertOptionsMarkdown()
+{
+    std::string table = "| option | meaning | default |\n|---|---|---|\n";
+    for (const ConvertOption& o : convertOptions()) {
+        std::string meaning;
+        for (char c : o.description)
+            meaning += c == '|' ? std::string("\\|") : std::string(1, c);
+        table += "| `--" + o.name + (o.argument.empty() ? "" : " " + o.argument) + "` | " + meaning + " | " +
+                 o.defaultText + " |\n";
     }
-    h += "  --chip NAME          TED, VDC, VIC-I or VIC-II: the chip of Color and Dither  [TED]\n"
-         "  --colours N          run Color with N colours per cell (2, 3 or 4; sets \"/Cell\");\n"
-         "                       needs a chip other than TED  [no Color]\n"
-         "  --strengths Y,U,V    dither strengths in percent, 0..100 each  [80,70,75]\n"
-         "  --dither             run Dither onto the chip's palette  [off]\n"
-         "  --report             print the Error Info text (work against source)  [off]\n"
-         "  --dump FILE          write the final work image as raw planes (as the dump verb)  [none]\n"
-         "  --preview FILE       write the final work image as a picture, .png, .ppm or .bmp  [none]\n"
-         "  --verbose            print every message and Quick Info line of the commands  [off]\n"
-         "  --help               this text\n"
-         "  Exit status: 0 done; 1 a step failed (its message on standard error); 2 bad options.\n"
-         "\n"
-         "run SCRIPT|-\n"
-         "  One command per line; words as in a shell (\"double\" or 'single' quotes group, a\n"
-         "  backslash escapes, # starts a comment); blank lines are skipped. A CONTROL is named\n"
-         "  by its label (\"Cell X\", \"Cell X (work)\", \"Filter (source)\", \"New (clusters)\",\n"
-         "  \"Clear (font)\", \"Chip\", \"Old count\", ...) or by its id (1003).\n"
-         "  set CONTROL VALUE       type VALUE into an edit and leave it (\"File\" names the picture)\n"
-         "  choose CONTROL ITEM     choose a list item by its text, or by its index from 0\n"
-         "  tick CONTROL on|off     tick or clear a check box\n"
-         "  press CONTROL           press a button (\"Import\", \"Copy\", \"Color\", \"Save As...\", ...)\n"
-         "  answer yes|no|ok|cancel queue the answer of the next question; a question without\n"
-         "                          one takes its default button\n"
-         "  print CONTROL           print an edit's text, a list's chosen item, a check box's on/off\n"
-         "  export-view source|work FILE\n"
-         "                          write a view as it is shown, .png, .ppm or .bmp\n"
-         "  dump source|work|font FILE\n"
-         "                          write an image as a line \"YUV8 W H\" and the W*H bytes of Y,\n"
-         "                          of U and of V (U and V as two's-complement bytes)\n"
-         "  saveas KIND PATH        \"Save As...\" with KIND \"24-Bit Color (BMP / PPM)\",\n"
-         "                          \"8-Bit Gray scale (BMP / PGM)\", \"VIC-II Image\" or \"VDC Image\"\n"
-         "  advanced NAME VALUE     change a setting of \"Advanced...\" for the next import: NAME is\n"
-         "                          a convert option above without its dashes (crop, size,\n"
-         "                          luma-scale, ..., grey on|off)\n"
-         "  about                   show the About box\n"
-         "  Messages print as \"[Caption] text\", Quick Info as \"[Quick Info] text\", questions\n"
-         "  as \"[Caption] text\" and \"[Answer] the answer taken\". \"Browse...\" has no file\n"
-         "  dialog here (it is cancelled); \"Advanced...\" has no dialog (use advanced).\n"
-         "  There is no screen: the monitor counts as 0 x 0 mm, so \"Your Pixel\" starts at 1.000\n"
-         "  (set it with set \"Your Pixel\" VALUE).\n"
-         "  Exit status: 0 done; 1 a command reported an error; 2 the script cannot run (an unknown\n"
-         "  verb, control or item, or a script that cannot be read; nothing runs then).\n";
-    return h;
+    return table;
 }

@@ -3,10 +3,12 @@
 // "Advanced..." edits (shared by "convert" and the script verb "advanced"), and the options
 // of "convert".
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "image/ImportSettings.h"
+#include "output/SaveSettings.h"
 #include "workspace/FileNames.h"
 
 // Whole-text numbers: no blanks, no trailing characters, no overflow.
@@ -29,12 +31,8 @@ struct ImportOption {
 const std::vector<ImportOption>& importOptions();
 const ImportOption* findImportOption(const std::string& name);
 
-// The file formats "convert" writes (the raster kinds of "Save As...").
-enum class OutputFormat { None, Bmp24, Bmp8, Ppm, Pgm };
-// "bmp", "bmp8", "ppm", "pgm" (any case); None when unknown.
-OutputFormat outputFormatByName(const std::string& name);
-// The format an output name asks for by its extension; None when it names none of them.
-OutputFormat outputFormatByExtension(const std::string& path);
+// The file formats "convert" writes: the save types of the file kinds it names.
+enum class OutputFormat : int { None = -1, Bmp24 = SaveColourBmp, Bmp8 = SaveGreyBmp, Ppm = SavePpm, Pgm = SavePgm };
 
 struct ConvertOptions {
     std::string input;
@@ -55,6 +53,18 @@ struct ConvertOptions {
     std::string previewPath;
 };
 
+// An option of "convert". The parser, the help text and the README's table of options all
+// follow these rows.
+struct ConvertOption {
+    std::string name;          // without dashes: "cell"
+    std::string argument;      // what the value looks like: "WxH"; "" for a flag
+    std::string description;
+    std::string defaultText;   // "" when the help shows none
+    // Checks value and stores it (a flag gets "on"); false with error set when it is refused.
+    std::function<bool(ConvertOptions& options, const std::string& value, std::string& error)> apply;
+};
+const std::vector<ConvertOption>& convertOptions();
+
 // Parses the words after "convert"; false with error set when they cannot run (exit 2).
 bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions& options, std::string& error);
 
@@ -63,3 +73,7 @@ int chipPosition(const std::string& name);
 
 // The text of "pictavorn --help".
 std::string helpText();
+// The text of "pictavorn convert --help": convert alone, with examples.
+std::string convertHelpText();
+// The options of convert as the Markdown table README.md shows.
+std::string convertOptionsMarkdown();

@@ -41,6 +41,223 @@ std::string joinWords(const std::vector<std::string>& words)
     return s;
 }
 
+using Command = ScriptRunner::Command;
+using Verb = ScriptRunner::Verb;
+using Image = ScriptRunner::Image;
+using Words = std::vector<std::string>;
+
+bool isButton(ControlKind k) { return k == ControlKind::Button || k == ControlKind::DefaultButton; }
+bool anyKind(ControlKind) { return true; }
+
+// The control a word names when the verb takes its kind; otherwise nullptr, with error set
+// (refusal follows the control's name).
+const ControlSpec* controlOf(const std::string& name, bool (*takes)(ControlKind), const char* refusal,
+                             std::string& error)
+{
+    const ControlSpec* def = findControlByName(name);
+    if (!def) {
+        error = "unknown control " + quoted(name);
+        return nullptr;
+    }
+    if (!takes(def->kind)) {
+        error = quoted(def->name) + refusal;
+        return nullptr;
+    }
+    return def;
+}
+
+// Each reads the words of its verb (their count is checked already) into c; false with error
+// set when the line cannot run.
+
+bool parseSet(const Workspace&, const Words& words, Command& c, std::string& error)
+{
+    const ControlSpec* def = controlOf(words[1], anyKind, "", error);
+    if (!def)
+        return false;
+    if (def->kind == ControlKind::ReadOnlyEdit) {
+        error = quoted(def->name) + " is read-only";
+        return false;
+    }
+    if (!isEdit(def->kind)) {
+        error = quoted(def->name) + " is not an edit";
+        return false;
+    }
+    if (def->kind == ControlKind::DigitsEdit && words[2].find_first_not_of("0123456789") != std::string::npos) {
+        error = quoted(def->name) + " takes digits only";
+        return false;
+    }
+    c.verb = Verb::Set;
+    c.control = def->id;
+    c.text = words[2];
+    return true;
+}
+
+bool parseChoose(const Workspace& ws, const Words& words, Command& c, std::string& error)
+{
+    const ControlSpec* def =
+        controlOf(words[1], [](ControlKind k) { return k == ControlKind::DropList; }, " is not a list", error);
+    if (!def)
+        return false;
+    // The item's text as shown, then in any case, then its index.
+    const std::vector<std::string>& items = ws.control(def->id).items;
+    int index = -1;
+    for (size_t i = 0; i < items.size() && index < 0; ++i)
+        if (items[i] == words[2])
+            index = int(i);
+    for (size_t i = 0; i < items.size() && index < 0; ++i)
+        if (sameIgnoringCase(items[i], words[2]))
+            index = int(i);
+    long long n = 0;
+    if (index < 0 && parseInteger(words[2], n) && n >= 0 && n < (long long)items.size())
+        index = int(n);
+    if (index < 0) {
+        error = "no item " + quoted(words[2]) + " in " + quoted(def->name);
+        return false;
+    }
+    c.verb = Verb::Choose;
+    c.control = def->id;
+    c.index = index;
+    return true;
+}
+
+bool parseTick(const Workspace&, const Words& words, Command& c, std::string& error)
+{
+    const ControlSpec* def =
+        controlOf(words[1], [](ControlKind k) { return k == ControlKind::CheckBox; }, " is not a check box", error);
+    if (!def)
+        return false;
+    if (words[2] != "on" && words[2] != "off") {
+        error = "tick takes on or off, not " + quoted(words[2]);
+        return false;
+    }
+    c.verb = Verb::Tick;
+    c.control = def->id;
+    c.on = words[2] == "on";
+    return true;
+}
+
+bool parsePress(const Workspace&, const Words& words, Command& c, std::string& error)
+{
+    const ControlSpec* def = controlOf(words[1], isButton, " is not a button", error);
+    if (!def)
+        return false;
+    c.verb = Verb::Press;
+    c.control = def->id;
+    return true;
+}
+
+bool parseAnswer(const Workspace&, const Words& words, Command& c, std::string& error)
+{
+    if (!answerByName(words[1], c.answer)) {
+        error = "answer takes yes, no, ok or cancel, not " + quoted(words[1]);
+        return false;
+    }
+    c.verb = Verb::Answer;
+    return true;
+}
+
+bool parsePrint(const Workspace&, const Words& words, Command& c, std::string& error)
+{
+    const ControlSpec* def = controlOf(
+        words[1], [](ControlKind k) { return !isButton(k); }, " is a button: it has nothing to print", error);
+    if (!def)
+        return false;
+    c.verb = Verb::Print;
+    c.control = def->id;
+    return true;
+}
+
+// export-view and dump: an image (dump also knows the font) and a file.
+bool parseImageFile(const Workspace&, const Words& words, Command& c, std::string& error)
+{
+    const std::string& verb = words[0];
+    const bool view = verb == "export-view";
+    if (words[1] == "source")
+        c.image = Image::Source;
+    else if (words[1] == "work")
+        c.image = Image::Work;
+    else if (words[1] == "font" && !view)
+        c.image = Image::Font;
+    else {
+        error = verb + (view ? " takes source or work, not " : " takes source, work or font, not ") + quoted(words[1]);
+        return false;
+    }
+    if (view && !isPictureName(words[2])) {
+        error = "export-view: name the picture .png, .ppm or .bmp";
+        return false;
+    }
+    if (words[2].empty()) {
+        error = verb + " needs a file name";
+        return false;
+    }
+    c.verb = view ? Verb::ExportView : Verb::Dump;
+    c.text = words[2];
+    return true;
+}
+
+bool parseSaveAs(const Workspace&, const Words& words, Command& c, std::string& error)
+{
+    c.index = saveKindByCaption(words[1]);
+    if (c.index == SaveKindNone) {
+        error = "unknown kind " + quoted(words[1]) + " (\"24-Bit Color (BMP / PPM)\", \"8-Bit Gray scale (BMP / "
+                "PGM)\", \"VIC-II Image\" or \"VDC Image\")";
+        return false;
+    }
+    if (words[2].empty()) {
+        error = "saveas needs a file name";
+        return false;
+    }
+    c.verb = Verb::SaveAs;
+    c.text = words[2];
+    return true;
+}
+
+bool parseAdvanced(const Workspace&, const Words& words, Command& c, std::string& error)
+{
+    c.option = findImportOption(words[1]);
+    if (!c.option) {
+        error = "unknown setting " + quoted(words[1]) + " of \"Advanced...\"";
+        return false;
+    }
+    ImportSettings scratch;
+    std::string why;
+    if (!c.option->apply(scratch, words[2], why)) {
+        error = std::string(c.option->name) + ": " + why;
+        return false;
+    }
+    c.verb = Verb::Advanced;
+    c.text = words[2];
+    return true;
+}
+
+bool parseAbout(const Workspace&, const Words&, Command& c, std::string&)
+{
+    c.verb = Verb::About;
+    return true;
+}
+
+struct VerbRule {
+    const char* verb;
+    size_t arity;        // words after the verb
+    const char* usage;   // shown when the count is wrong
+    bool (*parse)(const Workspace& ws, const Words& words, Command& c, std::string& error);
+};
+
+// One row per verb; a new verb is a row here, its parse function and its case in execute.
+constexpr VerbRule kVerbs[] = {
+    {"set", 2, "set CONTROL VALUE", parseSet},
+    {"choose", 2, "choose CONTROL ITEM", parseChoose},
+    {"tick", 2, "tick CONTROL on|off", parseTick},
+    {"press", 1, "press CONTROL", parsePress},
+    {"answer", 1, "answer yes|no|ok|cancel", parseAnswer},
+    {"print", 1, "print CONTROL", parsePrint},
+    {"export-view", 2, "export-view source|work FILE", parseImageFile},
+    {"dump", 2, "dump source|work|font FILE", parseImageFile},
+    {"saveas", 2, "saveas KIND PATH", parseSaveAs},
+    {"advanced", 2, "advanced NAME VALUE", parseAdvanced},
+    {"about", 0, "about", parseAbout},
+};
+
 } // namespace
 
 ScriptRunner::ScriptRunner(Workspace& workspace, ConsoleUi& ui, std::ostream& out, std::ostream& err)
@@ -50,200 +267,17 @@ ScriptRunner::ScriptRunner(Workspace& workspace, ConsoleUi& ui, std::ostream& ou
 
 bool ScriptRunner::parse(const std::vector<std::string>& words, Command& c, std::string& error) const
 {
-    const std::string& verb = words[0];
-    const size_t args = words.size() - 1;
-    auto needs = [&](size_t n, const char* usage) {
-        if (args == n)
-            return true;
-        error = std::string(args < n ? "too few" : "too many") + " words: " + usage;
-        return false;
-    };
-    auto controlOf = [&](const std::string& name) -> const ControlSpec* {
-        const ControlSpec* def = findControlByName(name);
-        if (!def)
-            error = "unknown control " + quoted(name);
-        return def;
-    };
-
-    if (verb == "set") {
-        if (!needs(2, "set CONTROL VALUE"))
-            return false;
-        const ControlSpec* def = controlOf(words[1]);
-        if (!def)
-            return false;
-        if (def->kind == ControlKind::ReadOnlyEdit) {
-            error = quoted(def->name) + " is read-only";
+    for (const VerbRule& rule : kVerbs) {
+        if (words[0] != rule.verb)
+            continue;
+        const size_t args = words.size() - 1;
+        if (args != rule.arity) {
+            error = std::string(args < rule.arity ? "too few" : "too many") + " words: " + rule.usage;
             return false;
         }
-        if (!isEdit(def->kind)) {
-            error = quoted(def->name) + " is not an edit";
-            return false;
-        }
-        if (def->kind == ControlKind::DigitsEdit && words[2].find_first_not_of("0123456789") != std::string::npos) {
-            error = quoted(def->name) + " takes digits only";
-            return false;
-        }
-        c.verb = Verb::Set;
-        c.control = def->id;
-        c.text = words[2];
-        return true;
+        return rule.parse(ws_, words, c, error);
     }
-    if (verb == "choose") {
-        if (!needs(2, "choose CONTROL ITEM"))
-            return false;
-        const ControlSpec* def = controlOf(words[1]);
-        if (!def)
-            return false;
-        if (def->kind != ControlKind::DropList) {
-            error = quoted(def->name) + " is not a list";
-            return false;
-        }
-        const std::vector<std::string>& items = ws_.control(def->id).items;
-        int index = -1;
-        for (size_t i = 0; i < items.size() && index < 0; ++i)
-            if (items[i] == words[2])
-                index = int(i);
-        for (size_t i = 0; i < items.size() && index < 0; ++i)
-            if (sameIgnoringCase(items[i], words[2]))
-                index = int(i);
-        long long n = 0;
-        if (index < 0 && parseInteger(words[2], n) && n >= 0 && n < (long long)items.size())
-            index = int(n);
-        if (index < 0) {
-            error = "no item " + quoted(words[2]) + " in " + quoted(def->name);
-            return false;
-        }
-        c.verb = Verb::Choose;
-        c.control = def->id;
-        c.index = index;
-        return true;
-    }
-    if (verb == "tick") {
-        if (!needs(2, "tick CONTROL on|off"))
-            return false;
-        const ControlSpec* def = controlOf(words[1]);
-        if (!def)
-            return false;
-        if (def->kind != ControlKind::CheckBox) {
-            error = quoted(def->name) + " is not a check box";
-            return false;
-        }
-        if (words[2] != "on" && words[2] != "off") {
-            error = "tick takes on or off, not " + quoted(words[2]);
-            return false;
-        }
-        c.verb = Verb::Tick;
-        c.control = def->id;
-        c.on = words[2] == "on";
-        return true;
-    }
-    if (verb == "press") {
-        if (!needs(1, "press CONTROL"))
-            return false;
-        const ControlSpec* def = controlOf(words[1]);
-        if (!def)
-            return false;
-        if (def->kind != ControlKind::Button && def->kind != ControlKind::DefaultButton) {
-            error = quoted(def->name) + " is not a button";
-            return false;
-        }
-        c.verb = Verb::Press;
-        c.control = def->id;
-        return true;
-    }
-    if (verb == "answer") {
-        if (!needs(1, "answer yes|no|ok|cancel"))
-            return false;
-        if (!answerByName(words[1], c.answer)) {
-            error = "answer takes yes, no, ok or cancel, not " + quoted(words[1]);
-            return false;
-        }
-        c.verb = Verb::Answer;
-        return true;
-    }
-    if (verb == "print") {
-        if (!needs(1, "print CONTROL"))
-            return false;
-        const ControlSpec* def = controlOf(words[1]);
-        if (!def)
-            return false;
-        if (def->kind == ControlKind::Button || def->kind == ControlKind::DefaultButton) {
-            error = quoted(def->name) + " is a button: it has nothing to print";
-            return false;
-        }
-        c.verb = Verb::Print;
-        c.control = def->id;
-        return true;
-    }
-    if (verb == "export-view" || verb == "dump") {
-        const bool view = verb == "export-view";
-        if (!needs(2, view ? "export-view source|work FILE" : "dump source|work|font FILE"))
-            return false;
-        if (words[1] == "source")
-            c.image = Image::Source;
-        else if (words[1] == "work")
-            c.image = Image::Work;
-        else if (words[1] == "font" && !view)
-            c.image = Image::Font;
-        else {
-            error = verb + (view ? " takes source or work, not " : " takes source, work or font, not ") +
-                    quoted(words[1]);
-            return false;
-        }
-        if (view && !isPictureName(words[2])) {
-            error = "export-view: name the picture .png, .ppm or .bmp";
-            return false;
-        }
-        if (words[2].empty()) {
-            error = verb + " needs a file name";
-            return false;
-        }
-        c.verb = view ? Verb::ExportView : Verb::Dump;
-        c.text = words[2];
-        return true;
-    }
-    if (verb == "saveas") {
-        if (!needs(2, "saveas KIND PATH"))
-            return false;
-        c.index = saveKindByCaption(words[1]);
-        if (c.index == SaveKindNone) {
-            error = "unknown kind " + quoted(words[1]) + " (\"24-Bit Color (BMP / PPM)\", \"8-Bit Gray scale (BMP / "
-                    "PGM)\", \"VIC-II Image\" or \"VDC Image\")";
-            return false;
-        }
-        if (words[2].empty()) {
-            error = "saveas needs a file name";
-            return false;
-        }
-        c.verb = Verb::SaveAs;
-        c.text = words[2];
-        return true;
-    }
-    if (verb == "advanced") {
-        if (!needs(2, "advanced NAME VALUE"))
-            return false;
-        c.option = findImportOption(words[1]);
-        if (!c.option) {
-            error = "unknown setting " + quoted(words[1]) + " of \"Advanced...\"";
-            return false;
-        }
-        ImportSettings scratch;
-        std::string why;
-        if (!c.option->apply(scratch, words[2], why)) {
-            error = std::string(c.option->name) + ": " + why;
-            return false;
-        }
-        c.verb = Verb::Advanced;
-        c.text = words[2];
-        return true;
-    }
-    if (verb == "about") {
-        if (!needs(0, "about"))
-            return false;
-        c.verb = Verb::About;
-        return true;
-    }
-    error = "unknown verb " + quoted(verb);
+    error = "unknown verb " + quoted(words[0]);
     return false;
 }
 

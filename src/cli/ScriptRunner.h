@@ -25,7 +25,7 @@ public:
     // Runs what load read; 0 when done, 1 when a command reported an error.
     int run();
 
-private:
+    // A command of the script as load reads it (the verb table fills it in).
     enum class Verb { Set, Choose, Tick, Press, Answer, Print, ExportView, Dump, SaveAs, Advanced, About };
     enum class Image { Source, Work, Font };
     struct Command {
@@ -41,6 +41,7 @@ private:
         std::string words;  // the command as written, for messages
     };
 
+private:
     bool parse(const std::vector<std::string>& words, Command& command, std::string& error) const;
     bool execute(const Command& command);   // false when it failed
     void printControl(int id);

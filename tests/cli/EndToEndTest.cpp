@@ -31,7 +31,17 @@ protected:
     // Runs the program with the arguments (and standard input from a file when given).
     Result run(const std::vector<std::string>& args, const std::string& input = std::string())
     {
-        std::string command = shellQuoted(PICTAVORN_BINARY);
+        return runWith("", args, input);
+    }
+    // As run, with no display to open a window on: a window that should not open ends the
+    // program at once instead of waiting for someone to close it.
+    Result runWithoutDisplay(const std::vector<std::string>& args)
+    {
+        return runWith("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ", args, std::string());
+    }
+    Result runWith(const std::string& prefix, const std::vector<std::string>& args, const std::string& input)
+    {
+        std::string command = prefix + shellQuoted(PICTAVORN_BINARY);
         for (const std::string& a : args) {
             command += ' ';
             command += shellQuoted(a);
@@ -60,7 +70,17 @@ TEST_F(Program, Version)
 {
     const Result r = run({"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Pictavorn Version 1.8\n");
+    EXPECT_EQ(r.out, "pictavorn 1.8\n");
+}
+
+// Where an option's line starts in a help text ("  --cell WxH  ..."), or npos.
+size_t optionLine(const std::string& help, const ConvertOption& o)
+{
+    const std::string left = "\n  --" + o.name + (o.argument.empty() ? "" : " " + o.argument);
+    size_t at = help.find(left + " ");
+    if (at == std::string::npos)
+        at = help.find(left + "\n");   // a long name has its text on the next line
+    return at;
 }
 
 TEST_F(Program, HelpDocumentsEveryOptionWithItsDefault)
@@ -69,26 +89,71 @@ TEST_F(Program, HelpDocumentsEveryOptionWithItsDefault)
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("pictavorn run SCRIPT|-"), std::string::npos);
     EXPECT_NE(r.out.find("pictavorn convert INPUT OUTPUT [options]"), std::string::npos);
-    std::vector<std::string> options = {"--format NAME", "--cell WxH", "--out-pixel R", "--chip NAME",
-                                        "--colours N", "--strengths Y,U,V", "--dither", "--report",
-                                        "--dump FILE", "--preview FILE", "--help"};
-    for (const ImportOption& o : importOptions())
-        options.push_back(std::string("--") + o.name + (*o.argument ? std::string(" ") + o.argument : ""));
-    for (const std::string& o : options) {
-        size_t at = r.out.find("\n  " + o + " ");
-        if (at == std::string::npos)
-            at = r.out.find("\n  " + o + "\n");   // a long name has its text on the next line
-        ASSERT_NE(at, std::string::npos) << o;
-        if (o != "--help") {   // every option line ends with its default in brackets
-            EXPECT_NE(r.out.find('[', at), std::string::npos) << o;
+    for (const ConvertOption& o : convertOptions()) {
+        const size_t at = optionLine(r.out, o);
+        ASSERT_NE(at, std::string::npos) << o.name;
+        if (!o.defaultText.empty()) {
+            EXPECT_NE(r.out.find("[" + o.defaultText + "]\n", at), std::string::npos) << o.name;
         }
     }
     for (const char* verb : {"set CONTROL", "choose CONTROL", "tick CONTROL", "press CONTROL", "answer yes",
                              "print CONTROL", "export-view source|work", "dump source|work|font", "saveas KIND"})
         EXPECT_NE(r.out.find(verb), std::string::npos) << verb;
     EXPECT_NE(r.out.find("\"Your Pixel\" starts at 1.000"), std::string::npos);
-    EXPECT_EQ(run({"convert", "--help"}).out, r.out);
     EXPECT_EQ(run({"run", "--help"}).out, r.out);
+    EXPECT_EQ(run({"a.jpg", "--help"}).out, r.out);
+}
+
+// convert --help is convert's part alone, every option of it, and ends in examples of convert.
+TEST_F(Program, ConvertHelpIsConvertAloneWithExamples)
+{
+    const std::string full = run({"--help"}).out;
+    const Result r = run({"convert", "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Usage: pictavorn convert INPUT OUTPUT [options]\n", 0), 0u) << r.out;
+    for (const ConvertOption& o : convertOptions())
+        EXPECT_NE(optionLine(r.out, o), std::string::npos) << o.name;
+    EXPECT_EQ(r.out.find("run SCRIPT"), std::string::npos);
+    EXPECT_EQ(r.out.find("set CONTROL"), std::string::npos);
+    EXPECT_LT(r.out.size(), full.size() / 2 + full.size() / 4);
+    const size_t examples = r.out.find("\nEXAMPLES\n");
+    ASSERT_NE(examples, std::string::npos);
+    const std::string tail = r.out.substr(examples + 10);
+    ASSERT_FALSE(tail.empty());
+    for (size_t line = 0; line < tail.size(); line = tail.find('\n', line) + 1)
+        EXPECT_EQ(tail.compare(line, 20, "  pictavorn convert "), 0) << tail.substr(line);
+    EXPECT_EQ(run({"convert", "a.jpg", "--help", "b.ppm"}).out, r.out);
+}
+
+// Arguments that ask for no command and no picture end at once with a reason (exit 2), or,
+// without a display, with the one line that says the window cannot open (exit 1).
+TEST_F(Program, TheFrontDoorRefusesWhatItCannotDo)
+{
+    const std::string picture = sample("camera.pgm");
+    const std::string noDisplay =
+        "pictavorn: cannot open the window: no display (use \"pictavorn convert\" or \"pictavorn run\" without one)\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--frobnicate"}, 2, "pictavorn: unknown option --frobnicate (see pictavorn --help)\n"},
+        {{"-x"}, 2, "pictavorn: unknown option -x (see pictavorn --help)\n"},
+        {{picture, "--frobnicate=1"}, 2, "pictavorn: unknown option --frobnicate=1 (see pictavorn --help)\n"},
+        {{"conver"}, 2, "pictavorn: unknown command \"conver\" (see pictavorn --help)\n"},
+        {{"conver", "a.jpg", "b.ppm"}, 2, "pictavorn: unknown command \"conver\" (see pictavorn --help)\n"},
+        {{dir.path()}, 2, "pictavorn: unknown command \"" + dir.path() + "\" (see pictavorn --help)\n"},
+        {{picture, sample("hubble.jpg")}, 2, "pictavorn: the window opens one picture, not 2 (see pictavorn --help)\n"},
+        {{}, 1, noDisplay},
+        {{picture}, 1, noDisplay},
+    };
+    for (const Case& c : cases) {
+        const Result r = runWithoutDisplay(c.args);
+        EXPECT_EQ(r.status, c.status) << c.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "") << c.err;
+    }
 }
 
 TEST_F(Program, ScriptFromStandardInput)

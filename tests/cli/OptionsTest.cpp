@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/Options.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -136,6 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"a.jpg", "b.ppm", "--frobnicate"}, "unknown option --frobnicate"},
         BadCase{{"a.jpg", "b.ppm", "--cell"}, "--cell needs a value"},
         BadCase{{"a.jpg", "b.ppm", "--report=yes"}, "takes no value"},
+        BadCase{{"a.jpg", "b.ppm", "--grey=on"}, "--grey takes no value"},
+        BadCase{{"a.jpg", "b.ppm", "--dump", ""}, "--dump needs a file name"},
+        BadCase{{"a.jpg", "b.ppm", "--preview="}, "--preview needs a file name"},
         BadCase{{"a.jpg", "b.ppm", "--cell", "8"}, "is not WxH"},
         BadCase{{"a.jpg", "b.ppm", "--cell", "0x8"}, "out of range"},
         BadCase{{"a.jpg", "b.ppm", "--cell", "16x32"}, "out of range"},   // 512 pixels per cell
@@ -214,6 +218,23 @@ TEST(ImportOptions, ARefusedValueLeavesTheSettingAlone)
     EXPECT_FALSE(findImportOption("grey")->apply(s, "yes", error));
     EXPECT_TRUE(findImportOption("grey")->apply(s, "on", error));
     EXPECT_EQ(s.forceGrey, 1);
+}
+
+// README.md shows the options of convert between two marks; the table there is what the
+// option table prints, so the two cannot drift apart.
+TEST(ConvertOptions, ReadmeShowsTheOptionTable)
+{
+    const std::vector<uint8_t> bytes = testsupport::readFile(testsupport::sourcePath("README.md"));
+    const std::string readme(bytes.begin(), bytes.end());
+    const std::string begin = "<!-- convert options: begin -->\n";
+    const std::string end = "<!-- convert options: end -->";
+    const size_t from = readme.find(begin);
+    const size_t to = readme.find(end);
+    ASSERT_NE(from, std::string::npos) << "README.md lacks " << begin;
+    ASSERT_NE(to, std::string::npos) << "README.md lacks " << end;
+    const std::string shown = readme.substr(from + begin.size(), to - from - begin.size());
+    EXPECT_EQ(shown, convertOptionsMarkdown()) << "README.md should show, between the marks:\n"
+                                               << convertOptionsMarkdown();
 }
 
 TEST(NumberParsing, WholeTextOnly)

@@ -1,21 +1,15 @@
 // "Save As...": the kind of file, the file name, then the writer.
 
-#include <algorithm>
-#include <cctype>
-
+#include "output/FileKinds.h"
 #include "output/RasterWriter.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
 namespace {
 
-bool endsWithIgnoringCase(const std::string& text, const std::string& tail)
-{
-    if (text.size() < tail.size())
-        return false;
-    return std::equal(tail.begin(), tail.end(), text.end() - std::ptrdiff_t(tail.size()),
-                      [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
-}
+// The table of file kinds numbers the choices as the dialog does.
+static_assert(int(SaveChoice::Colour24) == SaveKind24Bit && int(SaveChoice::Grey8) == SaveKindGrey &&
+              int(SaveChoice::Vic2) == SaveKindVic2 && int(SaveChoice::Vdc) == SaveKindVdc);
 
 // The Commodore writers come later; until then their kinds stay disabled.
 constexpr bool kVic2WriterAvailable = false;
@@ -62,20 +56,17 @@ CommandResult runSaveAs(Workspace& ws)
     request.save = true;
     request.caption = "Save As";
     request.initialPath = saveSettings.path;
-    if (kind == SaveKind24Bit) {
-        request.filter = "Windows Bitmap (*.bmp);;Linux Bitmap (*.ppm)";
-        request.defaultExtension = endsWithIgnoringCase(saveSettings.path, ".PPM") ? "ppm" : "bmp";
-    } else if (kind == SaveKindGrey) {
-        request.filter = "Windows Bitmap (*.bmp);;Linux Bitmap (*.pgm)";
-        request.defaultExtension = endsWithIgnoringCase(saveSettings.path, ".PGM") ? "pgm" : "bmp";
-    } else {
-        request.filter = "All files (*)";
-        if (!coloured)
-            return ws.stop(kind == SaveKindVic2 ? "Must assign chip Color or Build Font\r\nbefore saving VIC2 format."
-                                                : "Must assign chip Color or Build Font\r\nbefore saving VDC format.");
-    }
+    const SaveChoice choice = SaveChoice(kind);
     const bool raster = kind == SaveKind24Bit || kind == SaveKindGrey;
-    request.filterIndex = raster && request.defaultExtension != "bmp" ? 1 : 0;
+    request.filter = saveDialogFilter(choice);
+    if (raster) {
+        const ProposedExtension proposed = proposedExtension(choice, fileExtension(saveSettings.path));
+        request.defaultExtension = proposed.extension;
+        request.filterIndex = proposed.filterIndex;
+    } else if (!coloured) {
+        return ws.stop(kind == SaveKindVic2 ? "Must assign chip Color or Build Font\r\nbefore saving VIC2 format."
+                                            : "Must assign chip Color or Build Font\r\nbefore saving VDC format.");
+    }
 
     std::string chosen;
     if (!ws.ui().chooseFile(request, chosen) || chosen.empty())
@@ -83,22 +74,11 @@ CommandResult runSaveAs(Workspace& ws)
     saveSettings.path = saveDialogPath(chosen, request.defaultExtension);
 
     if (raster) {
-        const std::string ext = fileExtension(saveSettings.path);
-        if (kind == SaveKind24Bit) {
-            if (ext == "bmp")
-                saveSettings.saveType = SaveColourBmp;
-            else if (ext == "ppm")
-                saveSettings.saveType = SavePpm;
-            else
-                return ws.stop("Unknown extension for 24-bit color");
-        } else {
-            if (ext == "bmp")
-                saveSettings.saveType = SaveGreyBmp;
-            else if (ext == "pgm")
-                saveSettings.saveType = SavePgm;
-            else
-                return ws.stop("Unknown extension for 8-bit gray scale");
-        }
+        const FileKind* fileKind = fileKindByExtension(choice, fileExtension(saveSettings.path));
+        if (!fileKind)
+            return ws.stop(kind == SaveKind24Bit ? "Unknown extension for 24-bit color"
+                                                 : "Unknown extension for 8-bit gray scale");
+        saveSettings.saveType = fileKind->saveType;
         saveSettings.loadAddress = -1;
     }
 
