@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "chips/ChipPalette.h"
+#include "palette/ChipPalette.h"
 #include "chips/SubsetCache.h"
 #include "cluster/AnalysisData.h"
 #include "cluster/ClusterSet.h"

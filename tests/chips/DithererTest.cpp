@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "chips/ChipPalette.h"
+#include "palette/ChipPalette.h"
 #include "chips/Ditherer.h"
 #include "image/YuvImage.h"
 #include "support/TestSupport.h"
