@@ -54,7 +54,7 @@ void Workspace::importPicture()
         return;
     }
 
-    const ImportResult result = sourceImage.ImportPicture(pictureFile, sourceAnalysis, info, importSettings);
+    const ImportResult result = sourceImage.ImportPicture(pictureFile, AnalysisStatistics(sourceAnalysis), info, importSettings);
     // Closed before any message: the file is free again while the person reads it.
     pictureFile.close();
     if (result != ImportResult::Ok) {

@@ -81,7 +81,7 @@ protected:
             ADD_FAILURE() << "the probe refused the picture";
             return ImportResult::DecodeFailed;
         }
-        return image.ImportPicture(file, analysis, info, settings);
+        return image.ImportPicture(file, AnalysisStatistics(analysis), info, settings);
     }
     int Y(int x, int y) const { return image.yPlane[image.index(x, y)]; }
     int U(int x, int y) const { return image.uPlane[image.index(x, y)]; }
@@ -629,7 +629,7 @@ TEST_F(Import, MeaninglessProbeResultsAreRefused)
         PictureFile file;
         std::string error;
         ASSERT_TRUE(file.open(path, error));
-        const ImportResult r = image.ImportPicture(file, analysis, bad, settings);
+        const ImportResult r = image.ImportPicture(file, AnalysisStatistics(analysis), bad, settings);
         EXPECT_NE(r, ImportResult::Ok) << int(bad.kind) << " " << bad.width << "x" << bad.height;
     }
 }
