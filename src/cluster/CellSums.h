@@ -124,7 +124,8 @@ inline void sumPixels(const uint8_t* yPlane, const int8_t* uPlane, const int8_t*
                 } else {
                     coloured = u != 0 || v != 0;
                 }
-                int cu = 0, cv = 0;
+                // A grey pixel counts as 0 in the ranges; without chroma it is 0 already.
+                int cu = ChromaOf::kMeasured ? 0 : u, cv = ChromaOf::kMeasured ? 0 : v;
                 if (coloured) {
                     cu = u;
                     cv = v;
