@@ -14,6 +14,7 @@
 #include "workspace/Workspace.h"
 
 #include "BenchSupport.h"
+#include "support/Hosts.h"
 
 namespace {
 
@@ -91,19 +92,6 @@ void BM_Color160x200_4x8_M4_First(benchmark::State& s) { colour(s, 4, 4, false);
 void BM_Color160x200_4x8_M4_Second(benchmark::State& s) { colour(s, 4, 4, true); }
 
 // The engine alone, without the views the command redraws.
-struct QuietHost : ColourLimitHost {
-    bool clearClusters() override { return true; }
-    void removeSelection() override {}
-    void strengths(float& y, float& u, float& v) override
-    {
-        y = 0.8f;
-        u = 0.7f;
-        v = 0.75f;
-    }
-    void passOneDone(const CYuvImage&, const std::string&) override {}
-    void progress() override {}
-};
-
 void engine(benchmark::State& state, int cellW, int maxColours, bool warm)
 {
     Bench b(cellW, 8, maxColours);
