@@ -1,7 +1,7 @@
 // Nearest-colour table builds: every chip's whole palette, as at start-up and after an edit.
 #include <benchmark/benchmark.h>
 
-#include "chips/ChipPalette.h"
+#include "palette/ChipPalette.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "workspace/Workspace.h"
 
 #include "BenchSupport.h"
+#include "support/Hosts.h"
 
 namespace {
 
@@ -91,18 +92,6 @@ void BM_Color160x200_4x8_M4_First(benchmark::State& s) { colour(s, 4, 4, false);
 void BM_Color160x200_4x8_M4_Second(benchmark::State& s) { colour(s, 4, 4, true); }
 
 // The engine alone, without the views the command redraws.
-struct QuietHost : ColourLimitHost {
-    void removeSelection() override {}
-    void strengths(float& y, float& u, float& v) override
-    {
-        y = 0.8f;
-        u = 0.7f;
-        v = 0.75f;
-    }
-    void passOneDone(const CYuvImage&, const std::string&) override {}
-    bool progress(int, int) override { return true; }
-};
-
 void engine(benchmark::State& state, int cellW, int maxColours, bool warm)
 {
     Bench b(cellW, 8, maxColours);

@@ -3,7 +3,7 @@
 // image, whose repeated colours the costly types exploit.
 #include <benchmark/benchmark.h>
 
-#include "chips/ChipPalette.h"
+#include "palette/ChipPalette.h"
 #include "image/DisplayPalettes.h"
 #include "image/Raster.h"
 #include "image/YuvImage.h"

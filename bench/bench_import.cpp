@@ -135,7 +135,7 @@ void run(benchmark::State& state, bool timeProbe)
         const PictureInfo info = image.ProbePicture(file, p.path.c_str(), &decoder, nullptr);
         if (!timeProbe)
             state.ResumeTiming();
-        const ImportResult r = image.ImportPicture(file, analysis, info, settings);
+        const ImportResult r = image.ImportPicture(file, AnalysisStatistics(analysis), info, settings);
         file.close();
         if (r != ImportResult::Ok) {
             state.SkipWithError(("import failed with code " + std::to_string(int(r))).c_str());

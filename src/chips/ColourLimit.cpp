@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cluster/CellSums.h"
+
 namespace {
 
 bool hasPlanes(const CYuvImage& image) { return image.yPlane && image.uPlane && image.vPlane; }
@@ -73,49 +75,18 @@ int cellStatistics(const CYuvImage& image, CAnalysisData& analysis, int col, int
         return 2;
     CellStats& cell = analysis.cell(col, row);
     cell.reset();
-    // Gathered in locals: the planes are bytes, which the compiler must assume alias the record.
+    // The luma is held halved in a signed byte: below zero reads as black.
+    const auto doubledLuma = [](uint8_t stored) {
+        const int halved = int8_t(stored);
+        return halved < 0 ? 0 : 2 * halved;
+    };
+    CellSums sums;
+    NoTotals noTotals;
+    const int first = image.index(x0, y0);
+    sumPixels(image.yPlane + first, image.uPlane + first, image.vPlane + first, size_t(image.width), cw, ch,
+              doubledLuma, UvOnly{}, sums, noTotals);
+    addSums(cell, sums);
     const int8_t* yPlane = reinterpret_cast<const int8_t*>(image.yPlane);
-    int yMin = cell.y.min, yMax = cell.y.max, uMin = cell.u.min, uMax = cell.u.max, vMin = cell.v.min,
-        vMax = cell.v.max;
-    int ySum = 0, uSum = 0, vSum = 0, coloured = 0;
-    int32_t ySquares = 0, uSquares = 0, vSquares = 0;
-    for (int y = y0; y < y0 + ch; ++y) {
-        const int8_t* ys = yPlane + image.index(x0, y);
-        const int8_t* us = image.uPlane + image.index(x0, y);
-        const int8_t* vs = image.vPlane + image.index(x0, y);
-        for (int x = 0; x < cw; ++x) {
-            const int luma = ys[x] < 0 ? 0 : 2 * ys[x];
-            yMin = std::min(yMin, luma);
-            yMax = std::max(yMax, luma);
-            ySum += luma;
-            ySquares += luma * luma;
-            const int u = us[x], v = vs[x];
-            uMin = std::min(uMin, u);
-            uMax = std::max(uMax, u);
-            vMin = std::min(vMin, v);
-            vMax = std::max(vMax, v);
-            if (u != 0 || v != 0) {
-                ++coloured;
-                uSum += u;
-                vSum += v;
-                uSquares += u * u;
-                vSquares += v * v;
-            }
-        }
-    }
-    cell.y.min = uint8_t(yMin);
-    cell.y.max = uint8_t(yMax);
-    cell.y.sum = uint16_t(ySum);
-    cell.y.sumSquares = ySquares;
-    cell.u.min = int8_t(uMin);
-    cell.u.max = int8_t(uMax);
-    cell.v.min = int8_t(vMin);
-    cell.v.max = int8_t(vMax);
-    cell.u.sum = int16_t(uSum);
-    cell.v.sum = int16_t(vSum);
-    cell.u.sumSquares = uSquares;
-    cell.v.sumSquares = vSquares;
-    cell.colouredPixels = coloured;
 
     const float n = float(cw * ch);
     const float meanY = float(cell.y.sum) / n, meanU = float(cell.u.sum) / n, meanV = float(cell.v.sum) / n;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "chips/ChipPalette.h"
+#include "palette/ChipPalette.h"
 
 class CYuvImage;
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "chips/ChipPalette.h"
+#include "palette/ChipPalette.h"
 #include "chips/Ditherer.h"
 #include "chips/SubsetCache.h"
 #include "cluster/AnalysisData.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "chips/ChipPalette.h"
+#include "palette/ChipPalette.h"
 
 struct SignatureEntry {
     uint32_t signature;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "cluster/CellSums.h"
 #include "image/YuvImage.h"
 
 namespace {
@@ -318,99 +319,16 @@ int CAnalysisData::AnalyseCell(const CYuvImage& image, int col, int row)
 
     CellStats& cs = whole.cells[col + whole.width * row];
     cs.reset();
-    int yMin = 255, yMax = 0, ySum = 0, ySq = 0;
-    int cMin = 255, cMax = 0, cSum = 0, cSq = 0;
-    int uMin = 127, uMax = -128, uSum = 0, uSq = 0;
-    int vMin = 127, vMax = -128, vSum = 0, vSq = 0;
-    int coloured = 0;
     // The whole region's ranges and integer sums take the cell's at the end; its
     // single-precision sums of squares grow pixel by pixel.
-    float wySq = whole.y.sumSquares, wcSq = whole.chroma.sumSquares;
-    float wuSq = whole.u.sumSquares, wvSq = whole.v.sumSquares;
-
-    const int stride = image.width;
-    for (int py = 0; py < cellH; ++py) {
-        const size_t base = size_t(row * cellH + py) * size_t(stride) + size_t(col * cellW);
-        const uint8_t* yRow = image.yPlane + base;
-        const int8_t* uRow = image.uPlane + base;
-        const int8_t* vRow = image.vPlane + base;
-        for (int px = 0; px < cellW; ++px) {
-            const int Y = yRow[px];
-            const int U = uRow[px];
-            const int V = vRow[px];
-            yMin = std::min(yMin, Y);
-            yMax = std::max(yMax, Y);
-            ySum += Y;
-            ySq += Y * Y;
-            wySq += float(Y * Y);
-
-            const double R = Y + 1.402 * V;
-            const double G = Y - 0.714 * V - 0.343 * U;
-            const double B = Y + 1.771 * U;
-            const double hi = std::max(R, std::max(G, B));
-            const int lo = std::min(int(R), std::min(int(G), int(B)));
-            const double spread = hi - lo;
-            const int chroma = spread <= 0 ? 0 : spread >= 255 ? 255 : int(spread);
-
-            int cu = 0, cv = 0;
-            if (chroma != 0) {
-                cu = U;
-                cv = V;
-                ++coloured;
-                cSum += chroma;
-                cSq += chroma * chroma;
-                uSum += U;
-                uSq += U * U;
-                vSum += V;
-                vSq += V * V;
-                wcSq += float(chroma * chroma);
-                wuSq += float(U * U);
-                wvSq += float(V * V);
-            }
-            cMin = std::min(cMin, chroma);
-            cMax = std::max(cMax, chroma);
-            uMin = std::min(uMin, cu);
-            uMax = std::max(uMax, cu);
-            vMin = std::min(vMin, cv);
-            vMax = std::max(vMax, cv);
-        }
-    }
-    RegionStats& w = whole;
-    w.y.min = int16_t(std::min(int(w.y.min), yMin));
-    w.y.max = int16_t(std::max(int(w.y.max), yMax));
-    w.y.sum += ySum;
-    w.y.sumSquares = wySq;
-    w.chroma.min = int16_t(std::min(int(w.chroma.min), cMin));
-    w.chroma.max = int16_t(std::max(int(w.chroma.max), cMax));
-    w.chroma.sum += cSum;
-    w.chroma.sumSquares = wcSq;
-    w.u.min = int16_t(std::min(int(w.u.min), uMin));
-    w.u.max = int16_t(std::max(int(w.u.max), uMax));
-    w.u.sum += uSum;
-    w.u.sumSquares = wuSq;
-    w.v.min = int16_t(std::min(int(w.v.min), vMin));
-    w.v.max = int16_t(std::max(int(w.v.max), vMax));
-    w.v.sum += vSum;
-    w.v.sumSquares = wvSq;
-    w.colouredPixels += coloured;
-
-    cs.y.min = uint8_t(yMin);
-    cs.y.max = uint8_t(yMax);
-    cs.y.sum = uint16_t(ySum);
-    cs.y.sumSquares = ySq;
-    cs.chroma.min = uint8_t(cMin);
-    cs.chroma.max = uint8_t(cMax);
-    cs.chroma.sum = uint16_t(cSum);
-    cs.chroma.sumSquares = cSq;
-    cs.u.min = int8_t(uMin);
-    cs.u.max = int8_t(uMax);
-    cs.u.sum = int16_t(uSum);
-    cs.u.sumSquares = uSq;
-    cs.v.min = int8_t(vMin);
-    cs.v.max = int8_t(vMax);
-    cs.v.sum = int16_t(vSum);
-    cs.v.sumSquares = vSq;
-    cs.colouredPixels = coloured;
+    SquareTotals totals = squareTotalsOf(whole);
+    CellSums sums;
+    const size_t first = size_t(row * cellH) * size_t(image.width) + size_t(col * cellW);
+    sumPixels(image.yPlane + first, image.uPlane + first, image.vPlane + first, size_t(image.width), cellW, cellH,
+              StoredLuma{}, ChromaOfPixel{}, sums, totals);
+    addSums(whole, sums, true);
+    storeSquareTotals(whole, totals);
+    addSums(cs, sums);
     return 0;
 }
 

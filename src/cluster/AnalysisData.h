@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "image/CellStatisticsSink.h"
+
 class CYuvImage;
 
 // Statistics of one quantity over one cell. Unsigned for Y and chroma, signed for U and V.
@@ -98,4 +100,19 @@ public:
     int32_t cellW = 0;
     int32_t cellH = 0;
     int32_t state = 0;   // 0 empty, 1 first pass done, 2 complete, 4 colour-limited
+};
+
+// The import's first pass of the statistics, into an analysis data object (state 1 when every
+// row has come).
+class AnalysisStatistics final : public CellStatisticsSink {
+public:
+    explicit AnalysisStatistics(CAnalysisData& analysis) : analysis_(analysis) {}
+
+    bool start(int cols, int rows, int cellW, int cellH, bool grey) override;
+    void takeRow(const ImportedRow& row) override;
+    void finish() override;
+
+private:
+    CAnalysisData& analysis_;
+    bool grey_ = false;
 };

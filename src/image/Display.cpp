@@ -14,7 +14,7 @@
 #include <new>
 #include <utility>
 
-#include "chips/ChipPalette.h"
+#include "palette/ChipPalette.h"
 #include "image/DisplayPalettes.h"
 #include "image/Raster.h"
 #include "image/YuvImage.h"

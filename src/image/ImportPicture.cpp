@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "cluster/AnalysisData.h"
+#include "image/CellStatisticsSink.h"
 #include "image/ImportSettings.h"
 #include "image/PictureDecoder.h"
 #include "image/PictureFile.h"
@@ -16,17 +16,6 @@
 #include "image/YuvImage.h"
 
 namespace {
-
-// Minimum and maximum of a channel, each compared and updated on its own.
-template <typename Channel>
-inline void widen(Channel& c, int value)
-{
-    using Byte = decltype(c.min);
-    if (value < c.min)
-        c.min = Byte(value);
-    if (value > c.max)
-        c.max = Byte(value);
-}
 
 // Stored rows of the file kinds are bounded so that a handful of them stream in little memory.
 constexpr int64_t kMaxStoredRow = 12288;
@@ -90,12 +79,13 @@ private:
     int64_t used_ = 0;
 };
 
-// Converts pixels into the image planes and gathers the first-pass statistics.
+// Converts pixels into the image planes, one row at a time, and hands each finished row with
+// the chroma of its pixels to the statistics.
 class PixelSink {
 public:
-    PixelSink(CYuvImage& image, CAnalysisData& analysis, const ImportSettings& settings, bool grey)
-        : image_(image), analysis_(analysis), s_(settings), whole_(analysis.whole), grey_(grey),
-          cellW_(settings.cellWidth), cellH_(settings.cellHeight)
+    PixelSink(CYuvImage& image, CellStatisticsSink& statistics, const ImportSettings& settings, bool grey,
+              uint8_t* chromaRow)
+        : image_(image), statistics_(statistics), s_(settings), grey_(grey), chromaRow_(chromaRow)
     {
     }
 
@@ -105,8 +95,7 @@ public:
         yRow_ = image_.yPlane + at;
         uRow_ = image_.uPlane + at;
         vRow_ = image_.vPlane + at;
-        cell_ = &analysis_.cell(0, y / cellH_);
-        inCell_ = 0;
+        y_ = y;
         x_ = 0;
     }
 
@@ -121,33 +110,19 @@ public:
         else if (y > s_.lumaMax)
             y = s_.lumaMax;
         yRow_[x_] = uint8_t(y);
-
-        CellStats& cell = *cell_;
-        widen(cell.y, y);
-        cell.y.sum = uint16_t(cell.y.sum + y);
-        cell.y.sumSquares += y * y;
-        widen(whole_.y, y);
-        whole_.y.sum += y;
-        whole_.y.sumSquares += float(y * y);
-
         if (grey_) {
             uRow_[x_] = 0;
             vRow_[x_] = 0;
-            cell.chroma.min = 0;
-            cell.chroma.max = 0;
         } else {
-            colour(cell, y, yf, r, g, b);
+            colour(y, yf, r, g, b);
         }
-
         ++x_;
-        if (++inCell_ == cellW_) {
-            inCell_ = 0;
-            ++cell_;
-        }
     }
 
+    void endRow() { statistics_.takeRow({y_, x_, yRow_, uRow_, vRow_, grey_ ? nullptr : chromaRow_}); }
+
 private:
-    void colour(CellStats& cell, int y, double yf, float r, float g, float b)
+    void colour(int y, double yf, float r, float g, float b)
     {
         const float mx = std::max(r, std::max(g, b));
         const float mn = std::min(r, std::min(g, b));
@@ -187,7 +162,6 @@ private:
         }
 
         int u = 0, v = 0;
-        bool coloured = false;
         if (ci < s_.chromaClipMin || ci == 0) {
             ci = 0;
         } else {
@@ -215,47 +189,21 @@ private:
                 u = u >= 0 ? 127 : -128;
             if (v < -128 || v > 127)
                 v = v >= 0 ? 127 : -128;
-            coloured = true;
         }
         uRow_[x_] = int8_t(u);
         vRow_[x_] = int8_t(v);
-
-        widen(cell.chroma, ci);
-        widen(cell.u, u);
-        widen(cell.v, v);
-        widen(whole_.chroma, ci);
-        widen(whole_.u, u);
-        widen(whole_.v, v);
-
-        if (coloured) {
-            ++cell.colouredPixels;
-            cell.chroma.sum = uint16_t(cell.chroma.sum + ci);
-            cell.chroma.sumSquares += ci * ci;
-            cell.u.sum = int16_t(cell.u.sum + u);
-            cell.u.sumSquares += u * u;
-            cell.v.sum = int16_t(cell.v.sum + v);
-            cell.v.sumSquares += v * v;
-            ++whole_.colouredPixels;
-            whole_.chroma.sum += ci;
-            whole_.chroma.sumSquares += float(ci * ci);
-            whole_.u.sum += u;
-            whole_.u.sumSquares += float(u * u);
-            whole_.v.sum += v;
-            whole_.v.sumSquares += float(v * v);
-        }
+        chromaRow_[x_] = uint8_t(ci);
     }
 
     CYuvImage& image_;
-    CAnalysisData& analysis_;
+    CellStatisticsSink& statistics_;
     const ImportSettings& s_;
-    RegionStats& whole_;
     const bool grey_;
-    const int cellW_, cellH_;
+    uint8_t* const chromaRow_;
     uint8_t* yRow_ = nullptr;
     int8_t* uRow_ = nullptr;
     int8_t* vRow_ = nullptr;
-    CellStats* cell_ = nullptr;
-    int inCell_ = 0;
+    int y_ = 0;
     int x_ = 0;
 };
 
@@ -309,7 +257,7 @@ inline void spanSum(const uint8_t* row, const ColumnSpan& span, const int64_t* o
 
 } // namespace
 
-ImportResult CYuvImage::ImportPicture(PictureFile& file, CAnalysisData& analysis, const PictureInfo& info,
+ImportResult CYuvImage::ImportPicture(PictureFile& file, CellStatisticsSink&& statistics, const PictureInfo& info,
                                       const ImportSettings& settings)
 {
     const PictureKind kind = info.kind;
@@ -402,13 +350,8 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CAnalysisData& analysis
     if (!Allocate(int(ow), int(oh)))
         return ImportResult::NoMemory;
     valid = 0;
-    if (!analysis.Allocate(int(ow / cw), int(oh / ch), int(cw), int(ch)))
+    if (!statistics.start(int(ow / cw), int(oh / ch), int(cw), int(ch), grey))
         return ImportResult::NoMemory;
-    analysis.ResetStatistics();
-
-    // A grey picture has no chroma anywhere.
-    if (grey)
-        analysis.whole.chroma.min = 0;
 
     // File rows go through fixed row buffers; decoded rows are read where they are.
     if (kind != PictureKind::SystemPicture && bpp * W > kMaxStoredRow)
@@ -429,12 +372,13 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CAnalysisData& analysis
     if (slots > kMaxRingSlots || (!fromMemory && slots * rowLength > kMaxRingBytes))
         return ImportResult::NoMemory;
 
-    std::vector<uint8_t> buffers, zeroRow;
+    std::vector<uint8_t> buffers, zeroRow, chromaRow;
     std::vector<const uint8_t*> ring;
     std::vector<int64_t> offsets;
     std::vector<ColumnSpan> spans;
     try {
         zeroRow.assign(size_t(rowLength), 0);
+        chromaRow.assign(size_t(ow), 0);
         if (!fromMemory)
             buffers.resize(size_t(slots * rowLength));
         if (!exact) {
@@ -479,7 +423,7 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CAnalysisData& analysis
         return ImportResult::ReadError;
 
     const Channels channels{bpp, blueFirst ? 2 : 0, 1, blueFirst ? 0 : 2};
-    PixelSink sink(*this, analysis, settings, grey);
+    PixelSink sink(*this, statistics, settings, grey, chromaRow.data());
     const int width = int(ow);
 
     if (exact) {
@@ -503,6 +447,7 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CAnalysisData& analysis
                     sink.put(f, r, g, b);
                 }
             }
+            sink.endRow();
         }
     } else {
         // Resampled: the ring of stored rows under the current output row. The single-precision
@@ -600,11 +545,12 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CAnalysisData& analysis
                     sink.put(float(0.3 * ri + 0.59 * gi + 0.11 * bi), ri, gi, bi);
                 }
             }
+            sink.endRow();
             srcY += sy;
         }
     }
 
     valid = 1;
-    analysis.state = 1;
+    statistics.finish();
     return ImportResult::Ok;
 }

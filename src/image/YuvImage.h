@@ -8,7 +8,7 @@
 struct SystemPicture;   // a picture handed to the platform decoder, held between probe and import
 class PictureFile;
 class PictureDecoder;
-class CAnalysisData;
+class CellStatisticsSink;
 struct ImportSettings;
 struct PictureInfo;
 enum class ImportResult : int;
@@ -38,7 +38,7 @@ public:
     // Format probe and import (PictureImport.cpp, ImportPicture.cpp).
     PictureInfo ProbePicture(PictureFile& file, const char* path, PictureDecoder* decoder,
                              std::string* openError);
-    ImportResult ImportPicture(PictureFile& file, CAnalysisData& analysis, const PictureInfo& info,
+    ImportResult ImportPicture(PictureFile& file, CellStatisticsSink&& statistics, const PictureInfo& info,
                                const ImportSettings& settings);
 
     // Display (Display.cpp). type is a "Filter" position 0..41; the chip previews 0..3 need

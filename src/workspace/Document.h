@@ -4,7 +4,7 @@
 // cache per chip, and the settings of the next import and of Save As. The window's own state
 // (control values, views) lives apart, in WindowState.
 
-#include "chips/ChipPalette.h"
+#include "palette/ChipPalette.h"
 #include "chips/SubsetCache.h"
 #include "cluster/AnalysisData.h"
 #include "cluster/ClusterSet.h"

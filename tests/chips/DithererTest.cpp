@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "chips/ChipPalette.h"
+#include "palette/ChipPalette.h"
 #include "chips/Ditherer.h"
 #include "image/YuvImage.h"
 #include "support/TestSupport.h"
@@ -27,15 +27,6 @@ void setPixel(CYuvImage& image, int x, int y, int luma, int u, int v)
     image.yPlane[i] = uint8_t(luma);
     image.uPlane[i] = int8_t(u);
     image.vPlane[i] = int8_t(v);
-}
-
-std::vector<uint8_t> planes(const CYuvImage& image)
-{
-    const size_t n = size_t(image.width) * size_t(image.height);
-    std::vector<uint8_t> all(image.yPlane, image.yPlane + n);
-    all.insert(all.end(), reinterpret_cast<const uint8_t*>(image.uPlane), reinterpret_cast<const uint8_t*>(image.uPlane) + n);
-    all.insert(all.end(), reinterpret_cast<const uint8_t*>(image.vPlane), reinterpret_cast<const uint8_t*>(image.vPlane) + n);
-    return all;
 }
 
 void randomImage(CYuvImage& image, int w, int h, unsigned seed)
@@ -279,7 +270,7 @@ TEST(Ditherer, ImageEdgesCloseTheRectangleEvenWhenAskedOpen)
     // Error leaving through the left edge would land on the row above's last pixel.
     const int costA = da.ditherRect(PixelRect{0, 0, 7, 5}, true, true, nullptr, 0, 0, nullptr);
     const int costB = db.ditherRect(PixelRect{0, 0, 7, 5}, false, false, nullptr, 0, 0, nullptr);
-    EXPECT_EQ(planes(a), planes(b));
+    EXPECT_EQ(testsupport::planesOf(a), testsupport::planesOf(b));
     EXPECT_EQ(costA, costB);
 
     // A rectangle at the left edge of a wider image: nothing reaches the row above's end.
@@ -504,7 +495,7 @@ TEST(Ditherer, AgreesWithThePlainDiffusion)
         const int costA = d.ditherRect(r, leftOpen, topOpen, ha, 0, int(list.size()), list.empty() ? nullptr : list.data());
         const int costB = referenceDither(b, vic2.palette, sy, su, sv, r, leftOpen, topOpen, hb, list);
         ASSERT_EQ(costA, costB) << "round " << round;
-        ASSERT_EQ(planes(a), planes(b)) << "round " << round;
+        ASSERT_EQ(testsupport::planesOf(a), testsupport::planesOf(b)) << "round " << round;
         ASSERT_EQ(std::memcmp(ha, hb, 16), 0) << "round " << round;
     }
 }

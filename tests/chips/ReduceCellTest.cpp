@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "chips/CellCopy.h"
-#include "chips/ChipPalette.h"
+#include "palette/ChipPalette.h"
 #include "chips/Ditherer.h"
 #include "chips/ReduceCell.h"
 #include "chips/SubsetCache.h"

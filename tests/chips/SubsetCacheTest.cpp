@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "chips/ChipPalette.h"
+#include "palette/ChipPalette.h"
 #include "chips/Ditherer.h"
 #include "chips/SubsetCache.h"
 

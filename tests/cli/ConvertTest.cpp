@@ -10,7 +10,7 @@
 
 #include "cli/Convert.h"
 #include "cli/Options.h"
-#include "chips/ChipPalette.h"
+#include "palette/ChipPalette.h"
 #include "platform/QtPictureDecoder.h"
 #include "support/TestSupport.h"
 

@@ -11,26 +11,9 @@
 
 namespace {
 
-// Deterministic pixel noise for images the tests make themselves.
-struct Lcg {
-    uint32_t s;
-    int next(int lo, int hi)
-    {
-        s = s * 1664525u + 1013904223u;
-        return lo + int((s >> 8) % uint32_t(hi - lo + 1));
-    }
-};
-
 void fillNoise(CYuvImage& image, int w, int h, uint32_t seed, bool colour = true)
 {
-    ASSERT_NE(image.Allocate(w, h), nullptr);
-    Lcg lcg{seed};
-    for (int i = 0; i < w * h; ++i) {
-        image.yPlane[i] = uint8_t(lcg.next(0, 255));
-        image.uPlane[i] = int8_t(colour ? lcg.next(-128, 127) : 0);
-        image.vPlane[i] = int8_t(colour ? lcg.next(-128, 127) : 0);
-    }
-    image.valid = 1;
+    ASSERT_TRUE(testsupport::fillNoise(image, w, h, seed, colour ? -128 : 0, colour ? 127 : 0));
 }
 
 void analyse(CAnalysisData& a, const CYuvImage& image, int cellW, int cellH)

@@ -8,23 +8,13 @@
 #include "cluster/AnalysisData.h"
 #include "cluster/ClusterSet.h"
 #include "image/YuvImage.h"
+#include "support/TestSupport.h"
 
 namespace {
 
 void fillNoise(CYuvImage& image, int w, int h, uint32_t seed)
 {
-    ASSERT_NE(image.Allocate(w, h), nullptr);
-    uint32_t s = seed;
-    auto next = [&s](int lo, int hi) {
-        s = s * 1664525u + 1013904223u;
-        return lo + int((s >> 8) % uint32_t(hi - lo + 1));
-    };
-    for (int i = 0; i < w * h; ++i) {
-        image.yPlane[i] = uint8_t(next(0, 255));
-        image.uPlane[i] = int8_t(next(-60, 60));
-        image.vPlane[i] = int8_t(next(-60, 60));
-    }
-    image.valid = 1;
+    ASSERT_TRUE(testsupport::fillNoise(image, w, h, seed, -60, 60));
 }
 
 // A work picture of cols x rows cells with its complete analysis, and a set bound to both.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "chips/ChipPalette.h"
+#include "palette/ChipPalette.h"
 #include "image/DisplayPalettes.h"
 #include "image/YuvImage.h"
 #include "support/TestSupport.h"

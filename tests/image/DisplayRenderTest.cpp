@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "chips/ChipPalette.h"
+#include "palette/ChipPalette.h"
 #include "image/DisplayPalettes.h"
 #include "image/Raster.h"
 #include "image/YuvImage.h"

@@ -55,6 +55,25 @@ void fillImage(CYuvImage& image, int width, int height, uint8_t y, int8_t u, int
     image.valid = 1;
 }
 
+bool fillNoise(CYuvImage& image, int width, int height, uint32_t seed, int chromaMin, int chromaMax)
+{
+    if (!image.Allocate(width, height))
+        return false;
+    uint32_t s = seed;
+    auto next = [&s](int lo, int hi) {
+        s = s * 1664525u + 1013904223u;
+        return lo + int((s >> 8) % uint32_t(hi - lo + 1));
+    };
+    const bool colour = chromaMin != 0 || chromaMax != 0;
+    for (int i = 0; i < width * height; ++i) {
+        image.yPlane[i] = uint8_t(next(0, 255));
+        image.uPlane[i] = int8_t(colour ? next(chromaMin, chromaMax) : 0);
+        image.vPlane[i] = int8_t(colour ? next(chromaMin, chromaMax) : 0);
+    }
+    image.valid = 1;
+    return true;
+}
+
 std::vector<uint8_t> planesOf(const CYuvImage& image)
 {
     const size_t n = size_t(image.width) * size_t(image.height);

@@ -28,6 +28,11 @@ std::vector<uint8_t> readFile(const std::string& path);
 // Fills an allocated image with one colour and marks it valid.
 void fillImage(CYuvImage& image, int width, int height, uint8_t y, int8_t u, int8_t v);
 
+// Deterministic noise: luma 0..255 and U, V in chromaMin..chromaMax from a fixed generator;
+// with both 0 the image is grey and only luma is drawn. Marks the image valid; false when it
+// cannot be allocated.
+bool fillNoise(CYuvImage& image, int width, int height, uint32_t seed, int chromaMin, int chromaMax);
+
 // The three planes of an image, one after the other, for comparing whole images.
 std::vector<uint8_t> planesOf(const CYuvImage& image);
 

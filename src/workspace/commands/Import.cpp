@@ -45,7 +45,8 @@ CommandResult runImport(Workspace& ws)
         return CommandResult::failed(kHeaderError);
     }
 
-    const ImportResult result = doc.sourceImage().ImportPicture(file, doc.sourceAnalysis(), info, doc.importSettings());
+    const ImportResult result = doc.sourceImage().ImportPicture(file, AnalysisStatistics(doc.sourceAnalysis()), info,
+                                                                doc.importSettings());
     // Closed before any message: the file is free again while the person reads it.
     file.close();
     if (result != ImportResult::Ok) {

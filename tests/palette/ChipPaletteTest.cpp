@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "chips/ChipPalette.h"
+#include "palette/ChipPalette.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "chips/Ditherer.h"
 #include "chips/SubsetCache.h"
 #include "cluster/AnalysisData.h"
+#include "support/Hosts.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -94,14 +95,6 @@ TEST(ColourLimit, BorderShiftsFollowTheCellSize)
         EXPECT_EQ(colourBorderShift(sides[i]), shifts[i]) << sides[i];
 }
 
-struct QuietHost : ColourLimitHost {
-    float strength = 0.8f;
-    void removeSelection() override {}
-    void strengths(float& y, float& u, float& v) override { y = u = v = strength; }
-    void passOneDone(const CYuvImage&, const std::string&) override {}
-    bool progress(int, int) override { return true; }
-};
-
 struct CachedCase {
     const char* what;
     int luma;                     // a uniform grey picture of 3 x 3 cells of 8 x 8
@@ -144,7 +137,7 @@ TEST_P(CachedSets, AreAcceptedByTheirUnusedColoursAndError)
     ASSERT_EQ(cache.add(nullptr, chip, signature, -1), 1);
 
     QuietHost host;
-    host.strength = p.strength;
+    host.y = host.u = host.v = p.strength;
     ColourLimitJob job;
     job.image = &image;
     job.analysis = &analysis;

@@ -1,32 +1,25 @@
-// The import conversion: geometry, exact and resampled paths, colour conversion, statistics and
-// malformed input. (It fills the analysis data, so it is tested where the cluster layer links.)
+// The import conversion: geometry, exact and resampled paths, colour conversion, the rows handed
+// to the statistics and malformed input.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <new>
 
-#include "cluster/AnalysisData.h"
+#include "image/CellStatisticsSink.h"
 #include "image/ImportSettings.h"
 #include "image/PictureDecoder.h"
 #include "image/PictureFile.h"
 #include "image/PictureImport.h"
 #include "image/YuvImage.h"
+#include "support/ImportBytes.h"
 #include "support/PictureBytes.h"
 #include "support/TestSupport.h"
 
 using namespace testpictures;
+using testsupport::cells;
 
 namespace {
-
-ImportSettings cells(int w, int h)
-{
-    ImportSettings s;
-    s.outPixel = 1.0;
-    s.cellWidth = w;
-    s.cellHeight = h;
-    return s;
-}
 
 // A decoder that hands back prepared rows, as Qt's would for a picture it recognises.
 struct FakeDecoder : PictureDecoder {
@@ -69,19 +62,52 @@ struct FakeDecoder : PictureDecoder {
     }
 };
 
+// What the statistics were handed: the grid asked for and every row as it came.
+struct SinkRecord {
+    int starts = 0, finishes = 0;
+    int cols = 0, rows = 0, cellW = 0, cellH = 0;
+    bool grey = false;
+    std::vector<int> order;                  // image rows in the order they came
+    std::vector<std::vector<int>> contents;  // luma, U, V and chroma of each row, in that order
+    bool chromaGiven = false;
+};
+
+class RecordingSink final : public CellStatisticsSink {
+public:
+    explicit RecordingSink(SinkRecord& record) : r_(record) {}
+    bool start(int cols, int rows, int cellW, int cellH, bool grey) override
+    {
+        ++r_.starts;
+        r_.cols = cols;
+        r_.rows = rows;
+        r_.cellW = cellW;
+        r_.cellH = cellH;
+        r_.grey = grey;
+        r_.order.clear();
+        r_.contents.clear();
+        // As the analysis data: no grid of fewer than 3 x 3 cells.
+        return cols >= 3 && rows >= 3;
+    }
+    void takeRow(const ImportedRow& row) override
+    {
+        r_.order.push_back(row.y);
+        r_.chromaGiven = row.chroma != nullptr;
+        std::vector<int> all;
+        for (int x = 0; x < row.width; ++x)
+            all.insert(all.end(), {row.luma[x], row.u[x], row.v[x], row.chroma ? row.chroma[x] : -1});
+        r_.contents.push_back(all);
+    }
+    void finish() override { ++r_.finishes; }
+
+private:
+    SinkRecord& r_;
+};
+
 class Import : public testing::Test {
 protected:
     ImportResult import(const std::vector<uint8_t>& bytes, PictureDecoder* decoder = nullptr)
     {
-        const std::string path = dir.file("picture");
-        testsupport::writeFile(path, bytes);
-        PictureFile file;
-        info = image.ProbePicture(file, path.c_str(), decoder, nullptr);
-        if (info.kind == PictureKind::Unsupported || info.kind == PictureKind::NotOpened || info.dataOffset == 0) {
-            ADD_FAILURE() << "the probe refused the picture";
-            return ImportResult::DecodeFailed;
-        }
-        return image.ImportPicture(file, analysis, info, settings);
+        return testsupport::importBytes(image, RecordingSink(record), bytes, settings, decoder, &info);
     }
     int Y(int x, int y) const { return image.yPlane[image.index(x, y)]; }
     int U(int x, int y) const { return image.uPlane[image.index(x, y)]; }
@@ -90,7 +116,7 @@ protected:
     testsupport::TempDir dir;
     ImportSettings settings = cells(8, 8);
     CYuvImage image;
-    CAnalysisData analysis;
+    SinkRecord record;
     PictureInfo info;
 };
 
@@ -103,9 +129,9 @@ TEST_F(Import, ExactCopyKeepsEveryPixelWithFullPrecisionLuma)
     ASSERT_EQ(image.width, 320);
     ASSERT_EQ(image.height, 200);
     EXPECT_EQ(image.valid, 1);
-    EXPECT_EQ(analysis.state, 1);
-    EXPECT_EQ(analysis.cols(), 40);
-    EXPECT_EQ(analysis.rows(), 25);
+    EXPECT_EQ(record.finishes, 1);
+    EXPECT_EQ(record.cols, 40);
+    EXPECT_EQ(record.rows, 25);
     int wrong = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
@@ -444,96 +470,103 @@ TEST_F(Import, SettingsFarOutOfRangeStayWithinTheChannels)
     EXPECT_EQ(Y(3, 3), 255);
 }
 
-// ---- statistics ----
+// ---- the rows the statistics take ----
 
-TEST_F(Import, ConstantColourGivesEqualMinimaAndMaxima)
+struct RowsCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int outCols, outRows;   // 0: as the picture
+    bool bottomFirst;
+    bool grey;
+};
+
+void PrintTo(const RowsCase& c, std::ostream* os) { *os << c.name; }
+
+class ImportRows : public Import, public testing::WithParamInterface<RowsCase> {};
+
+TEST_P(ImportRows, EveryRowComesOnceAsWrittenInTheOrderOfTheFile)
+{
+    const RowsCase& p = GetParam();
+    settings.outCols = p.outCols;
+    settings.outRows = p.outRows;
+    ASSERT_EQ(import(p.bytes), ImportResult::Ok);
+    ASSERT_EQ(record.starts, 1);
+    EXPECT_EQ(record.finishes, 1);
+    EXPECT_EQ(record.cols * 8, image.width);
+    EXPECT_EQ(record.rows * 8, image.height);
+    EXPECT_EQ(record.grey, p.grey);
+    EXPECT_EQ(record.chromaGiven, !p.grey);
+    ASSERT_EQ(int(record.order.size()), image.height);
+    for (int k = 0; k < image.height; ++k) {
+        const int y = record.order[size_t(k)];
+        ASSERT_EQ(y, p.bottomFirst ? image.height - 1 - k : k) << k;
+        const std::vector<int>& row = record.contents[size_t(k)];
+        ASSERT_EQ(int(row.size()), 4 * image.width);
+        for (int x = 0; x < image.width; ++x) {
+            ASSERT_EQ(row[size_t(4 * x)], Y(x, y)) << x << "," << y;
+            ASSERT_EQ(row[size_t(4 * x + 1)], U(x, y)) << x << "," << y;
+            ASSERT_EQ(row[size_t(4 * x + 2)], V(x, y)) << x << "," << y;
+            const int chroma = row[size_t(4 * x + 3)];
+            if (p.grey)
+                continue;
+            // A pixel without chroma is grey: U and V are 0 there.
+            if (chroma == 0) {
+                ASSERT_EQ(U(x, y), 0) << x << "," << y;
+                ASSERT_EQ(V(x, y), 0) << x << "," << y;
+            }
+        }
+    }
+}
+
+std::vector<RowsCase> rowsCases()
+{
+    const ColourAt colour = [](int x, int y) {
+        return x % 5 == 0 ? Rgb{90, 90, 90} : Rgb{uint8_t(x * 9), uint8_t(y * 11), uint8_t(200 - x - y)};
+    };
+    const GreyAt grey = [](int x, int y) { return uint8_t(x * 3 + y); };
+    return {
+        {"Bmp24BottomUp", bmp24(24, 32, colour), 0, 0, true, false},
+        {"Bmp24TopDown", bmp24(24, 32, colour, true), 0, 0, false, false},
+        {"PpmResampled", ppm(48, 40, colour), 3, 4, false, false},
+        {"Bmp24Resampled", bmp24(48, 40, colour), 3, 4, true, false},
+        {"Pgm", pgm(24, 32, grey), 0, 0, false, true},
+        {"Bmp8Resampled", bmp8(40, 40, grey), 3, 3, true, true},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ImportRows, testing::ValuesIn(rowsCases()),
+                         [](const testing::TestParamInfo<RowsCase>& p) { return std::string(p.param.name); });
+
+TEST_F(Import, ConstantColourHandsItsChromaOn)
 {
     ASSERT_EQ(import(ppm(24, 24, solid({200, 100, 50}))), ImportResult::Ok);
-    ASSERT_EQ(analysis.cellCount(), 9);
-    const int y = 124, u = -41, v = 54, ci = 150;
-    for (int k = 0; k < 9; ++k) {
-        const CellStats& c = analysis.cell(k);
-        EXPECT_EQ(c.y.min, y);
-        EXPECT_EQ(c.y.max, y);
-        EXPECT_EQ(c.y.sum, 64 * y);
-        EXPECT_EQ(c.y.sumSquares, 64 * y * y);
-        EXPECT_EQ(c.chroma.min, ci);
-        EXPECT_EQ(c.chroma.max, ci);
-        EXPECT_EQ(c.chroma.sum, 64 * ci);
-        EXPECT_EQ(c.chroma.sumSquares, 64 * ci * ci);
-        EXPECT_EQ(c.colouredPixels, 64);
-        EXPECT_EQ(c.u.min, u);
-        EXPECT_EQ(c.u.max, u);
-        EXPECT_EQ(c.u.sum, 64 * u);
-        EXPECT_EQ(c.u.sumSquares, 64 * u * u);
-        EXPECT_EQ(c.v.min, v);
-        EXPECT_EQ(c.v.sum, 64 * v);
-    }
-    const RegionStats& w = analysis.whole;
-    EXPECT_EQ(w.y.min, y);
-    EXPECT_EQ(w.y.max, y);
-    EXPECT_EQ(w.y.sum, 576 * y);
-    EXPECT_FLOAT_EQ(w.y.sumSquares, 576.0f * y * y);
-    EXPECT_EQ(w.colouredPixels, 576);
-    EXPECT_EQ(w.chroma.sum, 576 * ci);
-    EXPECT_EQ(w.u.min, u);
-    EXPECT_EQ(w.u.max, u);
-    EXPECT_EQ(w.u.sum, 576 * u);
-    EXPECT_EQ(w.v.max, v);
-    EXPECT_EQ(analysis.state, 1);
+    ASSERT_EQ(record.contents.size(), 24u);
+    for (const std::vector<int>& row : record.contents)
+        for (size_t x = 0; x < 24; ++x)
+            ASSERT_EQ(row[4 * x + 3], 150) << x;
 }
 
-TEST_F(Import, GreyPictureHasNoChroma)
+TEST_F(Import, ForcedGreyHasNoChromaAnywhere)
 {
-    ASSERT_EQ(import(pgm(24, 24, [](int x, int y) { return uint8_t(x * y); })), ImportResult::Ok);
-    EXPECT_EQ(analysis.whole.chroma.min, 0);
-    EXPECT_EQ(analysis.whole.colouredPixels, 0);
-    for (int k = 0; k < analysis.cellCount(); ++k) {
-        EXPECT_EQ(analysis.cell(k).chroma.min, 0);
-        EXPECT_EQ(analysis.cell(k).chroma.max, 0);
-        EXPECT_EQ(analysis.cell(k).chroma.sum, 0);
-        EXPECT_EQ(analysis.cell(k).colouredPixels, 0);
-    }
+    settings.forceGrey = 1;
+    ASSERT_EQ(import(ppm(24, 24, solid({200, 100, 50}))), ImportResult::Ok);
+    EXPECT_TRUE(record.grey);
+    EXPECT_FALSE(record.chromaGiven);
+    EXPECT_EQ(U(5, 5), 0);
+    EXPECT_EQ(V(5, 5), 0);
 }
 
-TEST_F(Import, LumaStatisticsAgreeWithAFreshAnalysis)
+TEST_F(Import, AGridTheStatisticsRefuseIsNoMemory)
 {
-    const ColourAt at = [](int x, int y) { return Rgb{uint8_t(x * 11 + y), uint8_t(y * 7), uint8_t(x ^ y)}; };
-    settings = cells(4, 8);
-    ASSERT_EQ(import(bmp24(40, 32, at)), ImportResult::Ok);
-    CAnalysisData fresh;
-    ASSERT_EQ(fresh.Reanalyse(image, 4, 8), 0);
-    ASSERT_EQ(fresh.cellCount(), analysis.cellCount());
-    for (int k = 0; k < analysis.cellCount(); ++k) {
-        EXPECT_EQ(analysis.cell(k).y.min, fresh.cell(k).y.min) << k;
-        EXPECT_EQ(analysis.cell(k).y.max, fresh.cell(k).y.max) << k;
-        EXPECT_EQ(analysis.cell(k).y.sum, fresh.cell(k).y.sum) << k;
-        EXPECT_EQ(analysis.cell(k).y.sumSquares, fresh.cell(k).y.sumSquares) << k;
-    }
-    EXPECT_EQ(analysis.whole.y.sum, fresh.whole.y.sum);
-    EXPECT_EQ(analysis.whole.y.sumSquares, fresh.whole.y.sumSquares);
-    analysis.Finish(image);
-    EXPECT_EQ(analysis.state, 2);
-}
-
-TEST_F(Import, ColouredPixelsAreCountedPerCell)
-{
-    // Left half red, right half grey: only the left cells hold coloured pixels.
-    settings = cells(4, 4);
-    ASSERT_EQ(import(ppm(24, 12, [](int x, int) { return x < 12 ? Rgb{255, 0, 0} : Rgb{90, 90, 90}; })),
-              ImportResult::Ok);
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 6; ++c) {
-            const CellStats& cell = analysis.cell(c, r);
-            EXPECT_EQ(cell.colouredPixels, c < 3 ? 16 : 0);
-            EXPECT_EQ(cell.chroma.max, c < 3 ? 255 : 0);
-            EXPECT_EQ(cell.u.min, c < 3 ? -43 : 0);
-            EXPECT_EQ(cell.v.max, c < 3 ? 127 : 0);
-        }
-    EXPECT_EQ(analysis.whole.colouredPixels, 144);
-    EXPECT_EQ(analysis.whole.chroma.min, 0);
-    EXPECT_EQ(analysis.whole.chroma.max, 255);
-    EXPECT_EQ(analysis.whole.v.sum, 144 * 127);
+    // 16 pixels across in 8-pixel cells: two columns of cells, fewer than the sink takes.
+    EXPECT_EQ(import(pgm(16, 24, [](int, int) { return uint8_t(1); })), ImportResult::NoMemory);
+    EXPECT_EQ(record.starts, 1);
+    EXPECT_EQ(record.finishes, 0);
+    EXPECT_TRUE(record.order.empty());
+    EXPECT_EQ(image.valid, 0);
+    settings.cellWidth = 0;
+    EXPECT_EQ(import(pgm(24, 24, [](int, int) { return uint8_t(1); })), ImportResult::NoMemory);
+    EXPECT_EQ(record.starts, 1) << "no grid is asked for cells without pixels";
 }
 
 // ---- size limits ----
@@ -548,17 +581,6 @@ TEST_F(Import, WidthLimitComesAfterTheSizeChecks)
     settings.outCols = 0;
     EXPECT_EQ(import(ppm(4097, 24, solid({1, 2, 3}))), ImportResult::NoMemory);
     EXPECT_EQ(import(pgm(4097, 24, [](int x, int) { return uint8_t(x); })), ImportResult::NoMemory);
-}
-
-TEST_F(Import, TooFewCellsForAGrid)
-{
-    // 5 pixels across with 8-pixel cells would be a single cell; 16 across only two.
-    EXPECT_EQ(import(pgm(5, 24, [](int, int) { return uint8_t(1); })), ImportResult::NoMemory);
-    EXPECT_EQ(import(pgm(16, 24, [](int, int) { return uint8_t(1); })), ImportResult::NoMemory);
-    EXPECT_EQ(import(pgm(24, 16, [](int, int) { return uint8_t(1); })), ImportResult::NoMemory);
-    EXPECT_EQ(image.valid, 0);
-    settings.cellWidth = 0;
-    EXPECT_EQ(import(pgm(24, 24, [](int, int) { return uint8_t(1); })), ImportResult::NoMemory);
 }
 
 // ---- malformed files ----
@@ -629,7 +651,7 @@ TEST_F(Import, MeaninglessProbeResultsAreRefused)
         PictureFile file;
         std::string error;
         ASSERT_TRUE(file.open(path, error));
-        const ImportResult r = image.ImportPicture(file, analysis, bad, settings);
+        const ImportResult r = image.ImportPicture(file, RecordingSink(record), bad, settings);
         EXPECT_NE(r, ImportResult::Ok) << int(bad.kind) << " " << bad.width << "x" << bad.height;
     }
 }
@@ -682,8 +704,9 @@ TEST_F(Import, DecodeFailuresLeaveThePreviousPicture)
     EXPECT_EQ(image.valid, 1);
     EXPECT_EQ(image.width, 32);
     EXPECT_EQ(Y(31, 23), 77);
-    EXPECT_EQ(analysis.state, 1);
-    EXPECT_EQ(analysis.cols(), 4);
+    EXPECT_EQ(record.starts, 1) << "no failed decode reached the statistics";
+    EXPECT_EQ(record.finishes, 1);
+    EXPECT_EQ(record.cols, 4);
 }
 
 TEST_F(Import, ADecoderThatRunsOutOfMemoryIsNoMemory)

@@ -1,4 +1,4 @@
-#include "chips/ChipPalette.h"
+#include "palette/ChipPalette.h"
 
 #include <cstring>
 #include <new>
