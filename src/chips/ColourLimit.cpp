@@ -165,7 +165,7 @@ ColourLimitResult colourLimitCheck(const ColourLimitJob& job)
         return ColourLimitResult::NothingToDo;
     const CYuvImage& image = *job.image;
     const CAnalysisData& analysis = *job.analysis;
-    if (analysis.state < 2 || !image.valid || !hasPlanes(image))
+    if (analysis.state < AnalysisComplete || !image.valid || !hasPlanes(image))
         return ColourLimitResult::NothingToDo;
     const int cw = analysis.cellW, ch = analysis.cellH;
     if (analysis.rows() * ch != image.height || analysis.cols() * cw != image.width || cw < 1 || ch < 1)
@@ -384,7 +384,7 @@ ColourLimitResult ColourLimitRun::passTwo()
         }
         host_.progress(2 * rows_ - r, 2 * rows_);
     }
-    analysis.state = 4;
+    analysis.state = AnalysisColourLimited;
     return ColourLimitResult::Done;
 }
 

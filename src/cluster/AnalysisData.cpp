@@ -215,7 +215,7 @@ void CAnalysisData::ResetStatistics()
         n.resetStatistics();
     for (int i = whole.cellCount - 1; i >= 0; --i)
         whole.cells[i].reset();
-    state = 0;
+    state = AnalysisEmpty;
 }
 
 bool CAnalysisData::Allocate(int cols, int rows, int cellW_, int cellH_)
@@ -272,7 +272,7 @@ bool CAnalysisData::Allocate(int cols, int rows, int cellW_, int cellH_)
     }
     cellW = cellW_;
     cellH = cellH_;
-    state = 0;
+    state = AnalysisEmpty;
     return true;
 }
 
@@ -280,13 +280,13 @@ void CAnalysisData::CopyFrom(const CAnalysisData& other)
 {
     if (&other == this)
         return;
-    state = 0;
+    state = AnalysisEmpty;
     if (whole.cellCount == 0 || other.whole.width != whole.width || other.whole.height != whole.height ||
         other.cellW != cellW || other.cellH != cellH) {
         if (!Allocate(other.whole.width, other.whole.height, other.cellW, other.cellH))
             return;
     }
-    if (other.state != 0) {
+    if (other.state != AnalysisEmpty) {
         std::memcpy(static_cast<void*>(whole.cells), other.whole.cells, sizeof(CellStats) * whole.cellCount);
         auto copyRegion = [](RegionStats& to, const RegionStats& from) {
             CellStats* const cells = to.cells;
@@ -342,13 +342,13 @@ int CAnalysisData::Reanalyse(const CYuvImage& image, int cellW_, int cellH_)
     for (int r = whole.height - 1; r >= 0; --r)
         for (int c = whole.width - 1; c >= 0; --c)
             AnalyseCell(image, c, r);
-    state = 1;
+    state = AnalysisFirstPass;
     return 0;
 }
 
 void CAnalysisData::Finish(const CYuvImage& image)
 {
-    if (state != 1 || whole.cellCount == 0 || !whole.cells)
+    if (state != AnalysisFirstPass || whole.cellCount == 0 || !whole.cells)
         return;
     const int cols = whole.width;
     const int rows = whole.height;
@@ -450,7 +450,7 @@ void CAnalysisData::Finish(const CYuvImage& image)
         storeDeviations(rowRegions[r], rowDev);
     }
     storeDeviations(whole, wholeDev);
-    state = 2;
+    state = AnalysisComplete;
 }
 
 RegionStats CAnalysisData::CellAsRegion(int index) const

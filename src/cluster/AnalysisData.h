@@ -62,6 +62,23 @@ struct RegionStats {
     void resetStatistics();   // channels, energies, counts and colourCounts back to empty
 };
 
+// How far an analysis has come.
+enum AnalysisState : int32_t {
+    AnalysisEmpty = 0,
+    AnalysisFirstPass = 1,
+    AnalysisComplete = 2,
+    AnalysisColourLimited = 4,   // complete, and every cell holds its chip colours
+};
+
+// Bits of a cluster's flags; a cell that joins a cluster takes the cluster's flag word, so a
+// cell's flags carry the same bits.
+namespace clusterflag {
+constexpr uint16_t Member = 1;         // the cluster has members; the cell is one of them
+constexpr uint16_t OldCharacter = 2;   // a character of the old font (its index from bit 6)
+constexpr uint16_t Shown = 8;          // marked in the work picture
+constexpr uint16_t KeptOnLeaving = 0x3C;   // what stays of a cell's flags when it leaves
+} // namespace clusterflag
+
 class CAnalysisData {
 public:
     static constexpr int kMinGrid = 3;
@@ -99,7 +116,7 @@ public:
     RegionStats novettes[9];
     int32_t cellW = 0;
     int32_t cellH = 0;
-    int32_t state = 0;   // 0 empty, 1 first pass done, 2 complete, 4 colour-limited
+    int32_t state = AnalysisEmpty;   // an AnalysisState
 };
 
 // The import's first pass of the statistics, into an analysis data object (state 1 when every

@@ -35,4 +35,4 @@ void AnalysisStatistics::takeRow(const ImportedRow& row)
     storeSquareTotals(whole, totals);
 }
 
-void AnalysisStatistics::finish() { analysis_.state = 1; }
+void AnalysisStatistics::finish() { analysis_.state = AnalysisFirstPass; }

@@ -79,7 +79,7 @@ float CClusterSet::EstimateDistance(const CellStats& cell, const ClusterVector& 
 
 int CClusterSet::ComputeCellEnergies(CAnalysisData& data)
 {
-    if (data.state < 2 || data.cellCount() == 0 || data.cellCount() != cellCount ||
+    if (data.state < AnalysisComplete || data.cellCount() == 0 || data.cellCount() != cellCount ||
         data.cellW * data.cellH != pixelsPerCell)
         return 2;
     analysis = &data;
@@ -120,7 +120,7 @@ static void clearFont(CYuvImage& font)
 
 int CClusterSet::Bind(CAnalysisData& data, const CYuvImage& image)
 {
-    if (data.state < 2 || data.cellCount() == 0 || !image.valid || image.width != data.cols() * data.cellW ||
+    if (data.state < AnalysisComplete || data.cellCount() == 0 || !image.valid || image.width != data.cols() * data.cellW ||
         image.height != data.rows() * data.cellH)
         return 2;
     analysis = &data;
@@ -143,7 +143,7 @@ int CClusterSet::Bind(CAnalysisData& data, const CYuvImage& image)
 
 int CClusterSet::Rebind(CAnalysisData& data)
 {
-    if (data.state < 2 || data.cellCount() == 0 || cellCount < data.cellCount())
+    if (data.state < AnalysisComplete || data.cellCount() == 0 || cellCount < data.cellCount())
         return 2;
     // Members must still name cells of the new grid.
     const int newCells = data.cellCount();
@@ -196,7 +196,7 @@ void CClusterSet::CopyFrom(const CClusterSet& other)
             energyIndex[energyCount++] = e;
     }
     analysis = other.analysis;
-    if (analysis && analysis->state != 0 && analysis->cellCount() != 0) {
+    if (analysis && analysis->state != AnalysisEmpty && analysis->cellCount() != 0) {
         const int w = analysis->cols() * analysis->cellW;
         const int h = analysis->rows() * analysis->cellH;
         pixelsPerCell = analysis->cellW * analysis->cellH;
@@ -231,7 +231,7 @@ static bool insertMember(const CClusterSet& set, Cluster& k, int cell, const Clu
         k.farthestDistance = dist;
         k.nearest = 0;
         k.farthest = 0;
-        k.flags |= 1;
+        k.flags |= clusterflag::Member;
     } else if (k.nearest < 0 || k.nearest >= pos || dist < k.members[k.nearest].distance) {
         k.nearestVector = d;
         k.nearest = pos;
@@ -305,10 +305,10 @@ int CClusterSet::NewCluster(const ClusterVector& vector, int seedCell)
     CellStats* seed = nullptr;
     if (seedCell >= 0) {
         // The seed must be a cell of the bound analysis that belongs to no cluster yet.
-        if (!analysis || analysis->state < 2 || seedCell >= cellCount || seedCell >= analysis->cellCount())
+        if (!analysis || analysis->state < AnalysisComplete || seedCell >= cellCount || seedCell >= analysis->cellCount())
             return -1;
         seed = &analysis->cell(seedCell);
-        if (seed->flags & 1)
+        if (seed->flags & clusterflag::Member)
             return -1;
     }
     const int number = clusterCount;
@@ -340,7 +340,7 @@ int CClusterSet::NewCluster(const ClusterVector& vector, int seedCell)
 // A cell of the bound analysis, which must be complete.
 static bool cellInRange(const CClusterSet& set, int cell)
 {
-    return set.analysis && set.analysis->state >= 2 && cell >= 0 && cell < set.cellCount &&
+    return set.analysis && set.analysis->state >= AnalysisComplete && cell >= 0 && cell < set.cellCount &&
            cell < set.analysis->cellCount();
 }
 
@@ -352,7 +352,7 @@ int CClusterSet::AddCell(int cell, int cluster, const ClusterVector* vector)
     if (k.memberCount < 0)
         return 0;
     CellStats& cs = analysis->cell(cell);
-    if (cs.flags & 1)
+    if (cs.flags & clusterflag::Member)
         return cs.cluster == cluster ? k.memberCount : 0;
     fontImage.valid = 0;
     const ClusterVector d = vector ? *vector : DifferenceVector(cs, k.centre);
@@ -373,9 +373,9 @@ int CClusterSet::RemoveCell(int cell, int cluster)
     CellStats& cs = analysis->cell(cell);
     const int left = removeMember(k, cell);
     if (left < 0)
-        return (cs.flags & 1) ? -1 : k.memberCount;
+        return (cs.flags & clusterflag::Member) ? -1 : k.memberCount;
     fontImage.valid = 0;
-    cs.flags &= 0x3C;
+    cs.flags &= clusterflag::KeptOnLeaving;
     if (left > 0) {
         k.nearestVector = DifferenceVector(analysis->cell(k.members[k.nearest].cell), k.centre);
         k.farthestVector = DifferenceVector(analysis->cell(k.members[k.farthest].cell), k.centre);
@@ -395,7 +395,7 @@ int CClusterSet::DeleteCluster(int number)
         for (int m = k.memberCount - 1; m >= 0; --m) {
             const int cell = k.members[m].cell;
             if (cell >= 0 && cell < cells)
-                analysis->cell(cell).flags &= 0x3C;
+                analysis->cell(cell).flags &= clusterflag::KeptOnLeaving;
         }
         fontImage.valid = 0;
     }

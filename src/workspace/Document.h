@@ -53,7 +53,7 @@ public:
     const SubsetCache& currentCache() const { return subsetCache(currentChip_); }
 
     // True once both passes of the analysis are done (colour-limited data included).
-    static bool analysisComplete(const CAnalysisData& a) { return a.state >= 2; }
+    static bool analysisComplete(const CAnalysisData& a) { return a.state >= AnalysisComplete; }
     bool workComplete() const { return analysisComplete(workAnalysis_); }
     bool sourceComplete() const { return analysisComplete(sourceAnalysis_); }
 

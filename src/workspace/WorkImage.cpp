@@ -105,7 +105,7 @@ CommandResult Workspace::ResetWorkImage(bool reset, bool resize)
     // The copied cells carry the source's member marks (an exchanged work image has them),
     // which name no cluster of this set: a cell stays a member only when its saved
     // membership is written back.
-    if (workAnalysis.state != 0) {
+    if (workAnalysis.state != AnalysisEmpty) {
         const int n = std::min(int(saved.size()), workAnalysis.cellCount());
         for (int i = workAnalysis.cellCount() - 1; i >= 0; --i) {
             CellStats& cell = workAnalysis.cell(i);
@@ -113,7 +113,7 @@ CommandResult Workspace::ResetWorkImage(bool reset, bool resize)
                 cell.cluster = saved[size_t(i)].cluster;
                 cell.flags = saved[size_t(i)].flags;
             } else {
-                cell.flags &= 0x3C;
+                cell.flags &= clusterflag::KeptOnLeaving;
             }
         }
     }
@@ -159,7 +159,7 @@ int Workspace::RealignWorkAnalysis(int newCellW, int newCellH)
     if (w <= 0 || h <= 0 || workAnalysis.Reanalyse(workImage, w, h) != 0 || workAnalysis.cellW != w ||
         workAnalysis.cellH != h) {
         message("Failed analysis of transformed image.");
-        workAnalysis.state = 0;
+        workAnalysis.state = AnalysisEmpty;
         return 2;
     }
     workAnalysis.Finish(workImage);

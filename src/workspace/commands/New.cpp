@@ -13,7 +13,7 @@ CommandResult runNew(Workspace& ws)
             doc.clusterSet().Bind(doc.workAnalysis(), doc.workImage());
         CAnalysisData& analysis = doc.workAnalysis();
         for (int i = analysis.cellCount() - 1; i >= 0; --i)
-            analysis.cell(i).flags &= 0x3C;
+            analysis.cell(i).flags &= clusterflag::KeptOnLeaving;
     }
     return ws.copyWorkImage();
 }

@@ -27,7 +27,7 @@ CommandResult runSaveAs(Workspace& ws)
         return CommandResult::stopped();
     saveSettings.coloursPerCell = ws.controlInt(ctl::PerCell);
     const int cpc = saveSettings.coloursPerCell;
-    const bool coloured = workAnalysis.state >= 4 || doc.clusterSet().fontImage.valid;
+    const bool coloured = workAnalysis.state >= AnalysisColourLimited || doc.clusterSet().fontImage.valid;
     const VideoChip chip = doc.currentChipId();
     const bool vic2Allowed = kVic2WriterAvailable && chip == VideoChip::VIC2 && coloured && workAnalysis.cellH == 8 &&
                              cpc <= 4 && workAnalysis.cols() <= 40 && workAnalysis.rows() <= 25 &&
@@ -37,13 +37,13 @@ CommandResult runSaveAs(Workspace& ws)
                             workImage.height <= 600;
     const int type = saveSettings.saveType;
     int preselection = SaveKindNone;
-    if (type == 0 || type == 3)
+    if (type == SaveGreyBmp || type == SavePgm)
         preselection = SaveKindGrey;
-    else if (type == 1 || type == 2)
+    else if (type == SaveColourBmp || type == SavePpm)
         preselection = SaveKind24Bit;
-    else if (type >= 4 && type <= 11)
+    else if (type >= SaveDoodle && type <= SaveVic2ColourRam)
         preselection = vic2Allowed ? SaveKindVic2 : SaveKind24Bit;
-    else if (type >= 12 && type <= 19)
+    else if (type >= SaveGraphic6 && type <= SaveVdcAttributes)
         preselection = vdcAllowed ? SaveKindVdc : SaveKind24Bit;
 
     const int kind = ws.ui().chooseSaveKind(vic2Allowed, vdcAllowed, preselection);
@@ -82,7 +82,7 @@ CommandResult runSaveAs(Workspace& ws)
         saveSettings.loadAddress = -1;
     }
 
-    if (saveSettings.saveType < 0 || saveSettings.saveType > 3)
+    if (saveSettings.saveType < SaveGreyBmp || saveSettings.saveType > SavePgm)
         return ws.stop("Sorry, save type not supported.");
     if (auto error = writeRaster(workImage, saveSettings.path, saveSettings.saveType)) {
         ws.message(error->text, MessageIcon::Error);
