@@ -1,6 +1,6 @@
-// The import conversion: crop, whole-cell geometry, exact copy or area-averaging resample,
-// colour adjustment, Y/U/V conversion and the first pass of the cell statistics, all in one
-// streaming pass over the stored rows.
+// The import conversion, in one streaming pass over the stored rows: crop and whole-cell
+// geometry, the exact copy or the area-average resampler, the colour adjustment into Y, U and V,
+// and each finished row handed to the statistics sink.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -33,6 +33,20 @@ int truncToInt(double v)
     if (v <= -2147483648.0)
         return INT_MIN;
     return int(v);
+}
+
+// Runs f, which allocates; false when memory ran out.
+template <typename F>
+bool withMemory(F f)
+{
+    try {
+        f();
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
 }
 
 // Stored rows in stored order, from the open file or from decoded memory. Rows past the cropped
@@ -79,11 +93,13 @@ private:
     int64_t used_ = 0;
 };
 
-// Converts pixels into the image planes, one row at a time, and hands each finished row with
-// the chroma of its pixels to the statistics.
-class PixelSink {
+// ---- the colour adjustment ----
+
+// Adjusts luma, hue and chroma of each pixel, converts it into the image planes one row at a
+// time, and hands each finished row with the chroma of its pixels to the statistics sink.
+class ColourAdjuster {
 public:
-    PixelSink(CYuvImage& image, CellStatisticsSink& statistics, const ImportSettings& settings, bool grey,
+    ColourAdjuster(CYuvImage& image, CellStatisticsSink& statistics, const ImportSettings& settings, bool grey,
               uint8_t* chromaRow)
         : image_(image), statistics_(statistics), s_(settings), grey_(grey), chromaRow_(chromaRow)
     {
@@ -255,6 +271,240 @@ inline void spanSum(const uint8_t* row, const ColumnSpan& span, const int64_t* o
     b = sb;
 }
 
+// ---- crop and cell geometry ----
+
+// One side of the picture: the crops before and after it, and the output size.
+struct SideFit {
+    int64_t before, after, out;
+};
+
+// Crop, then a whole number of cells; a surplus is cut from the far side (right, bottom).
+SideFit fitSide(int64_t size, int64_t cropBefore, int64_t cropAfter, int64_t outCells, int64_t cell)
+{
+    SideFit f;
+    f.before = std::max<int64_t>(cropBefore, 0);
+    if (f.before >= size)
+        f.before = size - 1;
+    f.after = std::max<int64_t>(cropAfter, 0);
+    if (f.after >= size - f.before)
+        f.after = size - f.before - 1;
+    const int64_t w0 = size - f.before - f.after;
+    if (outCells > 0) {
+        f.out = outCells * cell;
+    } else {
+        const int64_t r = w0 % cell;
+        if (r == 0) {
+            f.out = w0;
+        } else if (r < w0) {
+            f.after += r;
+            f.out = w0 - r;
+        } else {
+            f.out = cell;
+        }
+    }
+    return f;
+}
+
+// ---- the area-average resampler ----
+
+// The resampled path: each output pixel is the single-precision total of the stored pixels
+// under it, each weighted by how much of it is covered, divided by the double area; only the
+// quotient is rounded to single. A ring holds the stored rows one output row covers.
+class AreaResampler {
+public:
+    AreaResampler(RowSource& rows, const Channels& channels, bool grey, int64_t rowLength, uint8_t* buffers)
+        : rows_(rows), channels_(channels), grey_(grey), rowLength_(rowLength), buffers_(buffers)
+    {
+    }
+
+    // Slots the ring needs for a vertical scale factor.
+    static int64_t slotsFor(double sy)
+    {
+        const double whole = std::trunc(sy);
+        return int64_t(whole) + (sy != whole ? 2 : 0);
+    }
+
+    // Works out the stored columns under every output column once (they are the same for
+    // every row). Throws std::bad_alloc or std::length_error when memory runs out.
+    void prepare(int64_t pictureWidth, int64_t firstColumn, int64_t sourceWidth, int64_t outWidth,
+                 int64_t outHeight, int64_t sourceHeight, int64_t slots)
+    {
+        sx_ = double(sourceWidth) / double(outWidth);
+        sy_ = double(sourceHeight) / double(outHeight);
+        slots_ = slots;
+        outHeight_ = outHeight;
+        ring_.assign(size_t(slots), nullptr);
+        used_.resize(size_t(slots) + 2);
+        spans_.resize(size_t(outWidth));
+        offsets_.reserve(size_t(sourceWidth + 3 * outWidth + 2));
+        const int bpp = channels_.bpp;
+        double srcX = double(firstColumn);
+        for (int64_t x = 0; x < outWidth; ++x) {
+            double wx0 = 1 - (srcX - std::trunc(srcX));
+            if (wx0 > sx_)
+                wx0 = sx_;
+            const double restX = sx_ - wx0;
+            const int nX = truncToInt(restX);
+            const double lastX = restX - nX;
+            // Columns counted on from the first one: srcX + j in floating point can round
+            // up to the next column when srcX lies a hair below a power of two.
+            const double first = std::trunc(srcX);
+            auto offsetOf = [&](int j) -> int64_t {
+                const double c = first + j;
+                return c >= 0 && c < double(pictureWidth) ? int64_t(c) * bpp : -1;
+            };
+            ColumnSpan& span = spans_[size_t(x)];
+            span.firstWeight = wx0;
+            span.lastWeight = lastX;
+            span.begin = int32_t(offsets_.size());
+            span.fullCount = nX;
+            for (int j = 0; j <= nX + 1; ++j)
+                offsets_.push_back(offsetOf(j));
+            srcX += sx_;
+        }
+    }
+
+    ImportResult run(ColourAdjuster& out, bool bottomUp)
+    {
+        const double area = sx_ * sy_;
+        const int width = int(spans_.size());
+        double srcY = 0;
+        double base = 0;
+        int64_t filled = 0;
+        int64_t head = 0;   // ring position of slot 0
+        auto slot = [&](int64_t i) -> const uint8_t*& { return ring_[size_t((head + i) % slots_)]; };
+        for (int64_t k = 0; k < outHeight_; ++k) {
+            double wy0 = 1 - (srcY - std::trunc(srcY));
+            if (wy0 < 0.000001) {
+                srcY = std::trunc(srcY + 0.5);
+                wy0 = 1;
+            }
+            if (wy0 > sy_)
+                wy0 = sy_;
+            const double rest = sy_ - wy0;
+            const int nY = truncToInt(rest);
+            const double lastY = rest - nY;
+            const int64_t need = int64_t(truncToInt(lastY + 0.99999)) + nY + 1;
+            for (;;) {
+                if (std::trunc(base) == std::trunc(srcY) && filled >= need)
+                    break;
+                if (filled > 0 && std::trunc(base) < std::trunc(srcY)) {
+                    head = (head + 1) % slots_;
+                    --filled;
+                    base += 1;
+                } else {
+                    if (need > slots_ || filled >= slots_)
+                        return ImportResult::ReadError;
+                    const int64_t at = (head + filled) % slots_;
+                    uint8_t* buffer = buffers_ ? buffers_ + at * rowLength_ : nullptr;
+                    const uint8_t* row = rows_.next(buffer);
+                    if (!row)
+                        return ImportResult::ReadError;
+                    ring_[size_t(at)] = row;
+                    ++filled;
+                }
+            }
+
+            // The rows this output row covers: the first, nY full ones, and the partial last one.
+            // A last row with a weight too small to count as needed may not be loaded: left out.
+            const int64_t r0 = int64_t(std::trunc(srcY - base));
+            int64_t count = 0;
+            if (r0 >= 0 && r0 < filled)
+                used_[size_t(count++)] = slot(r0);
+            const int64_t first = count;
+            for (int j = 0; j <= nY; ++j) {
+                if (j == nY && lastY == 0)
+                    break;
+                const int64_t r = r0 + 1 + j;
+                used_[size_t(count++)] = r >= 0 && r < filled ? slot(r) : nullptr;
+            }
+            const bool hasLast = lastY != 0 && used_[size_t(count - 1)] != nullptr;
+            const int64_t fullEnd = lastY != 0 ? count - 1 : count;
+
+            out.beginRow(int(bottomUp ? outHeight_ - 1 - k : k));
+            for (int x = 0; x < width; ++x) {
+                const ColumnSpan& span = spans_[size_t(x)];
+                float tr = 0, tg = 0, tb = 0;
+                float r, g, b;
+                if (first == 1) {
+                    spanSum(used_[0], span, offsets_.data(), channels_, grey_, r, g, b);
+                    tr = float(wy0 * r);
+                    tg = float(wy0 * g);
+                    tb = float(wy0 * b);
+                }
+                for (int64_t j = first; j < fullEnd; ++j) {
+                    if (!used_[size_t(j)])
+                        continue;
+                    spanSum(used_[size_t(j)], span, offsets_.data(), channels_, grey_, r, g, b);
+                    tr += r;
+                    tg += g;
+                    tb += b;
+                }
+                if (hasLast) {
+                    spanSum(used_[size_t(count - 1)], span, offsets_.data(), channels_, grey_, r, g, b);
+                    tr = float(tr + lastY * r);
+                    tg = float(tg + lastY * g);
+                    tb = float(tb + lastY * b);
+                }
+                const float ar = float(tr / area), ag = float(tg / area), ab = float(tb / area);
+                if (grey_) {
+                    out.put(ag, ag, ag, ag);
+                } else {
+                    const float ri = std::trunc(ar), gi = std::trunc(ag), bi = std::trunc(ab);
+                    out.put(float(0.3 * ri + 0.59 * gi + 0.11 * bi), ri, gi, bi);
+                }
+            }
+            out.endRow();
+            srcY += sy_;
+        }
+        return ImportResult::Ok;
+    }
+
+private:
+    RowSource& rows_;
+    const Channels channels_;
+    const bool grey_;
+    const int64_t rowLength_;
+    uint8_t* const buffers_;   // ring storage for file rows; null for decoded rows
+    double sx_ = 1, sy_ = 1;
+    int64_t slots_ = 1;
+    int64_t outHeight_ = 0;
+    std::vector<ColumnSpan> spans_;
+    std::vector<int64_t> offsets_;
+    std::vector<const uint8_t*> ring_;
+    std::vector<const uint8_t*> used_;
+};
+
+// ---- the exact path ----
+
+// Exact size: one stored row per output row.
+ImportResult copyExact(RowSource& rows, uint8_t* buffer, int64_t firstColumn, const Channels& channels, bool grey,
+                       int width, int64_t height, bool bottomUp, ColourAdjuster& out)
+{
+    const int bpp = channels.bpp;
+    for (int64_t k = 0; k < height; ++k) {
+        const uint8_t* row = rows.next(buffer);
+        if (!row)
+            return ImportResult::ReadError;
+        out.beginRow(int(bottomUp ? height - 1 - k : k));
+        const uint8_t* p = row + firstColumn * bpp;
+        if (bpp == 1) {
+            for (int x = 0; x < width; ++x) {
+                const float v = p[x];
+                out.put(v, v, v, v);
+            }
+        } else {
+            for (int x = 0; x < width; ++x, p += 3) {
+                const float r = p[channels.red], g = p[channels.green], b = p[channels.blue];
+                const float f = grey ? g : float(0.299 * r + 0.587 * g + 0.114 * b);
+                out.put(f, r, g, b);
+            }
+        }
+        out.endRow();
+    }
+    return ImportResult::Ok;
+}
+
 } // namespace
 
 ImportResult CYuvImage::ImportPicture(PictureFile& file, CellStatisticsSink&& statistics, const PictureInfo& info,
@@ -311,36 +561,11 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CellStatisticsSink&& st
         Reset();
         return ImportResult::NoMemory;
     }
-
-    // Crop, then a whole number of cells; a surplus is cut from the right and the bottom.
-    auto fit = [](int64_t size, int64_t cropA, int64_t cropB, int64_t outCells, int64_t cell, int64_t& a,
-                  int64_t& b, int64_t& out) {
-        a = std::max<int64_t>(cropA, 0);
-        if (a >= size)
-            a = size - 1;
-        b = std::max<int64_t>(cropB, 0);
-        if (b >= size - a)
-            b = size - a - 1;
-        const int64_t w0 = size - a - b;
-        if (outCells > 0) {
-            out = outCells * cell;
-        } else {
-            const int64_t r = w0 % cell;
-            if (r == 0) {
-                out = w0;
-            } else if (r < w0) {
-                b += r;
-                out = w0 - r;
-            } else {
-                out = cell;
-            }
-        }
-    };
-    int64_t cl, cr, ct, cb, ow, oh;
-    fit(W, settings.cropLeft, settings.cropRight, settings.outCols, cw, cl, cr, ow);
-    fit(H, settings.cropTop, settings.cropBottom, settings.outRows, ch, ct, cb, oh);
-    const int64_t sw = W - cl - cr;
-    const int64_t sh = H - ct - cb;
+    const SideFit across = fitSide(W, settings.cropLeft, settings.cropRight, settings.outCols, cw);
+    const SideFit down = fitSide(H, settings.cropTop, settings.cropBottom, settings.outRows, ch);
+    const int64_t ow = across.out, oh = down.out;
+    const int64_t sw = W - across.before - across.after;
+    const int64_t sh = H - down.before - down.after;
 
     // The image and the cell grid. Size limits come before the row-width limit.
     if (ow > kMaxSide || oh > kMaxSide) {
@@ -359,197 +584,37 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CellStatisticsSink&& st
     if (kind != PictureKind::SystemPicture && !file.seek(info.dataOffset))
         return ImportResult::ReadError;
 
-    // Scale factors and row storage: the ring holds the stored rows one output row covers.
-    const double sx = double(sw) / double(ow);
-    const double sy = double(sh) / double(oh);
+    // Row storage: the ring holds the stored rows one output row covers.
     const bool exact = sw == ow && sh == oh;
     const bool fromMemory = kind == PictureKind::SystemPicture;
-    int64_t slots = 1;
-    if (!exact) {
-        const double whole = std::trunc(sy);
-        slots = int64_t(whole) + (sy != whole ? 2 : 0);
-    }
+    const int64_t slots = exact ? 1 : AreaResampler::slotsFor(double(sh) / double(oh));
     if (slots > kMaxRingSlots || (!fromMemory && slots * rowLength > kMaxRingBytes))
         return ImportResult::NoMemory;
 
     std::vector<uint8_t> buffers, zeroRow, chromaRow;
-    std::vector<const uint8_t*> ring;
-    std::vector<int64_t> offsets;
-    std::vector<ColumnSpan> spans;
-    try {
-        zeroRow.assign(size_t(rowLength), 0);
-        chromaRow.assign(size_t(ow), 0);
-        if (!fromMemory)
-            buffers.resize(size_t(slots * rowLength));
-        if (!exact) {
-            ring.assign(size_t(slots), nullptr);
-            // Every output row covers the same stored columns: work them out once.
-            spans.resize(size_t(ow));
-            offsets.reserve(size_t(sw + 3 * ow + 2));
-            double srcX = double(cl);
-            for (int64_t x = 0; x < ow; ++x) {
-                double wx0 = 1 - (srcX - std::trunc(srcX));
-                if (wx0 > sx)
-                    wx0 = sx;
-                const double restX = sx - wx0;
-                const int nX = truncToInt(restX);
-                const double lastX = restX - nX;
-                // Columns counted on from the first one: srcX + j in floating point can round
-                // up to the next column when srcX lies a hair below a power of two.
-                const double first = std::trunc(srcX);
-                auto offsetOf = [&](int j) -> int64_t {
-                    const double c = first + j;
-                    return c >= 0 && c < double(W) ? int64_t(c) * bpp : -1;
-                };
-                ColumnSpan& span = spans[size_t(x)];
-                span.firstWeight = wx0;
-                span.lastWeight = lastX;
-                span.begin = int32_t(offsets.size());
-                span.fullCount = nX;
-                for (int j = 0; j <= nX + 1; ++j)
-                    offsets.push_back(offsetOf(j));
-                srcX += sx;
-            }
-        }
-    } catch (const std::bad_alloc&) {
+    if (!withMemory([&] {
+            zeroRow.assign(size_t(rowLength), 0);
+            chromaRow.assign(size_t(ow), 0);
+            if (!fromMemory)
+                buffers.resize(size_t(slots * rowLength));
+        }))
         return ImportResult::NoMemory;
-    } catch (const std::length_error&) {
-        return ImportResult::NoMemory;
-    }
-
-    // Rows outside the crop at the start of the stored data are passed over.
+    uint8_t* const fileRows = fromMemory ? nullptr : buffers.data();
     RowSource rows(file, fromMemory ? decoded.data() : nullptr, H, rowLength, sh, zeroRow.data());
-    if (!rows.start(info.dataOffset, bottomUp ? cb : ct))
+    const Channels channels{bpp, blueFirst ? 2 : 0, 1, blueFirst ? 0 : 2};
+    AreaResampler resampler(rows, channels, grey, rowLength, fileRows);
+    if (!exact && !withMemory([&] { resampler.prepare(W, across.before, sw, ow, oh, sh, slots); }))
+        return ImportResult::NoMemory;
+    // Rows outside the crop at the start of the stored data are passed over.
+    if (!rows.start(info.dataOffset, bottomUp ? down.after : down.before))
         return ImportResult::ReadError;
 
-    const Channels channels{bpp, blueFirst ? 2 : 0, 1, blueFirst ? 0 : 2};
-    PixelSink sink(*this, statistics, settings, grey, chromaRow.data());
-    const int width = int(ow);
-
-    if (exact) {
-        // Exact size: one stored row per output row.
-        uint8_t* buffer = fromMemory ? nullptr : buffers.data();
-        for (int64_t k = 0; k < oh; ++k) {
-            const uint8_t* row = rows.next(buffer);
-            if (!row)
-                return ImportResult::ReadError;
-            sink.beginRow(int(bottomUp ? oh - 1 - k : k));
-            const uint8_t* p = row + cl * bpp;
-            if (bpp == 1) {
-                for (int x = 0; x < width; ++x) {
-                    const float v = p[x];
-                    sink.put(v, v, v, v);
-                }
-            } else {
-                for (int x = 0; x < width; ++x, p += 3) {
-                    const float r = p[channels.red], g = p[channels.green], b = p[channels.blue];
-                    const float f = grey ? g : float(0.299 * r + 0.587 * g + 0.114 * b);
-                    sink.put(f, r, g, b);
-                }
-            }
-            sink.endRow();
-        }
-    } else {
-        // Resampled: the ring of stored rows under the current output row. The single-precision
-        // total is divided by the double area; only the quotient is rounded to single.
-        const double area = sx * sy;
-        double srcY = 0;
-        double base = 0;
-        int64_t filled = 0;
-        int64_t head = 0;   // ring position of slot 0
-        auto slot = [&](int64_t i) -> const uint8_t*& { return ring[size_t((head + i) % slots)]; };
-        std::vector<const uint8_t*> used;
-        try {
-            used.resize(size_t(slots) + 2);
-        } catch (const std::bad_alloc&) {
-            return ImportResult::NoMemory;
-        }
-        for (int64_t k = 0; k < oh; ++k) {
-            double wy0 = 1 - (srcY - std::trunc(srcY));
-            if (wy0 < 0.000001) {
-                srcY = std::trunc(srcY + 0.5);
-                wy0 = 1;
-            }
-            if (wy0 > sy)
-                wy0 = sy;
-            const double rest = sy - wy0;
-            const int nY = truncToInt(rest);
-            const double lastY = rest - nY;
-            const int64_t need = int64_t(truncToInt(lastY + 0.99999)) + nY + 1;
-            for (;;) {
-                if (std::trunc(base) == std::trunc(srcY) && filled >= need)
-                    break;
-                if (filled > 0 && std::trunc(base) < std::trunc(srcY)) {
-                    head = (head + 1) % slots;
-                    --filled;
-                    base += 1;
-                } else {
-                    if (need > slots || filled >= slots)
-                        return ImportResult::ReadError;
-                    const int64_t at = (head + filled) % slots;
-                    uint8_t* buffer = fromMemory ? nullptr : buffers.data() + at * rowLength;
-                    const uint8_t* row = rows.next(buffer);
-                    if (!row)
-                        return ImportResult::ReadError;
-                    ring[size_t(at)] = row;
-                    ++filled;
-                }
-            }
-
-            // The rows this output row covers: the first, nY full ones, and the partial last one.
-            // A last row with a weight too small to count as needed may not be loaded: left out.
-            const int64_t r0 = int64_t(std::trunc(srcY - base));
-            int64_t count = 0;
-            if (r0 >= 0 && r0 < filled)
-                used[size_t(count++)] = slot(r0);
-            const int64_t first = count;
-            for (int j = 0; j <= nY; ++j) {
-                if (j == nY && lastY == 0)
-                    break;
-                const int64_t r = r0 + 1 + j;
-                used[size_t(count++)] = r >= 0 && r < filled ? slot(r) : nullptr;
-            }
-            const bool hasLast = lastY != 0 && used[size_t(count - 1)] != nullptr;
-            const int64_t fullEnd = lastY != 0 ? count - 1 : count;
-
-            sink.beginRow(int(bottomUp ? oh - 1 - k : k));
-            for (int x = 0; x < width; ++x) {
-                const ColumnSpan& span = spans[size_t(x)];
-                float tr = 0, tg = 0, tb = 0;
-                float r, g, b;
-                if (first == 1) {
-                    spanSum(used[0], span, offsets.data(), channels, grey, r, g, b);
-                    tr = float(wy0 * r);
-                    tg = float(wy0 * g);
-                    tb = float(wy0 * b);
-                }
-                for (int64_t j = first; j < fullEnd; ++j) {
-                    if (!used[size_t(j)])
-                        continue;
-                    spanSum(used[size_t(j)], span, offsets.data(), channels, grey, r, g, b);
-                    tr += r;
-                    tg += g;
-                    tb += b;
-                }
-                if (hasLast) {
-                    spanSum(used[size_t(count - 1)], span, offsets.data(), channels, grey, r, g, b);
-                    tr = float(tr + lastY * r);
-                    tg = float(tg + lastY * g);
-                    tb = float(tb + lastY * b);
-                }
-                const float ar = float(tr / area), ag = float(tg / area), ab = float(tb / area);
-                if (grey) {
-                    sink.put(ag, ag, ag, ag);
-                } else {
-                    const float ri = std::trunc(ar), gi = std::trunc(ag), bi = std::trunc(ab);
-                    sink.put(float(0.3 * ri + 0.59 * gi + 0.11 * bi), ri, gi, bi);
-                }
-            }
-            sink.endRow();
-            srcY += sy;
-        }
-    }
-
+    ColourAdjuster adjuster(*this, statistics, settings, grey, chromaRow.data());
+    const ImportResult result =
+        exact ? copyExact(rows, fileRows, across.before, channels, grey, int(ow), oh, bottomUp, adjuster)
+              : resampler.run(adjuster, bottomUp);
+    if (result != ImportResult::Ok)
+        return result;
     valid = 1;
     statistics.finish();
     return ImportResult::Ok;

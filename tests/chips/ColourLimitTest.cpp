@@ -177,4 +177,52 @@ INSTANTIATE_TEST_SUITE_P(
         // Black and white for M = 3: one unused, no error.
         CachedCase{"a pair for three", 0, {0, 1}, 3, true, true}));
 
+// Pass 2 over a grey picture of 3 x 3 cells of 2 x 1, VIC-II, two colours, Y strength 1 and no
+// chroma strength. The bottom row (halved luma 40 80 | 56 72 | 48 72), worked by hand:
+// - right cell, list {15, 12}: 72 takes 15 (error -8, -4 carried), 48 - 4 = 44 takes 12
+//   (error -12); (4 * -12) >> 3 = -6 leaves through its left edge;
+// - the middle cell's list {15, 12} shares two colours, so the shift is 0 and its right pixel
+//   becomes 72 - 6 = 66: 12 (error 10, 5 carried), then 56 + 5 = 61: 12. (With the error
+//   halved it would be 69, nearer 15.)
+// - the left cell, list {15, 11}, shares one colour: its right pixel gets 2 >> 1 = 1 more,
+//   81 takes 15 and 40 takes 11.
+TEST(ColourLimitPassTwo, ErrorCrossesWholeIntoACellSharingTwoColours)
+{
+    ChipPalettes chips;
+    ASSERT_TRUE(chips.load(VideoChip::VIC2));
+    const int picture[6] = {80, 160, 112, 144, 96, 144};
+    CYuvImage image;
+    testsupport::fillImage(image, 6, 3, 0, 0, 0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x)
+            image.yPlane[image.index(x, y)] = uint8_t(picture[x]);
+    CAnalysisData analysis;
+    ASSERT_EQ(analysis.Reanalyse(image, 2, 1), 0);
+    analysis.Finish(image);
+
+    SubsetCache cache;
+    QuietHost host;
+    host.y = 1;
+    host.u = host.v = 0;
+    ColourLimitJob job;
+    job.image = &image;
+    job.analysis = &analysis;
+    job.chip = &chips[VideoChip::VIC2];
+    job.cache = &cache;
+    job.maxColours = 2;
+    ASSERT_EQ(colourLimit(job, host), ColourLimitResult::Done);
+
+    // The lists pass 1 chose for the bottom row, which the hand-worked pass 2 starts from.
+    const std::vector<std::vector<int>> lists = {{15, 11}, {15, 12}, {15, 12}};
+    for (int c = 0; c < 3; ++c) {
+        const CellStats& cell = analysis.cell(c, 2);
+        ASSERT_EQ(std::vector<int>({cell.colours[0], cell.colours[1], cell.colours[2]}),
+                  std::vector<int>({lists[size_t(c)][0], lists[size_t(c)][1], 255}))
+            << "cell " << c;
+    }
+    const int expected[6] = {80, 160, 112, 112, 112, 160};
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(int(image.yPlane[image.index(x, 2)]), expected[x]) << x;
+}
+
 } // namespace
