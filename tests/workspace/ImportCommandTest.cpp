@@ -176,8 +176,8 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<FailureCase> failureCases()
 {
-    std::vector<uint8_t> shortBmp = bmp24(24, 24, solid({1, 2, 3}));
-    shortBmp.resize(shortBmp.size() - 10);
+    const std::vector<uint8_t> wholeBmp = bmp24(24, 24, solid({1, 2, 3}));
+    const std::vector<uint8_t> shortBmp(wholeBmp.begin(), wholeBmp.end() - 10);   // the last row cut short
     const std::string fake = "FAKE picture";
     return {
         {"TooWide", ppm(4097, 24, solid({1, 2, 3})), 40, "The image is too wide."},
