@@ -509,12 +509,18 @@ TEST_F(ColourCommands, ProgressRunsToTheTotalAndAStopInPassOneLeavesThePicture)
     ui.messages.clear();
     makeWork(64, 48, 8, 8, 3);
     const std::vector<uint8_t> before = testsupport::planesOf(ws.document().workImage());
+    const CAnalysisData& analysis = ws.document().workAnalysis();
+    std::vector<CellStats> cellsBefore(&analysis.cell(0), &analysis.cell(0) + analysis.cellCount());
     ui.progressReports = 0;
     ui.stopAt = 2;
     result = ws.press(ctl::Color);
     EXPECT_EQ(result.status, CommandStatus::Cancelled);
     EXPECT_EQ(testsupport::planesOf(ws.document().workImage()), before);
-    EXPECT_EQ(ws.document().workAnalysis().state, 2);
+    EXPECT_EQ(analysis.state, 2);
+    // The cells that pass 1 had measured on its working copy describe the work image again.
+    ASSERT_EQ(analysis.cellCount(), int(cellsBefore.size()));
+    for (int i = 0; i < analysis.cellCount(); ++i)
+        ASSERT_EQ(std::memcmp(&analysis.cell(i), &cellsBefore[size_t(i)], sizeof(CellStats)), 0) << "cell " << i;
     EXPECT_TRUE(ui.messages.empty()) << "a stop asked for is no failure to report";
 }
 

@@ -79,9 +79,17 @@ CommandResult runColor(Workspace& ws)
         doc.clusterSet().Bind(doc.workAnalysis(), doc.workImage());
         ws.clearClusterList();
     }
+    // Pass 1 rewrites the cells' records as it goes; a run that does not finish puts them back,
+    // so that the analysis still describes the unchanged work image.
+    CAnalysisData before;
+    before.CopyFrom(doc.workAnalysis());
+    if (before.state != doc.workAnalysis().state)
+        return resultOf(ws, ColourLimitResult::OutOfMemory);
     ColourHost host(ws);
     const ColourLimitResult result = colourLimit(job, host);
     if (result == ColourLimitResult::Done)
         ws.RenderWorkView();
+    else
+        doc.workAnalysis().CopyFrom(before);
     return resultOf(ws, result);
 }
