@@ -93,8 +93,11 @@ CommandResult Workspace::ResetWorkImage(bool reset, bool resize)
         return CommandResult::failed("Not enough memory.");
     }
     if (reset && !resize) {
-        if (!doc_.workComplete() || clusterSet.Bind(workAnalysis, workImage) != 0)
-            result = stop("Error initializing cluster set");
+        if (!doc_.workComplete() || clusterSet.Bind(workAnalysis, workImage) != 0) {
+            const CommandResult failed = stop("Error initializing cluster set");
+            if (result.done())   // the first thing that went wrong is the one to report
+                result = failed;
+        }
         clearClusterList();
         clusterSet.fontImage.valid = 0;
     } else if (resize) {

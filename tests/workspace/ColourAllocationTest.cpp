@@ -20,6 +20,7 @@ namespace {
 bool g_counting = false;
 long g_allocations = 0;
 long g_nothrowLeft = -1;   // >= 0: that many more non-throwing allocations succeed, then they fail
+std::size_t g_nothrowLargest = 0;   // > 0: non-throwing allocations larger than this fail
 
 void* allocate(std::size_t n)
 {
@@ -31,7 +32,7 @@ void* allocate(std::size_t n)
 void* allocateNothrow(std::size_t n)
 {
     if (g_counting) {
-        if (g_nothrowLeft == 0)
+        if (g_nothrowLeft == 0 || (g_nothrowLargest > 0 && n > g_nothrowLargest))
             return nullptr;
         if (g_nothrowLeft > 0)
             --g_nothrowLeft;
@@ -75,6 +76,7 @@ struct Counting {
     {
         g_counting = false;
         g_nothrowLeft = -1;
+        g_nothrowLargest = 0;
     }
     long count() const { return g_allocations; }
 };
@@ -245,6 +247,58 @@ TEST_F(ColourAllocation, AnAllocationFailureLeavesTheWorkImageAsItWas)
     restoreWork();
     ws.press(ctl::Color);
     EXPECT_EQ(ws.document().workAnalysis().state, 4);
+}
+
+} // namespace
+
+namespace {
+
+// Copy when memory runs out at any of its allocations: it never ends as done without a whole
+// work image and analysis, and it tells the first thing that went wrong.
+TEST(CopyAllocation, RunningOutIsNeverReportedAsDone)
+{
+    for (long allowed = 0; allowed < 64; ++allowed) {
+        FakeUi ui;
+        Workspace ws(ui, nullptr);
+        ws.initialise({});
+        paintPicture(ws.document().sourceImage(), 48, 32);
+        ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), 8, 8), 0);
+        ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
+        CommandResult result;
+        {
+            Counting counting(allowed);
+            result = ws.press(ctl::Copy);
+        }
+        if (result.done()) {
+            EXPECT_TRUE(ws.document().workImage().valid && ws.document().workComplete()) << "allowed " << allowed;
+            break;
+        }
+        ASSERT_FALSE(ui.messages.empty()) << "allowed " << allowed;
+        EXPECT_EQ(result.message, ui.messages.front().text);
+    }
+}
+
+// The pixels alone cannot be copied (the planes are the one large block): said, not done.
+TEST(CopyAllocation, APixelCopyThatFailsAloneIsTold)
+{
+    FakeUi ui;
+    Workspace ws(ui, nullptr);
+    ws.initialise({});
+    paintPicture(ws.document().sourceImage(), 256, 256);
+    ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), 16, 16), 0);
+    ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
+    CommandResult result;
+    {
+        Counting counting;
+        g_nothrowLargest = 60000;   // below a 64 KiB plane, above the analysis' arrays
+        result = ws.press(ctl::Copy);
+    }
+    ASSERT_FALSE(ws.document().workImage().valid);
+    ASSERT_TRUE(ws.document().workComplete());
+    EXPECT_EQ(result.status, CommandStatus::Failed);
+    EXPECT_EQ(result.message, "Not enough memory.");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Not enough memory.");
 }
 
 } // namespace
