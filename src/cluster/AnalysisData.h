@@ -119,6 +119,17 @@ public:
     int32_t state = AnalysisEmpty;   // an AnalysisState
 };
 
+// A cell of the grid.
+struct CellPosition {
+    int col = 0;
+    int row = 0;
+};
+
+// The cell whose sums and deviations lie nearest a target given as sums over a cell, using only
+// the channels asked for; (0, 0) when no cell scores below 1e20.
+CellPosition FindNearestCell(const CAnalysisData& analysis, float targetY, float targetU, float targetV, bool useY,
+                             bool useU, bool useV);
+
 // The import's first pass of the statistics, into an analysis data object (state 1 when every
 // row has come).
 class AnalysisStatistics final : public CellStatisticsSink {

@@ -39,6 +39,30 @@ struct EnergyEntry {
     int32_t cluster;
 };
 
+// What one MatchAll did, for the matching report.
+struct MatchStats {
+    int32_t cells = 0;       // cells matched; 0 when nothing was done
+    int32_t dropped = 0;     // clusters deleted because they ended without members
+    int32_t potential = 0;   // clusterCount x cellCount at the start
+    int32_t done = 0;        // comparisons that passed the energy window
+    int32_t slow = 0;        // comparisons that went on to compare pixels
+    int32_t far = 0;         // slow ones whose estimate was not below the best match's
+    int32_t better = 0;      // slow ones that gave a new best match
+    int32_t farBetter = 0;   // far ones that gave a new best match
+    int32_t passes = 0;      // 1 for a completed MatchAll
+    int32_t retries = 0;     // times the energy window had to be widened for a cell
+};
+
+// Dithers one block of a font image in place onto a chip's palette (the chips layer provides it:
+// the cluster set only knows that blocks can be dithered). Right and bottom are exclusive.
+class BlockDitherer {
+public:
+    virtual void ditherBlock(CYuvImage& font, int left, int top, int right, int bottom) = 0;
+
+protected:
+    ~BlockDitherer() = default;
+};
+
 class CClusterSet {
 public:
     static constexpr int kCapacity = 512;
@@ -56,6 +80,17 @@ public:
     int AddCell(int cell, int cluster, const ClusterVector* vector);
     int RemoveCell(int cell, int cluster);
     int DeleteCluster(int k);
+
+    // Rebuilds every block of the font image and every centre from the members (true colour,
+    // or dithered block by block when ditherer is given); old characters come from oldFont.
+    // The font image is valid afterwards, or invalid when it could not be allocated.
+    void BuildFont(const CYuvImage& image, BlockDitherer* ditherer, const CClusterSet* oldFont);
+    // Assigns every cell to its nearest cluster; with dropEmpty, clusters left without members
+    // are deleted. Zeros when the energy index does not hold every cluster.
+    MatchStats MatchAll(const CYuvImage& image, bool dropEmpty);
+    // Splits the widest clusters, at most limit of them (no limit when negative); the number of
+    // clusters made.
+    int Split(int limit);
 
     // Difference vector of a cell to a centre, and the distance of a difference vector.
     ClusterVector DifferenceVector(const CellStats& cell, const ClusterVector& centre) const;

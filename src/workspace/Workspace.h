@@ -62,6 +62,22 @@ public:
     void viewSize(int& dw, int& dh, float& s) const;
     void hideClusterWindow();
     void clearClusterList();
+
+    // The cluster list and the selection marks (ClusterList.cpp).
+    // A row for cluster k (or its count refreshed when the list already reaches k).
+    void AddListItem(int k);
+    // The "# matches" of cluster k's row, when k is a cluster and has a row.
+    void RefreshListItem(int k);
+    // Deletes the rows of clusters numbered count and above.
+    void deleteListRowsFrom(int count);
+    // Marks cluster k's cells as "Item shows" says and reports it in the cluster window.
+    void ShowCluster(int k, bool selectInList);
+    // Takes the selection marks off the work view.
+    void clearSelectionMarks() { RestoreCleanView(); }
+    // Marks one cell of the work analysis' grid as "Select Show" says.
+    void markCell(int cell);
+    // True when the work view and its clean copy exist.
+    bool workViewShown() const;
     // A long command's progress; false when the person asked it to stop.
     bool progress(int done, int total) { return ui_.progress(done, total); }
 
