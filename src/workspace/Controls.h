@@ -59,6 +59,7 @@ const ControlSpec* findControlByName(const std::string& name);
 // Items of the drop-down lists that the program itself chooses.
 namespace item {
 constexpr int DisplayAll = 5;   // "(all)" of both "Filter" lists: the plain colour view
+constexpr int ShowsNone = 0;    // "None" of "Item shows"
 constexpr int AllCells = 1;     // "All cells" of "Item shows"
 } // namespace item
 

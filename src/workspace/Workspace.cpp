@@ -285,6 +285,8 @@ void Workspace::leaveControl(int id)
         yourPixelLeft();
     else if (id == ctl::StrengthY || id == ctl::StrengthU || id == ctl::StrengthV)
         strengthLeft(id);
+    else if (id == ctl::Max)
+        maxLeft();
 }
 
 void Workspace::selectChip(int position)

@@ -111,6 +111,7 @@ private:
     void outPixelChanged();
     void yourPixelLeft();
     void strengthLeft(int id);
+    void maxLeft();
     static double monitorRatio(const MonitorInfo& monitor);
 
     UserInterface& ui_;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 #include <QDialog>
 #include <QPushButton>
@@ -20,12 +22,15 @@ struct Look {
     std::map<int, std::string> texts;
     std::map<int, int> selections;
     std::map<int, qint64> pictures;
+    std::vector<std::pair<int, int>> rows;   // the cluster list
     bool operator==(const Look&) const = default;
 };
 
 Look lookOf(CMainDlg& window)
 {
     Look look;
+    for (const ClusterListRow& row : window.workspace().window().clusterListRows())
+        look.rows.emplace_back(row.cluster, row.matches);
     for (const ControlSpec& def : controlTable()) {
         look.texts[def.id] = window.workspace().text(def.id);
         look.selections[def.id] = window.workspace().selection(def.id);

@@ -39,10 +39,10 @@ TEST(CommandTable, AButtonWithoutItsCommandSaysSoAndChangesNothing)
     Workspace ws(ui, nullptr);
     ws.initialise({});
     ui.messages.clear();
-    const CommandResult result = ws.press(ctl::ClearFont);
+    const CommandResult result = ws.press(ctl::Fast);
     EXPECT_EQ(result.status, CommandStatus::Stopped);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Clear (font) is not available");
+    EXPECT_EQ(ui.messages[0].text, "Fast is not available");
     EXPECT_EQ(ui.messages[0].caption, "Pictavorn");
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(result.message, ui.messages[0].text);

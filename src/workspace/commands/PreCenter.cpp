@@ -1,0 +1,22 @@
+// "(p)re-Center": the centres rebuilt from their members, and the font shown.
+#include <cstdio>
+
+#include "workspace/Workspace.h"
+#include "workspace/commands/Commands.h"
+
+CommandResult runPreCenter(Workspace& ws)
+{
+    Document& doc = ws.document();
+    if (!doc.workComplete() || !doc.workImage().valid)
+        return CommandResult::stopped();
+    if (doc.clusterSet().clusterCount <= 0)
+        return ws.stop("No cluster(s) to center.");
+    clustersteps::buildFont(ws, false);
+    if (!doc.clusterSet().fontImage.valid)
+        return ws.stop("Unknown (p)reCenter failure");
+    ws.RenderWorkView(&doc.clusterSet().fontImage);
+    char text[48];
+    std::snprintf(text, sizeof text, "Cenered %i clusters", doc.clusterSet().clusterCount);
+    ws.quickInfo(text);
+    return CommandResult::ok();
+}
