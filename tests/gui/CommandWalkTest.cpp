@@ -48,6 +48,12 @@ TEST(CommandWalk, EveryEnabledButtonDoesSomethingVisibleAndEveryOtherSaysWhy)
     window.workspace().setControlText(ctl::File, testsupport::sourcePath("resources/samples/camera.pgm"));
     ASSERT_TRUE(window.workspace().press(ctl::Import).done());
     ASSERT_TRUE(window.workspace().press(ctl::Copy).done());
+    // Clusters with a font, kept in the old font, so that the font's buttons have work to do.
+    Document& doc = window.workspace().document();
+    ASSERT_TRUE(window.workspace().press(ctl::FindExtreme).done());
+    ASSERT_TRUE(window.workspace().press(ctl::MatchAll).done());
+    doc.clusterSet().BuildFont(doc.workImage(), nullptr, &doc.oldFont());
+    ASSERT_TRUE(window.workspace().press(ctl::SaveFont).done());
 
     int enabled = 0;
     for (const ControlSpec& def : controlTable()) {

@@ -12,7 +12,7 @@ namespace {
 
 // Cells of a few kinds, so that clusters have something to find: a kind per cell from its
 // position, each kind a flat colour with a little texture.
-void paintCells(CYuvImage& image, int width, int height, int cell, int kinds)
+void paintCells(CYuvImage& image, int width, int height, int cell, int kinds, bool texture = true)
 {
     testsupport::fillImage(image, width, height, 0, 0, 0);
     static const int kColours[6][3] = {{20, 0, 0}, {230, 0, 0}, {120, 60, -20}, {90, -50, 40}, {160, 10, 70},
@@ -21,7 +21,7 @@ void paintCells(CYuvImage& image, int width, int height, int cell, int kinds)
         for (int x = 0; x < width; ++x) {
             const int kind = ((x / cell) * 7 + (y / cell) * 3) % kinds;
             const int i = image.index(x, y);
-            image.yPlane[i] = uint8_t(kColours[kind][0] + ((x + y) % 3));
+            image.yPlane[i] = uint8_t(kColours[kind][0] + (texture ? (x + y) % 3 : 0));
             image.uPlane[i] = int8_t(kColours[kind][1]);
             image.vPlane[i] = int8_t(kColours[kind][2]);
         }
@@ -37,9 +37,9 @@ protected:
     void SetUp() override { ws.initialise({}); }
 
     // A picture copied into the work image, its view shown.
-    void makeWork(int width = 64, int height = 48, int cell = 8, int kinds = 4)
+    void makeWork(int width = 64, int height = 48, int cell = 8, int kinds = 4, bool texture = true)
     {
-        paintCells(doc.sourceImage(), width, height, cell, kinds);
+        paintCells(doc.sourceImage(), width, height, cell, kinds, texture);
         ASSERT_EQ(doc.sourceAnalysis().Reanalyse(doc.sourceImage(), cell, cell), 0);
         doc.sourceAnalysis().Finish(doc.sourceImage());
         ASSERT_TRUE(ws.press(ctl::Copy).done());
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(ClusterCommands, FindExtremeOnAFlatPictureSeedsOneClusterAtTheLastCell)
 {
-    makeWork(64, 48, 8, 1);
+    makeWork(64, 48, 8, 1, false);
     ASSERT_TRUE(ws.press(ctl::FindExtreme).done());
     EXPECT_EQ(set.clusterCount, 1);
     EXPECT_EQ(set.clusters[0].seedCell, doc.workAnalysis().cellCount() - 1);   // all scores tie
@@ -161,7 +161,9 @@ TEST_F(ClusterCommands, SplitKeepsToTheNewLimitAndMax)
         EXPECT_EQ(r.message, "No clusters need to be split.");
     }
 
+    // Split leaves only the moved cells as members; matched again, nothing is left to drop.
     ws.typeText(ctl::NewClusters, "-1");
+    ws.press(ctl::MatchAll);
     set.maxClusters = set.clusterCount;
     EXPECT_EQ(ws.press(ctl::Split).message, "Already have Max Clusters.");
 }
