@@ -19,6 +19,8 @@ const std::vector<Command>& commandTable()
         {ctl::Big, alwaysAvailable, runBig},
         {ctl::Dither, alwaysAvailable, runDither},
         {ctl::Color, alwaysAvailable, runColor},
+        {ctl::SelectAllInList, alwaysAvailable, runSelectAllInList},
+        {ctl::ClearList, alwaysAvailable, runClearList},
         {ctl::ErrorInfo, alwaysAvailable, runErrorInfo},
         {ctl::SaveAs, alwaysAvailable, runSaveAs},
     };
