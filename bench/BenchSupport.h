@@ -13,6 +13,7 @@ struct SilentUi : UserInterface {
     void showView(ViewId, const Raster&) override {}
     void clusterListChanged() override {}
     void setClusterWindowVisible(bool) override {}
+    void setClusterReport(const std::string&, const std::string&) override {}
     void beep(int, int) override {}
     void trace(const std::string&) override {}
     bool progress(int, int) override { return true; }

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -257,9 +258,16 @@ QWidget* CMainDlg::createControl(const ControlSpec& def)
         const int pad = fm.horizontalAdvance(QLatin1Char('0')) * 2;
         list->setColumnWidth(0, std::max(48, fm.horizontalAdvance(QStringLiteral("Cluster")) + pad));
         list->setColumnWidth(1, std::max(72, fm.horizontalAdvance(QStringLiteral("# matches")) + pad));
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &CMainDlg::listSelectionChanged);
         return list;
     }
-    case ControlKind::Picture: return makeView(this);
+    case ControlKind::Picture: {
+        QLabel* view = makeView(this);
+        if (id == ctl::WorkPicture)
+            view->installEventFilter(this);   // a click on it reports a cell
+        return view;
+    }
     case ControlKind::Spin: {
         auto* spin = new CUpDown(this);
         connect(spin, &CUpDown::stepped, this, [this, id](int delta) { stepSpin(id, delta); });
@@ -509,6 +517,12 @@ QHBoxLayout* CMainDlg::arrangeBottom()
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonRelease && watched == control(ctl::WorkPicture)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && ws_)
+            workPictureReleased(mouse->position().toPoint());
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::FocusOut || event->type() == QEvent::KeyPress) {
         for (const auto& [id, widget] : controls_) {
             if (widget != watched)
@@ -531,6 +545,24 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// The picture as shown stands for the picture control: the point is taken from its top left.
+void CMainDlg::workPictureReleased(const QPoint& at)
+{
+    const QRect picture = controlAs<CRasterView>(ctl::WorkPicture)->pictureRect();
+    ws_->clickWorkPicture(at.x() - picture.left(), at.y() - picture.top(), picture.width(), picture.height());
+}
+
+// Deselections first, as the list reports a click that moves the selection.
+void CMainDlg::listSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (!ws_)
+        return;
+    for (const auto& [range, on] : {std::pair{deselected, false}, std::pair{selected, true}})
+        for (const QModelIndex& index : range.indexes())
+            if (index.column() == 0)
+                ws_->clusterRowSelected(index.data(Qt::UserRole).toInt(), on);
 }
 
 void CMainDlg::stepSpin(int spinId, int delta)
@@ -670,17 +702,30 @@ void CMainDlg::clusterListChanged()
     auto* list = qobject_cast<QTreeWidget*>(control(ctl::ClusterList));
     if (!list)
         return;
+    // The list shows the workspace's rows; its own changes are not reported back.
     const QSignalBlocker block(list);
-    list->clear();
-    QList<QTreeWidgetItem*> items;
+    const QSignalBlocker blockSelection(list->selectionModel());
     const std::vector<ClusterListRow>& rows = ws_->window().clusterListRows();
-    items.reserve(qsizetype(rows.size()));
-    for (const ClusterListRow& row : rows) {
-        auto* item = new QTreeWidgetItem({QString::number(row.cluster), QString::number(row.matches)});
-        item->setData(0, Qt::UserRole, row.cluster);
-        items.append(item);
+    bool same = list->topLevelItemCount() == int(rows.size());
+    for (int i = 0; same && i < int(rows.size()); ++i)
+        same = list->topLevelItem(i)->data(0, Qt::UserRole).toInt() == rows[size_t(i)].cluster;
+    if (!same) {
+        list->clear();
+        QList<QTreeWidgetItem*> items;
+        items.reserve(qsizetype(rows.size()));
+        for (const ClusterListRow& row : rows) {
+            auto* item = new QTreeWidgetItem({QString::number(row.cluster), QString()});
+            item->setData(0, Qt::UserRole, row.cluster);
+            items.append(item);
+        }
+        list->addTopLevelItems(items);
     }
-    list->addTopLevelItems(items);
+    for (int i = 0; i < int(rows.size()); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        item->setText(1, QString::number(rows[size_t(i)].matches));
+        item->setSelected(rows[size_t(i)].selected);
+    }
+    list->viewport()->update();
 }
 
 void CMainDlg::setClusterWindowVisible(bool visible)
@@ -691,6 +736,12 @@ void CMainDlg::setClusterWindowVisible(bool visible)
         clusterInfo_->show();
     else
         clusterInfo_->hide();
+}
+
+void CMainDlg::setClusterReport(const std::string& caption, const std::string& text)
+{
+    if (clusterInfo_)
+        clusterInfo_->setReport(qs(caption), qs(text));
 }
 
 void CMainDlg::showMessage(const std::string& text, const std::string& caption, MessageIcon icon)

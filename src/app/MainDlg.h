@@ -15,6 +15,7 @@
 class CClusterInfoDlg;
 class QGroupBox;
 class QHBoxLayout;
+class QItemSelection;
 class QLabel;
 class QPushButton;
 class QScreen;
@@ -51,6 +52,7 @@ public:
     void showView(ViewId view, const Raster& raster) override;
     void clusterListChanged() override;
     void setClusterWindowVisible(bool visible) override;
+    void setClusterReport(const std::string& caption, const std::string& text) override;
     void beep(int frequency, int milliseconds) override;
     void trace(const std::string& line) override;
     bool progress(int done, int total) override;
@@ -85,6 +87,8 @@ private:
     void refresh(int id);
     void stepSpin(int spinId, int delta);
     void watchScreen(QScreen* screen);
+    void listSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void workPictureReleased(const QPoint& at);
 
     QtPictureDecoder decoder_;
     std::unique_ptr<Workspace> ws_;

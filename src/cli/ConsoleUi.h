@@ -71,6 +71,8 @@ public:
     void showView(ViewId, const Raster&) override {}
     void clusterListChanged() override {}
     void setClusterWindowVisible(bool) override {}
+    // The report is printed from the window state when a script asks for it.
+    void setClusterReport(const std::string&, const std::string&) override {}
     void beep(int frequency, int milliseconds) override;
     void trace(const std::string& line) override;
     bool progress(int, int) override { return true; }

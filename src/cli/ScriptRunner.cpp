@@ -120,19 +120,61 @@ bool parseChoose(const Workspace& ws, const Words& words, Command& c, std::strin
     return true;
 }
 
+// on or off, as the verb's last word.
+bool parseOnOff(const Words& words, bool& on, std::string& error)
+{
+    if (words[2] != "on" && words[2] != "off") {
+        error = words[0] + " takes on or off, not " + quoted(words[2]);
+        return false;
+    }
+    on = words[2] == "on";
+    return true;
+}
+
 bool parseTick(const Workspace&, const Words& words, Command& c, std::string& error)
 {
     const ControlSpec* def =
         controlOf(words[1], [](ControlKind k) { return k == ControlKind::CheckBox; }, " is not a check box", error);
-    if (!def)
+    if (!def || !parseOnOff(words, c.on, error))
         return false;
-    if (words[2] != "on" && words[2] != "off") {
-        error = "tick takes on or off, not " + quoted(words[2]);
-        return false;
-    }
     c.verb = Verb::Tick;
     c.control = def->id;
-    c.on = words[2] == "on";
+    return true;
+}
+
+// A whole number within an int.
+bool parseCoordinate(const std::string& word, int& value)
+{
+    long long n = 0;
+    if (!parseInteger(word, n) || n < -1000000000 || n > 1000000000)
+        return false;
+    value = int(n);
+    return true;
+}
+
+bool parseClick(const Workspace&, const Words& words, Command& c, std::string& error)
+{
+    if (words[1] != "work") {
+        error = "click takes work, not " + quoted(words[1]);
+        return false;
+    }
+    if (!parseCoordinate(words[2], c.x) || !parseCoordinate(words[3], c.y)) {
+        error = "click work takes two whole numbers, not " + quoted(words[2]) + " " + quoted(words[3]);
+        return false;
+    }
+    c.verb = Verb::Click;
+    return true;
+}
+
+bool parseSelectCluster(const Workspace&, const Words& words, Command& c, std::string& error)
+{
+    if (!parseCoordinate(words[1], c.x) || c.x < 0) {
+        error = "select-cluster takes a cluster number, not " + quoted(words[1]);
+        return false;
+    }
+    if (!parseOnOff(words, c.on, error))
+        return false;
+    c.verb = Verb::SelectCluster;
     return true;
 }
 
@@ -156,8 +198,15 @@ bool parseAnswer(const Workspace&, const Words& words, Command& c, std::string& 
     return true;
 }
 
+// The cluster window, as print names it.
+const char* const kClusterWindowName = "Cluster Analysis";
+
 bool parsePrint(const Workspace&, const Words& words, Command& c, std::string& error)
 {
+    if (sameIgnoringCase(words[1], kClusterWindowName)) {
+        c.verb = Verb::PrintClusterWindow;
+        return true;
+    }
     const ControlSpec* def = controlOf(
         words[1], [](ControlKind k) { return !isButton(k); }, " is a button: it has nothing to print", error);
     if (!def)
@@ -256,6 +305,8 @@ constexpr VerbRule kVerbs[] = {
     {"saveas", 2, "saveas KIND PATH", parseSaveAs},
     {"advanced", 2, "advanced NAME VALUE", parseAdvanced},
     {"about", 0, "about", parseAbout},
+    {"click", 3, "click work X Y", parseClick},
+    {"select-cluster", 2, "select-cluster K on|off", parseSelectCluster},
 };
 
 } // namespace
@@ -333,7 +384,7 @@ void ScriptRunner::printControl(int id)
     case ControlKind::Spin: out_ << ws_.text(def->buddy) << '\n'; break;
     case ControlKind::ListView:
         for (const ClusterListRow& row : ws_.window().clusterListRows())
-            out_ << row.cluster << ' ' << row.matches << '\n';
+            out_ << row.cluster << '\t' << row.matches << '\n';
         break;
     case ControlKind::Picture: {
         const Raster& view = id == ctl::SourcePicture ? ws_.window().sourceView() : ws_.window().workView();
@@ -365,6 +416,23 @@ bool ScriptRunner::execute(const Command& c)
     case Verb::Press: ws_.press(c.control); return true;
     case Verb::Answer: ui_.queueAnswer(c.answer); return true;
     case Verb::Print: printControl(c.control); return true;
+    case Verb::PrintClusterWindow:
+        if (ws_.window().clusterWindowVisible())
+            out_ << ws_.window().clusterWindowCaption() << '\n'
+                 << ConsoleUi::consoleText(ws_.window().clusterWindowText()) << '\n';
+        return true;
+    case Verb::Click: {
+        const Raster& view = ws_.window().workView();
+        ws_.clickWorkPicture(c.x, c.y, view.width(), view.height());
+        return true;
+    }
+    case Verb::SelectCluster:
+        if (!ws_.window().clusterListRow(c.x)) {
+            complain(c, "the cluster list has no row " + std::to_string(c.x));
+            return false;
+        }
+        ws_.clusterRowSelected(c.x, c.on);
+        return true;
     case Verb::ExportView: {
         const Raster& view = c.image == Image::Source ? ws_.window().sourceView() : ws_.window().workView();
         if (view.empty()) {

@@ -26,14 +26,18 @@ public:
     int run();
 
     // A command of the script as load reads it (the verb table fills it in).
-    enum class Verb { Set, Choose, Tick, Press, Answer, Print, ExportView, Dump, SaveAs, Advanced, About };
+    enum class Verb {
+        Set, Choose, Tick, Press, Answer, Print, PrintClusterWindow, ExportView, Dump, SaveAs, Advanced, About,
+        Click, SelectCluster,
+    };
     enum class Image { Source, Work, Font };
     struct Command {
         int line = 0;
         Verb verb = Verb::Press;
         int control = 0;
         int index = 0;      // choose: item; saveas: kind
-        bool on = false;    // tick
+        bool on = false;    // tick, select-cluster
+        int x = 0, y = 0;   // click: the point; select-cluster: x is the row's item data
         Answer answer = Answer::Ok;
         Image image = Image::Work;
         std::string text;   // set: value; export-view, dump, saveas: path; advanced: value

@@ -39,9 +39,11 @@ public:
     virtual void controlChanged(int id) = 0;
     // A view has a new raster to show.
     virtual void showView(ViewId view, const Raster& raster) = 0;
-    // The cluster list's rows changed.
+    // The cluster list's rows changed: their texts, their order or which are selected.
     virtual void clusterListChanged() = 0;
     virtual void setClusterWindowVisible(bool visible) = 0;
+    // The cluster window's caption and report changed (it may be hidden).
+    virtual void setClusterReport(const std::string& caption, const std::string& text) = 0;
     virtual void beep(int frequency, int milliseconds) = 0;
     virtual void trace(const std::string& line) = 0;
     // A long command has done so much of its total: a chance to repaint. False asks the

@@ -26,3 +26,21 @@ void WindowState::releaseWorkViews()
     workView_ = Raster();
     workViewClean_ = Raster();
 }
+
+ClusterListRow* WindowState::clusterListRow(int cluster)
+{
+    for (ClusterListRow& row : clusterListRows_)
+        if (row.cluster == cluster)
+            return &row;
+    return nullptr;
+}
+
+bool WindowState::deselectClusterListRows()
+{
+    bool any = false;
+    for (ClusterListRow& row : clusterListRows_) {
+        any = any || row.selected;
+        row.selected = false;
+    }
+    return any;
+}

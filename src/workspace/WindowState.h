@@ -19,8 +19,9 @@ struct ControlState {
 };
 
 struct ClusterListRow {
-    int cluster;
+    int cluster;             // the row's item data
     int matches;
+    bool selected = false;   // highlighted in the list
 };
 
 class WindowState {
@@ -45,8 +46,21 @@ public:
     bool clusterWindowVisible() const { return clusterWindowVisible_; }
     void setClusterWindowVisible(bool visible) { clusterWindowVisible_ = visible; }
 
+    // The cluster window's caption and report, kept while it is hidden.
+    const std::string& clusterWindowCaption() const { return clusterWindowCaption_; }
+    const std::string& clusterWindowText() const { return clusterWindowText_; }
+    void setClusterWindowReport(const std::string& caption, const std::string& text)
+    {
+        clusterWindowCaption_ = caption;
+        clusterWindowText_ = text;
+    }
+
     const std::vector<ClusterListRow>& clusterListRows() const { return clusterListRows_; }
     void setClusterListRows(std::vector<ClusterListRow> rows) { clusterListRows_ = std::move(rows); }
+    // The row whose item data is cluster; nullptr when the list has none.
+    ClusterListRow* clusterListRow(int cluster);
+    // Every row deselected; false when none was selected.
+    bool deselectClusterListRows();
 
     // Set while the program itself fills the cluster list, so its change handlers stay quiet.
     bool listUpdating() const { return listUpdating_ != 0; }
@@ -59,6 +73,8 @@ private:
     Raster workViewClean_;
     double yourPixel_ = 1.0;
     bool clusterWindowVisible_ = false;
+    std::string clusterWindowCaption_ = "Cluster Analysis Data";
+    std::string clusterWindowText_;
     uint8_t listUpdating_ = 0;
     std::vector<ClusterListRow> clusterListRows_;
 };

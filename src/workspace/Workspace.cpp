@@ -312,6 +312,9 @@ void Workspace::chooseItem(int id, int index)
             doc_.workImage().CopyFrom(doc_.sourceImage());
         if (doc_.workImage().valid)
             RenderWorkView();
+    } else if (id == ctl::SelectShow || id == ctl::ItemShows) {
+        if (workViewShown() && doc_.workComplete())
+            reshowClusters();
     }
 }
 

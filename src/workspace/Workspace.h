@@ -72,6 +72,24 @@ public:
     void deleteListRowsFrom(int count);
     // Marks cluster k's cells as "Item shows" says and reports it in the cluster window.
     void ShowCluster(int k, bool selectInList);
+    // Clears the selection marks and shows again every cluster whose shown flag is set.
+    void reshowClusters();
+    // The list's row of cluster k was selected or deselected in the list.
+    void clusterRowSelected(int k, bool selected);
+    // Every cluster with a row shown and selected ("Select All in List").
+    void selectAllInList();
+    // The list emptied, the cluster window hidden and every cluster deleted ("Clear").
+    void clearClusters();
+    // The left button released at x, y of the work picture's area of width x height pixels
+    // (its right and bottom edges lie outside the grid): reports the cell, row, column,
+    // novette, image or cluster there as "Select Area" says.
+    void clickWork(int x, int y, int width, int height);
+    // The same from the picture as shown, x, y from its top left: the area is the picture
+    // less 1 pixel at the top, 2 at the right and 1 at the bottom.
+    void clickWorkPicture(int x, int y, int pictureWidth, int pictureHeight)
+    {
+        clickWork(x, y - 1, pictureWidth - 2, pictureHeight - 2);
+    }
     // Takes the selection marks off the work view.
     void clearSelectionMarks() { RestoreCleanView(); }
     // Marks one cell of the work analysis' grid as "Select Show" says.
@@ -112,6 +130,10 @@ private:
     void yourPixelLeft();
     void strengthLeft(int id);
     void maxLeft();
+    void showClusterWindow(const std::string& caption, const std::string& text);
+    void selectListRow(int k);
+    void deselectListRows();
+    std::string cellReport(int cell) const;
     static double monitorRatio(const MonitorInfo& monitor);
 
     UserInterface& ui_;

@@ -40,6 +40,16 @@ Look lookOf(CMainDlg& window)
     return look;
 }
 
+// One cluster of the first cell with its list row, so that the list's buttons have one to show.
+void ensureCluster(Workspace& ws)
+{
+    if (ws.document().clusterSet().clusterCount > 0 || !ws.document().workComplete())
+        return;
+    const int k = ws.document().clusterSet().NewCluster(ClusterVector{}, 0);
+    ASSERT_EQ(k, 0);
+    ws.AddListItem(k);
+}
+
 TEST(CommandWalk, EveryEnabledButtonDoesSomethingVisibleAndEveryOtherSaysWhy)
 {
     guitest::app();
@@ -67,6 +77,7 @@ TEST(CommandWalk, EveryEnabledButtonDoesSomethingVisibleAndEveryOtherSaysWhy)
             continue;
         }
         ++enabled;
+        ensureCluster(window.workspace());
         const Look before = lookOf(window);
         // Whatever window the command opens (a message, a file or save dialog, Big View) is
         // closed again; that it opened is what the person sees.

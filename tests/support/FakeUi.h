@@ -29,6 +29,7 @@ struct FakeUi : UserInterface {
     Raster lastSourceView, lastWorkView;
     int clusterListChanges = 0;
     bool clusterWindowVisible = false;
+    std::string clusterCaption, clusterText;   // the cluster window's last report
     int beeps = 0;
     std::vector<std::string> traces;
     std::vector<FileDialogRequest> fileRequests;
@@ -65,6 +66,11 @@ struct FakeUi : UserInterface {
     }
     void clusterListChanged() override { ++clusterListChanges; }
     void setClusterWindowVisible(bool visible) override { clusterWindowVisible = visible; }
+    void setClusterReport(const std::string& caption, const std::string& text) override
+    {
+        clusterCaption = caption;
+        clusterText = text;
+    }
     void beep(int, int) override { ++beeps; }
     void trace(const std::string& line) override { traces.push_back(line); }
     // Progress reports (counted, not kept: a command's allocations are measured through this);

@@ -29,6 +29,8 @@ const std::vector<Command>& commandTable()
         {ctl::SaveFont, alwaysAvailable, runSaveFont},
         {ctl::ClearFont, alwaysAvailable, runClearFont},
         {ctl::Old, alwaysAvailable, runOldFont},
+        {ctl::SelectAllInList, alwaysAvailable, runSelectAllInList},
+        {ctl::ClearList, alwaysAvailable, runClearList},
         {ctl::ErrorInfo, alwaysAvailable, runErrorInfo},
         {ctl::SaveAs, alwaysAvailable, runSaveAs},
     };

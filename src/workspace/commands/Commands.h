@@ -16,6 +16,8 @@ CommandResult runErrorInfo(Workspace& ws);
 CommandResult runSaveAs(Workspace& ws);
 CommandResult runDither(Workspace& ws);
 CommandResult runColor(Workspace& ws);
+CommandResult runSelectAllInList(Workspace& ws);
+CommandResult runClearList(Workspace& ws);
 
 // "Advanced..." needs a front end that can edit the import settings.
 bool advancedAvailable(const Workspace& ws);
