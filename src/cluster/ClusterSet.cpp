@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "cluster/FontBlocks.h"
+
 namespace {
 
 constexpr int kGrowStep = 32;
@@ -372,8 +374,10 @@ int CClusterSet::RemoveCell(int cell, int cluster)
         return 0;
     CellStats& cs = analysis->cell(cell);
     const int left = removeMember(k, cell);
+    // The list decides, not the flags (Split clears every membership bit before it removes
+    // members); -1 only for a cell the flags give to another cluster.
     if (left < 0)
-        return (cs.flags & clusterflag::Member) ? -1 : k.memberCount;
+        return (cs.flags & clusterflag::Member) && cs.cluster != cluster ? -1 : k.memberCount;
     fontImage.valid = 0;
     cs.flags &= clusterflag::KeptOnLeaving;
     if (left > 0) {
@@ -424,6 +428,12 @@ int CClusterSet::DeleteCluster(int number)
         copyFields(k, from);
         std::swap(k.members, from.members);
         std::swap(k.capacity, from.capacity);
+        // Block k is cluster k's character: the moved cluster's block moves with it.
+        if (analysis) {
+            const BlockGrid grid(*analysis);
+            if (grid.fits(fontImage) && last < grid.blocks)
+                copyBlock(fontImage, last, fontImage, number, grid);
+        }
         const int cells = analysis ? std::min(cellCount, analysis->cellCount()) : 0;
         const uint16_t flags = uint16_t(k.flags & 0xFFFF);
         for (int m = k.memberCount - 1; m >= 0; --m) {
