@@ -24,16 +24,7 @@ void Workspace::maxLeft()
         std::snprintf(text, sizeof text, "There are already %i clusters.\r\n\r\nExisiting clusters will be deleted!",
                       set.clusterCount);
         if (ask(text, kAppTitle, Buttons::OkCancel, Answer::Ok, MessageIcon::Warning) == Answer::Ok) {
-            clearClusterList();
-            hideClusterWindow();
-            clearSelectionMarks();
-            if (doc_.workComplete()) {
-                CAnalysisData& analysis = doc_.workAnalysis();
-                if (doc_.workImage().valid)
-                    set.Bind(analysis, doc_.workImage());
-                for (int i = analysis.cellCount() - 1; i >= 0; --i)
-                    analysis.cell(i).flags &= clusterflag::KeptOnLeaving;
-            }
+            clearClusters();
             set.maxClusters = a;
             return;
         }

@@ -4,16 +4,6 @@
 
 CommandResult runNew(Workspace& ws)
 {
-    Document& doc = ws.document();
-    ws.clearClusterList();
-    ws.hideClusterWindow();
-    ws.RestoreCleanView();
-    if (doc.workComplete()) {
-        if (doc.workImage().valid)
-            doc.clusterSet().Bind(doc.workAnalysis(), doc.workImage());
-        CAnalysisData& analysis = doc.workAnalysis();
-        for (int i = analysis.cellCount() - 1; i >= 0; --i)
-            analysis.cell(i).flags &= clusterflag::KeptOnLeaving;
-    }
+    ws.clearClusters();
     return ws.copyWorkImage();
 }
