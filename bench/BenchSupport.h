@@ -1,10 +1,14 @@
 #pragma once
-// What the benchmarks share: a front end that shows nothing and takes every default.
+// What the benchmarks share: a front end that shows nothing and takes every default, and the
+// photograph they measure.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "image/ImportSettings.h"
 #include "workspace/UserInterface.h"
+#include "workspace/Workspace.h"
 
 struct SilentUi : UserInterface {
     void showMessage(const std::string&, const std::string&, MessageIcon) override {}
@@ -24,3 +28,39 @@ struct SilentUi : UserInterface {
     bool editImportSettings(ImportSettings&) override { return false; }
     void showAbout() override {}
 };
+
+// Smooth waves of luma and chroma, standing in for a photograph.
+inline void syntheticPicture(CYuvImage& image, int w, int h)
+{
+    image.Allocate(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int i = image.index(x, y);
+            const double fx = double(x) / w, fy = double(y) / h;
+            image.yPlane[i] = uint8_t(std::clamp(int(128 + 100 * std::sin(fx * 9) * std::cos(fy * 7)), 0, 255));
+            image.uPlane[i] = int8_t(int(30 * std::cos(fx * 5 + fy * 3)));
+            image.vPlane[i] = int8_t(int(25 * std::sin(fy * 6 - fx * 2)));
+        }
+    image.valid = 1;
+}
+
+// Imports the bundled Hubble photograph into the source image as 40 x 25 cells of
+// cellW x cellH, or puts the synthetic picture there when it cannot be imported; either way
+// the source analysis is complete afterwards. True when the photograph came in.
+inline bool importPhoto(Workspace& ws, int cellW, int cellH)
+{
+    ws.typeText(ctl::CellX, std::to_string(cellW));
+    ws.typeText(ctl::CellY, std::to_string(cellH));
+    ws.document().importSettings().outCols = 40;
+    ws.document().importSettings().outRows = 25;
+    ws.setControlText(ctl::File, std::string(PICTAVORN_SOURCE_DIR) + "/resources/samples/hubble.jpg");
+    ws.press(ctl::Import);
+    const CYuvImage& source = ws.document().sourceImage();
+    if (source.valid && source.width == 40 * cellW && source.height == 25 * cellH &&
+        Document::analysisComplete(ws.document().sourceAnalysis()))
+        return true;
+    syntheticPicture(ws.document().sourceImage(), 40 * cellW, 25 * cellH);
+    ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), cellW, cellH);
+    ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
+    return false;
+}

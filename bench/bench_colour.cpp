@@ -18,20 +18,6 @@
 
 namespace {
 
-void syntheticPicture(CYuvImage& image, int w, int h)
-{
-    image.Allocate(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int i = image.index(x, y);
-            const double fx = double(x) / w, fy = double(y) / h;
-            image.yPlane[i] = uint8_t(std::clamp(int(128 + 100 * std::sin(fx * 9) * std::cos(fy * 7)), 0, 255));
-            image.uPlane[i] = int8_t(int(30 * std::cos(fx * 5 + fy * 3)));
-            image.vPlane[i] = int8_t(int(25 * std::sin(fy * 6 - fx * 2)));
-        }
-    image.valid = 1;
-}
-
 // A workspace with the photograph imported into cols x rows cells and copied to the work image.
 struct Bench {
     SilentUi ui;
@@ -43,19 +29,7 @@ struct Bench {
     {
         ws.initialise({510, 287, 1920, 1080});
         ws.chooseItem(ctl::Chip, 3);   // VIC-II
-        ws.typeText(ctl::CellX, std::to_string(cellW));
-        ws.typeText(ctl::CellY, std::to_string(cellH));
-        ws.document().importSettings().outCols = 40;
-        ws.document().importSettings().outRows = 25;
-        ws.setControlText(ctl::File, std::string(PICTAVORN_SOURCE_DIR) + "/resources/samples/hubble.jpg");
-        ws.press(ctl::Import);
-        imported = ws.document().sourceImage().valid && ws.document().sourceImage().width == 40 * cellW && ws.document().sourceImage().height == 200 &&
-                   Document::analysisComplete(ws.document().sourceAnalysis());
-        if (!imported) {
-            syntheticPicture(ws.document().sourceImage(), 40 * cellW, 200);
-            ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), cellW, cellH);
-            ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
-        }
+        imported = importPhoto(ws, cellW, cellH);
         ws.typeText(ctl::PerCell, std::to_string(maxColours));
         restore();
     }
