@@ -1,5 +1,6 @@
-// Allocation counting and failure for the colour limit. This file replaces the global
-// operator new of the test program; it only counts, or fails, while a test asks it to.
+// Allocation counting and failure for the colour limit and Copy. This file replaces the global
+// operator new of the test program (support/CountingNew.h); it only counts, or fails, while a
+// test asks it to.
 
 #include <gtest/gtest.h>
 
@@ -11,75 +12,14 @@
 
 #include "chips/ColourLimit.h"
 #include "chips/SubsetCache.h"
+#include "support/CountingNew.h"
 #include "support/FakeUi.h"
 #include "support/TestSupport.h"
 #include "workspace/Workspace.h"
 
 namespace {
 
-bool g_counting = false;
-long g_allocations = 0;
-long g_nothrowLeft = -1;   // >= 0: that many more non-throwing allocations succeed, then they fail
-std::size_t g_nothrowLargest = 0;   // > 0: non-throwing allocations larger than this fail
-
-void* allocate(std::size_t n)
-{
-    if (g_counting)
-        ++g_allocations;
-    return std::malloc(n ? n : 1);
-}
-
-void* allocateNothrow(std::size_t n)
-{
-    if (g_counting) {
-        if (g_nothrowLeft == 0 || (g_nothrowLargest > 0 && n > g_nothrowLargest))
-            return nullptr;
-        if (g_nothrowLeft > 0)
-            --g_nothrowLeft;
-    }
-    return allocate(n);
-}
-
-} // namespace
-
-void* operator new(std::size_t n)
-{
-    if (void* p = allocate(n))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocateNothrow(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocateNothrow(n); }
-// The replacements pair with each other: malloc above, free here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-namespace {
-
-// Counts allocations (and optionally fails the non-throwing ones) while it lives.
-struct Counting {
-    explicit Counting(long nothrowAllowed = -1)
-    {
-        g_allocations = 0;
-        g_nothrowLeft = nothrowAllowed;
-        g_counting = true;
-    }
-    ~Counting()
-    {
-        g_counting = false;
-        g_nothrowLeft = -1;
-        g_nothrowLargest = 0;
-    }
-    long count() const { return g_allocations; }
-};
+using testsupport::Counting;
 
 void paintPicture(CYuvImage& image, int width, int height)
 {
@@ -222,7 +162,7 @@ TEST_F(ColourAllocation, AnAllocationFailureLeavesTheWorkImageAsItWas)
         probe.typeText(ctl::PerCell, "3");
         Counting counting(1000000);
         probe.press(ctl::Color);
-        nothrowAllocations = 1000000 - g_nothrowLeft;
+        nothrowAllocations = 1000000 - testsupport::counting::nothrowLeft;
         ASSERT_EQ(probe.document().workAnalysis().state, 4);
     }
     ASSERT_GT(nothrowAllocations, 5);
@@ -290,7 +230,7 @@ TEST(CopyAllocation, APixelCopyThatFailsAloneIsTold)
     CommandResult result;
     {
         Counting counting;
-        g_nothrowLargest = 60000;   // below a 64 KiB plane, above the analysis' arrays
+        testsupport::counting::nothrowLargest = 60000;   // below a 64 KiB plane, above the analysis' arrays
         result = ws.press(ctl::Copy);
     }
     ASSERT_FALSE(ws.document().workImage().valid);
