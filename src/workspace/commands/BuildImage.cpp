@@ -1,8 +1,8 @@
 // "Build Image": every cell of the work image replaced by its cluster's character.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
+#include "cluster/FontBlocks.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
@@ -23,22 +23,13 @@ CommandResult runBuildImage(Workspace& ws)
         runMatchAll(ws);
 
     CYuvImage& image = doc.workImage();
-    const CYuvImage& font = set.fontImage;
-    const int cw = analysis.cellW, ch = analysis.cellH, cols = analysis.cols();
-    if (font.width != image.width || font.height != image.height || cols <= 0)
+    const BlockGrid grid(analysis);
+    if (!grid.fits(image) || !grid.fits(set.fontImage))
         return CommandResult::stopped();
     for (int c = analysis.cellCount() - 1; c >= 0; --c) {
         const int k = analysis.cell(c).cluster;
-        if (k >= set.clusterCount)
-            continue;   // no character to draw it with
-        const int fx = (k % cols) * cw, fy = (k / cols) * ch;
-        const int x = (c % cols) * cw, y = (c / cols) * ch;
-        for (int j = 0; j < ch; ++j) {
-            const int from = font.index(fx, fy + j), to = image.index(x, y + j);
-            std::memcpy(image.yPlane + to, font.yPlane + from, size_t(cw));
-            std::memcpy(image.uPlane + to, font.uPlane + from, size_t(cw));
-            std::memcpy(image.vPlane + to, font.vPlane + from, size_t(cw));
-        }
+        if (k < set.clusterCount)   // else no character to draw it with
+            copyBlock(set.fontImage, k, image, c, grid);
     }
     ws.RenderWorkView();
     return CommandResult::ok();

@@ -1,8 +1,8 @@
 // "Save" (font): the characters kept in the old font, a copy the first time or after a change
 // of cell or picture size, else merged into the old font's free places and appended.
 #include <algorithm>
-#include <cstring>
 
+#include "cluster/FontBlocks.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
@@ -17,18 +17,6 @@ bool slotFree(const CClusterSet& set, int i)
         if (isOldCharacter(set.clusters[n]) && int(set.clusters[n].flags >> 6) == i)
             return false;
     return true;
-}
-
-void copyBlock(const CYuvImage& from, int fromBlock, CYuvImage& to, int toBlock, int cols, int cw, int ch)
-{
-    const int fx = (fromBlock % cols) * cw, fy = (fromBlock / cols) * ch;
-    const int tx = (toBlock % cols) * cw, ty = (toBlock / cols) * ch;
-    for (int j = 0; j < ch; ++j) {
-        const int a = from.index(fx, fy + j), b = to.index(tx, ty + j);
-        std::memcpy(to.yPlane + b, from.yPlane + a, size_t(cw));
-        std::memcpy(to.uPlane + b, from.uPlane + a, size_t(cw));
-        std::memcpy(to.vPlane + b, from.vPlane + a, size_t(cw));
-    }
 }
 
 } // namespace
@@ -49,7 +37,7 @@ CommandResult runSaveFont(Workspace& ws)
         !sameShape) {
         old.CopyFrom(set);
     } else {
-        const CAnalysisData& analysis = doc.workAnalysis();
+        const BlockGrid grid(doc.workAnalysis());
         old.analysis = &doc.workAnalysis();
         // The old font never holds more characters than the picture has cells to put them in.
         const int room = std::min(old.maxClusters, old.cellCount);
@@ -87,7 +75,7 @@ CommandResult runSaveFont(Workspace& ws)
                 if (p >= 0 && old.energyIndex[p].energy != fresh.totalEnergy)
                     old.EnergyMove(p, EnergyEntry{fresh.totalEnergy, slot});
             }
-            copyBlock(set.fontImage, n, old.fontImage, slot, analysis.cols(), analysis.cellW, analysis.cellH);
+            copyBlock(set.fontImage, n, old.fontImage, slot, grid);
         }
     }
     ws.setControlText(ctl::OldCount, std::to_string(old.clusterCount));
