@@ -7,6 +7,7 @@
 #include "support/FakeUi.h"
 #include "support/TestSupport.h"
 #include "workspace/Workspace.h"
+#include "workspace/commands/Commands.h"
 
 namespace {
 
@@ -405,6 +406,24 @@ TEST_F(ClusterCommands, PreCenterShowsTheFont)
     ASSERT_TRUE(ws.press(ctl::PreCenter).done());
     EXPECT_TRUE(set.fontImage.valid);
     EXPECT_EQ(quickInfo(), "Cenered " + std::to_string(set.clusterCount) + " clusters");
+}
+
+} // namespace
+
+namespace {
+
+// The "tested" figure divides by the clusters and cells left: with none, nothing is written.
+TEST_F(ClusterCommands, TheMatchFigureIsLeftOutWhenNothingIsLeftToCountOn)
+{
+    makeWork();
+    ws.quickInfo("before");
+    clustersteps::reportMatch(ws, 3, 10, 48);   // no cluster left
+    EXPECT_EQ(quickInfo(), "before");
+    ASSERT_GE(set.NewCluster(ClusterVector{}, 0), 0);
+    clustersteps::reportMatch(ws, 3, 10, 0);    // no cell counted
+    EXPECT_EQ(quickInfo(), "before");
+    clustersteps::reportMatch(ws, 3, 24, 48);
+    EXPECT_EQ(quickInfo(), "Lost 3, set 1 clusters; tested 50.0%");
 }
 
 } // namespace
