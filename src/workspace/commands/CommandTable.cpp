@@ -31,6 +31,7 @@ const std::vector<Command>& commandTable()
         {ctl::Old, alwaysAvailable, runOldFont},
         {ctl::SelectAllInList, alwaysAvailable, runSelectAllInList},
         {ctl::ClearList, alwaysAvailable, runClearList},
+        {ctl::Apply, alwaysAvailable, runApply},
         {ctl::ErrorInfo, alwaysAvailable, runErrorInfo},
         {ctl::SaveAs, alwaysAvailable, runSaveAs},
     };

@@ -33,6 +33,7 @@ CommandResult runBuildImage(Workspace& ws);
 CommandResult runSaveFont(Workspace& ws);
 CommandResult runClearFont(Workspace& ws);
 CommandResult runOldFont(Workspace& ws);
+CommandResult runApply(Workspace& ws);
 
 // Steps the cluster commands share (ClusterSteps.cpp).
 namespace clustersteps {
