@@ -87,6 +87,14 @@ int Road::run()
         return 1;
     if (!step(ctl::Copy, "Copy failed"))
         return 1;
+    if (o_.clusters) {
+        // A character set: the limits and "and Dither" as the window holds them, then Make or Fast.
+        type(ctl::Max, std::to_string(o_.clusters));
+        type(ctl::NewClusters, std::to_string(o_.newLimit));
+        ws_.setChecked(ctl::AndDither, o_.fontDither);
+        if (!step(o_.fast ? ctl::Fast : ctl::Make, o_.fast ? "Fast failed" : "Make failed"))
+            return 1;
+    }
     if (o_.colours && !step(ctl::Color, "Color failed"))
         return 1;
     if (o_.dither && !step(ctl::Dither, "Dither failed"))
@@ -105,6 +113,11 @@ int Road::run()
         return 1;
 
     const CYuvImage& work = ws_.document().workImage();
+    if (!o_.dumpFontPath.empty())
+        if (auto error = writeYuvDump(ws_.document().clusterSet().fontImage, o_.dumpFontPath)) {
+            err_ << "pictavorn: convert: --dump-font: " << *error << '\n';
+            return 1;
+        }
     if (!o_.dumpPath.empty())
         if (auto error = writeYuvDump(work, o_.dumpPath)) {
             err_ << "pictavorn: convert: --dump: " << *error << '\n';

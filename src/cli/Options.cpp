@@ -300,6 +300,42 @@ bool applyStrengths(ConvertOptions& o, const std::string& value, std::string& er
     return true;
 }
 
+bool applyClusters(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    long long n = 0;
+    if (!parseInteger(value, n) || n < 8 || n > 512) {
+        error = quoted(value) + " is out of range (8..512 characters)";
+        return false;
+    }
+    o.clusters = int(n);
+    return true;
+}
+
+bool applyNewLimit(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    long long n = 0;
+    if (!parseInteger(value, n)) {
+        error = quoted(value) + " is not a whole number";
+        return false;
+    }
+    if (n < -1 || n > 512) {
+        error = value + " is out of range (-1 for no limit, else 0..512)";
+        return false;
+    }
+    o.newLimit = int(n);
+    return true;
+}
+
+bool applyFontDither(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    if (value != "on" && value != "off") {
+        error = quoted(value) + " is not on or off";
+        return false;
+    }
+    o.fontDither = value == "on";
+    return true;
+}
+
 template <bool ConvertOptions::*flag>
 bool applyFlag(ConvertOptions& o, const std::string&, std::string&)
 {
@@ -387,8 +423,9 @@ std::string convertBody()
         extensions.push_back(std::string(".") + k->extension + " " + k->description);
     std::string body = "  ";
     appendWrapped(body,
-                  "Imports INPUT with the import settings, copies it to the work image, runs Color when --colours "
-                  "is given (or Dither when --dither is given) and saves the work image as OUTPUT. The format "
+                  "Imports INPUT with the import settings, copies it to the work image, runs Make (or Fast) when "
+                  "--clusters is given, Color when --colours is given (or Dither when --dither is given) and saves "
+                  "the work image as OUTPUT. The format "
                   "comes from --format or from the extension of OUTPUT: " +
                       listOf(extensions) + ". Options (also --NAME=VALUE):",
                   2);
@@ -449,6 +486,18 @@ const std::vector<ConvertOption>& convertOptions()
             {"strengths", "Y,U,V", "dither strengths in percent, 0..100 each", "80,70,75", applyStrengths},
             {"dither", "", "run Dither onto the chip's palette", "off", applyFlag<&ConvertOptions::dither>},
             {"report", "", "print the Error Info text (work against source)", "off", applyFlag<&ConvertOptions::report>},
+            {"clusters", "N",
+             "run Make with \"Max\" N (8..512) after the copy: the output is the picture rebuilt from a character "
+             "set of at most N characters",
+             "no Make", applyClusters},
+            {"fast", "", "with --clusters: run Fast (a first stage on the picture halved) instead of Make", "off",
+             applyFlag<&ConvertOptions::fast>},
+            {"new", "N", "with --clusters: the \"New\" limit of characters beside an old font (-1 for none)", "-1",
+             applyNewLimit},
+            {"font-dither", "on|off", "with --clusters: \"and Dither\", the final characters on the chip's colours",
+             "on", applyFontDither},
+            {"dump-font", "FILE", "with --clusters: write the character set's font image as raw planes", "none",
+             applyPath<&ConvertOptions::dumpFontPath>},
             {"dump", "FILE", "write the final work image as raw planes (as the dump verb)", "none",
              applyPath<&ConvertOptions::dumpPath>},
             {"preview", "FILE", "write the final work image as a picture, .png, .ppm or .bmp", "none",
@@ -583,6 +632,11 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
         error = "--colours and --dither exclude each other (Color dithers with the colours it picks)";
         return false;
     }
+    if (o.clusters == 0 && (o.fast || o.newLimit != -1 || !o.fontDither || !o.dumpFontPath.empty())) {
+        error = std::string(o.fast ? "--fast" : o.newLimit != -1 ? "--new" : !o.fontDither ? "--font-dither" : "--dump-font") +
+                " needs --clusters N";
+        return false;
+    }
     if (!o.previewPath.empty() && !isPictureName(o.previewPath)) {
         error = "--preview: name the picture .png, .ppm or .bmp";
         return false;
@@ -646,18 +700,23 @@ std::string convertHelpText()
            "EXAMPLES\n"
            "  pictavorn convert photo.jpg out.ppm --size 40x25 --report\n"
            "  pictavorn convert photo.jpg out.pgm --size 40x25 --luma-scale 1.2 --preview look.png\n"
-           "  pictavorn convert photo.jpg out.ppm --chip VIC-II --cell 4x8 --size 40x25 --colours 3\n";
+           "  pictavorn convert photo.jpg out.ppm --chip VIC-II --cell 4x8 --size 40x25 --colours 3\n"
+           "  pictavorn convert photo.jpg out.ppm --chip VIC-II --size 40x25 --clusters 256 --preview look.png\n";
 }
 
 std::string convertOptionsMarkdown()
 {
     std::string table = "| option | meaning | default |\n|---|---|---|\n";
     for (const ConvertOption& o : convertOptions()) {
-        std::string meaning;
-        for (char c : o.description)
-            meaning += c == '|' ? std::string("\\|") : std::string(1, c);
-        table += "| `--" + o.name + (o.argument.empty() ? "" : " " + o.argument) + "` | " + meaning + " | " +
-                 o.defaultText + " |\n";
+        // A bar inside a cell would end it.
+        auto cell = [](const std::string& text) {
+            std::string escaped;
+            for (char c : text)
+                escaped += c == '|' ? std::string("\\|") : std::string(1, c);
+            return escaped;
+        };
+        table += "| `--" + o.name + (o.argument.empty() ? "" : " " + cell(o.argument)) + "` | " + cell(o.description) +
+                 " | " + o.defaultText + " |\n";
     }
     return table;
 }

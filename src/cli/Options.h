@@ -45,6 +45,11 @@ struct ConvertOptions {
     int chip = 0;                      // position in the chip list: TED, VDC, VIC-I, VIC-II
     int colours = 0;                   // "/Cell" for Color; 0: no Color
     int strengths[3] = {80, 70, 75};   // "Y", "U", "V" in percent
+    int clusters = 0;                  // "Max" for Make (or Fast); 0: no character set
+    bool fast = false;
+    int newLimit = -1;                 // "New (clusters)": new characters beside an old font
+    bool fontDither = true;            // "and Dither": the final font on the chip's colours
+    std::string dumpFontPath;
     bool dither = false;
     bool report = false;
     bool verbose = false;

@@ -172,7 +172,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"a.jpg", "b.ppm", "--colours", "2", "--chip", "VDC", "--dither"}, "exclude each other"},
         BadCase{{"a.jpg", "b.ppm", "--strengths", "80,70"}, "is not Y,U,V"},
         BadCase{{"a.jpg", "b.ppm", "--strengths", "80,70,101"}, "out of range (0..100 each)"},
-        BadCase{{"a.jpg", "b.ppm", "--preview", "p.gif"}, "name the picture .png, .ppm or .bmp"}));
+        BadCase{{"a.jpg", "b.ppm", "--preview", "p.gif"}, "name the picture .png, .ppm or .bmp"},
+        BadCase{{"a.jpg", "b.ppm", "--clusters", "7"}, "out of range (8..512 characters)"},
+        BadCase{{"a.jpg", "b.ppm", "--clusters", "513"}, "out of range (8..512 characters)"},
+        BadCase{{"a.jpg", "b.ppm", "--clusters", "64", "--new", "-2"}, "out of range (-1 for no limit"},
+        BadCase{{"a.jpg", "b.ppm", "--clusters", "64", "--font-dither", "yes"}, "is not on or off"},
+        BadCase{{"a.jpg", "b.ppm", "--fast"}, "--fast needs --clusters N"},
+        BadCase{{"a.jpg", "b.ppm", "--new", "3"}, "--new needs --clusters N"},
+        BadCase{{"a.jpg", "b.ppm", "--font-dither", "off"}, "--font-dither needs --clusters N"},
+        BadCase{{"a.jpg", "b.ppm", "--dump-font", "f.yuv"}, "--dump-font needs --clusters N"}));
 
 // The edges of the ranges are accepted.
 TEST(ConvertOptions, RangeEdgesAreAccepted)
