@@ -17,18 +17,7 @@ import=(--size 40x25 --cell 8x8)
 export OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1
 
 # The baseline's packages, installed only when missing (sudo when not root).
-packages=(python3-numpy python3-sklearn)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    echo "Installing: ${missing[*]}" >&2
-    $sudo apt-get update >&2
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}" >&2
-fi
+"$here/../scripts/setup.sh" python3-numpy python3-sklearn >&2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
