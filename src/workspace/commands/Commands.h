@@ -33,6 +33,11 @@ CommandResult runBuildImage(Workspace& ws);
 CommandResult runSaveFont(Workspace& ws);
 CommandResult runClearFont(Workspace& ws);
 CommandResult runOldFont(Workspace& ws);
+CommandResult runMake(Workspace& ws);
+CommandResult runFast(Workspace& ws);
+
+// Make and Fast need a complete work analysis and a work image.
+bool makeAvailable(const Workspace& ws);
 
 // Steps the cluster commands share (ClusterSteps.cpp).
 namespace clustersteps {
