@@ -357,9 +357,9 @@ namespace {
 // the script goes on and ends with status 1.
 TEST(ScriptCommands, PressingACommandThatIsNotBuiltSaysSo)
 {
-    const ScriptResult r = runText("press Make\nprint \"/Cell\"\n");
+    const ScriptResult r = runText("press Edit...\nprint \"/Cell\"\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("[Pictavorn] Make is not available\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[Pictavorn] Edit... is not available\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\n2\n"), std::string::npos) << r.out;
 }
 

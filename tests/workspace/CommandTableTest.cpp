@@ -30,7 +30,7 @@ TEST(CommandTable, EveryRowIsAButtonOfTheWindowAndEachButtonIsEnabledExactlyWhen
         }
     }
     EXPECT_TRUE(ws.available(ctl::Copy));
-    EXPECT_FALSE(ws.available(ctl::Make));
+    EXPECT_FALSE(ws.available(ctl::EditPalette));
 }
 
 TEST(CommandTable, AButtonWithoutItsCommandSaysSoAndChangesNothing)
@@ -39,10 +39,10 @@ TEST(CommandTable, AButtonWithoutItsCommandSaysSoAndChangesNothing)
     Workspace ws(ui, nullptr);
     ws.initialise({});
     ui.messages.clear();
-    const CommandResult result = ws.press(ctl::Fast);
+    const CommandResult result = ws.press(ctl::EditPalette);
     EXPECT_EQ(result.status, CommandStatus::Stopped);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Fast is not available");
+    EXPECT_EQ(ui.messages[0].text, "Edit... is not available");
     EXPECT_EQ(ui.messages[0].caption, "Pictavorn");
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(result.message, ui.messages[0].text);

@@ -29,6 +29,8 @@ const std::vector<Command>& commandTable()
         {ctl::SaveFont, alwaysAvailable, runSaveFont},
         {ctl::ClearFont, alwaysAvailable, runClearFont},
         {ctl::Old, alwaysAvailable, runOldFont},
+        {ctl::Make, alwaysAvailable, runMake},
+        {ctl::Fast, alwaysAvailable, runFast},
         {ctl::SelectAllInList, alwaysAvailable, runSelectAllInList},
         {ctl::ClearList, alwaysAvailable, runClearList},
         {ctl::Apply, alwaysAvailable, runApply},

@@ -34,6 +34,8 @@ CommandResult runSaveFont(Workspace& ws);
 CommandResult runClearFont(Workspace& ws);
 CommandResult runOldFont(Workspace& ws);
 CommandResult runApply(Workspace& ws);
+CommandResult runMake(Workspace& ws);
+CommandResult runFast(Workspace& ws);
 
 // Steps the cluster commands share (ClusterSteps.cpp).
 namespace clustersteps {

@@ -1,0 +1,95 @@
+// "Fast": Make in two stages, the first on the work image halved both ways with fewer
+// clusters, the second on the full image from the clusters of the first.
+#include <cstdio>
+
+#include "transform/Wavelet.h"
+#include "workspace/Workspace.h"
+#include "workspace/commands/Commands.h"
+#include "workspace/commands/MakeCycles.h"
+
+namespace {
+
+// The first stage works on a quarter of the pixels with 5/8 of a large limit.
+int firstStageLimit(int maxClusters) { return maxClusters > 100 ? maxClusters * 5 / 8 : maxClusters; }
+
+// The source image back into the work image, the clusters and every cell's membership kept:
+// the cluster set goes over to the full-size cells.
+CommandResult restoreFullSize(Workspace& ws)
+{
+    CommandResult result = ws.ResetWorkImage(true, true);
+    ws.RenderWorkView();
+    return result;
+}
+
+} // namespace
+
+CommandResult runFast(Workspace& ws)
+{
+    Document& doc = ws.document();
+    if (!doc.workComplete() || !doc.workImage().valid)
+        return CommandResult::stopped();
+    if (!workMatchesAnalysis(doc))
+        return ws.stop("Analysis data does not match work image.");
+    const CYuvImage& source = doc.sourceImage();
+    CYuvImage& work = doc.workImage();
+    const CAnalysisData& a = doc.workAnalysis();
+    if (!source.valid || work.width != source.width || work.height != source.height ||
+        a.cellW != doc.sourceAnalysis().cellW || a.cellH != doc.sourceAnalysis().cellH)
+        return ws.stop("Work image or macroblock(cell) size does not match source.");
+    if (a.cellW % 2 != 0 || a.cellH % 2 != 0)
+        return ws.stop("Macroblock (cell) size must be a multiple of 2 in both X and Y");
+
+    int e = newClusterLimit(ws);
+    if (e >= 0 && ws.ask("Ignore new cluster limit?", "Make New Image", Buttons::YesNo, Answer::Yes) == Answer::Yes)
+        e = -1;
+
+    {
+        CYuvImage half;
+        if (applyWavelet(WaveletType::XYLow, work, half) != WaveletResult::Ok)
+            return ws.stop("Not enough memory.");
+        work.CopyFrom(half);
+    }
+    if (!work.valid) {
+        const CommandResult restored = restoreFullSize(ws);
+        return restored.done() ? ws.stop("Not enough memory.") : restored;
+    }
+    ws.RenderWorkView();
+    // A realignment that fails has said why; image and analysis stay as it left them.
+    if (ws.RealignWorkAnalysis() != 0)
+        return CommandResult::stopped(ws.lastMessage());
+    runFindExtreme(ws);
+
+    CClusterSet& set = doc.clusterSet();
+    const int saved = set.maxClusters;
+    CommandResult result;
+    MakeStats small;
+    if (set.clusterCount <= 0) {
+        result = CommandResult::stopped();
+    } else {
+        set.maxClusters = firstStageLimit(saved);
+        result = MakeCycles(ws, false, e, small);
+    }
+    // Whatever the first stage did, the work image goes back to full size.
+    const CommandResult restored = restoreFullSize(ws);
+    set.maxClusters = saved;
+    if (!restored.done())
+        return restored;
+    if (!result.done()) {
+        if (result.status == CommandStatus::Cancelled)
+            showCurrentClusterList(ws);
+        return result;
+    }
+
+    MakeStats big;
+    result = MakeCycles(ws, true, e, big);
+    char text[96];
+    std::snprintf(text, sizeof text, "Did %i iterations, %i small, %i big (%i clusters)", small.cycles + big.cycles,
+                  small.cycles, big.cycles, set.clusterCount);
+    ws.quickInfo(text);
+    if (result.status == CommandStatus::Cancelled)
+        showCurrentClusterList(ws);
+    if (!result.done())
+        return result;
+    small.addStage(big);
+    return MakeReport(ws, small);
+}
