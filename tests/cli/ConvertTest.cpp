@@ -146,6 +146,41 @@ TEST_F(Convert, ColoursComeFromTheChipNamed)
     EXPECT_GE(used.size(), 3u);
 }
 
+// A character set of at most N characters: the output is rebuilt from the font, so every cell is
+// one of the font's blocks, and there are at most N different ones.
+TEST_F(Convert, ClustersRebuildThePictureFromAFontOfAtMostNCharacters)
+{
+    for (const char* mode : {"make", "fast"}) {
+        std::vector<std::string> options = {"--size", "40x25", "--clusters", "24", "--font-dither", "off", "--dump-font",
+                                            dir.file("font.yuv")};
+        if (std::string(mode) == "fast")
+            options.push_back("--fast");
+        const Planes work = convert(options);
+        const Planes font = readDump(dir.file("font.yuv"));
+        ASSERT_EQ(work.width, 320) << mode;
+        ASSERT_EQ(font.width, work.width);
+        ASSERT_EQ(font.height, work.height);
+        auto block = [](const Planes& p, int cell) {
+            std::string b;
+            const int x0 = (cell % 40) * 8, y0 = (cell / 40) * 8;
+            for (const std::vector<uint8_t>* plane : {&p.y, &p.u, &p.v})
+                for (int j = 0; j < 8; ++j)
+                    for (int i = 0; i < 8; ++i)
+                        b += char((*plane)[size_t((y0 + j) * p.width + x0 + i)]);
+            return b;
+        };
+        std::set<std::string> characters, cells;
+        for (int k = 0; k < 24; ++k)
+            characters.insert(block(font, k));
+        for (int c = 0; c < 1000; ++c)
+            cells.insert(block(work, c));
+        EXPECT_LE(cells.size(), 24u) << mode;
+        EXPECT_GE(cells.size(), 8u) << mode;
+        for (const std::string& cell : cells)
+            EXPECT_TRUE(characters.count(cell)) << mode << ": a cell that is no character of the font";
+    }
+}
+
 TEST_F(Convert, AnUnwritableOutputIsExitOne)
 {
     ConvertOptions o;
