@@ -3,7 +3,8 @@
 #   bench/quality.sh [BUILD_DIR] [SAMPLES_DIR]
 # Every picture of the folder is imported to 40 x 25 cells of 8 x 8 (320 x 200) and its work
 # image dumped; bench/kmeans_baseline.py builds k characters from that dump, and, when
-# `pictavorn convert` has --clusters, Make (and Fast) build them from the same import. Prints one
+# `pictavorn convert` has --clusters, Make (and Fast, and Make with --font-quality best) build
+# them from the same import, with a true-colour font as k-means has. Prints one
 # markdown table of the PSNR of Y, U and V against the imported picture, and the times.
 # Set KS="64 128" to choose the character counts, N_INIT for the k-means++ starts.
 set -euo pipefail
@@ -22,9 +23,10 @@ export OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 help=$("$tool" convert --help)
-has_make=0; has_fast=0
+has_make=0; has_fast=0; has_best=0
 grep -q -- '--clusters' <<< "$help" && has_make=1
 grep -q -- '--fast' <<< "$help" && has_fast=1
+grep -q -- '--font-quality' <<< "$help" && has_best=1
 [ $has_make -eq 1 ] || echo "pictavorn convert has no --clusters yet: Make columns left empty" >&2
 
 psnr() {   # the three PSNR values of a report, as "Y, U, V"
@@ -39,7 +41,7 @@ psnr() {   # the three PSNR values of a report, as "Y, U, V"
 make_run() {   # picture, k, extra options
     local picture=$1 k=$2; shift 2
     if ! /usr/bin/time -f "%e" -o "$work/time" "$tool" convert "$picture" "$work/o.ppm" "${import[@]}" \
-            --clusters "$k" "$@" --report --dump "$work/made.yuv" > "$work/out" 2>&1; then
+            --clusters "$k" --font-dither off "$@" --report --dump "$work/made.yuv" > "$work/out" 2>&1; then
         echo "failed | |"
         return
     fi
@@ -63,6 +65,7 @@ header="| picture | k | k-means PSNR Y, U, V | k-means time |"
 rule="|---|---|---|---|"
 [ $has_make -eq 1 ] && header+=" Make PSNR Y, U, V | Make time |" && rule+="---|---|"
 [ $has_fast -eq 1 ] && header+=" Fast PSNR Y, U, V | Fast time |" && rule+="---|---|"
+[ $has_best -eq 1 ] && header+=" Make best PSNR Y, U, V | Make best time |" && rule+="---|---|"
 echo "$header"
 echo "$rule"
 for picture in "$samples"/*; do
@@ -81,6 +84,7 @@ for picture in "$samples"/*; do
         row=$(sed -n "${i}p" "$work/kmeans")
         [ $has_make -eq 1 ] && row+=" $(make_run "$picture" "$k")"
         [ $has_fast -eq 1 ] && row+=" $(make_run "$picture" "$k" --fast)"
+        [ $has_best -eq 1 ] && row+=" $(make_run "$picture" "$k" --font-quality best)"
         echo "$row"
     done
 done

@@ -92,6 +92,7 @@ int Road::run()
         type(ctl::Max, std::to_string(o_.clusters));
         type(ctl::NewClusters, std::to_string(o_.newLimit));
         ws_.setChecked(ctl::AndDither, o_.fontDither);
+        ws_.document().setFontQuality(o_.bestFont ? FontQuality::Best : FontQuality::Standard);
         if (!step(o_.fast ? ctl::Fast : ctl::Make, o_.fast ? "Fast failed" : "Make failed"))
             return 1;
     }

@@ -336,6 +336,16 @@ bool applyFontDither(ConvertOptions& o, const std::string& value, std::string& e
     return true;
 }
 
+bool applyFontQuality(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    if (value != "standard" && value != "best") {
+        error = quoted(value) + " is not standard or best";
+        return false;
+    }
+    o.bestFont = value == "best";
+    return true;
+}
+
 template <bool ConvertOptions::*flag>
 bool applyFlag(ConvertOptions& o, const std::string&, std::string&)
 {
@@ -496,6 +506,10 @@ const std::vector<ConvertOption>& convertOptions()
              applyNewLimit},
             {"font-dither", "on|off", "with --clusters: \"and Dither\", the final characters on the chip's colours",
              "on", applyFontDither},
+            {"font-quality", "standard|best",
+             "with --clusters: best adds passes of exact rebuilding and matching after Make (slower, closer to "
+             "the picture)",
+             "standard", applyFontQuality},
             {"dump-font", "FILE", "with --clusters: write the character set's font image as raw planes", "none",
              applyPath<&ConvertOptions::dumpFontPath>},
             {"dump", "FILE", "write the final work image as raw planes (as the dump verb)", "none",
@@ -632,8 +646,12 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
         error = "--colours and --dither exclude each other (Color dithers with the colours it picks)";
         return false;
     }
-    if (o.clusters == 0 && (o.fast || o.newLimit != -1 || !o.fontDither || !o.dumpFontPath.empty())) {
-        error = std::string(o.fast ? "--fast" : o.newLimit != -1 ? "--new" : !o.fontDither ? "--font-dither" : "--dump-font") +
+    if (o.clusters == 0 && (o.fast || o.newLimit != -1 || !o.fontDither || o.bestFont || !o.dumpFontPath.empty())) {
+        error = std::string(o.fast                ? "--fast"
+                            : o.newLimit != -1    ? "--new"
+                            : !o.fontDither       ? "--font-dither"
+                            : o.bestFont          ? "--font-quality"
+                                                  : "--dump-font") +
                 " needs --clusters N";
         return false;
     }

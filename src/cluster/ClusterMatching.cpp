@@ -2,6 +2,7 @@
 // cell to its nearest block, and splitting the widest clusters.
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdint>
 
 #include "cluster/ClusterSet.h"
@@ -298,6 +299,103 @@ MatchStats CClusterSet::MatchAll(const CYuvImage& image, bool dropEmpty)
     s.cells = cellCount;
     s.passes = 1;
     return s;
+}
+
+namespace {
+
+// The squared difference of a cell and a block, given up (returning bound or more) as soon as it
+// reaches bound: most blocks of a large font are far from a cell, and a row or two tells.
+int64_t boundedDistance(const CYuvImage& image, int cell, const CYuvImage& font, int block, const BlockGrid& grid,
+                        int64_t bound, PixelDistance& parts)
+{
+    parts = PixelDistance{};
+    const int cx = grid.left(cell), cy = grid.top(cell);
+    const int bx = grid.left(block), by = grid.top(block);
+    int64_t total = 0;
+    for (int j = 0; j < grid.cellH; ++j) {
+        const uint8_t* cY = image.yPlane + image.index(cx, cy + j);
+        const int8_t* cU = image.uPlane + image.index(cx, cy + j);
+        const int8_t* cV = image.vPlane + image.index(cx, cy + j);
+        const uint8_t* bY = font.yPlane + font.index(bx, by + j);
+        const int8_t* bU = font.uPlane + font.index(bx, by + j);
+        const int8_t* bV = font.vPlane + font.index(bx, by + j);
+        int32_t y = 0, u = 0, v = 0;
+        for (int i = 0; i < grid.cellW; ++i) {
+            const int dY = int(bY[i]) - int(cY[i]);
+            const int dU = int(bU[i]) - int(cU[i]);
+            const int dV = int(bV[i]) - int(cV[i]);
+            y += dY * dY;
+            u += dU * dU;
+            v += dV * dV;
+        }
+        parts.y += y;
+        parts.u += u;
+        parts.v += v;
+        total += int64_t(y) + u + v;
+        if (total >= bound)
+            return total;
+    }
+    return total;
+}
+
+} // namespace
+
+int CClusterSet::RefineFont(const CYuvImage& image, int passes, const CClusterSet* oldFont)
+{
+    if (clusterCount == 0 || !boundTo(analysis, image) || cellCount != analysis->cellCount())
+        return 0;
+    const BlockGrid grid(*analysis);
+    int done = 0;
+    for (; done < passes; ++done) {
+        BuildFont(image, nullptr, oldFont);
+        if (!fontImage.valid || !grid.fits(fontImage))
+            break;
+        // Every cell to its nearest block, all blocks compared; nothing moving ends the passes.
+        bool moved = false;
+        for (int number = clusterCount - 1; number >= 0; --number) {
+            Cluster& k = clusters[number];
+            k.memberCount = 0;
+            k.distortion = 0;
+            k.nearest = -1;
+            k.farthest = -1;
+            k.farthestDistance = 0;
+            k.flags &= ~uint32_t(clusterflag::Member | clusterflag::Shown);
+        }
+        for (int c = cellCount - 1; c >= 0; --c) {
+            CellStats& cell = analysis->cell(c);
+            // The cell's own cluster first: its block is likely near, which bounds the rest.
+            int best = cell.cluster < clusterCount ? int(cell.cluster) : clusterCount - 1;
+            PixelDistance bestPixels, parts;
+            int64_t bestSum = boundedDistance(image, c, fontImage, best, grid, INT64_MAX, bestPixels);
+            for (int number = clusterCount - 1; number >= 0; --number) {
+                if (number == best)
+                    continue;
+                const int64_t sum = boundedDistance(image, c, fontImage, number, grid, bestSum, parts);
+                if (sum < bestSum) {
+                    bestSum = sum;
+                    best = number;
+                    bestPixels = parts;
+                }
+            }
+            moved = moved || best != cell.cluster;
+            const Cluster& k = clusters[best];
+            const ClusterVector d{float(cell.y.sum) - k.centre.dcY, float(cell.u.sum) - k.centre.dcU,
+                                  float(cell.v.sum) - k.centre.dcV, float(bestPixels.y), float(bestPixels.u),
+                                  float(bestPixels.v)};
+            cell.flags &= clusterflag::KeptOnLeaving;
+            AddCell(c, best, &d);
+        }
+        for (int number = clusterCount - 1; number >= 0; --number)
+            if (clusters[number].memberCount == 0) {
+                DeleteCluster(number);
+                moved = true;
+            }
+        if (!moved) {
+            ++done;
+            break;
+        }
+    }
+    return done;
 }
 
 int CClusterSet::Split(int limit)

@@ -88,6 +88,10 @@ public:
     // Assigns every cell to its nearest cluster; with dropEmpty, clusters left without members
     // are deleted. Zeros when the energy index does not hold every cluster.
     MatchStats MatchAll(const CYuvImage& image, bool dropEmpty);
+    // Beyond the automatic build: passes of BuildFont (true colour) and an exhaustive match of
+    // every cell to the block of least squared difference, clusters left empty dropped, as
+    // k-means refines a clustering. The passes done (fewer when nothing moves any more).
+    int RefineFont(const CYuvImage& image, int passes, const CClusterSet* oldFont);
     // Splits the widest clusters, at most limit of them (no limit when negative); the number of
     // clusters made.
     int Split(int limit);

@@ -13,6 +13,10 @@
 #include "image/YuvImage.h"
 #include "output/SaveSettings.h"
 
+// How hard Make and Fast work on the final characters: as the window's own steps do, or with
+// passes of exact rebuilding and matching after them (slower, closer to the picture).
+enum class FontQuality { Standard, Best };
+
 class Document {
 public:
     Document();
@@ -52,6 +56,9 @@ public:
     SubsetCache& currentCache() { return subsetCache(currentChip_); }
     const SubsetCache& currentCache() const { return subsetCache(currentChip_); }
 
+    FontQuality fontQuality() const { return fontQuality_; }
+    void setFontQuality(FontQuality quality) { fontQuality_ = quality; }
+
     // True once both passes of the analysis are done (colour-limited data included).
     static bool analysisComplete(const CAnalysisData& a) { return a.state >= AnalysisComplete; }
     bool workComplete() const { return analysisComplete(workAnalysis_); }
@@ -74,4 +81,5 @@ private:
     ChipPalettes chips_;
     SubsetCache subsetCaches_[kChipCount];
     VideoChip currentChip_ = VideoChip::TED;
+    FontQuality fontQuality_ = FontQuality::Standard;
 };

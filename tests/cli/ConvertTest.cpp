@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -179,6 +180,23 @@ TEST_F(Convert, ClustersRebuildThePictureFromAFontOfAtMostNCharacters)
         for (const std::string& cell : cells)
             EXPECT_TRUE(characters.count(cell)) << mode << ": a cell that is no character of the font";
     }
+}
+
+// The best font quality refines what Make built: a rebuilt picture nearer the original.
+TEST_F(Convert, TheBestFontQualityComesCloserToThePicture)
+{
+    auto psnrY = [this](const char* quality) {
+        out.str("");
+        convert({"--size", "40x25", "--clusters", "32", "--font-dither", "off", "--font-quality", quality, "--report"});
+        const std::string report = out.str();
+        const size_t at = report.find("PSNR:\n  Y = ");
+        EXPECT_NE(at, std::string::npos) << report;
+        return at == std::string::npos ? 0.0 : std::atof(report.c_str() + at + 12);
+    };
+    const double standard = psnrY("standard");
+    const double best = psnrY("best");
+    EXPECT_GT(standard, 15.0);
+    EXPECT_GT(best, standard + 0.2);
 }
 
 TEST_F(Convert, AnUnwritableOutputIsExitOne)

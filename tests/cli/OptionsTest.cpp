@@ -180,7 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"a.jpg", "b.ppm", "--fast"}, "--fast needs --clusters N"},
         BadCase{{"a.jpg", "b.ppm", "--new", "3"}, "--new needs --clusters N"},
         BadCase{{"a.jpg", "b.ppm", "--font-dither", "off"}, "--font-dither needs --clusters N"},
-        BadCase{{"a.jpg", "b.ppm", "--dump-font", "f.yuv"}, "--dump-font needs --clusters N"}));
+        BadCase{{"a.jpg", "b.ppm", "--dump-font", "f.yuv"}, "--dump-font needs --clusters N"},
+        BadCase{{"a.jpg", "b.ppm", "--font-quality", "best"}, "--font-quality needs --clusters N"},
+        BadCase{{"a.jpg", "b.ppm", "--clusters", "64", "--font-quality", "good"}, "is not standard or best"}));
 
 // The edges of the ranges are accepted.
 TEST(ConvertOptions, RangeEdgesAreAccepted)

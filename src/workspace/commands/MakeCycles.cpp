@@ -12,6 +12,9 @@
 
 namespace {
 
+// Passes of exact rebuilding and matching for the best font quality; most pictures settle sooner.
+constexpr int kRefinePasses = 8;
+
 // Clusters that are not old-font characters.
 int newCount(const CClusterSet& set)
 {
@@ -198,6 +201,8 @@ CommandResult MakeReport(Workspace& ws, const MakeStats& st)
 {
     Document& doc = ws.document();
     CClusterSet& set = doc.clusterSet();
+    if (doc.fontQuality() == FontQuality::Best)
+        set.RefineFont(doc.workImage(), kRefinePasses, &doc.oldFont());
     ws.window().setListUpdating(true);
     showCurrentClusterList(ws);
     if (ws.checked(ctl::AndDither))
