@@ -115,11 +115,17 @@ struct PixelDistance {
     int32_t y = 0, u = 0, v = 0;
 };
 
-PixelDistance comparePixels(const CYuvImage& image, int cell, const CYuvImage& font, int block, const BlockGrid& grid)
+// The squared difference of a cell and a block per channel. Bounded, it is given up (returning
+// bound or more) as soon as the total reaches bound: most blocks of a large font are far from a
+// cell, and a row or two tells. Unbounded, the row check is compiled away (MatchAll's hot path).
+template <bool Bounded>
+int64_t cellDistance(const CYuvImage& image, int cell, const CYuvImage& font, int block, const BlockGrid& grid,
+                     int64_t bound, PixelDistance& parts)
 {
-    PixelDistance s;
+    parts = PixelDistance{};
     const int cx = grid.left(cell), cy = grid.top(cell);
     const int bx = grid.left(block), by = grid.top(block);
+    int64_t total = 0;
     for (int j = 0; j < grid.cellH; ++j) {
         const uint8_t* cY = image.yPlane + image.index(cx, cy + j);
         const int8_t* cU = image.uPlane + image.index(cx, cy + j);
@@ -127,16 +133,32 @@ PixelDistance comparePixels(const CYuvImage& image, int cell, const CYuvImage& f
         const uint8_t* bY = font.yPlane + font.index(bx, by + j);
         const int8_t* bU = font.uPlane + font.index(bx, by + j);
         const int8_t* bV = font.vPlane + font.index(bx, by + j);
+        int32_t y = 0, u = 0, v = 0;
         for (int i = 0; i < grid.cellW; ++i) {
             const int dY = int(bY[i]) - int(cY[i]);
             const int dU = int(bU[i]) - int(cU[i]);
             const int dV = int(bV[i]) - int(cV[i]);
-            s.y += dY * dY;
-            s.u += dU * dU;
-            s.v += dV * dV;
+            y += dY * dY;
+            u += dU * dU;
+            v += dV * dV;
+        }
+        parts.y += y;
+        parts.u += u;
+        parts.v += v;
+        if constexpr (Bounded) {
+            total += int64_t(y) + u + v;
+            if (total >= bound)
+                return total;
         }
     }
-    return s;
+    return Bounded ? total : int64_t(parts.y) + parts.u + parts.v;
+}
+
+PixelDistance comparePixels(const CYuvImage& image, int cell, const CYuvImage& font, int block, const BlockGrid& grid)
+{
+    PixelDistance parts;
+    cellDistance<false>(image, cell, font, block, grid, 0, parts);
+    return parts;
 }
 
 } // namespace
@@ -301,44 +323,6 @@ MatchStats CClusterSet::MatchAll(const CYuvImage& image, bool dropEmpty)
     return s;
 }
 
-namespace {
-
-// The squared difference of a cell and a block, given up (returning bound or more) as soon as it
-// reaches bound: most blocks of a large font are far from a cell, and a row or two tells.
-int64_t boundedDistance(const CYuvImage& image, int cell, const CYuvImage& font, int block, const BlockGrid& grid,
-                        int64_t bound, PixelDistance& parts)
-{
-    parts = PixelDistance{};
-    const int cx = grid.left(cell), cy = grid.top(cell);
-    const int bx = grid.left(block), by = grid.top(block);
-    int64_t total = 0;
-    for (int j = 0; j < grid.cellH; ++j) {
-        const uint8_t* cY = image.yPlane + image.index(cx, cy + j);
-        const int8_t* cU = image.uPlane + image.index(cx, cy + j);
-        const int8_t* cV = image.vPlane + image.index(cx, cy + j);
-        const uint8_t* bY = font.yPlane + font.index(bx, by + j);
-        const int8_t* bU = font.uPlane + font.index(bx, by + j);
-        const int8_t* bV = font.vPlane + font.index(bx, by + j);
-        int32_t y = 0, u = 0, v = 0;
-        for (int i = 0; i < grid.cellW; ++i) {
-            const int dY = int(bY[i]) - int(cY[i]);
-            const int dU = int(bU[i]) - int(cU[i]);
-            const int dV = int(bV[i]) - int(cV[i]);
-            y += dY * dY;
-            u += dU * dU;
-            v += dV * dV;
-        }
-        parts.y += y;
-        parts.u += u;
-        parts.v += v;
-        total += int64_t(y) + u + v;
-        if (total >= bound)
-            return total;
-    }
-    return total;
-}
-
-} // namespace
 
 int CClusterSet::RefineFont(const CYuvImage& image, int passes, const CClusterSet* oldFont)
 {
@@ -366,11 +350,11 @@ int CClusterSet::RefineFont(const CYuvImage& image, int passes, const CClusterSe
             // The cell's own cluster first: its block is likely near, which bounds the rest.
             int best = cell.cluster < clusterCount ? int(cell.cluster) : clusterCount - 1;
             PixelDistance bestPixels, parts;
-            int64_t bestSum = boundedDistance(image, c, fontImage, best, grid, INT64_MAX, bestPixels);
+            int64_t bestSum = cellDistance<true>(image, c, fontImage, best, grid, INT64_MAX, bestPixels);
             for (int number = clusterCount - 1; number >= 0; --number) {
                 if (number == best)
                     continue;
-                const int64_t sum = boundedDistance(image, c, fontImage, number, grid, bestSum, parts);
+                const int64_t sum = cellDistance<true>(image, c, fontImage, number, grid, bestSum, parts);
                 if (sum < bestSum) {
                     bestSum = sum;
                     best = number;
