@@ -284,4 +284,15 @@ TEST(VicePaletteRead, AnEmptyFileChangesNothing)
     EXPECT_TRUE(isMarked(p, 0));
 }
 
+TEST(VicePaletteRead, ConvertsWithTheWeightsInForce)
+{
+    const ColorMatrix itu709 = buildColorMatrix(0.2126f, 0.0722f);
+    MarkedPalette p;
+    ASSERT_EQ(readVicePalette("00 ff 00\r\n", itu709, p.palette).coloursSet, 1);
+    const YPbPr want = rgbToYPbPr(itu709, 0, 255, 0);
+    EXPECT_EQ(p.colours[0].y, 182);
+    EXPECT_EQ(p.colours[0].u, want.pb);
+    EXPECT_EQ(p.colours[0].v, want.pr);
+}
+
 }  // namespace
