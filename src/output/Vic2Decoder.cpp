@@ -1,0 +1,133 @@
+#include "output/Vic2Decoder.h"
+
+#include "image/YuvImage.h"
+#include "output/Vic2Writer.h"
+#include "palette/ChipPalette.h"
+
+namespace {
+
+using namespace vic2;
+
+// Takes the next n bytes of the file, or null when they are not there.
+class Reader {
+public:
+    Reader(const std::vector<uint8_t>& file, size_t start) : file_(file), at_(start) {}
+    const uint8_t* take(size_t n)
+    {
+        if (at_ > file_.size() || file_.size() - at_ < n) {
+            failed_ = true;
+            return nullptr;
+        }
+        const uint8_t* p = file_.data() + at_;
+        at_ += n;
+        return p;
+    }
+    bool failed() const { return failed_; }
+    size_t left() const { return at_ <= file_.size() ? file_.size() - at_ : 0; }
+
+private:
+    const std::vector<uint8_t>& file_;
+    size_t at_;
+    bool failed_ = false;
+};
+
+} // namespace
+
+std::optional<Vic2Parts> splitVic2(const std::vector<uint8_t>& file, int saveType, bool withLoadAddress)
+{
+    const std::span<const Section> order = sections(saveType);
+    if (order.empty())
+        return std::nullopt;
+    Reader in(file, withLoadAddress ? 2 : 0);
+    Vic2Parts parts;
+    for (size_t i = 0; i < order.size(); ++i) {
+        switch (order[i]) {
+        case Section::Matrix: parts.matrix = in.take(kScreenCells); break;
+        case Section::MatrixTail: parts.matrixTail = in.take(kTailBytes); break;
+        case Section::ColourRam: parts.colourRam = in.take(kScreenCells); break;
+        case Section::ColourRamTail: parts.colourRamTail = in.take(kTailBytes); break;
+        case Section::Bitmap: parts.bitmap = in.take(kBitmapBytes); break;
+        case Section::Font:
+            parts.glyphs = i + 1 < order.size() ? size_t(kMaxGlyphs) : in.left() / 8;
+            parts.font = in.take(parts.glyphs * 8);
+            break;
+        case Section::Background:
+            if (const uint8_t* b = in.take(1))
+                parts.background = *b;
+            break;
+        }
+    }
+    if (in.failed())
+        return std::nullopt;
+    return parts;
+}
+
+std::optional<Vic2Screen> decodeVic2(const Vic2Parts& parts, bool multicolour, uint8_t shared1, uint8_t shared2)
+{
+    const bool bitmapMode = parts.bitmap != nullptr;
+    if (!parts.matrix || (bitmapMode == (parts.font != nullptr)) || ((multicolour || !bitmapMode) && !parts.colourRam))
+        return std::nullopt;
+
+    // Background of each screen row: the tails when present, else the background byte.
+    uint8_t rowBackground[kRows];
+    const int first = parts.matrixTail ? parts.matrixTail[0] : parts.background;
+    for (int r = 0; r < kRows; ++r) {
+        const int b = r > 0 && parts.colourRamTail ? parts.colourRamTail[r - 1] : first;
+        rowBackground[r] = uint8_t(b < 0 ? 0 : b & 15);
+    }
+
+    const int bits = multicolour ? 2 : 1;
+    const int perByte = 8 / bits;
+    Vic2Screen screen;
+    screen.width = kColumns * perByte;
+    screen.height = kRows * 8;
+    screen.colours.assign(size_t(screen.width) * size_t(screen.height), 0);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            const int cell = r * kColumns + c;
+            const uint8_t m = parts.matrix[cell];
+            const uint8_t ram = parts.colourRam ? parts.colourRam[cell] & 15 : 0;
+            uint8_t pens[4];
+            if (bitmapMode) {
+                if (multicolour) {
+                    pens[0] = rowBackground[r], pens[1] = m >> 4, pens[2] = m & 15, pens[3] = ram;
+                } else {
+                    pens[0] = m & 15, pens[1] = m >> 4;
+                }
+            } else {
+                pens[0] = rowBackground[r];
+                if (multicolour)
+                    pens[1] = shared1 & 15, pens[2] = shared2 & 15, pens[3] = ram;
+                else
+                    pens[1] = ram;
+            }
+            const uint8_t* glyph = nullptr;
+            if (bitmapMode)
+                glyph = parts.bitmap + size_t(cell) * 8;
+            else if (m < parts.glyphs)
+                glyph = parts.font + size_t(m) * 8;
+            for (int y = 0; y < 8; ++y) {
+                uint8_t byte = glyph ? glyph[y] : 0;
+                uint8_t* row = &screen.colours[size_t(r * 8 + y) * size_t(screen.width) + size_t(c * perByte)];
+                for (int x = 0; x < perByte; ++x, byte = uint8_t(byte << bits))
+                    row[x] = pens[byte >> (8 - bits)];
+            }
+        }
+    return screen;
+}
+
+bool vic2ScreenToImage(const Vic2Screen& screen, const ChipPalette& palette, CYuvImage& image)
+{
+    if (!palette.colours || !image.Allocate(screen.width, screen.height))
+        return false;
+    for (size_t i = 0; i < screen.colours.size(); ++i) {
+        const uint8_t c = screen.colours[i];
+        if (c >= palette.count)
+            return false;
+        image.yPlane[i] = palette.colours[c].y;
+        image.uPlane[i] = palette.colours[c].u;
+        image.vPlane[i] = palette.colours[c].v;
+    }
+    image.valid = 1;
+    return true;
+}

@@ -1,0 +1,218 @@
+#include "output/Vic2Writer.h"
+
+#include <algorithm>
+
+#include "cluster/AnalysisData.h"
+#include "image/YuvImage.h"
+#include "palette/ChipPalette.h"
+
+namespace vic2 {
+
+ScreenPlacement placeOnScreen(int columns, int rows)
+{
+    return {std::max(0, 13 - (rows + 1) / 2), std::max(0, 20 - columns / 2), columns, rows};
+}
+
+std::span<const Section> sections(int saveType)
+{
+    using enum Section;
+    static constexpr Section doodle[] = {Matrix, MatrixTail, Bitmap};
+    static constexpr Section koala[] = {Bitmap, Matrix, ColourRam, Background};
+    static constexpr Section graphic3[] = {ColourRam, ColourRamTail, Matrix, MatrixTail, Bitmap};
+    static constexpr Section graphic24[] = {Matrix, MatrixTail, Font, ColourRam, ColourRamTail};
+    static constexpr Section bitmap[] = {Bitmap};
+    static constexpr Section font[] = {Font};
+    static constexpr Section matrix[] = {Matrix};
+    static constexpr Section colourRam[] = {ColourRam};
+    switch (saveType) {
+    case SaveDoodle: return doodle;
+    case SaveKoala: return koala;
+    case SaveGraphic3: return graphic3;
+    case SaveGraphic24: return graphic24;
+    case SaveVic2Bitmap: return bitmap;
+    case SaveVic2Font: return font;
+    case SaveVic2Matrix: return matrix;
+    case SaveVic2ColourRam: return colourRam;
+    }
+    return {};
+}
+
+} // namespace vic2
+
+namespace {
+
+using namespace vic2;
+using Bytes = std::vector<uint8_t>;
+
+// An empty list entry (0xFF) gives 15.
+uint8_t nibble(uint8_t colour) { return colour & 15; }
+
+bool covers(const CYuvImage& image, const CAnalysisData& analysis)
+{
+    return image.valid && image.yPlane && image.width >= analysis.cols() * analysis.cellW &&
+           image.height >= analysis.rows() * analysis.cellH;
+}
+
+class Vic2Layout {
+public:
+    Vic2Layout(const Vic2Source& source, int coloursPerCell)
+        : source_(source), analysis_(source.analysis),
+          place_(placeOnScreen(analysis_.cols(), analysis_.rows())), multicolour_(analysis_.cellW == 4),
+          shift_(coloursPerCell == 3 ? 1 : 0), coloursPerCell_(std::clamp(coloursPerCell, 0, 4))
+    {
+        background_ = place_.topMargin > 0 ? 0 : nibble(analysis_.cell(0).colours[0]);
+    }
+
+    // Cluster numbers when the characters come from the font, else the cells' colours.
+    void matrix(Bytes& out, bool clusters) const
+    {
+        const int f = shift_;
+        eachScreenCell([&](int k) {
+            if (k < 0)
+                return out.push_back(0);
+            const CellStats& cell = analysis_.cell(k);
+            const uint8_t* c = cell.colours;
+            if (clusters)
+                out.push_back(uint8_t(cell.cluster));
+            else if (multicolour_)
+                out.push_back(uint8_t(nibble(c[1 - f]) << 4 | nibble(c[2 - f])));
+            else
+                out.push_back(uint8_t(nibble(c[1]) << 4 | nibble(c[0])));
+        });
+    }
+
+    void matrixTail(Bytes& out) const
+    {
+        out.insert(out.end(), 16, background_);
+        for (uint8_t pointer = 56; pointer < 64; ++pointer)
+            out.push_back(pointer);
+    }
+
+    void colourRam(Bytes& out) const
+    {
+        eachScreenCell([&](int k) {
+            if (k < 0)
+                return out.push_back(0);
+            const uint8_t* c = analysis_.cell(k).colours;
+            out.push_back(multicolour_ ? nibble(c[3 - shift_]) : nibble(c[1]));
+        });
+    }
+
+    // Byte d: the background of screen row d + 1, from the leftmost cell of that row.
+    void colourRamTail(Bytes& out) const
+    {
+        for (int d = 0; d < kTailBytes; ++d) {
+            const int row = d - place_.topMargin + 1;
+            out.push_back(row >= 0 && row < place_.rows ? nibble(analysis_.cell(0, row).colours[0]) : 0);
+        }
+    }
+
+    void background(Bytes& out) const { out.push_back(background_); }
+
+    void bitmap(Bytes& out) const
+    {
+        eachScreenCell([&](int k) {
+            if (k < 0)
+                out.insert(out.end(), 8, 0xFF);
+            else
+                cellBytes(out, source_.work, k);
+        });
+    }
+
+    // One glyph per grid cell, at most 256; padTo fills with zero bytes up to that length.
+    void font(Bytes& out, const CYuvImage& image, size_t padTo) const
+    {
+        const size_t start = out.size();
+        const int glyphs = std::min(analysis_.cellCount(), kMaxGlyphs);
+        for (int k = 0; k < glyphs; ++k)
+            cellBytes(out, image, k);
+        if (out.size() - start < padTo)
+            out.insert(out.end(), padTo - (out.size() - start), 0);
+    }
+
+private:
+    // Calls visit with the grid cell of each screen cell, row by row, or -1 outside the picture.
+    template <typename Visit>
+    void eachScreenCell(Visit visit) const
+    {
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c)
+                visit(place_.inside(c, r) ? place_.cellAt(c, r) : -1);
+    }
+
+    // Eight bytes, one per pixel row: each pixel's position in the cell's colour list (-1 when
+    // absent), raised by the shift, packed from the left in 8-bit arithmetic.
+    void cellBytes(Bytes& out, const CYuvImage& image, int k) const
+    {
+        const int cellW = analysis_.cellW;
+        const int x0 = (k % place_.columns) * cellW;
+        const int y0 = (k / place_.columns) * analysis_.cellH;
+        const int bits = multicolour_ ? 2 : 1;
+        const uint8_t* list = analysis_.cell(k).colours;
+        const uint8_t* table = source_.palette.table;
+        for (int y = y0; y < y0 + 8; ++y) {
+            uint8_t byte = 0;
+            for (int x = x0; x < x0 + cellW; ++x) {
+                const int i = image.index(x, y);
+                const int py = image.yPlane[i], pu = image.uPlane[i], pv = image.vPlane[i];
+                const uint8_t colour =
+                    table[tablePosition(py < 248 ? py + 8 : py, pu < 120 ? pu + 8 : pu, pv < 120 ? pv + 8 : pv)];
+                int p = coloursPerCell_ - 1;
+                while (p >= 0 && list[p] != colour)
+                    --p;
+                byte = uint8_t((byte << bits) + shift_ + p);
+            }
+            out.push_back(byte);
+        }
+    }
+
+    const Vic2Source& source_;
+    const CAnalysisData& analysis_;
+    ScreenPlacement place_;
+    bool multicolour_;
+    int shift_;            // 1 with three colours a cell: bit pair 00 stays unused
+    int coloursPerCell_;
+    uint8_t background_ = 0;
+};
+
+// The longest layout, Graphic 3, and a load address.
+constexpr size_t kLongestFile = 2 + 2 * (kScreenCells + kTailBytes) + kBitmapBytes;
+
+} // namespace
+
+std::optional<Bytes> writeVic2(const Vic2Source& source, const SaveSettings& settings)
+{
+    const CAnalysisData& analysis = source.analysis;
+    const int type = settings.saveType;
+    if (sections(type).empty() || analysis.cellCount() <= 0 || analysis.cellH != 8 ||
+        (analysis.cellW != 4 && analysis.cellW != 8) || !source.palette.table || !covers(source.work, analysis))
+        return std::nullopt;
+    // Only the layouts built on characters take the font; the others show the work image.
+    const bool fontExists = source.font.valid != 0;
+    const bool glyphsFromFont = fontExists && (type == SaveGraphic24 || type == SaveVic2Font);
+    if (glyphsFromFont && !covers(source.font, analysis))
+        return std::nullopt;
+    const bool clusters = fontExists && (type == SaveGraphic24 || type == SaveVic2Matrix);
+    const CYuvImage& glyphs = glyphsFromFont ? source.font : source.work;
+
+    const Vic2Layout layout(source, settings.coloursPerCell);
+    Bytes out;
+    out.reserve(kLongestFile);
+    if (hasLoadAddress(settings.loadAddress)) {
+        out.push_back(uint8_t(settings.loadAddress));
+        out.push_back(uint8_t(settings.loadAddress >> 8));
+    }
+    const std::span<const Section> parts = sections(type);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        switch (parts[i]) {
+        case Section::Matrix: layout.matrix(out, clusters); break;
+        case Section::MatrixTail: layout.matrixTail(out); break;
+        case Section::ColourRam: layout.colourRam(out); break;
+        case Section::ColourRamTail: layout.colourRamTail(out); break;
+        case Section::Bitmap: layout.bitmap(out); break;
+        case Section::Font: layout.font(out, glyphs, i + 1 < parts.size() ? kFontBlockBytes : 0); break;
+        case Section::Background: layout.background(out); break;
+        }
+    }
+    return out;
+}

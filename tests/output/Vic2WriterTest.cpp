@@ -1,0 +1,435 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "cluster/AnalysisData.h"
+#include "image/YuvImage.h"
+#include "output/Vic2Decoder.h"
+#include "output/Vic2Writer.h"
+#include "palette/ChipPalette.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// How the first colour of each cell's list is chosen: one for all cells (the background
+// register of multicolour bitmaps), one per screen row (Graphic 3's rows), one per cell, or
+// every list the same (character mode, where glyphs are shared).
+enum class Lists { SharedBackground, BackgroundPerRow, PerCell, AllEqual };
+
+// A colour-limited work image whose pixels are chip colours of their cells' lists, and a font
+// image that differs from it; clusters spread over the first 256 glyphs.
+struct Picture {
+    ChipPalettes palettes;
+    CAnalysisData analysis;
+    CYuvImage work;
+    CYuvImage font;
+    int coloursPerCell = 0;
+
+    const ChipPalette& palette() const { return palettes[VideoChip::VIC2]; }
+    Vic2Source source() const { return {work, analysis, font, palette()}; }
+    std::optional<Bytes> write(int saveType, int loadAddress = -1) const
+    {
+        SaveSettings settings;
+        settings.saveType = saveType;
+        settings.coloursPerCell = coloursPerCell;
+        settings.loadAddress = loadAddress;
+        return writeVic2(source(), settings);
+    }
+};
+
+void paint(CYuvImage& image, const ChipPalette& palette, int x, int y, uint8_t colour)
+{
+    const int i = image.index(x, y);
+    image.yPlane[i] = palette.colours[colour].y;
+    image.uPlane[i] = palette.colours[colour].u;
+    image.vPlane[i] = palette.colours[colour].v;
+}
+
+std::unique_ptr<Picture> makePicture(int cols, int rows, int cellW, int coloursPerCell, Lists lists,
+                                     uint8_t background = 6, bool withFont = false)
+{
+    auto p = std::make_unique<Picture>();
+    EXPECT_TRUE(p->palettes.load(VideoChip::VIC2));
+    EXPECT_TRUE(p->analysis.Allocate(cols, rows, cellW, 8));
+    p->analysis.state = AnalysisColourLimited;
+    p->coloursPerCell = coloursPerCell;
+    const int w = cols * cellW, h = rows * 8;
+    EXPECT_TRUE(p->work.Allocate(w, h) && p->font.Allocate(w, h));
+    p->work.valid = 1;
+    p->font.valid = withFont ? 1 : 0;
+    const int glyphs = std::min(cols * rows, 256);
+    for (int k = 0; k < cols * rows; ++k) {
+        CellStats& cell = p->analysis.cell(k);
+        const int r = k / cols;
+        const int key = lists == Lists::AllEqual ? 0 : k;
+        uint8_t first = background;
+        if (lists == Lists::BackgroundPerRow)
+            first = uint8_t((r * 7 + 3) % 16);
+        else if (lists == Lists::PerCell)
+            first = uint8_t((k * 11) % 16);
+        std::fill(cell.colours, cell.colours + 4, 0xFF);
+        cell.colours[0] = first;
+        // Offsets 3 apart modulo 15 keep the list free of repeats.
+        for (int i = 1; i < coloursPerCell; ++i)
+            cell.colours[i] = uint8_t((first + 1 + (key * 5 + i * 3) % 15) % 16);
+        cell.cluster = uint16_t((k * 7 + 3) % glyphs);
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const CellStats& cell = p->analysis.cell(x / cellW, y / 8);
+            paint(p->work, p->palette(), x, y, cell.colours[(x * 3 + y * 5 + x * y) % coloursPerCell]);
+            paint(p->font, p->palette(), x, y, cell.colours[(x + y * 2 + 1) % coloursPerCell]);
+        }
+    return p;
+}
+
+// The decoded screen shows expected in the picture area (block j of the grid taken from block
+// blockOf(j) of expected) and, with blackBorder, black elsewhere.
+template <typename BlockOf>
+void expectScreenShows(const Vic2Screen& screen, const Picture& p, const CYuvImage& expected, BlockOf blockOf,
+                       bool blackBorder)
+{
+    CYuvImage decoded;
+    ASSERT_TRUE(vic2ScreenToImage(screen, p.palette(), decoded));
+    const int cellW = p.analysis.cellW, cols = p.analysis.cols();
+    ASSERT_EQ(decoded.width, 40 * cellW);
+    ASSERT_EQ(decoded.height, 200);
+    const vic2::ScreenPlacement place = vic2::placeOnScreen(cols, p.analysis.rows());
+    int wrong = 0;
+    for (int y = 0; y < decoded.height; ++y)
+        for (int x = 0; x < decoded.width; ++x) {
+            const int c = x / cellW, r = y / 8;
+            const int i = decoded.index(x, y);
+            int ey = 0, eu = 0, ev = 0;
+            if (place.inside(c, r)) {
+                const int block = blockOf(place.cellAt(c, r));
+                const int sx = (block % cols) * cellW + x % cellW, sy = (block / cols) * 8 + y % 8;
+                const int j = expected.index(sx, sy);
+                ey = expected.yPlane[j], eu = expected.uPlane[j], ev = expected.vPlane[j];
+            } else if (!blackBorder) {
+                continue;
+            }
+            if (decoded.yPlane[i] != ey || decoded.uPlane[i] != eu || decoded.vPlane[i] != ev)
+                ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+void expectScreenShowsWork(const Vic2Screen& screen, const Picture& p)
+{
+    expectScreenShows(screen, p, p.work, [](int k) { return k; }, true);
+}
+
+// Character mode shows, in each cell, the font block of the cell's cluster; the border holds
+// character 0 on the rows' backgrounds.
+void expectScreenShowsFont(const Vic2Screen& screen, const Picture& p)
+{
+    expectScreenShows(screen, p, p.font, [&](int k) { return int(p.analysis.cell(k).cluster); }, false);
+}
+
+struct BitmapCase {
+    const char* name;
+    int saveType;
+    int cols, rows, cellW, coloursPerCell;
+    Lists lists;
+    uint8_t background;
+};
+void PrintTo(const BitmapCase& c, std::ostream* os) { *os << c.name; }
+
+class Vic2BitmapLayouts : public testing::TestWithParam<BitmapCase> {};
+
+TEST_P(Vic2BitmapLayouts, DecodeToTheWorkImage)
+{
+    const BitmapCase c = GetParam();
+    // A font is there, and the bitmap layouts must not take it.
+    const auto p = makePicture(c.cols, c.rows, c.cellW, c.coloursPerCell, c.lists, c.background, true);
+    const auto bytes = p->write(c.saveType, 0x1234);
+    ASSERT_TRUE(bytes);
+    const auto parts = splitVic2(*bytes, c.saveType, true);
+    ASSERT_TRUE(parts);
+    const auto screen = decodeVic2(*parts, c.cellW == 4);
+    ASSERT_TRUE(screen);
+    expectScreenShowsWork(*screen, *p);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Vic2BitmapLayouts,
+    testing::Values(BitmapCase{"DoodleFull", SaveDoodle, 40, 25, 8, 2, Lists::PerCell, 0},
+                    BitmapCase{"DoodleCentred", SaveDoodle, 20, 10, 8, 2, Lists::PerCell, 0},
+                    BitmapCase{"DoodleOneColour", SaveDoodle, 7, 5, 8, 1, Lists::PerCell, 0},
+                    BitmapCase{"KoalaFull", SaveKoala, 40, 25, 4, 4, Lists::SharedBackground, 6},
+                    BitmapCase{"KoalaCentredOnBlack", SaveKoala, 20, 10, 4, 4, Lists::SharedBackground, 0},
+                    BitmapCase{"KoalaThreeColours", SaveKoala, 40, 25, 4, 3, Lists::PerCell, 0},
+                    BitmapCase{"KoalaNarrow", SaveKoala, 13, 25, 4, 4, Lists::SharedBackground, 9},
+                    BitmapCase{"Graphic3RowBackgrounds", SaveGraphic3, 40, 25, 4, 4, Lists::BackgroundPerRow, 0},
+                    BitmapCase{"Graphic3CentredRows", SaveGraphic3, 20, 10, 4, 4, Lists::BackgroundPerRow, 0},
+                    BitmapCase{"Graphic3ThreeColours", SaveGraphic3, 40, 25, 4, 3, Lists::PerCell, 0}),
+    [](const testing::TestParamInfo<BitmapCase>& info) { return std::string(info.param.name); });
+
+// Graphic 2/4 and the parts alone, put together again, show the font or the work image.
+TEST(Vic2CharacterLayouts, Graphic24DecodesToTheFontByClusters)
+{
+    for (const int cellW : {8, 4})
+        for (const auto& grid : {std::pair{40, 25}, std::pair{9, 4}}) {
+            SCOPED_TRACE(testing::Message() << cellW << " " << grid.first << "x" << grid.second);
+            const int perCell = cellW == 8 ? 2 : 4;
+            const auto p = makePicture(grid.first, grid.second, cellW, perCell, Lists::AllEqual, 11, true);
+            const auto bytes = p->write(SaveGraphic24);
+            ASSERT_TRUE(bytes);
+            const auto parts = splitVic2(*bytes, SaveGraphic24, false);
+            ASSERT_TRUE(parts);
+            const uint8_t* list = p->analysis.cell(0).colours;
+            const auto screen = decodeVic2(*parts, cellW == 4, list[1], list[2]);
+            ASSERT_TRUE(screen);
+            expectScreenShowsFont(*screen, *p);
+        }
+}
+
+// The parts written alone, put together again.
+TEST(Vic2CharacterLayouts, PartsAloneMakeThePictureAgain)
+{
+    struct Case {
+        int pixels;   // Font only or Bitmap only
+        int cellW, coloursPerCell;
+        bool withFont;
+    };
+    for (const Case c : {Case{SaveVic2Font, 8, 2, true}, Case{SaveVic2Bitmap, 4, 4, false}}) {
+        SCOPED_TRACE(c.pixels);
+        const uint8_t background = 14;
+        const auto p = makePicture(12, 6, c.cellW, c.coloursPerCell, Lists::AllEqual, background, c.withFont);
+        const auto pixels = p->write(c.pixels), matrix = p->write(SaveVic2Matrix), ram = p->write(SaveVic2ColourRam);
+        ASSERT_TRUE(pixels && matrix && ram);
+        Vic2Parts parts = *splitVic2(*pixels, c.pixels, false);
+        parts.matrix = splitVic2(*matrix, SaveVic2Matrix, false)->matrix;
+        parts.colourRam = splitVic2(*ram, SaveVic2ColourRam, false)->colourRam;
+        parts.background = background;
+        const auto screen = decodeVic2(parts, c.cellW == 4);
+        ASSERT_TRUE(screen);
+        if (c.withFont) {
+            EXPECT_EQ(parts.glyphs, 72u);
+            expectScreenShowsFont(*screen, *p);
+        } else {
+            expectScreenShowsWork(*screen, *p);
+        }
+    }
+}
+
+struct SizeCase {
+    int saveType;
+    size_t bytes;
+};
+
+TEST(Vic2FileSizes, EveryLayoutOfAFullScreen)
+{
+    const auto p = makePicture(40, 25, 4, 4, Lists::SharedBackground, 6, true);
+    const SizeCase cases[] = {{SaveDoodle, 9024},    {SaveKoala, 10001},     {SaveGraphic3, 10048},
+                              {SaveGraphic24, 4096}, {SaveVic2Bitmap, 8000}, {SaveVic2Font, 2048},
+                              {SaveVic2Matrix, 1000}, {SaveVic2ColourRam, 1000}};
+    for (const SizeCase& c : cases) {
+        const auto bytes = p->write(c.saveType);
+        ASSERT_TRUE(bytes) << c.saveType;
+        EXPECT_EQ(bytes->size(), c.bytes) << c.saveType;
+    }
+}
+
+TEST(Vic2FileSizes, OnlyAnAddressBelow64KIsWritten)
+{
+    const auto p = makePicture(40, 25, 4, 4, Lists::SharedBackground);
+    const Bytes plain = *p->write(SaveKoala);
+    struct AddressCase {
+        int address;
+        Bytes front;
+    };
+    const AddressCase cases[] = {{-1, {}},           {0, {0x00, 0x00}},  {0x2000, {0x00, 0x20}},
+                                 {0xFFFF, {0xFF, 0xFF}}, {0x10000, {}}, {0x12000, {}}, {-2, {}}};
+    for (const AddressCase& c : cases) {
+        const Bytes bytes = *p->write(SaveKoala, c.address);
+        ASSERT_EQ(bytes.size(), plain.size() + c.front.size()) << c.address;
+        EXPECT_TRUE(std::equal(c.front.begin(), c.front.end(), bytes.begin())) << c.address;
+        EXPECT_TRUE(std::equal(plain.begin(), plain.end(), bytes.begin() + long(c.front.size()))) << c.address;
+    }
+}
+
+TEST(Vic2Placement, CentresTheGridOnTheScreen)
+{
+    struct Case {
+        int cols, rows, top, left;
+    };
+    const Case cases[] = {{40, 25, 0, 0}, {20, 10, 8, 10}, {3, 3, 11, 19}, {39, 24, 1, 1}, {13, 7, 9, 14}};
+    for (const Case& c : cases) {
+        const vic2::ScreenPlacement place = vic2::placeOnScreen(c.cols, c.rows);
+        EXPECT_EQ(place.topMargin, c.top) << c.cols << "x" << c.rows;
+        EXPECT_EQ(place.leftMargin, c.left) << c.cols << "x" << c.rows;
+    }
+}
+
+TEST(Vic2Bytes, CentredKoalaHasABlackBackgroundAndAnEmptyBorder)
+{
+    const auto p = makePicture(20, 10, 4, 4, Lists::SharedBackground, 6);
+    const Bytes b = *p->write(SaveKoala);
+    ASSERT_EQ(b.size(), 10001u);
+    EXPECT_EQ(b[10000], 0);   // the picture does not reach row 0
+    const int firstInside = 8 * 40 + 10;
+    EXPECT_EQ(b[8000 + firstInside - 1], 0);
+    const uint8_t* list = p->analysis.cell(0).colours;
+    EXPECT_EQ(b[8000 + firstInside], uint8_t((list[1] & 15) << 4 | (list[2] & 15)));
+    EXPECT_EQ(b[9000 + firstInside], list[3]);
+    EXPECT_EQ(b[9000 + firstInside + 20], 0);
+    EXPECT_TRUE(std::all_of(b.begin(), b.begin() + 8 * firstInside, [](uint8_t x) { return x == 0xFF; }));
+
+    // A full screen takes the background from the first cell.
+    EXPECT_EQ(makePicture(40, 25, 4, 4, Lists::SharedBackground, 6)->write(SaveKoala)->back(), 6);
+}
+
+TEST(Vic2Bytes, ColourRamTailHoldsTheBackgroundOfTheNextScreenRow)
+{
+    const auto p = makePicture(20, 10, 4, 4, Lists::BackgroundPerRow);
+    const Bytes b = *p->write(SaveGraphic3);
+    for (int d = 0; d < 24; ++d) {
+        const int row = d - 8 + 1;
+        const uint8_t expected = row >= 0 && row < 10 ? p->analysis.cell(0, row).colours[0] : 0;
+        EXPECT_EQ(b[1000 + d], expected) << d;
+    }
+    const Bytes matrixTail(b.begin() + 2024, b.begin() + 2048);
+    const Bytes expectedTail = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 56, 57, 58, 59, 60, 61, 62, 63};
+    EXPECT_EQ(matrixTail, expectedTail);
+}
+
+TEST(Vic2Bytes, ThreeColoursNeverUseBitPairZero)
+{
+    const auto p = makePicture(40, 25, 4, 3, Lists::PerCell);
+    const Bytes b = *p->write(SaveVic2Bitmap);
+    int zeroPairs = 0;
+    for (uint8_t byte : b)
+        for (int s = 0; s < 8; s += 2)
+            zeroPairs += ((byte >> s) & 3) == 0;
+    EXPECT_EQ(zeroPairs, 0);
+}
+
+TEST(Vic2Bytes, AColourMissingFromTheListBorrowsFromTheByte)
+{
+    const auto p = makePicture(3, 3, 4, 4, Lists::SharedBackground, 6);
+    uint8_t* list = p->analysis.cell(0).colours;
+    list[3] = 0xFF;
+    const uint8_t missing = uint8_t((list[0] + list[1] + list[2]) == 0 ? 1 : 0);
+    ASSERT_TRUE(std::find(list, list + 3, missing) == list + 3);
+    // Pixels at positions 1, missing, 0, 0: 1, then 4 - 1, then 12, then 48.
+    paint(p->work, p->palette(), 0, 0, list[1]);
+    paint(p->work, p->palette(), 1, 0, missing);
+    paint(p->work, p->palette(), 2, 0, list[0]);
+    paint(p->work, p->palette(), 3, 0, list[0]);
+    const Bytes b = *p->write(SaveVic2Bitmap);
+    EXPECT_EQ(b[size_t(11 * 40 + 19) * 8], 48);
+}
+
+// Block offsets within a Graphic 2/4 file without load address.
+constexpr size_t kG24Font = 1024, kG24ColourRam = 1024 + 2048;
+
+TEST(Vic2Bytes, Graphic24KeepsItsColourRamTwoKilobytesAfterTheFont)
+{
+    for (const auto& grid : {std::pair{40, 25}, std::pair{3, 3}, std::pair{16, 16}}) {
+        SCOPED_TRACE(testing::Message() << grid.first << "x" << grid.second);
+        const auto p = makePicture(grid.first, grid.second, 8, 2, Lists::PerCell, 0, true);
+        const Bytes b = *p->write(SaveGraphic24, 0x1C00);
+        ASSERT_EQ(b.size(), 2 + 4096u);
+        const Bytes font = *p->write(SaveVic2Font), ram = *p->write(SaveVic2ColourRam);
+        const size_t glyphs = size_t(std::min(grid.first * grid.second, 256));
+        ASSERT_EQ(font.size(), glyphs * 8);
+        EXPECT_TRUE(std::equal(font.begin(), font.end(), b.begin() + 2 + kG24Font));
+        EXPECT_TRUE(std::all_of(b.begin() + 2 + long(kG24Font + font.size()), b.begin() + 2 + long(kG24ColourRam),
+                                [](uint8_t x) { return x == 0; }));
+        // Loaded at $1C00, the colour RAM sits at $2800.
+        EXPECT_EQ(0x1C00 + kG24ColourRam, 0x2800u);
+        EXPECT_TRUE(std::equal(ram.begin(), ram.end(), b.begin() + 2 + long(kG24ColourRam)));
+    }
+}
+
+TEST(Vic2Bytes, FontOfAFullScreenIsTheFirst256Blocks)
+{
+    const auto p = makePicture(40, 25, 8, 2, Lists::PerCell, 0, true);
+    const Bytes font = *p->write(SaveVic2Font);
+    ASSERT_EQ(font.size(), 2048u);
+    // Glyph 255 is the block of grid cell 255 (column 15, row 6), coded with that cell's list.
+    const uint8_t* list = p->analysis.cell(255).colours;
+    for (int y = 0; y < 8; ++y) {
+        uint8_t expected = 0;
+        for (int x = 0; x < 8; ++x) {
+            const int i = p->font.index(15 * 8 + x, 6 * 8 + y);
+            const uint8_t one = p->palette().colours[list[1]].y;
+            expected = uint8_t(expected << 1 | (p->font.yPlane[i] == one ? 1 : 0));
+        }
+        EXPECT_EQ(font[255 * 8 + size_t(y)], expected) << y;
+    }
+}
+
+// Only the layouts built on characters take the font; the others read the work image and the
+// cells' colours whether a font exists or not.
+TEST(Vic2FontUse, OnlyCharacterLayoutsTakeTheFont)
+{
+    struct Case {
+        int saveType;
+        bool takesFont;
+    };
+    const Case cases[] = {{SaveDoodle, false},   {SaveKoala, false},     {SaveGraphic3, false},
+                          {SaveGraphic24, true}, {SaveVic2Bitmap, false}, {SaveVic2Font, true},
+                          {SaveVic2Matrix, true}, {SaveVic2ColourRam, false}};
+    const auto withFont = makePicture(40, 25, 4, 4, Lists::SharedBackground, 6, true);
+    const auto without = makePicture(40, 25, 4, 4, Lists::SharedBackground, 6, false);
+    for (const Case& c : cases) {
+        const Bytes a = *withFont->write(c.saveType), b = *without->write(c.saveType);
+        EXPECT_EQ(a != b, c.takesFont) << c.saveType;
+    }
+    const Bytes matrix = *withFont->write(SaveVic2Matrix);
+    for (int k : {0, 1, 999})
+        EXPECT_EQ(matrix[size_t(k)], uint8_t(withFont->analysis.cell(k).cluster)) << k;
+}
+
+TEST(Vic2Refusals, NothingForWhatCannotBeAVic2File)
+{
+    const auto p = makePicture(8, 4, 4, 4, Lists::SharedBackground);
+    for (int type : {int(SaveColourBmp), int(SavePgm), int(SaveGraphic6), 20, -1})
+        EXPECT_FALSE(p->write(type)) << type;
+
+    const auto tall = std::make_unique<Picture>();
+    ASSERT_TRUE(tall->palettes.load(VideoChip::VIC2));
+    ASSERT_TRUE(tall->analysis.Allocate(4, 4, 8, 16));
+    ASSERT_TRUE(tall->work.Allocate(32, 64));
+    tall->work.valid = 1;
+    EXPECT_FALSE(tall->write(SaveDoodle));
+
+    // A font image that does not cover the grid.
+    const auto small = makePicture(8, 4, 8, 2, Lists::AllEqual, 0, true);
+    ASSERT_TRUE(small->font.Allocate(16, 16));
+    small->font.valid = 1;
+    EXPECT_FALSE(small->write(SaveVic2Font));
+    EXPECT_TRUE(small->write(SaveDoodle));
+}
+
+TEST(Vic2Decoder, BitPairsAndBitsPickTheirRegisters)
+{
+    Bytes matrix(1000, 0x12), ram(1000, 3), bitmap(8000, 0);
+    bitmap[0] = 0x1B;   // 00 01 10 11
+    Vic2Parts parts;
+    parts.matrix = matrix.data();
+    parts.colourRam = ram.data();
+    parts.bitmap = bitmap.data();
+    parts.background = 4;
+    const auto multi = decodeVic2(parts, true);
+    ASSERT_TRUE(multi);
+    EXPECT_EQ(multi->width, 160);
+    EXPECT_EQ((Bytes{multi->at(0, 0), multi->at(1, 0), multi->at(2, 0), multi->at(3, 0)}), (Bytes{4, 1, 2, 3}));
+
+    bitmap[0] = 0x80;
+    const auto hires = decodeVic2(parts, false);
+    ASSERT_TRUE(hires);
+    EXPECT_EQ(hires->width, 320);
+    EXPECT_EQ((Bytes{hires->at(0, 0), hires->at(1, 0), hires->at(0, 1)}), (Bytes{1, 2, 2}));
+
+    EXPECT_FALSE(splitVic2(Bytes(10000), SaveKoala, false));
+    EXPECT_FALSE(splitVic2(Bytes(10001), SaveKoala, true));
+    EXPECT_TRUE(splitVic2(Bytes(10001), SaveKoala, false));
+}
+
+} // namespace
