@@ -1,44 +1,18 @@
 #include "output/Vic2Decoder.h"
 
 #include "image/YuvImage.h"
+#include "output/ByteReader.h"
 #include "output/Vic2Writer.h"
 #include "palette/ChipPalette.h"
 
-namespace {
-
 using namespace vic2;
-
-// Takes the next n bytes of the file, or null when they are not there.
-class Reader {
-public:
-    Reader(const std::vector<uint8_t>& file, size_t start) : file_(file), at_(start) {}
-    const uint8_t* take(size_t n)
-    {
-        if (at_ > file_.size() || file_.size() - at_ < n) {
-            failed_ = true;
-            return nullptr;
-        }
-        const uint8_t* p = file_.data() + at_;
-        at_ += n;
-        return p;
-    }
-    bool failed() const { return failed_; }
-    size_t left() const { return at_ <= file_.size() ? file_.size() - at_ : 0; }
-
-private:
-    const std::vector<uint8_t>& file_;
-    size_t at_;
-    bool failed_ = false;
-};
-
-} // namespace
 
 std::optional<Vic2Parts> splitVic2(const std::vector<uint8_t>& file, int saveType, bool withLoadAddress)
 {
     const std::span<const Section> order = sections(saveType);
     if (order.empty())
         return std::nullopt;
-    Reader in(file, withLoadAddress ? 2 : 0);
+    ByteReader in(file, withLoadAddress ? 2 : 0);
     Vic2Parts parts;
     for (size_t i = 0; i < order.size(); ++i) {
         switch (order[i]) {

@@ -4,6 +4,7 @@
 
 #include "cluster/AnalysisData.h"
 #include "image/YuvImage.h"
+#include "output/CellPixels.h"
 #include "palette/ChipPalette.h"
 
 namespace vic2 {
@@ -43,15 +44,6 @@ namespace {
 
 using namespace vic2;
 using Bytes = std::vector<uint8_t>;
-
-// An empty list entry (0xFF) gives 15.
-uint8_t nibble(uint8_t colour) { return colour & 15; }
-
-bool covers(const CYuvImage& image, const CAnalysisData& analysis)
-{
-    return image.valid && image.yPlane && image.width >= analysis.cols() * analysis.cellW &&
-           image.height >= analysis.rows() * analysis.cellH;
-}
 
 class Vic2Layout {
 public:
@@ -153,13 +145,7 @@ private:
         for (int y = y0; y < y0 + 8; ++y) {
             uint8_t byte = 0;
             for (int x = x0; x < x0 + cellW; ++x) {
-                const int i = image.index(x, y);
-                const int py = image.yPlane[i], pu = image.uPlane[i], pv = image.vPlane[i];
-                const uint8_t colour =
-                    table[tablePosition(py < 248 ? py + 8 : py, pu < 120 ? pu + 8 : pu, pv < 120 ? pv + 8 : pv)];
-                int p = coloursPerCell_ - 1;
-                while (p >= 0 && list[p] != colour)
-                    --p;
+                const int p = listPosition(list, coloursPerCell_, chipColourAt(image, image.index(x, y), table));
                 byte = uint8_t((byte << bits) + shift_ + p);
             }
             out.push_back(byte);

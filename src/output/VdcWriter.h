@@ -1,0 +1,87 @@
+#pragma once
+// VDC picture files: the BASIC 7.80 graphic screens (Graphic 6, 7/9 and 8) on the 80 x 25 cell
+// screen, the dynamic layout sized by the grid, and the bitmap, attributes, matrix or fonts
+// alone. The bitmap comes from the colour-limited work image and the cells' two colours, the
+// fonts from the font image and the cluster numbers.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "output/SaveSettings.h"
+
+class CAnalysisData;
+class CYuvImage;
+struct ChipPalette;
+
+namespace vdc {
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+constexpr int kScreenCells = kColumns * kRows;   // matrix and attribute bytes of a screen
+constexpr int kScreenCellSize = 8;               // the graphic screens take 8 x 8 cells only
+constexpr int kScreenBitmapBytes = kScreenCells * kScreenCellSize;
+constexpr int kScreenTailBytes = 48;             // after a matrix or attributes, up to 2 KiB
+constexpr int kBitmapPadBytes = 384;             // after a Graphic 8 bitmap, up to 16 KiB
+constexpr int kHeaderBytes = 16;
+constexpr int kGlyphBytes = 16;
+constexpr int kMaxGlyphs = 512;                  // two character sets
+constexpr int kMaxCellWidth = 8;                 // one bitmap byte per cell row
+
+// Where the analysis grid sits: centred on the 80 x 25 screen for the graphic screens, else the
+// grid is the screen.
+struct ScreenPlacement {
+    int topMargin = 0;
+    int leftMargin = 0;
+    int columns = 0;         // of the grid
+    int rows = 0;
+    int screenColumns = 0;
+    int screenRows = 0;
+
+    bool inside(int c, int r) const
+    {
+        return c >= leftMargin && c < leftMargin + columns && r >= topMargin && r < topMargin + rows;
+    }
+    int cellAt(int c, int r) const { return (r - topMargin) * columns + (c - leftMargin); }
+};
+// The graphic screens (Graphic 6, 7/9, 8) centre the grid; other layouts use it as it is.
+bool usesScreen(int saveType);
+ScreenPlacement placeOnScreen(int saveType, int columns, int rows);
+
+// The parts of a file, in the order a layout writes them. A header is written only when asked.
+enum class Section { Header, Bitmap, BitmapPad, ColourByte, Matrix, MatrixTail, Attributes, AttributesTail, Fonts };
+// The sections of saveType; empty for a save type that is not a VDC one.
+std::span<const Section> sections(int saveType);
+bool hasHeader(int saveType);
+
+// What the 16-byte header says.
+enum HeaderContent : uint8_t { HeaderBitmap = 1, HeaderAttributes = 2, HeaderBitmapAndAttributes = 3 };
+struct Header {
+    uint8_t content = 0;
+    uint16_t width = 0;             // in pixels
+    uint16_t height = 0;
+    uint8_t cellW = 0;
+    uint8_t cellH = 0;
+    uint16_t bitmapOffset = 0;      // from the start of the header, 0 when there is none
+    uint16_t attributesOffset = 0;
+    uint8_t zeroColour = 0;         // Graphic 6: the colours of 0 and 1 bits
+    uint8_t oneColour = 0;
+};
+void putHeader(const Header& header, std::vector<uint8_t>& out);
+Header readHeader(const uint8_t* bytes);   // kHeaderBytes of them
+} // namespace vdc
+
+// What a VDC file is made of. The font image (block k is glyph k) counts only when valid.
+struct VdcSource {
+    const CYuvImage& work;
+    const CAnalysisData& analysis;
+    const CYuvImage& font;
+    const ChipPalette& palette;   // the VDC palette with its nearest-colour table
+};
+
+// The bytes of a file of settings.saveType (12..19) with settings.coloursPerCell,
+// settings.loadAddress and settings.includeHeader. Nothing when the save type is not a VDC one,
+// the palette has no table, the work image does not cover the grid, a cell is wider than 8
+// pixels, a graphic screen gets cells other than 8 x 8 or a grid above 80 x 25, or the fonts
+// lack a font image covering the grid or get cells above 16 pixels.
+std::optional<std::vector<uint8_t>> writeVdc(const VdcSource& source, const SaveSettings& settings);
