@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "workspace/BigViewModel.h"
+#include "workspace/Vic2SaveRules.h"
 #include "workspace/Workspace.h"
 
 const std::vector<std::string>& saveKindCaptions()
@@ -86,6 +87,7 @@ void ConsoleUi::dropDialogAnswers()
     files_.clear();
     saveKinds_.clear();
     importEdits_.clear();
+    vic2Edits_.clear();
 }
 
 std::string ConsoleUi::consoleText(const std::string& text)
@@ -218,6 +220,19 @@ bool ConsoleUi::editImportSettings(ImportSettings& settings)
     for (const ImportSettingsEdit& edit : importEdits_)
         edit(settings);
     importEdits_.clear();
+    return true;
+}
+
+bool ConsoleUi::editVic2Save(Vic2SaveChoice& choice)
+{
+    std::vector<Vic2SaveEdit> edits;
+    edits.swap(vic2Edits_);
+    for (const Vic2SaveEdit& edit : edits)
+        if (!edit(choice)) {
+            line(kSaveVic2Caption, "cancelled");
+            return false;
+        }
+    line(kSaveVic2Caption, vic2RadioLabel(choice.selection));
     return true;
 }
 
