@@ -55,7 +55,7 @@ CSaveVic2Dlg::CSaveVic2Dlg(const Vic2SaveChoice& choice, QWidget* parent) : QDia
         tickVic2LoadAddress(choice_, on);
         show();
     });
-    connect(address_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(address_, &QLineEdit::textChanged, this, [this](const QString& text) {
         editVic2LoadAddress(choice_, text.toStdString());
         ok_->setEnabled(choice_.okEnabled);
     });
@@ -66,6 +66,7 @@ void CSaveVic2Dlg::show()
 {
     const QSignalBlocker blockGroup(group_);
     const QSignalBlocker blockInclude(include_);
+    const QSignalBlocker blockAddress(address_);
     for (int i = 0; i < kVic2SaveRadios; ++i) {
         group_->button(i)->setEnabled(choice_.enabled[size_t(i)]);
         group_->button(i)->setChecked(i == choice_.selection);
