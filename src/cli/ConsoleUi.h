@@ -49,6 +49,11 @@ public:
     // they are used up the dialog closes with OK.
     using Vic2SaveEdit = std::function<bool(Vic2SaveChoice&)>;
     void queueVic2SaveEdit(Vic2SaveEdit edit) { vic2Edits_.push_back(std::move(edit)); }
+    // A script's line for the next dialog with this caption (its words: "press" "Koala Image").
+    void queueDialogLine(const std::string& caption, std::vector<std::string> words)
+    {
+        dialogLines_.push_back({caption, std::move(words)});
+    }
     void clearQueues();
     // Drops file names and save kinds that the last command left unused.
     void dropDialogAnswers();
@@ -101,6 +106,11 @@ private:
     std::deque<int> saveKinds_;
     std::vector<ImportSettingsEdit> importEdits_;
     std::vector<Vic2SaveEdit> vic2Edits_;
+    struct DialogLine {
+        std::string caption;
+        std::vector<std::string> words;
+    };
+    std::vector<DialogLine> dialogLines_;   // kept until their dialog opens
     std::vector<Message> messages_;
     std::vector<std::string> complaints_;
     bool errorReported_ = false;
