@@ -37,6 +37,7 @@
 #include "dialogs/BigViewDlg.h"
 #include "dialogs/ClusterInfoDlg.h"
 #include "dialogs/SaveImageAsDlg.h"
+#include "dialogs/SaveVic2Dlg.h"
 #include "workspace/Workspace.h"
 
 namespace {
@@ -822,6 +823,8 @@ int CMainDlg::chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection
 {
     return CSaveImageAsDlg::choose(vic2Allowed, vdcAllowed, preselection, this);
 }
+
+bool CMainDlg::editVic2Save(Vic2SaveChoice& choice) { return CSaveVic2Dlg::edit(choice, this); }
 
 void CMainDlg::showBigView(const CYuvImage& image, float yourPixel, float outPixel)
 {

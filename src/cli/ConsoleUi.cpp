@@ -2,7 +2,9 @@
 
 #include <ostream>
 
+#include "cli/Vic2DialogLines.h"
 #include "workspace/BigViewModel.h"
+#include "workspace/Vic2SaveRules.h"
 #include "workspace/Workspace.h"
 
 const std::vector<std::string>& saveKindCaptions()
@@ -86,6 +88,7 @@ void ConsoleUi::dropDialogAnswers()
     files_.clear();
     saveKinds_.clear();
     importEdits_.clear();
+    vic2Edits_.clear();
 }
 
 std::string ConsoleUi::consoleText(const std::string& text)
@@ -218,6 +221,44 @@ bool ConsoleUi::editImportSettings(ImportSettings& settings)
     for (const ImportSettingsEdit& edit : importEdits_)
         edit(settings);
     importEdits_.clear();
+    return true;
+}
+
+bool ConsoleUi::editVic2Save(Vic2SaveChoice& choice)
+{
+    std::vector<Vic2SaveEdit> edits;
+    edits.swap(vic2Edits_);
+    for (const Vic2SaveEdit& edit : edits)
+        if (!edit(choice)) {
+            line(kSaveVic2Caption, "cancelled");
+            return false;
+        }
+    // The script's lines for this dialog, in order; used up, the dialog closes with OK.
+    std::vector<DialogLine> mine;
+    std::erase_if(dialogLines_, [&mine](DialogLine& d) {
+        if (d.caption != kSaveVic2Caption)
+            return false;
+        mine.push_back(std::move(d));
+        return true;
+    });
+    const auto record = [this](const std::string& text) { out_ << '[' << kSaveVic2Caption << "] " << text << '\n'; };
+    DialogEnd end = DialogEnd::Open;
+    for (size_t i = 0; i < mine.size() && end == DialogEnd::Open; ++i) {
+        std::string complaint;
+        end = runVic2DialogLine(choice, mine[i].words, record, complaint);
+        if (!complaint.empty())
+            complaints_.push_back(complaint);
+    }
+    if (end == DialogEnd::Open && !choice.okEnabled) {
+        record("OK is disabled");
+        complaints_.push_back(std::string("\"OK\" is disabled in \"") + kSaveVic2Caption + "\"");
+        end = DialogEnd::Cancelled;
+    }
+    if (end == DialogEnd::Cancelled) {
+        line(kSaveVic2Caption, "cancelled");
+        return false;
+    }
+    line(kSaveVic2Caption, vic2RadioLabel(choice.selection));
     return true;
 }
 

@@ -45,6 +45,15 @@ public:
     // person's edits in the dialog; without one the dialog is cancelled.
     using ImportSettingsEdit = std::function<void(ImportSettings&)>;
     void queueImportSettingsEdit(ImportSettingsEdit edit) { importEdits_.push_back(std::move(edit)); }
+    // What "Save VIC-II..." does to the dialog as it opens, in order; false cancels it. When
+    // they are used up the dialog closes with OK.
+    using Vic2SaveEdit = std::function<bool(Vic2SaveChoice&)>;
+    void queueVic2SaveEdit(Vic2SaveEdit edit) { vic2Edits_.push_back(std::move(edit)); }
+    // A script's line for the next dialog with this caption (its words: "press" "Koala Image").
+    void queueDialogLine(const std::string& caption, std::vector<std::string> words)
+    {
+        dialogLines_.push_back({caption, std::move(words)});
+    }
     void clearQueues();
     // Drops file names and save kinds that the last command left unused.
     void dropDialogAnswers();
@@ -81,6 +90,7 @@ public:
     void showBigView(const CYuvImage& image, float yourPixel, float outPixel) override;
     bool canEditImportSettings() const override { return true; }
     bool editImportSettings(ImportSettings& settings) override;
+    bool editVic2Save(Vic2SaveChoice& choice) override;
     void showAbout() override;
 
 private:
@@ -95,6 +105,12 @@ private:
     std::deque<std::string> files_;
     std::deque<int> saveKinds_;
     std::vector<ImportSettingsEdit> importEdits_;
+    std::vector<Vic2SaveEdit> vic2Edits_;
+    struct DialogLine {
+        std::string caption;
+        std::vector<std::string> words;
+    };
+    std::vector<DialogLine> dialogLines_;   // kept until their dialog opens
     std::vector<Message> messages_;
     std::vector<std::string> complaints_;
     bool errorReported_ = false;

@@ -6,6 +6,7 @@
 #include "cli/ImageExport.h"
 #include "cli/Options.h"
 #include "cli/ScriptRunner.h"
+#include "workspace/Vic2SaveRules.h"
 #include "workspace/Workspace.h"
 
 namespace {
@@ -108,7 +109,20 @@ int Road::run()
     }
 
     const bool grey = o_.format == OutputFormat::Bmp8 || o_.format == OutputFormat::Pgm;
-    ui_.queueSaveKind(grey ? SaveKindGrey : SaveKind24Bit);
+    const int saveType = int(o_.format);
+    const bool vic2 = vic2RadioOf(saveType) >= 0;
+    ui_.queueSaveKind(vic2 ? SaveKindVic2 : grey ? SaveKindGrey : SaveKind24Bit);
+    if (vic2)
+        ui_.queueVic2SaveEdit([this, saveType](Vic2SaveChoice& c) {
+            if (!pickVic2Radio(c, vic2RadioOf(saveType)))
+                return false;
+            if (o_.loadAddress != kLoadAddressAsDialog) {
+                tickVic2LoadAddress(c, o_.loadAddress >= 0);
+                if (o_.loadAddress >= 0)
+                    editVic2LoadAddress(c, formatLoadAddress(o_.loadAddress));
+            }
+            return c.okEnabled;
+        });
     ui_.queueFile(o_.output);
     if (!step(ctl::SaveAs, o_.output + " was not written", o_.output))
         return 1;

@@ -5,10 +5,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "cli/ImageExport.h"
 #include "image/YuvImage.h"
 #include "output/FileKinds.h"
+#include "workspace/Vic2SaveRules.h"
 
 bool parseInteger(const std::string& text, long long& value)
 {
@@ -290,6 +292,54 @@ bool applyColours(ConvertOptions& o, const std::string& value, std::string& erro
     return true;
 }
 
+// "$1C00", "0x1c00", "7168" or "none"; the whole text a number of its base.
+bool applyLoadAddress(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    if (value == "none") {
+        o.loadAddress = -1;
+        return true;
+    }
+    const bool hex = value.size() > 1 && (value[0] == '$' || (value[0] == '0' && (value[1] == 'x' || value[1] == 'X')));
+    const std::string digits = value.substr(hex ? (value[0] == '$' ? 1 : 2) : 0);
+    const bool whole = !digits.empty() && std::all_of(digits.begin(), digits.end(), [hex](char c) {
+        return hex ? std::isxdigit((unsigned char)c) != 0 : std::isdigit((unsigned char)c) != 0;
+    });
+    const std::optional<int> address = whole ? parseLoadAddress(value) : std::nullopt;
+    if (!address) {
+        error = quoted(value) + " is no load address ($0000..$FFFF, 0x.., decimal, or none)";
+        return false;
+    }
+    o.loadAddress = *address;
+    return true;
+}
+
+// The options a VIC-II layout needs: the chip, cells 8 high, a grid that fits the 40 x 25
+// screen, colours per cell that fit the cell width, and a font for the layouts of characters.
+bool checkVic2Layout(const ConvertOptions& o, std::string& error)
+{
+    const int type = int(o.format);
+    if (type < SaveDoodle || type > SaveVic2ColourRam)
+        return true;
+    const std::string format = "--format " + std::string(fileKindBySaveType(type)->formatName) + " needs ";
+    const bool multicolour = type == SaveKoala || type == SaveGraphic3;
+    const char* cells = type == SaveDoodle ? "--cell 8x8 with --colours 2"
+                        : multicolour      ? "--cell 4x8 with --colours 3 or 4"
+                                           : "--cell 8x8 with --colours 2, or --cell 4x8 with --colours 3 or 4";
+    const bool fits = o.cellHeight == 8 && o.colours != 0 &&
+                      o.cellWidth == (o.colours <= 2 ? 8 : 4) && (type != SaveDoodle || o.cellWidth == 8) &&
+                      (!multicolour || o.cellWidth == 4);
+    if (o.chip != chipPosition("VIC-II"))
+        error = format + "--chip VIC-II";
+    else if (!fits)
+        error = format + cells;
+    else if (o.import.outCols < 1 || o.import.outCols > 40 || o.import.outRows < 1 || o.import.outRows > 25)
+        error = format + "--size of at most 40x25 cells";
+    else if (o.clusters == 0 && (type == SaveGraphic24 || type == SaveVic2Font ||
+                                 (type == SaveVic2ColourRam && o.cellWidth == 8)))
+        error = format + "--clusters N (a font)";
+    return error.empty();
+}
+
 bool applyStrengths(ConvertOptions& o, const std::string& value, std::string& error)
 {
     std::vector<long long> v;
@@ -481,7 +531,7 @@ const std::vector<ConvertOption>& convertOptions()
 {
     static const std::vector<ConvertOption> table = [] {
         std::vector<ConvertOption> t = {
-            {"format", "NAME", listOf(formatNames(true)) + "; OUTPUT must end in the format's extension", "from OUTPUT",
+            {"format", "NAME", listOf(formatNames(true)) + "; OUTPUT must end in the format's extension when it has one", "from OUTPUT",
              applyFormat},
             {"cell", "WxH", "cell size in pixels, W*H at most 256", "8x8", applyCell},
             {"out-pixel", "R", "width / height of one target pixel, above 0", "1.000", applyOutPixel},
@@ -493,6 +543,9 @@ const std::vector<ConvertOption>& convertOptions()
             {"colours", "N",
              "run Color with N colours per cell (2, 3 or 4; sets \"/Cell\"); needs a chip other than TED",
              "no Color", applyColours},
+            {"load-address", "ADDR|none",
+             "the CBM load address in front of a VIC-II file: $HHHH, 0xHHHH or decimal, 0..65535",
+             "the layout's own", applyLoadAddress},
             {"strengths", "Y,U,V", "dither strengths in percent, 0..100 each", "80,70,75", applyStrengths},
             {"dither", "", "run Dither onto the chip's palette", "off", applyFlag<&ConvertOptions::dither>},
             {"report", "", "print the Error Info text (work against source)", "off", applyFlag<&ConvertOptions::report>},
@@ -614,7 +667,8 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
             return false;
         }
         o.format = OutputFormat(byExtension->saveType);
-    } else if (const FileKind* asked = fileKindBySaveType(int(o.format)); extension != asked->extension) {
+    } else if (const FileKind* asked = fileKindBySaveType(int(o.format));
+               *asked->extension && !hasExtension(*asked, extension)) {
         error = "the output of --format " + std::string(asked->formatName) + " must end in ." + asked->extension;
         return false;
     }
@@ -655,6 +709,8 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
                 " needs --clusters N";
         return false;
     }
+    if (!checkVic2Layout(o, error))
+        return false;
     if (!o.previewPath.empty() && !isPictureName(o.previewPath)) {
         error = "--preview: name the picture .png, .ppm or .bmp";
         return false;
@@ -696,6 +752,9 @@ std::string helpText()
            "                          of U and of V (U and V as two's-complement bytes)\n"
            "  saveas KIND PATH        \"Save As...\" with KIND \"24-Bit Color (BMP / PPM)\",\n"
            "                          \"8-Bit Gray scale (BMP / PGM)\", \"VIC-II Image\" or \"VDC Image\"\n"
+           "  dialog CAPTION LINE     queue LINE (set, type, press, tick, print or controls, naming a\n"
+           "                          control by its label or id) for the next dialog with CAPTION,\n"
+           "                          \"Save VIC-II...\"; when its lines are used up it closes with OK\n"
            "  advanced NAME VALUE     change a setting of \"Advanced...\" for the next import: NAME is\n"
            "                          a convert option above without its dashes (crop, size,\n"
            "                          luma-scale, ..., grey on|off)\n"

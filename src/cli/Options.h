@@ -34,6 +34,9 @@ const ImportOption* findImportOption(const std::string& name);
 // The file formats "convert" writes: the save types of the file kinds it names.
 enum class OutputFormat : int { None = -1, Bmp24 = SaveColourBmp, Bmp8 = SaveGreyBmp, Ppm = SavePpm, Pgm = SavePgm };
 
+// A Commodore file's load address as the save dialog proposes it for the layout.
+constexpr int kLoadAddressAsDialog = -2;
+
 struct ConvertOptions {
     std::string input;
     std::string output;
@@ -43,6 +46,7 @@ struct ConvertOptions {
     std::string outPixel = "1.000";   // typed into "Out Pixel"
     ImportSettings import;             // crop, size, grey and the colour filter
     int chip = 0;                      // position in the chip list: TED, VDC, VIC-I, VIC-II
+    int loadAddress = kLoadAddressAsDialog;   // of a Commodore file; -1 for none
     int colours = 0;                   // "/Cell" for Color; 0: no Color
     int strengths[3] = {80, 70, 75};   // "Y", "U", "V" in percent
     int clusters = 0;                  // "Max" for Make (or Fast); 0: no character set

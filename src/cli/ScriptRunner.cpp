@@ -285,6 +285,41 @@ bool parseAbout(const Workspace&, const Words&, Command& c, std::string&)
     return true;
 }
 
+// "dialog CAPTION LINE": the line's own verb and count of words are checked here; its
+// controls when the dialog opens.
+bool parseDialog(const Words& words, Command& c, std::string& error)
+{
+    struct LineVerb {
+        const char* verb;
+        size_t arity;
+    };
+    static constexpr LineVerb kLineVerbs[] = {{"set", 2},    {"type", 2},  {"slide", 2},    {"choose", 2}, {"press", 1},
+                                              {"tick", 2},   {"answer", 1}, {"print", 1}, {"controls", 0}};
+    if (words.size() < 3) {
+        error = "too few words: dialog CAPTION LINE";
+        return false;
+    }
+    const Words line(words.begin() + 2, words.end());
+    for (const LineVerb& v : kLineVerbs) {
+        if (line[0] != v.verb)
+            continue;
+        if (line.size() - 1 != v.arity) {
+            error = std::string("the dialog line ") + v.verb + " takes " + std::to_string(v.arity) + " words";
+            return false;
+        }
+        if (line[0] == "tick" && line[2] != "on" && line[2] != "off") {
+            error = quoted(line[2]) + " is not on or off";
+            return false;
+        }
+        c.verb = Verb::Dialog;
+        c.text = words[1];
+        c.dialogLine = line;
+        return true;
+    }
+    error = "unknown dialog verb " + quoted(line[0]);
+    return false;
+}
+
 struct VerbRule {
     const char* verb;
     size_t arity;        // words after the verb
@@ -318,6 +353,8 @@ ScriptRunner::ScriptRunner(Workspace& workspace, ConsoleUi& ui, std::ostream& ou
 
 bool ScriptRunner::parse(const std::vector<std::string>& words, Command& c, std::string& error) const
 {
+    if (words[0] == "dialog")
+        return parseDialog(words, c, error);
     for (const VerbRule& rule : kVerbs) {
         if (words[0] != rule.verb)
             continue;
@@ -475,6 +512,9 @@ bool ScriptRunner::execute(const Command& c)
             complain(c, "nothing saved");
         return false;
     }
+    case Verb::Dialog:
+        ui_.queueDialogLine(c.text, c.dialogLine);
+        return true;
     case Verb::Advanced: {
         // The settings reach the workspace as the dialog's OK would hand them back.
         ui_.queueImportSettingsEdit([option = c.option, value = c.text](ImportSettings& settings) {

@@ -28,7 +28,7 @@ public:
     // A command of the script as load reads it (the verb table fills it in).
     enum class Verb {
         Set, Choose, Tick, Press, Answer, Print, PrintClusterWindow, ExportView, Dump, SaveAs, Advanced, About,
-        Click, SelectCluster,
+        Click, SelectCluster, Dialog,
     };
     enum class Image { Source, Work, Font };
     struct Command {
@@ -43,6 +43,7 @@ public:
         std::string text;   // set: value; export-view, dump, saveas: path; advanced: value
         const ImportOption* option = nullptr;
         std::string words;  // the command as written, for messages
+        std::vector<std::string> dialogLine;   // dialog: the line queued for the dialog text names
     };
 
 private:

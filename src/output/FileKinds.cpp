@@ -6,13 +6,25 @@
 
 namespace {
 
-// Commodore kinds join as rows of their choice (VIC-II, VDC) when their writers come.
+// VDC kinds join as rows of their choice when their writer comes.
 constexpr FileKind kKinds[] = {
-    {"bmp", SaveColourBmp, "bmp", SaveChoice::Colour24, "Windows Bitmap", "24-bit colour BMP"},
-    {"bmp", SaveGreyBmp, "bmp8", SaveChoice::Grey8, "Windows Bitmap", "8-bit grey BMP"},
-    {"ppm", SavePpm, "ppm", SaveChoice::Colour24, "Linux Bitmap", "24-bit colour PPM"},
-    {"pgm", SavePgm, "pgm", SaveChoice::Grey8, "Linux Bitmap", "8-bit grey PGM"},
+    {"bmp", SaveColourBmp, "bmp", SaveChoice::Colour24, "Windows Bitmap", "24-bit colour BMP", nullptr},
+    {"bmp", SaveGreyBmp, "bmp8", SaveChoice::Grey8, "Windows Bitmap", "8-bit grey BMP", nullptr},
+    {"ppm", SavePpm, "ppm", SaveChoice::Colour24, "Linux Bitmap", "24-bit colour PPM", nullptr},
+    {"pgm", SavePgm, "pgm", SaveChoice::Grey8, "Linux Bitmap", "8-bit grey PGM", nullptr},
+    {"koa", SaveKoala, "koala", SaveChoice::Vic2, "Koala", "VIC-II Koala image", "kla"},
+    {"dd", SaveDoodle, "doodle", SaveChoice::Vic2, "Doodle", "VIC-II Doodle image", "ddl"},
+    {"", SaveGraphic3, "graphic3", SaveChoice::Vic2, "Graphic 3", "C128 Graphic 3 image", nullptr},
+    {"", SaveGraphic24, "graphic24", SaveChoice::Vic2, "Graphic 2/4", "C128 Graphic 2/4 image", nullptr},
+    {"", SaveVic2Bitmap, "vic-bitmap", SaveChoice::Vic2, "VIC-II bitmap", "VIC-II bitmap only", nullptr},
+    {"", SaveVic2Matrix, "vic-matrix", SaveChoice::Vic2, "VIC-II matrix", "VIC-II matrix only", nullptr},
+    {"", SaveVic2ColourRam, "vic-colour-ram", SaveChoice::Vic2, "VIC-II colour RAM", "VIC-II colour RAM only",
+     nullptr},
+    {"", SaveVic2Font, "vic-font", SaveChoice::Vic2, "VIC-II font", "VIC-II font only", nullptr},
 };
+
+// The raster choices name their files by extension in the save dialog; the others do not.
+bool rasterChoice(SaveChoice choice) { return choice == SaveChoice::Colour24 || choice == SaveChoice::Grey8; }
 
 bool sameIgnoringCase(const char* a, const std::string& b)
 {
@@ -27,6 +39,14 @@ bool sameIgnoringCase(const char* a, const std::string& b)
 
 std::span<const FileKind> fileKinds() { return kKinds; }
 
+bool hasExtension(const FileKind& kind, const std::string& extension)
+{
+    if (extension.empty())
+        return false;
+    return sameIgnoringCase(kind.extension, extension) ||
+           (kind.otherExtension && sameIgnoringCase(kind.otherExtension, extension));
+}
+
 const FileKind* fileKindByFormatName(const std::string& name)
 {
     for (const FileKind& k : kKinds)
@@ -38,7 +58,7 @@ const FileKind* fileKindByFormatName(const std::string& name)
 const FileKind* fileKindByExtension(const std::string& extension)
 {
     for (const FileKind& k : kKinds)
-        if (sameIgnoringCase(k.extension, extension))
+        if (hasExtension(k, extension))
             return &k;
     return nullptr;
 }
@@ -54,7 +74,7 @@ const FileKind* fileKindBySaveType(int saveType)
 const FileKind* fileKindByExtension(SaveChoice choice, const std::string& extension)
 {
     for (const FileKind& k : kKinds)
-        if (k.choice == choice && sameIgnoringCase(k.extension, extension))
+        if (k.choice == choice && hasExtension(k, extension))
             return &k;
     return nullptr;
 }
@@ -63,7 +83,7 @@ std::string saveDialogFilter(SaveChoice choice)
 {
     std::string filter;
     for (const FileKind& k : kKinds)
-        if (k.choice == choice)
+        if (k.choice == choice && rasterChoice(choice))
             filter += (filter.empty() ? "" : ";;") + std::string(k.filterName) + " (*." + k.extension + ")";
     return filter.empty() ? "All files (*)" : filter;
 }
@@ -73,7 +93,7 @@ ProposedExtension proposedExtension(SaveChoice choice, const std::string& lastEx
     ProposedExtension first;
     int index = 0;
     for (const FileKind& k : kKinds) {
-        if (k.choice != choice)
+        if (k.choice != choice || !rasterChoice(choice))
             continue;
         if (sameIgnoringCase(k.extension, lastExtension))
             return {k.extension, index};

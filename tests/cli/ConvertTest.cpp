@@ -11,6 +11,8 @@
 
 #include "cli/Convert.h"
 #include "cli/Options.h"
+#include "image/YuvImage.h"
+#include "output/Vic2Decoder.h"
 #include "palette/ChipPalette.h"
 #include "platform/QtPictureDecoder.h"
 #include "support/TestSupport.h"
@@ -44,12 +46,13 @@ class Convert : public testing::Test {
 protected:
     testsupport::TempDir dir;
     std::ostringstream out, err;
+    std::string outputName = "o.pgm";
 
     // Converts the camera picture with the options; the work image's planes, or empty ones.
     Planes convert(std::vector<std::string> options, int expectedStatus = 0, const char* picture = "camera.pgm")
     {
         std::vector<std::string> args = {testsupport::sourcePath(std::string("resources/samples/") + picture),
-                                         dir.file("o.pgm"), "--dump", dir.file("w.yuv")};
+                                         dir.file(outputName), "--dump", dir.file("w.yuv")};
         args.insert(args.end(), options.begin(), options.end());
         ConvertOptions o;
         std::string error;
@@ -145,6 +148,56 @@ TEST_F(Convert, ColoursComeFromTheChipNamed)
         used.insert(found);
     }
     EXPECT_GE(used.size(), 3u);
+}
+
+// With three colours per cell every colour of a cell has its own bit pair, so the Koala file
+// shows the work image exactly.
+TEST_F(Convert, AKoalaFileShowsTheWorkImage)
+{
+    outputName = "o.koa";
+    const Planes p = convert({"--chip", "VIC-II", "--cell", "4x8", "--colours", "3", "--size", "40x25"}, 0,
+                             "horse.png");
+    ASSERT_EQ(p.width, 160);
+    ASSERT_EQ(p.height, 200);
+    const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("o.koa"));
+    ASSERT_EQ(bytes.size(), 2u + 10001u);
+    EXPECT_EQ(bytes[0], 0x00);   // Koala's own load address, $2000
+    EXPECT_EQ(bytes[1], 0x20);
+    const auto parts = splitVic2(bytes, SaveKoala, true);
+    ASSERT_TRUE(parts);
+    const auto screen = decodeVic2(*parts, true);
+    ASSERT_TRUE(screen);
+    ChipPalettes palettes;
+    ASSERT_TRUE(palettes.load(VideoChip::VIC2));
+    CYuvImage decoded;
+    ASSERT_TRUE(vic2ScreenToImage(*screen, palettes[VideoChip::VIC2], decoded));
+    ASSERT_EQ(decoded.width, 160);
+    ASSERT_EQ(decoded.height, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 160; ++x) {
+            const size_t i = size_t(y) * 160 + size_t(x);
+            const int d = decoded.index(x, y);
+            ASSERT_EQ(decoded.yPlane[d], p.y[i]) << x << ',' << y;
+            ASSERT_EQ(decoded.uPlane[d], int8_t(p.u[i])) << x << ',' << y;
+            ASSERT_EQ(decoded.vPlane[d], int8_t(p.v[i])) << x << ',' << y;
+        }
+}
+
+TEST_F(Convert, LoadAddressesAreTheOnesAskedFor)
+{
+    outputName = "o.koa";
+    const std::vector<std::string> koala = {"--chip", "VIC-II", "--cell", "4x8", "--colours", "4", "--size", "10x5"};
+    std::vector<std::string> options = koala;
+    options.insert(options.end(), {"--load-address", "none"});
+    convert(options);
+    EXPECT_EQ(testsupport::readFile(dir.file("o.koa")).size(), 10001u);
+    options = koala;
+    options.insert(options.end(), {"--load-address", "$C000"});
+    convert(options);
+    const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("o.koa"));
+    ASSERT_EQ(bytes.size(), 10003u);
+    EXPECT_EQ(bytes[0], 0x00);
+    EXPECT_EQ(bytes[1], 0xC0);
 }
 
 // A character set of at most N characters: the output is rebuilt from the font, so every cell is

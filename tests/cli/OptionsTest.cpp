@@ -108,7 +108,16 @@ INSTANTIATE_TEST_SUITE_P(Formats, ConvertFormat,
                                          FormatCase{{"a.jpg", "dir.x/b.pgm"}, OutputFormat::Pgm},
                                          FormatCase{{"a.jpg", "b.bmp", "--format", "bmp8"}, OutputFormat::Bmp8},
                                          FormatCase{{"a.jpg", "b.bmp", "--format=BMP"}, OutputFormat::Bmp24},
-                                         FormatCase{{"a.jpg", "b.pgm", "--format", "pgm"}, OutputFormat::Pgm}));
+                                         FormatCase{{"a.jpg", "b.pgm", "--format", "pgm"}, OutputFormat::Pgm},
+                                         FormatCase{{"a.jpg", "b.KLA", "--chip", "VIC-II", "--cell", "4x8",
+                                                     "--colours", "3", "--size", "40x25"},
+                                                    OutputFormat(SaveKoala)},
+                                         FormatCase{{"a.jpg", "b.ddl", "--chip", "VIC-II", "--colours", "2",
+                                                     "--size", "40x25"},
+                                                    OutputFormat(SaveDoodle)},
+                                         FormatCase{{"a.jpg", "b.bin", "--format", "vic-font", "--chip", "VIC-II",
+                                                     "--colours", "2", "--size", "20x10", "--clusters", "64"},
+                                                    OutputFormat(SaveVic2Font)}));
 
 // Each of these must be refused with a message naming the problem.
 struct BadCase {
@@ -182,7 +191,39 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"a.jpg", "b.ppm", "--font-dither", "off"}, "--font-dither needs --clusters N"},
         BadCase{{"a.jpg", "b.ppm", "--dump-font", "f.yuv"}, "--dump-font needs --clusters N"},
         BadCase{{"a.jpg", "b.ppm", "--font-quality", "best"}, "--font-quality needs --clusters N"},
-        BadCase{{"a.jpg", "b.ppm", "--clusters", "64", "--font-quality", "good"}, "is not standard or best"}));
+        BadCase{{"a.jpg", "b.ppm", "--clusters", "64", "--font-quality", "good"}, "is not standard or best"},
+        // A VIC-II layout names what it needs beside the format.
+        BadCase{{"a.jpg", "b.koa", "--cell", "4x8", "--colours", "3", "--chip", "VDC", "--size", "40x25"},
+                "--format koala needs --chip VIC-II"},
+        BadCase{{"a.jpg", "b.koa", "--chip", "VIC-II", "--colours", "2", "--size", "40x25"},
+                "--format koala needs --cell 4x8 with --colours 3 or 4"},
+        BadCase{{"a.jpg", "b.koa", "--chip", "VIC-II", "--cell", "4x8", "--size", "40x25"},
+                "--format koala needs --cell 4x8"},
+        BadCase{{"a.jpg", "b.dd", "--chip", "VIC-II", "--cell", "4x8", "--colours", "4", "--size", "40x25"},
+                "--format doodle needs --cell 8x8 with --colours 2"},
+        BadCase{{"a.jpg", "b.koa", "--chip", "VIC-II", "--cell", "4x8", "--colours", "4"},
+                "--format koala needs --size of at most 40x25 cells"},
+        BadCase{{"a.jpg", "b.koa", "--chip", "VIC-II", "--cell", "4x8", "--colours", "4", "--size", "40x26"},
+                "--format koala needs --size of at most 40x25 cells"},
+        BadCase{{"a.jpg", "b", "--format", "graphic24", "--chip", "VIC-II", "--colours", "2", "--size", "40x25"},
+                "--format graphic24 needs --clusters N"},
+        BadCase{{"a.jpg", "b", "--format", "vic-colour-ram", "--chip", "VIC-II", "--colours", "2", "--size", "4x4"},
+                "--format vic-colour-ram needs --clusters N"},
+        BadCase{{"a.jpg", "b.ppm", "--format", "koala"}, "must end in .koa"},
+        BadCase{{"a.jpg", "b.ppm", "--load-address", "-5"}, "is no load address"},
+        BadCase{{"a.jpg", "b.ppm", "--load-address", "$10000"}, "is no load address"},
+        BadCase{{"a.jpg", "b.ppm", "--load-address", "12ab"}, "is no load address"},
+        BadCase{{"a.jpg", "b.ppm", "--load-address", "$"}, "is no load address"}));
+
+TEST(ConvertOptions, LoadAddressesInEveryBase)
+{
+    EXPECT_EQ(parse({"a.jpg", "b.ppm"}).loadAddress, kLoadAddressAsDialog);
+    EXPECT_EQ(parse({"a.jpg", "b.ppm", "--load-address", "$C000"}).loadAddress, 0xC000);
+    EXPECT_EQ(parse({"a.jpg", "b.ppm", "--load-address", "0x1c00"}).loadAddress, 0x1C00);
+    EXPECT_EQ(parse({"a.jpg", "b.ppm", "--load-address", "65535"}).loadAddress, 0xFFFF);
+    EXPECT_EQ(parse({"a.jpg", "b.ppm", "--load-address", "0"}).loadAddress, 0);
+    EXPECT_EQ(parse({"a.jpg", "b.ppm", "--load-address", "none"}).loadAddress, -1);
+}
 
 // The edges of the ranges are accepted.
 TEST(ConvertOptions, RangeEdgesAreAccepted)

@@ -294,6 +294,69 @@ TEST_F(ScriptOnPicture, SaveAsRefusedByItsExtensionIsAnError)
     EXPECT_NE(err.str().find("Unknown extension for 8-bit gray scale"), std::string::npos) << err.str();
 }
 
+// Hires cells coloured for VIC-II, so that Doodle can be written and Koala cannot.
+constexpr const char* kVic2Colours = "press Copy\nchoose Chip VIC-II\nset /Cell 2\npress Color\n";
+
+TEST_F(ScriptOnPicture, TheSaveVic2DialogRunsItsQueuedLines)
+{
+    const std::string path = dir.file("picture.dd");
+    ASSERT_EQ(run(std::string(kVic2Colours) +
+                  "dialog \"Save VIC-II...\" print \"Koala Image\"\n"
+                  "dialog \"Save VIC-II...\" press \"Doodle Image\"\n"
+                  "dialog \"Save VIC-II...\" set Address \" $c000\"\n"
+                  "dialog \"Save VIC-II...\" print 1156\n"
+                  "dialog \"Save VIC-II...\" controls\n"
+                  "saveas \"VIC-II Image\" \"" + path + "\"\n"),
+              0)
+        << err.str();
+    const std::string o = out.str();
+    EXPECT_NE(o.find("[Save VIC-II...] Koala Image: off (disabled)\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("[Save VIC-II...] 1156:  $c000\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("[Save VIC-II...] [Caption] Save VIC-II...\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("[Save VIC-II...] [Control] 1 101 OK\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("[Save VIC-II...] [Control] 1147 101 on\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("[Save VIC-II...] [Control] 1148 001 off\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("[Save VIC-II...] [Control] 1155 101 on\n"), std::string::npos) << o;
+    const std::vector<uint8_t> bytes = testsupport::readFile(path);
+    ASSERT_EQ(bytes.size(), 2u + 9024u);
+    EXPECT_EQ(bytes[0], 0x00);
+    EXPECT_EQ(bytes[1], 0xC0);
+}
+
+TEST_F(ScriptOnPicture, ADisabledOrUnknownControlInADialogCancelsItAndIsAnError)
+{
+    struct Case {
+        const char* line;
+        const char* record;
+    };
+    const Case cases[] = {
+        {"press \"Koala Image\"", "[Save VIC-II...] Koala Image is disabled\n"},
+        {"press Frobnicate", "[Save VIC-II...] unknown control Frobnicate\n"},
+        {"set Address -5", "[Save VIC-II...] OK is disabled\n"},
+    };
+    for (const Case& c : cases) {
+        out.str("");
+        err.str("");
+        const std::string path = dir.file("x");
+        EXPECT_EQ(run(std::string(kVic2Colours) + "dialog \"Save VIC-II...\" " + c.line + "\nsaveas \"VIC-II Image\" \"" +
+                      path + "\"\nprint Chip\n"),
+                  1)
+            << c.line;
+        EXPECT_NE(out.str().find(c.record), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("[Save VIC-II...] cancelled\n"), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("\nVIC-II\n"), std::string::npos) << "the script goes on: " << out.str();
+        EXPECT_NE(err.str().find("pic:6: saveas"), std::string::npos) << err.str();
+        EXPECT_TRUE(testsupport::readFile(path).empty()) << c.line;
+    }
+}
+
+TEST_F(ScriptOnPicture, ADialogLineIsCheckedBeforeTheScriptRuns)
+{
+    EXPECT_EQ(run("dialog \"Save VIC-II...\" tick \"Include CBM load address\" maybe\n"), 2);
+    EXPECT_EQ(run("dialog \"Save VIC-II...\" jump Address\n"), 2);
+    EXPECT_EQ(run("dialog \"Save VIC-II...\"\n"), 2);
+}
+
 TEST_F(ScriptOnPicture, ADisabledSaveKindIsAnError)
 {
     EXPECT_EQ(run("press Copy\nsaveas \"VIC-II Image\" \"" + dir.file("a.prg") + "\"\n"), 1);

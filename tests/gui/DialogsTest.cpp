@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -12,9 +13,12 @@
 #include "app/RasterView.h"
 #include "dialogs/BigViewDlg.h"
 #include "dialogs/SaveImageAsDlg.h"
+#include "dialogs/SaveVic2Dlg.h"
 #include "image/YuvImage.h"
+#include "output/SaveSettings.h"
 #include "support/TestSupport.h"
 #include "workspace/UserInterface.h"
+#include "workspace/Vic2SaveRules.h"
 
 namespace {
 
@@ -99,6 +103,62 @@ TEST(SaveImageAs, OkGivesTheChoiceCancelGivesCancelled)
         dialogButton(d, QDialogButtonBox::Ok)->click();
     });
     EXPECT_EQ(CSaveImageAsDlg::choose(false, false, SaveKindNone, nullptr), SaveKindNone);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save VIC-II
+
+TEST(SaveVic2, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
+{
+    guitest::app();
+    // Multicolour cells without a font: Doodle, Graphic 2/4 and Font only are disabled.
+    CSaveVic2Dlg dialog(startVic2Save(SaveKoala, 0, 4, true, false));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save VIC-II..."));
+    EXPECT_EQ(dialog.radio(1)->text(),
+              QStringLiteral("Koala Image\n($2000 multi-color bitmap, $3f40 matrix, $4328 Color RAM)"));
+    EXPECT_EQ(dialog.radio(7)->text(), QStringLiteral("Font only"));
+    const bool enabled[] = {false, true, true, false, true, true, true, false};
+    for (int i = 0; i < kVic2SaveRadios; ++i) {
+        EXPECT_EQ(dialog.radio(i)->isEnabled(), enabled[i]) << i;
+        EXPECT_EQ(dialog.radio(i)->isChecked(), i == 1) << i;
+    }
+    EXPECT_TRUE(dialog.includeAddress()->isChecked());
+    EXPECT_EQ(dialog.address()->text(), QStringLiteral("$2000"));
+
+    dialog.radio(6)->click();
+    EXPECT_EQ(dialog.address()->text(), QStringLiteral("$D800"));
+    dialog.address()->setText(QStringLiteral("-5"));
+    EXPECT_FALSE(dialog.okButton()->isEnabled());
+    dialog.address()->setText(QStringLiteral("$10000"));
+    EXPECT_FALSE(dialog.okButton()->isEnabled());
+    dialog.address()->setText(QStringLiteral("0xc000"));
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+    EXPECT_EQ(dialog.choice().loadAddress, 0xC000);
+
+    dialog.includeAddress()->click();
+    EXPECT_FALSE(dialog.address()->isEnabled());
+    EXPECT_EQ(dialog.choice().loadAddress, -1);
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+}
+
+TEST(SaveVic2, OkHandsTheChoiceBackCancelLeavesIt)
+{
+    guitest::app();
+    Vic2SaveChoice choice = startVic2Save(SaveKoala, 0, 4, true, false);
+    auto ok = whenModal<CSaveVic2Dlg>([](CSaveVic2Dlg* d) {
+        d->radio(4)->click();
+        d->okButton()->click();
+    });
+    ASSERT_TRUE(CSaveVic2Dlg::edit(choice, nullptr));
+    EXPECT_EQ(choice.saveType, SaveVic2Bitmap);
+    EXPECT_EQ(choice.loadAddress, 0x2000);
+
+    auto cancel = whenModal<CSaveVic2Dlg>([](CSaveVic2Dlg* d) {
+        d->radio(5)->click();
+        dialogButton(d, QDialogButtonBox::Cancel)->click();
+    });
+    EXPECT_FALSE(CSaveVic2Dlg::edit(choice, nullptr));
+    EXPECT_EQ(choice.saveType, SaveVic2Bitmap);
 }
 
 // ---------------------------------------------------------------------------------------------

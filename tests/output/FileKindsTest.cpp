@@ -10,7 +10,9 @@ namespace {
 TEST(FileKinds, EveryRowIsFoundByItsChoiceAndExtensionAndByItsSaveType)
 {
     for (const FileKind& k : fileKinds()) {
-        EXPECT_EQ(fileKindByExtension(k.choice, k.extension), &k) << k.extension;
+        if (*k.extension) {
+            EXPECT_EQ(fileKindByExtension(k.choice, k.extension), &k) << k.extension;
+        }
         EXPECT_EQ(fileKindBySaveType(k.saveType), &k) << k.saveType;
         if (k.formatName) {
             EXPECT_EQ(fileKindByFormatName(k.formatName), &k) << k.formatName;
@@ -47,7 +49,15 @@ INSTANTIATE_TEST_SUITE_P(
                     LookupCase{"format bmp8", fileKindByFormatName("BMP8"), SaveGreyBmp},
                     LookupCase{"format pgm", fileKindByFormatName("pgm"), SavePgm},
                     LookupCase{"no format gif", fileKindByFormatName("gif"), -1},
-                    LookupCase{"no empty format", fileKindByFormatName(""), -1}));
+                    LookupCase{"no empty format", fileKindByFormatName(""), -1},
+                    LookupCase{"koa is Koala", fileKindByExtension("KOA"), SaveKoala},
+                    LookupCase{"kla is Koala", fileKindByExtension("kla"), SaveKoala},
+                    LookupCase{"dd is Doodle", fileKindByExtension("dd"), SaveDoodle},
+                    LookupCase{"ddl is Doodle", fileKindByExtension(SaveChoice::Vic2, "DDL"), SaveDoodle},
+                    LookupCase{"no empty extension", fileKindByExtension(""), -1},
+                    LookupCase{"no Koala in colour", fileKindByExtension(SaveChoice::Colour24, "koa"), -1},
+                    LookupCase{"format vic-colour-ram", fileKindByFormatName("vic-colour-ram"), SaveVic2ColourRam},
+                    LookupCase{"format graphic24", fileKindByFormatName("Graphic24"), SaveGraphic24}));
 
 TEST(FileKinds, SaveDialogFilters)
 {

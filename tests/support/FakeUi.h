@@ -3,12 +3,14 @@
 // questions and dialogs from queues (a question with no queued answer takes its default).
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "image/ImportSettings.h"
 #include "image/Raster.h"
 #include "workspace/UserInterface.h"
+#include "workspace/Vic2SaveRules.h"
 
 struct FakeUi : UserInterface {
     struct Message {
@@ -40,6 +42,10 @@ struct FakeUi : UserInterface {
         int preselection;
     };
     std::vector<SaveKindRequest> saveKindRequests;
+    // "Save VIC-II...": each opening is kept as it started; the queued edit runs on it and
+    // says OK (true) or Cancel. Without one the dialog is cancelled.
+    std::vector<Vic2SaveChoice> vic2Starts;
+    std::deque<std::function<bool(Vic2SaveChoice&)>> vic2Edits;
     int bigViews = 0;
     int abouts = 0;
 
@@ -101,6 +107,15 @@ struct FakeUi : UserInterface {
         const int k = saveKinds.front();
         saveKinds.pop_front();
         return k;
+    }
+    bool editVic2Save(Vic2SaveChoice& choice) override
+    {
+        vic2Starts.push_back(choice);
+        if (vic2Edits.empty())
+            return false;
+        auto edit = std::move(vic2Edits.front());
+        vic2Edits.pop_front();
+        return edit(choice);
     }
     void showBigView(const CYuvImage&, float, float) override { ++bigViews; }
     bool canEditImportSettings() const override { return true; }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "output/Vic2Decoder.h"
 #include "support/FakeUi.h"
 #include "support/TestSupport.h"
 #include "workspace/Workspace.h"
@@ -362,6 +363,120 @@ TEST_F(SaveAs, CancelAndFailuresAreHandled)
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
     EXPECT_NE(ui.messages[0].text.find("No such file or directory"), std::string::npos);
+}
+
+// A multicolour work image of 8 x 3 cells, coloured for VIC-II with 4 colours per cell.
+class SaveVic2 : public ImageCommands {
+protected:
+    testsupport::TempDir dir;
+    void SetUp() override
+    {
+        ImageCommands::SetUp();
+        makeSource(32, 24, 4, 8);
+        ws.press(ctl::Copy);
+        ws.chooseItem(ctl::Chip, 3);
+        ws.typeText(ctl::PerCell, "4");
+        ws.press(ctl::Color);
+        ASSERT_EQ(ws.document().workAnalysis().state, AnalysisColourLimited);
+        ui.messages.clear();
+    }
+    // Saves through both dialogs; edit changes the VIC-II dialog and says OK or Cancel.
+    CommandResult save(const std::string& path, std::function<bool(Vic2SaveChoice&)> edit)
+    {
+        ui.saveKinds = {SaveKindVic2};
+        ui.vic2Edits = {std::move(edit)};
+        ui.fileAnswers = {path};
+        return ws.press(ctl::SaveAs);
+    }
+    // The chip colour of a work pixel.
+    int workColour(int x, int y) const
+    {
+        const CYuvImage& work = ws.document().workImage();
+        const ChipPalette& chip = ws.document().currentChip();
+        const int i = work.index(x, y);
+        for (int c = 0; c < chip.count; ++c)
+            if (chip.colours[c].y == work.yPlane[i] && chip.colours[c].u == work.uPlane[i] &&
+                chip.colours[c].v == work.vPlane[i])
+                return c;
+        return -1;
+    }
+};
+
+TEST_F(SaveVic2, KoalaIsWrittenAsTheDialogLeftItAndRemembered)
+{
+    ASSERT_TRUE(save(dir.file("picture.koa"), [](Vic2SaveChoice& c) { return pickVic2Radio(c, 1); }).done())
+        << ui.lastMessage();
+    ASSERT_EQ(ui.saveKindRequests.size(), 1u);
+    EXPECT_TRUE(ui.saveKindRequests[0].vic2Allowed);
+    ASSERT_EQ(ui.vic2Starts.size(), 1u);
+    EXPECT_EQ(ui.vic2Starts[0].saveType, SaveVic2Matrix);   // from a raster save type
+    EXPECT_EQ(ui.fileRequests.back().filter, "All files (*)");
+    EXPECT_EQ(ws.document().saveSettings().saveType, SaveKoala);
+    EXPECT_EQ(ws.document().saveSettings().loadAddress, 0x2000);
+
+    const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("picture.koa"));
+    ASSERT_EQ(bytes.size(), 2u + 10001u);
+    EXPECT_EQ(bytes[0], 0x00);
+    EXPECT_EQ(bytes[1], 0x20);
+    const auto parts = splitVic2(bytes, SaveKoala, true);
+    ASSERT_TRUE(parts);
+    const auto screen = decodeVic2(*parts, true);
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(screen->width, 160);
+    // 8 x 3 cells sit 16 cells from the left and 11 rows from the top. A cell's first colour
+    // is the shared background, black when rows above the picture show it.
+    const CAnalysisData& analysis = ws.document().workAnalysis();
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int own = workColour(x, y);
+            const int expected = own == analysis.cell(x / 4, y / 8).colours[0] ? 0 : own;
+            ASSERT_EQ(screen->at(16 * 4 + x, 11 * 8 + y), expected) << x << ',' << y;
+        }
+
+    // The next save opens on Koala with its address.
+    save(dir.file("again.koa"), [](Vic2SaveChoice&) { return false; });
+    ASSERT_EQ(ui.vic2Starts.size(), 2u);
+    EXPECT_EQ(ui.vic2Starts[1].selection, 1);
+    EXPECT_EQ(ui.vic2Starts[1].addressText, "$2000");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("again.koa")));   // cancelled
+}
+
+TEST_F(SaveVic2, WithoutALoadAddressTheNextDialogOpensUnticked)
+{
+    ASSERT_TRUE(save(dir.file("bitmap"), [](Vic2SaveChoice& c) {
+                    tickVic2LoadAddress(c, false);
+                    return pickVic2Radio(c, 4);
+                }).done());
+    EXPECT_EQ(ws.document().saveSettings().loadAddress, -1);
+    EXPECT_EQ(testsupport::readFile(dir.file("bitmap")).size(), 8000u);
+    save(dir.file("matrix"), [](Vic2SaveChoice& c) { return pickVic2Radio(c, 5); });
+    ASSERT_EQ(ui.vic2Starts.size(), 2u);
+    EXPECT_FALSE(ui.vic2Starts[1].includeAddress);
+    EXPECT_FALSE(ui.vic2Starts[1].addressEnabled);
+    EXPECT_EQ(ui.vic2Starts[1].addressText, "");
+    EXPECT_EQ(testsupport::readFile(dir.file("matrix")).size(), 1000u);
+}
+
+TEST_F(SaveVic2, AFileThatCannotBeCreatedIsReported)
+{
+    const std::string path = dir.file("missing/picture.koa");
+    const CommandResult r = save(path, [](Vic2SaveChoice& c) { return pickVic2Radio(c, 1); });
+    EXPECT_FALSE(r.done());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(ui.messages[0].text, path + ": No such file or directory");
+}
+
+TEST_F(SaveVic2, ALayoutTheDialogDoesNotOfferIsNotWritten)
+{
+    // Doodle needs hires cells: a front end that hands it back anyway writes nothing.
+    const CommandResult r = save(dir.file("x.dd"), [](Vic2SaveChoice& c) {
+        c.saveType = SaveDoodle;
+        return true;
+    });
+    EXPECT_EQ(r.status, CommandStatus::Cancelled);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.dd")));
+    EXPECT_EQ(ws.document().saveSettings().saveType, SaveColourBmp);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "output/FileKinds.h"
 #include "output/RasterWriter.h"
+#include "output/Vic2Writer.h"
+#include "workspace/Vic2SaveRules.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
@@ -11,9 +13,22 @@ namespace {
 static_assert(int(SaveChoice::Colour24) == SaveKind24Bit && int(SaveChoice::Grey8) == SaveKindGrey &&
               int(SaveChoice::Vic2) == SaveKindVic2 && int(SaveChoice::Vdc) == SaveKindVdc);
 
-// The Commodore writers come later; until then their kinds stay disabled.
-constexpr bool kVic2WriterAvailable = false;
+// The VDC writer comes later; until then its kind stays disabled.
 constexpr bool kVdcWriterAvailable = false;
+
+// The VIC-II file of the work image, written whole or not at all.
+std::optional<FileError> writeVic2File(const Document& doc, const SaveSettings& settings)
+{
+    const Vic2Source source{doc.workImage(), doc.workAnalysis(), doc.clusterSet().fontImage, doc.currentChip()};
+    const std::optional<std::vector<uint8_t>> bytes = writeVic2(source, settings);
+    if (!bytes)
+        return FileError{"Sorry, save type not supported."};
+    FileWriter file;
+    if (auto error = file.create(settings.path))
+        return error;
+    file.write(bytes->data(), bytes->size());
+    return file.commit();
+}
 
 } // namespace
 
@@ -29,7 +44,7 @@ CommandResult runSaveAs(Workspace& ws)
     const int cpc = saveSettings.coloursPerCell;
     const bool coloured = workAnalysis.state >= AnalysisColourLimited || doc.clusterSet().fontImage.valid;
     const VideoChip chip = doc.currentChipId();
-    const bool vic2Allowed = kVic2WriterAvailable && chip == VideoChip::VIC2 && coloured && workAnalysis.cellH == 8 &&
+    const bool vic2Allowed = chip == VideoChip::VIC2 && coloured && workAnalysis.cellH == 8 &&
                              cpc <= 4 && workAnalysis.cols() <= 40 && workAnalysis.rows() <= 25 &&
                              workAnalysis.cellW == (cpc <= 2 ? 8 : 4);
     const bool vdcAllowed = kVdcWriterAvailable && chip == VideoChip::VDC && coloured && cpc <= 2 &&
@@ -59,6 +74,7 @@ CommandResult runSaveAs(Workspace& ws)
     const SaveChoice choice = SaveChoice(kind);
     const bool raster = kind == SaveKind24Bit || kind == SaveKindGrey;
     request.filter = saveDialogFilter(choice);
+    const bool hasFont = doc.clusterSet().fontImage.valid;
     if (raster) {
         const ProposedExtension proposed = proposedExtension(choice, fileExtension(saveSettings.path));
         request.defaultExtension = proposed.extension;
@@ -66,6 +82,17 @@ CommandResult runSaveAs(Workspace& ws)
     } else if (!coloured) {
         return ws.stop(kind == SaveKindVic2 ? "Must assign chip Color or Build Font\r\nbefore saving VIC2 format."
                                             : "Must assign chip Color or Build Font\r\nbefore saving VDC format.");
+    } else {
+        const bool cellsColoured = workAnalysis.state >= AnalysisColourLimited;
+        Vic2SaveChoice vic2 = startVic2Save(saveSettings.saveType, saveSettings.loadAddress, workAnalysis.cellW,
+                                            cellsColoured, hasFont);
+        if (!ws.ui().editVic2Save(vic2))
+            return CommandResult::cancelled();
+        // A layout the dialog would not offer is not written.
+        if (!vic2SaveAllowed(vic2.saveType, workAnalysis.cellW, cellsColoured, hasFont))
+            return CommandResult::cancelled();
+        saveSettings.saveType = vic2.saveType;
+        saveSettings.loadAddress = vic2::hasLoadAddress(vic2.loadAddress) ? vic2.loadAddress : -1;
     }
 
     std::string chosen;
@@ -82,9 +109,12 @@ CommandResult runSaveAs(Workspace& ws)
         saveSettings.loadAddress = -1;
     }
 
-    if (saveSettings.saveType < SaveGreyBmp || saveSettings.saveType > SavePgm)
+    const int saveType = saveSettings.saveType;
+    const bool rasterType = saveType >= SaveGreyBmp && saveType <= SavePgm;
+    if (!rasterType && !(kind == SaveKindVic2 && saveType >= SaveDoodle && saveType <= SaveVic2ColourRam))
         return ws.stop("Sorry, save type not supported.");
-    if (auto error = writeRaster(workImage, saveSettings.path, saveSettings.saveType)) {
+    if (auto error = rasterType ? writeRaster(workImage, saveSettings.path, saveType)
+                                : writeVic2File(doc, saveSettings)) {
         ws.message(error->text, MessageIcon::Error);
         return CommandResult::failed(error->text);
     }

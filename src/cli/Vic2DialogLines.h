@@ -1,0 +1,16 @@
+#pragma once
+// The lines a script queues for "Save VIC-II..." (dialog "Save VIC-II..." LINE), run on the
+// dialog's state after it has started.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct Vic2SaveChoice;
+
+enum class DialogEnd { Open, Ok, Cancelled };
+
+// Runs one line (its words: "press" "Koala Image"). print receives each record without its
+// "[Save VIC-II...] " tag; a refused line sets complaint and cancels the dialog.
+DialogEnd runVic2DialogLine(Vic2SaveChoice& choice, const std::vector<std::string>& words,
+                            const std::function<void(const std::string&)>& print, std::string& complaint);

@@ -1,0 +1,66 @@
+#pragma once
+// The rules of the "Save VIC-II..." dialog that are not about widgets: which layouts may be
+// chosen, what is preselected, and how the load address is typed and shown. Every front end
+// drives the dialog through these functions.
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+
+inline constexpr const char* kSaveVic2Caption = "Save VIC-II...";
+inline constexpr int kIncludeLoadAddressControl = 1155;
+inline constexpr int kLoadAddressControl = 1156;
+
+// One radio button of the dialog, in the order they are shown.
+struct Vic2SaveRadio {
+    int control;
+    const char* caption;   // two lines joined by "\r\n" for the whole images
+    int saveType;
+    int defaultAddress;
+};
+constexpr int kVic2SaveRadios = 8;
+std::span<const Vic2SaveRadio> vic2SaveRadios();
+// The first line of a radio's caption, which names it ("Koala Image"); "" when there is none.
+std::string vic2RadioLabel(int radio);
+// The radio a label names (any case), or -1.
+int vic2RadioByLabel(const std::string& label);
+// The radio of a VIC-II save type; -1 when the save type is not one.
+int vic2RadioOf(int saveType);
+// The load address a layout is usually loaded at.
+int vic2DefaultLoadAddress(int saveType);
+
+// "$1C00", "0x1c00", "07000" (octal), "7168": blanks around are ignored and the number may be
+// followed by other characters. Nothing when no digit converts or the value is outside 0..$FFFF.
+std::optional<int> parseLoadAddress(const std::string& text);
+// "$%04X".
+std::string formatLoadAddress(int address);
+
+// The state of the dialog: what it was given, what it shows and what OK hands back.
+struct Vic2SaveChoice {
+    // Given.
+    int cellWidth = 8;
+    bool coloured = false;   // the cells have their colour lists
+    bool hasFont = false;
+    // Shown and handed back (saveType, loadAddress).
+    int saveType = 10;
+    int loadAddress = -1;    // in use only when 0 <= loadAddress < 0x10000
+    int selection = -1;      // the checked radio
+    std::array<bool, kVic2SaveRadios> enabled{};
+    bool includeAddress = false;   // the check box
+    std::string addressText;
+    bool addressEnabled = false;
+    bool okEnabled = true;
+};
+
+// Whether a layout can be written from these cells.
+bool vic2SaveAllowed(int saveType, int cellWidth, bool coloured, bool hasFont);
+
+// The dialog as it opens: the remembered layout when it can be written, else "Matrix only".
+Vic2SaveChoice startVic2Save(int saveType, int loadAddress, int cellWidth, bool coloured, bool hasFont);
+// A radio clicked; false (nothing changes) when it is disabled or not there.
+bool pickVic2Radio(Vic2SaveChoice& choice, int radio);
+// "Include CBM load address" ticked or unticked.
+void tickVic2LoadAddress(Vic2SaveChoice& choice, bool on);
+// The address edit changed to text.
+void editVic2LoadAddress(Vic2SaveChoice& choice, const std::string& text);

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "output/SaveSettings.h"
+#include "workspace/Vic2SaveRules.h"
+
+namespace {
+
+struct AddressCase {
+    const char* text;
+    int address;   // -1: refused
+};
+
+TEST(Vic2SaveRules, LoadAddressIsReadByItsPrefixAndRefusedOutsideSixteenBits)
+{
+    const AddressCase cases[] = {
+        {"$1C00", 0x1C00}, {"  $ 1c00 ", 0x1C00}, {"0x1c00", 0x1C00}, {"07000", 07000}, {"7168", 7168},
+        {"$FFFF", 0xFFFF}, {"65535", 0xFFFF},     {"0", 0},           {"12ab", 12},     {"$C000 ", 0xC000},
+        {"$10000", -1},    {"65536", -1},         {"-5", -1},         {"$-5", -1},      {"+5", -1},
+        {"", -1},          {"$", -1},             {"zz", -1},         {"99999999999999999999", -1},
+    };
+    for (const AddressCase& c : cases) {
+        const std::optional<int> a = parseLoadAddress(c.text);
+        EXPECT_EQ(a.value_or(-1), c.address) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(formatLoadAddress(0x1C00), "$1C00");
+    EXPECT_EQ(formatLoadAddress(0), "$0000");
+}
+
+// Which layouts the dialog offers, in radio order: Doodle, Koala, Graphic 3, Graphic 2/4,
+// bitmap, matrix, colour RAM, font.
+struct StartCase {
+    int saveType, loadAddress, cellWidth;
+    bool coloured, hasFont;
+    int selection, chosenType, address;
+    const char* addressText;
+    const char* enabled;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os)
+{
+    *os << "type " << c.saveType << " address " << c.loadAddress << " cell " << c.cellWidth
+        << (c.coloured ? " coloured" : "") << (c.hasFont ? " font" : "");
+}
+
+class Vic2SaveStart : public testing::TestWithParam<StartCase> {};
+
+TEST_P(Vic2SaveStart, PreselectsWhatCanBeWrittenWithItsAddress)
+{
+    const StartCase& p = GetParam();
+    const Vic2SaveChoice c = startVic2Save(p.saveType, p.loadAddress, p.cellWidth, p.coloured, p.hasFont);
+    EXPECT_EQ(c.selection, p.selection);
+    EXPECT_EQ(c.saveType, p.chosenType);
+    EXPECT_EQ(c.loadAddress, p.address);
+    EXPECT_EQ(c.includeAddress, p.address >= 0);
+    EXPECT_EQ(c.addressEnabled, p.address >= 0);
+    EXPECT_EQ(c.addressText, p.addressText);
+    EXPECT_TRUE(c.okEnabled);
+    std::string enabled;
+    for (bool e : c.enabled)
+        enabled += e ? '1' : '0';
+    EXPECT_EQ(enabled, p.enabled);
+    EXPECT_TRUE(c.enabled[c.selection]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Vic2SaveStart,
+    testing::Values(
+        // The remembered layout and the radio's own address.
+        StartCase{SaveKoala, 0, 4, true, false, 1, SaveKoala, 0x2000, "$2000", "01101110"},
+        StartCase{SaveVic2Font, 0xC000, 4, true, true, 7, SaveVic2Font, 0x2000, "$2000", "01111111"},
+        StartCase{SaveDoodle, 0x1C00, 8, true, false, 0, SaveDoodle, 0x1C00, "$1C00", "10001100"},
+        // Refused: Koala of hires cells, Doodle without colours; "Matrix only" instead.
+        StartCase{SaveKoala, 0x2000, 8, true, false, 5, SaveVic2Matrix, 0x1C00, "$1C00", "10001100"},
+        StartCase{SaveDoodle, 0x1C00, 8, false, true, 5, SaveVic2Matrix, 0x1C00, "$1C00", "00010111"},
+        // A raster save type, and addresses that are not in use: the box stays unticked.
+        StartCase{SaveColourBmp, 0, 4, true, false, 5, SaveVic2Matrix, 0x1C00, "$1C00", "01101110"},
+        StartCase{SaveKoala, -1, 4, true, false, 1, SaveKoala, -1, "", "01101110"},
+        StartCase{SaveKoala, 0x10000, 4, true, false, 1, SaveKoala, -1, "", "01101110"}));
+
+TEST(Vic2SaveRules, RadiosTakeTheirAddressOnlyWhileOneIsInUse)
+{
+    Vic2SaveChoice c = startVic2Save(SaveKoala, 0, 4, true, false);
+    EXPECT_FALSE(pickVic2Radio(c, 0));   // Doodle is disabled for multicolour cells
+    EXPECT_EQ(c.saveType, SaveKoala);
+    EXPECT_FALSE(pickVic2Radio(c, 8));
+    ASSERT_TRUE(pickVic2Radio(c, 6));
+    EXPECT_EQ(c.saveType, SaveVic2ColourRam);
+    EXPECT_EQ(c.loadAddress, 0xD800);
+    EXPECT_EQ(c.addressText, "$D800");
+
+    tickVic2LoadAddress(c, false);
+    EXPECT_EQ(c.loadAddress, -1);
+    EXPECT_FALSE(c.addressEnabled);
+    ASSERT_TRUE(pickVic2Radio(c, 2));
+    EXPECT_EQ(c.loadAddress, -1);
+    EXPECT_EQ(c.addressText, "$D800");   // left as it was, disabled
+
+    tickVic2LoadAddress(c, true);
+    EXPECT_EQ(c.loadAddress, 0x1800);
+    EXPECT_EQ(c.addressText, "$1800");
+    EXPECT_TRUE(c.addressEnabled);
+}
+
+TEST(Vic2SaveRules, TypedAddressesOutsideSixteenBitsDisableOk)
+{
+    Vic2SaveChoice c = startVic2Save(SaveKoala, 0, 4, true, false);
+    editVic2LoadAddress(c, "$C000");
+    EXPECT_TRUE(c.okEnabled);
+    EXPECT_EQ(c.loadAddress, 0xC000);
+    for (const char* bad : {"-5", "$10000", "", "x"}) {
+        editVic2LoadAddress(c, bad);
+        EXPECT_FALSE(c.okEnabled) << bad;
+        EXPECT_EQ(c.loadAddress, 0xC000) << bad;
+    }
+    tickVic2LoadAddress(c, false);   // unticking leaves nothing to refuse
+    EXPECT_TRUE(c.okEnabled);
+}
+
+} // namespace
