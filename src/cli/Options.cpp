@@ -554,6 +554,10 @@ const std::vector<ConvertOption>& convertOptions()
             t.push_back(fromImportOption(o));
         const std::vector<ConvertOption> rest = {
             {"chip", "NAME", "TED, VDC, VIC-I or VIC-II: the chip of Color and Dither", "TED", applyChip},
+            {"palette", "FILE", "load a VICE palette file (.vpl) into the chip's colours before the import",
+             "the chip's own", applyPath<&ConvertOptions::palettePath>},
+            {"save-palette", "FILE", "write the chip's colours as a VICE palette file (.vpl)", "none",
+             applyPath<&ConvertOptions::savePalettePath>},
             {"colours", "N",
              "run Color with N colours per cell (2, 3 or 4; sets \"/Cell\"); needs a chip other than TED",
              "no Color", applyColours},

@@ -46,6 +46,8 @@ struct ConvertOptions {
     std::string outPixel = "1.000";   // typed into "Out Pixel"
     ImportSettings import;             // crop, size, grey and the colour filter
     int chip = 0;                      // position in the chip list: TED, VDC, VIC-I, VIC-II
+    std::string palettePath;           // a VICE palette file loaded into the chip's colours
+    std::string savePalettePath;       // the chip's colours written as a VICE palette file
     int loadAddress = kLoadAddressAsDialog;   // of a Commodore file; -1 for none
     int colours = 0;                   // "/Cell" for Color; 0: no Color
     int background = 0;                // the "Background" item: none, auto, then colours 0..15
