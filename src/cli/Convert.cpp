@@ -144,6 +144,7 @@ int Road::run()
     type(ctl::StrengthV, std::to_string(o_.strengths[2]));
     if (o_.colours)
         type(ctl::PerCell, std::to_string(o_.colours));
+    ws_.chooseItem(ctl::Background, o_.background);
     type(ctl::File, o_.input);
 
     if (!step(ctl::Import, o_.input + " could not be imported", o_.input))

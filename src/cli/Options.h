@@ -50,6 +50,7 @@ struct ConvertOptions {
     std::string savePalettePath;       // the chip's colours written as a VICE palette file
     int loadAddress = kLoadAddressAsDialog;   // of a Commodore file; -1 for none
     int colours = 0;                   // "/Cell" for Color; 0: no Color
+    int background = 0;                // the "Background" item: none, auto, then colours 0..15
     int strengths[3] = {80, 70, 75};   // "Y", "U", "V" in percent
     int clusters = 0;                  // "Max" for Make (or Fast); 0: no character set
     bool fast = false;
