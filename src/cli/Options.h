@@ -47,6 +47,7 @@ struct ConvertOptions {
     ImportSettings import;             // crop, size, grey and the colour filter
     int chip = 0;                      // position in the chip list: TED, VDC, VIC-I, VIC-II
     int loadAddress = kLoadAddressAsDialog;   // of a Commodore file; -1 for none
+    int vdcHeader = -1;                // 1 / 0: the VDC header box ticked or not; -1 as the dialog has it
     int colours = 0;                   // "/Cell" for Color; 0: no Color
     int strengths[3] = {80, 70, 75};   // "Y", "U", "V" in percent
     int clusters = 0;                  // "Max" for Make (or Fast); 0: no character set
