@@ -398,6 +398,8 @@ QGroupBox* CMainDlg::arrangeColour()
     limit->addStretch(1);
     limit->addWidget(labelOf(ctl::PerCell));
     limit->addWidget(control(ctl::PerCell));
+    limit->addWidget(labelOf(ctl::Background));
+    limit->addWidget(control(ctl::Background));
     cg->addLayout(limit, 2, 0, 1, 6);
     return colour;
 }

@@ -189,6 +189,8 @@ public:
 private:
     ColourLimitResult passOne();
     ColourLimitResult passTwo();
+    void fitBackground(CellStats& record, const PixelRect& source, const PixelRect& inner, uint8_t* histogram);
+    int ditherCell(const PixelRect& source, const PixelRect& inner, const uint8_t* list, int k, uint8_t* histogram);
 
     const ColourLimitJob& job_;
     ColourLimitHost& host_;
@@ -323,6 +325,9 @@ ColourLimitResult ColourLimitRun::passOne()
                 std::memcpy(record.colourCounts, choice.histogram, sizeof record.colourCounts);
             }
 
+            if (job_.background >= 0 && job_.background < 16 && m == 4)
+                fitBackground(record, source, inner, histogram);
+
             // The error that left the cell reaches the cells to its left and above.
             copyCell(workingCopy_, cellImage_, inner, x0, y0, lw_, lh_, lw_, lh_);
             analysis.cell(c, r) = record;
@@ -331,6 +336,57 @@ ColourLimitResult ColourLimitRun::passOne()
             return ColourLimitResult::Cancelled;
     }
     return ColourLimitResult::Done;
+}
+
+// One trial of a cell with the whole chip palette limited to list; returns its cost.
+int ColourLimitRun::ditherCell(const PixelRect& source, const PixelRect& inner, const uint8_t* list, int k,
+                               uint8_t* histogram)
+{
+    copyCell(cellImage_, workingCopy_, source, 1, 1, -1, -1, -1, -1);
+    clearBorder(cellImage_, inner, true, true);
+    job_.chip->subsetCount = 0;
+    ditherer_.palette = job_.chip;
+    ++counters.otherTrials;
+    return ditherer_.ditherRect(inner, true, true, histogram, 0, k, list);
+}
+
+// The shared background goes first in the cell's list. A full list without it gives up the
+// colour whose place the background takes with the lowest cost.
+void ColourLimitRun::fitBackground(CellStats& record, const PixelRect& source, const PixelRect& inner,
+                                   uint8_t* histogram)
+{
+    const uint8_t background = uint8_t(job_.background);
+    uint8_t others[4];
+    int k = 0;
+    for (int i = 0; i < 4 && record.colours[i] != 0xFF; ++i)
+        if (record.colours[i] != background)
+            others[k++] = record.colours[i];
+    const bool present = k < listLength(record.colours);
+    uint8_t list[4] = {background, 0xFF, 0xFF, 0xFF};
+    if (present || k < 4) {
+        std::memcpy(list + 1, others, size_t(k));
+    } else {
+        int bestDrop = 0, bestCost = 0;
+        for (int drop = 0; drop < 4; ++drop) {
+            for (int i = 0, j = 1; i < 4; ++i)
+                if (i != drop)
+                    list[j++] = others[i];
+            const int cost = ditherCell(source, inner, list, 4, histogram);
+            if (drop == 0 || cost < bestCost) {
+                bestDrop = drop;
+                bestCost = cost;
+            }
+        }
+        for (int i = 0, j = 1; i < 4; ++i)
+            if (i != bestDrop)
+                list[j++] = others[i];
+        k = 3;
+    }
+    std::memcpy(record.colours, list, sizeof record.colours);
+    if (present)
+        return;   // the dither already had it: nothing changes but the order
+    ditherCell(source, inner, list, k + 1, histogram);
+    std::memcpy(record.colourCounts, histogram, sizeof record.colourCounts);
 }
 
 ColourLimitResult ColourLimitRun::passTwo()

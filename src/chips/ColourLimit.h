@@ -75,7 +75,11 @@ struct ColourLimitJob {
     bool chipIsTed = false;
     SubsetCache* cache = nullptr;
     int maxColours = 2;
+    // With four colours per cell: the chip colour every cell's list starts with (the one
+    // register bit pair 00 shares), or kNoBackground.
+    int background = -1;
 };
+constexpr int kNoBackground = -1;
 
 // The checks made before anything changes: Done when the job can run, else why not.
 ColourLimitResult colourLimitCheck(const ColourLimitJob& job);

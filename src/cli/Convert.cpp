@@ -1,11 +1,18 @@
 #include "cli/Convert.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <optional>
 #include <ostream>
+#include <sstream>
 
 #include "cli/ConsoleUi.h"
 #include "cli/ImageExport.h"
 #include "cli/Options.h"
 #include "cli/ScriptRunner.h"
+#include "output/FileWriter.h"
+#include "palette/VicePalette.h"
 #include "workspace/VdcSaveRules.h"
 #include "workspace/Vic2SaveRules.h"
 #include "workspace/Workspace.h"
@@ -35,6 +42,9 @@ private:
         ws_.leaveControl(id);
     }
 
+    bool loadPalette();
+    bool savePalette();
+
     const ConvertOptions& o_;
     std::ostream& out_;
     std::ostream& err_;
@@ -57,6 +67,56 @@ bool Road::step(int command, const std::string& what, const std::string& subject
     return false;
 }
 
+// The chip's colours from the file; every problem the reader met is told on err, naming the
+// file, and makes the road end.
+bool Road::loadPalette()
+{
+    const std::string& path = o_.palettePath;
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    if (file)
+        text << file.rdbuf();
+    if (!file || file.bad()) {
+        err_ << "pictavorn: convert: --palette: " << path << ": " << std::strerror(errno) << '\n';
+        return false;
+    }
+    Document& doc = ws_.document();
+    ChipPalette& palette = doc.currentChip();
+    const std::string bytes = text.str();
+    const VplReadResult result =
+        readVicePalette(bytes, buildColorMatrix(kItu601Yr, kItu601Yb), palette);
+    // Whatever was read stays, as in the palette editor; the nearest colours and the cached
+    // subsets must follow the new colours.
+    buildNearestTable(palette, nullptr);
+    doc.currentCache().clear();
+    for (const VplProblem& problem : result.problems)
+        err_ << "pictavorn: convert: --palette: " << path << ": " << problem.message << '\n';
+    if (!result.problems.empty())
+        return false;
+    if (result.coloursSet == 0) {
+        err_ << "pictavorn: convert: --palette: " << path << ": no colour lines\n";
+        return false;
+    }
+    return true;
+}
+
+bool Road::savePalette()
+{
+    const std::string& path = o_.savePalettePath;
+    const std::string text = writeVicePalette(ws_.document().currentChip(), buildColorMatrix(kItu601Yr, kItu601Yb));
+    FileWriter writer;
+    std::optional<FileError> error = writer.create(path);
+    if (!error) {
+        writer.putText(text);
+        error = writer.commit();
+    }
+    if (error) {
+        err_ << "pictavorn: convert: --save-palette: " << error->text << '\n';
+        return false;
+    }
+    return true;
+}
+
 int Road::run()
 {
     ws_.initialise(kConsoleMonitor);
@@ -64,6 +124,8 @@ int Road::run()
     // The window's settings, in the order a person would make them: cells before the size, so
     // that the size in cells is the one asked for.
     ws_.chooseItem(ctl::Chip, o_.chip);
+    if (!o_.palettePath.empty() && !loadPalette())
+        return 1;
     type(ctl::CellX, std::to_string(o_.cellWidth));
     type(ctl::CellY, std::to_string(o_.cellHeight));
     type(ctl::OutPixel, o_.outPixel);
@@ -83,6 +145,7 @@ int Road::run()
     type(ctl::StrengthV, std::to_string(o_.strengths[2]));
     if (o_.colours)
         type(ctl::PerCell, std::to_string(o_.colours));
+    ws_.chooseItem(ctl::Background, o_.background);
     type(ctl::File, o_.input);
 
     if (!step(ctl::Import, o_.input + " could not be imported", o_.input))
@@ -158,6 +221,8 @@ int Road::run()
             err_ << "pictavorn: convert: --preview: " << *error << '\n';
             return 1;
         }
+    if (!o_.savePalettePath.empty() && !savePalette())
+        return 1;
     ws_.close();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "cli/ImageExport.h"
 #include "image/YuvImage.h"
 #include "output/FileKinds.h"
+#include "workspace/Controls.h"
 #include "workspace/Vic2SaveRules.h"
 
 bool parseInteger(const std::string& text, long long& value)
@@ -289,6 +290,19 @@ bool applyColours(ConvertOptions& o, const std::string& value, std::string& erro
         return false;
     }
     o.colours = int(n);
+    return true;
+}
+
+// "none", "auto" or a chip colour 0..15, as the "Background" list names them.
+bool applyBackground(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    const std::vector<std::string>& names = backgroundNames();
+    const auto found = std::find(names.begin(), names.end(), value);
+    if (found == names.end()) {
+        error = "unknown background " + quoted(value) + " (none, auto or a colour 0..15)";
+        return false;
+    }
+    o.background = int(found - names.begin());
     return true;
 }
 
@@ -581,9 +595,17 @@ const std::vector<ConvertOption>& convertOptions()
             t.push_back(fromImportOption(o));
         const std::vector<ConvertOption> rest = {
             {"chip", "NAME", "TED, VDC, VIC-I or VIC-II: the chip of Color and Dither", "TED", applyChip},
+            {"palette", "FILE", "load a VICE palette file (.vpl) into the chip's colours before the import",
+             "the chip's own", applyPath<&ConvertOptions::palettePath>},
+            {"save-palette", "FILE", "write the chip's colours as a VICE palette file (.vpl)", "none",
+             applyPath<&ConvertOptions::savePalettePath>},
             {"colours", "N",
              "run Color with N colours per cell (2, 3 or 4; sets \"/Cell\"); needs a chip other than TED",
              "no Color", applyColours},
+            {"background", "none|auto|N",
+             "with --colours 4: the colour every cell starts with (\"Background\"), N a chip colour 0..15, "
+             "auto the best of the most used",
+             "none", applyBackground},
             {"load-address", "ADDR|none",
              "the CBM load address in front of a VIC-II or VDC file: $HHHH, 0xHHHH or decimal, 0..65535",
              "the layout's own", applyLoadAddress},

@@ -26,24 +26,32 @@ struct ChannelError {
     }
 };
 
-
-} // namespace
-
-ErrorInfoResult errorInfoReport(const CYuvImage& source, const CYuvImage& work, std::string& text)
+ErrorInfoResult measure(const CYuvImage& source, const CYuvImage& work, ChannelError ch[3])
 {
     if (!source.valid || !work.valid)
         return ErrorInfoResult::NotValid;
     if (source.width != work.width || source.height != work.height)
         return ErrorInfoResult::SizeMismatch;
-
-    ChannelError ch[3];
     const size_t n = size_t(source.width) * size_t(source.height);
     for (size_t i = 0; i < n; ++i) {
         ch[0].add(source.yPlane[i], work.yPlane[i]);
         ch[1].add(source.uPlane[i], work.uPlane[i]);
         ch[2].add(source.vPlane[i], work.vPlane[i]);
     }
-    const double count = double(n);
+    return ErrorInfoResult::Ok;
+}
+
+double psnrOf(double squareSum, double count) { return 10.0 * std::log10(65025.0 / (squareSum / count)); }
+
+} // namespace
+
+ErrorInfoResult errorInfoReport(const CYuvImage& source, const CYuvImage& work, std::string& text)
+{
+    ChannelError ch[3];
+    const ErrorInfoResult result = measure(source, work, ch);
+    if (result != ErrorInfoResult::Ok)
+        return result;
+    const double count = double(source.width) * double(source.height);
     const char* names[3] = {"  Y = ", "  U = ", "  V = "};
     auto section = [&](const char* title, auto value, bool integer) {
         text += title;
@@ -63,6 +71,15 @@ ErrorInfoResult errorInfoReport(const CYuvImage& source, const CYuvImage& work, 
     section("Average error:\r\n", [&](const ChannelError& e) { return e.absSum / count; }, false);
     section("RMS error:\r\n", [&](const ChannelError& e) { return std::sqrt(e.squareSum / count); }, false);
     // An MSE of 0 gives an infinite PSNR, which prints as "inf".
-    section("PSNR:\r\n", [&](const ChannelError& e) { return 10.0 * std::log10(65025.0 / (e.squareSum / count)); }, false);
+    section("PSNR:\r\n", [&](const ChannelError& e) { return psnrOf(e.squareSum, count); }, false);
     return ErrorInfoResult::Ok;
+}
+
+double errorInfoPsnr(const CYuvImage& source, const CYuvImage& work)
+{
+    ChannelError ch[3];
+    if (measure(source, work, ch) != ErrorInfoResult::Ok)
+        return std::nan("");
+    const double count = double(source.width) * double(source.height);
+    return psnrOf((ch[0].squareSum + ch[1].squareSum + ch[2].squareSum) / 3.0, count);
 }

@@ -42,6 +42,7 @@ const std::vector<ControlSpec>& controlTable()
         {ctl::SpinV, K::Spin, "", "V spin", A::Colour, ctl::StrengthV},
         {ctl::Color, K::Button, "Color", "Color", A::Colour, 0},
         {ctl::PerCell, K::DigitsEdit, "/Cell", "/Cell", A::Colour, 0},
+        {ctl::Background, K::DropList, "Background", "Background", A::Colour, 0},
         {ctl::SelectAllInList, K::Button, "Select All in List", "Select All in List", A::Clusters, 0},
         {ctl::ClearList, K::Button, "Clear", "Clear (list)", A::Clusters, 0},
         {ctl::ClusterList, K::ListView, "", "Cluster list", A::Clusters, 0},
@@ -124,5 +125,16 @@ const std::vector<std::string>& selectAreaNames()
 const std::vector<std::string>& selectShowNames()
 {
     static const std::vector<std::string> names = {"Outline", "Isolate", "Remove"};
+    return names;
+}
+
+const std::vector<std::string>& backgroundNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list = {"none", "auto"};
+        for (int c = 0; c < 16; ++c)
+            list.push_back(std::to_string(c));
+        return list;
+    }();
     return names;
 }

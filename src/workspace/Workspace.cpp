@@ -52,6 +52,8 @@ void Workspace::initialise(const MonitorInfo& monitor)
     setSelection(ctl::WaveletType, 0);
     setSelection(ctl::SelectArea, 0);
     setSelection(ctl::SelectShow, 0);
+    window_.find(ctl::Background)->items = backgroundNames();
+    setSelection(ctl::Background, item::BackgroundNone);
 
     window_.find(ctl::ItemShows)->items = itemShowsNames();
     setSelection(ctl::ItemShows, item::AllCells);

@@ -14,6 +14,7 @@
 #include "image/YuvImage.h"
 #include "output/Vic2Decoder.h"
 #include "palette/ChipPalette.h"
+#include "palette/VicePalette.h"
 #include "platform/QtPictureDecoder.h"
 #include "support/TestSupport.h"
 
@@ -262,6 +263,76 @@ TEST_F(Convert, AnUnwritableOutputIsExitOne)
     EXPECT_EQ(runConvert(o, out, err, nullptr), 1);
     // One line that names the file with the system's reason.
     EXPECT_EQ(err.str(), "pictavorn: convert: " + dir.file("no/such/folder/o.ppm") + ": " + std::strerror(ENOENT) + "\n");
+}
+
+// A palette of sixteen greys loaded into the VDC: Color can only pick those greys, and the
+// palette saved afterwards holds them.
+TEST_F(Convert, ALoadedPaletteIsTheOneColorUsesAndSaves)
+{
+    std::string vpl;
+    for (int k = 0; k < 16; ++k) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%02x %02x %02x\r\n", k * 17, k * 17, k * 17);
+        vpl += line;
+    }
+    testsupport::writeFile(dir.file("grey.vpl"), vpl);
+    const Planes p = convert({"--chip", "VDC", "--colours", "2", "--size", "16x12", "--palette", dir.file("grey.vpl"),
+                              "--save-palette", dir.file("saved.vpl")},
+                             0, "horse.png");
+    ASSERT_EQ(p.width, 128);
+    std::set<int> lumas;
+    for (size_t i = 0; i < p.y.size(); ++i) {
+        ASSERT_EQ(p.u[i], 0) << "pixel " << i;
+        ASSERT_EQ(p.v[i], 0) << "pixel " << i;
+        lumas.insert(p.y[i]);
+    }
+    EXPECT_GE(lumas.size(), 3u);
+
+    ChipPalettes palettes;
+    ASSERT_TRUE(palettes.load(VideoChip::VDC));
+    const std::vector<uint8_t> saved = testsupport::readFile(dir.file("saved.vpl"));
+    const VplReadResult back = readVicePalette(std::string(saved.begin(), saved.end()),
+                                               buildColorMatrix(kItu601Yr, kItu601Yb), palettes[VideoChip::VDC]);
+    EXPECT_TRUE(back.problems.empty());
+    EXPECT_EQ(back.coloursSet, 16);
+    for (int k = 0; k < 16; ++k) {
+        const ChipColor& c = palettes[VideoChip::VDC].colours[k];
+        EXPECT_NEAR(c.y, k * 17, 1) << k;
+        EXPECT_EQ(c.u, 0) << k;
+        EXPECT_EQ(c.v, 0) << k;
+    }
+}
+
+TEST_F(Convert, AMalformedPaletteIsExitOneWithTheReadersWords)
+{
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"00 00 00\r\nzz 10 10\r\n", "Error reading line: zz 10 10"},
+        {"00 00 00\r\n100 10 10\r\n", "Invalid color quantity: 256"},
+        {"# nothing but a comment\r\n", "no colour lines"},
+    };
+    for (const Case& c : cases) {
+        testsupport::writeFile(dir.file("bad.vpl"), std::string(c.file));
+        err.str("");
+        ConvertOptions o;
+        std::string error;
+        ASSERT_TRUE(parseConvertArguments({testsupport::sourcePath("resources/samples/camera.pgm"), dir.file("o.ppm"),
+                                           "--chip", "VDC", "--palette", dir.file("bad.vpl")},
+                                          o, error));
+        EXPECT_EQ(runConvert(o, out, err, nullptr), 1) << c.file;
+        EXPECT_EQ(err.str(), "pictavorn: convert: --palette: " + dir.file("bad.vpl") + ": " + c.message + "\n");
+    }
+    ConvertOptions o;
+    std::string error;
+    ASSERT_TRUE(parseConvertArguments({testsupport::sourcePath("resources/samples/camera.pgm"), dir.file("o.ppm"),
+                                       "--palette", dir.file("missing.vpl")},
+                                      o, error));
+    err.str("");
+    EXPECT_EQ(runConvert(o, out, err, nullptr), 1);
+    EXPECT_EQ(err.str(), "pictavorn: convert: --palette: " + dir.file("missing.vpl") + ": " + std::strerror(ENOENT) + "\n");
 }
 
 } // namespace

@@ -256,6 +256,31 @@ TEST_F(Program, ConvertCameraWithDumpAndPreview)
     EXPECT_EQ(qGray(preview.pixel(17, 33)), dump[header.size() + 33 * 320 + 17]);
 }
 
+// A Koala file written by the program opens as a picture again: the decoded cells are the work
+// image it was written from (three colours per cell, so every colour has its own bit pair).
+TEST_F(Program, AKoalaFileOpensAsThePictureItWasWrittenFrom)
+{
+    const Result written = run({"convert", sample("horse.png"), dir.file("h.koa"), "--chip", "VIC-II", "--cell", "4x8",
+                                "--size", "40x25", "--colours", "3", "--out-pixel", "2", "--dump", dir.file("w.yuv")});
+    ASSERT_EQ(written.status, 0) << written.err;
+    const Result opened =
+        run({"convert", dir.file("h.koa"), dir.file("h.ppm"), "--cell", "4x8", "--dump", dir.file("o.yuv")});
+    ASSERT_EQ(opened.status, 0) << opened.err;
+    const std::vector<uint8_t> work = testsupport::readFile(dir.file("w.yuv"));
+    ASSERT_FALSE(work.empty());
+    EXPECT_TRUE(work == testsupport::readFile(dir.file("o.yuv")));
+}
+
+// A file of a Koala file's size whose colours cannot be one is refused, naming the file.
+TEST_F(Program, AFileOfAPicturesSizeThatIsNoneIsRefused)
+{
+    testsupport::writeFile(dir.file("bad.koa"), std::vector<uint8_t>(10003, 0xFF));
+    const Result r = run({"convert", dir.file("bad.koa"), dir.file("o.ppm")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "pictavorn: convert: " + dir.file("bad.koa") +
+                         ": The file has the size of a VIC-II picture, but its colours cannot be one.\n");
+}
+
 TEST_F(Program, ConvertWithChipColours)
 {
     const Result r = run({"convert", sample("hubble.jpg"), dir.file("out.ppm"), "--chip", "VIC-II", "--cell", "4x8",

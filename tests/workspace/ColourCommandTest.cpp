@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -561,5 +562,68 @@ INSTANTIATE_TEST_SUITE_P(Color, ColourFailures,
                                          ColourFailure{"Grid", 3, "2", false,
                                                        "Analysis data does not match work image."}),
                          [](const testing::TestParamInfo<ColourFailure>& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+// A shared background: with four colours per cell every cell's list starts with it (pair 00 is one
+// register for the whole screen); with three it changes nothing.
+class SharedBackground : public ColourCommands {
+protected:
+    // Color from a fresh cache on the same picture, with this background and colours per cell.
+    std::vector<std::array<uint8_t, 4>> limit(const char* background, const char* perCell)
+    {
+        ui.messages.clear();
+        makeWork(64, 48, 4, 8, 2);
+        doc().currentCache().clear();
+        ws.chooseItem(ctl::Background, itemOf(background));
+        ws.typeText(ctl::PerCell, perCell);
+        const CommandResult result = ws.press(ctl::Color);
+        EXPECT_TRUE(result.done()) << result.message;
+        std::vector<std::array<uint8_t, 4>> lists;
+        const CAnalysisData& a = doc().workAnalysis();
+        for (int c = 0; c < a.cellCount(); ++c)
+            lists.push_back({a.cell(c).colours[0], a.cell(c).colours[1], a.cell(c).colours[2], a.cell(c).colours[3]});
+        return lists;
+    }
+    Document& doc() { return ws.document(); }
+    int itemOf(const char* text)
+    {
+        const std::vector<std::string>& items = ws.control(ctl::Background).items;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i] == text)
+                return int(i);
+        ADD_FAILURE() << "no item " << text;
+        return 0;
+    }
+};
+
+TEST_F(SharedBackground, EveryCellOfFourColoursStartsWithIt)
+{
+    for (const char* choice : {"6", "auto"}) {
+        const auto lists = limit(choice, "4");
+        ASSERT_FALSE(lists.empty());
+        const uint8_t shared = lists[0][0];
+        if (std::string(choice) == "6") {
+            EXPECT_EQ(shared, 6);
+        }
+        EXPECT_LT(shared, 16);
+        for (size_t c = 0; c < lists.size(); ++c)
+            ASSERT_EQ(lists[c][0], shared) << choice << ": cell " << c;
+    }
+    // Without one, the cells choose their first colours freely (this picture has more than one).
+    const auto free = limit("none", "4");
+    bool differ = false;
+    for (const auto& list : free)
+        differ = differ || list[0] != free[0][0];
+    EXPECT_TRUE(differ);
+}
+
+TEST_F(SharedBackground, ThreeColoursPerCellAreUnaffected)
+{
+    EXPECT_EQ(limit("6", "3"), limit("none", "3"));
+    EXPECT_EQ(limit("auto", "3"), limit("none", "3"));
+}
 
 } // namespace

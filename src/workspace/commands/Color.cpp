@@ -1,5 +1,9 @@
 // "Color": every cell of the work image limited to "/Cell" colours of the current chip.
+#include <algorithm>
+#include <cmath>
+
 #include "chips/ColourLimit.h"
+#include "transform/ErrorInfo.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
@@ -19,9 +23,15 @@ public:
     }
     void passOneDone(const CYuvImage& workingCopy, const std::string& statistics) override
     {
+        if (quiet) {
+            lastStatistics = statistics;
+            return;
+        }
         ws.RenderWorkView(&workingCopy);
         ws.message(statistics, MessageIcon::None, "Pass 2 color");
     }
+    bool quiet = false;           // trial runs of "auto" keep their statistics to themselves
+    std::string lastStatistics;
     bool progress(int done, int total) override { return ws.progress(done, total); }
 
 private:
@@ -57,6 +67,63 @@ CommandResult resultOf(Workspace& ws, ColourLimitResult result)
     return CommandResult::stopped();
 }
 
+// The chip colours by the pixels they cover in the analysis' cells, most first.
+void coloursByUse(const CAnalysisData& analysis, int order[16])
+{
+    long pixels[16] = {};
+    for (int r = 0; r < analysis.rows(); ++r)
+        for (int c = 0; c < analysis.cols(); ++c)
+            for (int i = 0; i < 16; ++i)
+                pixels[i] += analysis.cell(c, r).colourCounts[i];
+    for (int i = 0; i < 16; ++i)
+        order[i] = i;
+    std::stable_sort(order, order + 16, [&](int a, int b) { return pixels[a] > pixels[b]; });
+}
+
+// "auto": the plain limit, then its most used colours as the shared background; the one with
+// the best PSNR against the image as it was stays. The image and analysis are left as that run
+// made them.
+ColourLimitResult limitWithBestBackground(Workspace& ws, ColourLimitJob job, ColourHost& host,
+                                          const CAnalysisData& analysisBefore)
+{
+    constexpr int kCandidates = 3;
+    CYuvImage imageBefore, bestImage;
+    CAnalysisData bestAnalysis;
+    imageBefore.CopyFrom(*job.image);
+    host.quiet = true;
+    job.background = kNoBackground;
+    ColourLimitResult result = colourLimit(job, host);
+    if (result != ColourLimitResult::Done)
+        return result;
+    int order[16];
+    coloursByUse(*job.analysis, order);
+    double bestPsnr = -INFINITY;
+    std::string bestStatistics;
+    for (int i = 0; i < kCandidates; ++i) {
+        job.image->CopyFrom(imageBefore);
+        job.analysis->CopyFrom(analysisBefore);
+        job.background = order[i];
+        result = colourLimit(job, host);
+        if (result != ColourLimitResult::Done)
+            break;
+        const double psnr = errorInfoPsnr(imageBefore, *job.image);
+        if (i == 0 || psnr > bestPsnr) {
+            bestPsnr = psnr;
+            bestImage.CopyFrom(*job.image);
+            bestAnalysis.CopyFrom(*job.analysis);
+            bestStatistics = host.lastStatistics;
+        }
+    }
+    if (!bestImage.valid) {
+        job.image->CopyFrom(imageBefore);
+        return result;
+    }
+    job.image->CopyFrom(bestImage);
+    job.analysis->CopyFrom(bestAnalysis);
+    ws.message(bestStatistics, MessageIcon::None, "Pass 2 color");
+    return ColourLimitResult::Done;
+}
+
 } // namespace
 
 CommandResult runColor(Workspace& ws)
@@ -69,6 +136,10 @@ CommandResult runColor(Workspace& ws)
     job.chipIsTed = doc.currentChipId() == VideoChip::TED;
     job.cache = &doc.currentCache();
     job.maxColours = ws.controlInt(ctl::PerCell);
+    const int background = ws.selection(ctl::Background);
+    const bool autoBackground = background == item::BackgroundAuto && job.maxColours == 4;
+    if (background >= item::BackgroundColour)
+        job.background = background - item::BackgroundColour;
     const ColourLimitResult check = colourLimitCheck(job);
     if (check != ColourLimitResult::Done)
         return resultOf(ws, check);
@@ -86,7 +157,8 @@ CommandResult runColor(Workspace& ws)
     if (before.state != doc.workAnalysis().state)
         return resultOf(ws, ColourLimitResult::OutOfMemory);
     ColourHost host(ws);
-    const ColourLimitResult result = colourLimit(job, host);
+    const ColourLimitResult result =
+        autoBackground ? limitWithBestBackground(ws, job, host, before) : colourLimit(job, host);
     if (result == ColourLimitResult::Done)
         ws.RenderWorkView();
     else

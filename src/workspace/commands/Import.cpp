@@ -1,7 +1,11 @@
 // "Import": the picture named in "File" becomes the source image.
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "image/PictureImport.h"
+#include "output/SaveSettings.h"
+#include "output/Vic2Decoder.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
@@ -23,6 +27,73 @@ const char* importFailure(ImportResult result)
     return "Operating system can not decompress to 24-bit color.";
 }
 
+// The VIC-II files this program writes, told apart by their size (with or without a load address).
+struct Vic2Form {
+    size_t size;
+    int saveType;         // the layout's sections; -1 for the bitmap followed by the matrix
+    bool multicolour;
+};
+constexpr Vic2Form kVic2Forms[] = {
+    {10001, SaveKoala, true},
+    {9024, SaveDoodle, false},
+    {10048, SaveGraphic3, true},
+    {9000, -1, false},
+};
+constexpr size_t kLargestVic2File = 10048 + 2;
+
+const char* const kNotAVic2Picture = "The file has the size of a VIC-II picture, but its colours cannot be one.";
+
+// Colour bytes hold one colour in the low nibble; anything else cannot come from a picture.
+bool coloursFit(const uint8_t* bytes, size_t n)
+{
+    for (size_t i = 0; bytes && i < n; ++i)
+        if (bytes[i] > 15)
+            return false;
+    return true;
+}
+
+enum class Vic2Import { NotOne, Refused, Done };
+
+// A VIC-II picture file decoded into the source image with the VIC-II palette.
+Vic2Import importVic2(Document& doc, PictureFile& file)
+{
+    const int64_t length = file.length();
+    const Vic2Form* form = nullptr;
+    bool withLoadAddress = false;
+    for (const Vic2Form& f : kVic2Forms)
+        if (length == int64_t(f.size) || length == int64_t(f.size + 2)) {
+            form = &f;
+            withLoadAddress = length == int64_t(f.size + 2);
+        }
+    if (!form || length > int64_t(kLargestVic2File))
+        return Vic2Import::NotOne;
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    if (!file.seek(0) || file.read(bytes.data(), length) != length)
+        return Vic2Import::NotOne;
+    file.seek(0);
+
+    std::optional<Vic2Parts> parts;
+    if (form->saveType >= 0) {
+        parts = splitVic2(bytes, form->saveType, withLoadAddress);
+    } else {
+        parts = Vic2Parts{};
+        parts->bitmap = bytes.data() + (withLoadAddress ? 2 : 0);
+        parts->matrix = parts->bitmap + 8000;
+    }
+    if (!parts || !coloursFit(parts->colourRam, 1000) || !coloursFit(parts->colourRamTail, 24) ||
+        !coloursFit(parts->matrixTail, 24) || parts->background > 15)
+        return Vic2Import::Refused;
+    const std::optional<Vic2Screen> screen = decodeVic2(*parts, form->multicolour);
+    CYuvImage& image = doc.sourceImage();
+    if (!screen || !vic2ScreenToImage(*screen, doc.chips()[VideoChip::VIC2], image))
+        return Vic2Import::Refused;
+    const ImportSettings& s = doc.importSettings();
+    if (doc.sourceAnalysis().Reanalyse(image, s.cellWidth, s.cellHeight) != 0)
+        return Vic2Import::Refused;
+    doc.sourceAnalysis().Finish(image);
+    return Vic2Import::Done;
+}
+
 } // namespace
 
 CommandResult runImport(Workspace& ws)
@@ -38,6 +109,19 @@ CommandResult runImport(Workspace& ws)
         const std::string text = path + ": " + openError;
         ws.message(text, MessageIcon::Error, "Error");
         return CommandResult::failed(text);
+    }
+    switch (importVic2(doc, file)) {
+    case Vic2Import::NotOne: break;
+    case Vic2Import::Refused:
+        file.close();
+        ws.message(kNotAVic2Picture, MessageIcon::Error, "Import Failed!");
+        return CommandResult::failed(kNotAVic2Picture);
+    case Vic2Import::Done:
+        file.close();
+        ws.setControlText(ctl::Width, std::to_string(doc.sourceImage().width));
+        ws.setControlText(ctl::Height, std::to_string(doc.sourceImage().height));
+        ws.RenderSourceView();
+        return CommandResult::ok();
     }
     if (info.dataOffset == 0 || info.kind == PictureKind::Unsupported) {
         file.close();
