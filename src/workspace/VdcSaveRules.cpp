@@ -44,6 +44,10 @@ int vdcRadioOf(int saveType) { return saveRadioOf(kRadios, saveType); }
 
 int vdcDefaultLoadAddress(int saveType)
 {
+    // Ticking the box starts "Bitmap only" at $0000 like the dynamic layout, though its radio
+    // carries $4000.
+    if (saveType == SaveVdcBitmap)
+        return 0x0000;
     const int radio = vdcRadioOf(saveType);
     return kRadios[radio < 0 ? kAttributesRadio : radio].defaultAddress;
 }
