@@ -19,10 +19,10 @@ CSaveVdcDlg::CSaveVdcDlg(const VdcSaveChoice& choice, QWidget* parent) : QDialog
     group_->setExclusive(true);
     for (int i = 0; i < kVdcSaveRadios; ++i) {
         // The captions break their lines the Windows way; a radio shows them as two lines.
-        QString caption = QString::fromLatin1(vic2SaveRadios()[size_t(i)].caption);
+        QString caption = QString::fromLatin1(vdcSaveRadios()[size_t(i)].caption);
         caption.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         auto* button = new QRadioButton(caption, this);
-        button->setObjectName(QString::number(vic2SaveRadios()[size_t(i)].control));
+        button->setObjectName(QString::number(vdcSaveRadios()[size_t(i)].control));
         group_->addButton(button, i);
         layout->addWidget(button);
     }
