@@ -59,6 +59,7 @@ public:
     bool chooseFile(const FileDialogRequest& request, std::string& path) override;
     int chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection) override;
     bool editVic2Save(Vic2SaveChoice& choice) override;
+    bool editVdcSave(VdcSaveChoice& choice) override;
     void showBigView(const CYuvImage& image, float yourPixel, float outPixel) override;
     bool canEditImportSettings() const override;
     bool editImportSettings(ImportSettings& settings) override;

@@ -2,8 +2,9 @@
 
 #include <ostream>
 
-#include "cli/Vic2DialogLines.h"
+#include "cli/SaveDialogLines.h"
 #include "workspace/BigViewModel.h"
+#include "workspace/VdcSaveRules.h"
 #include "workspace/Vic2SaveRules.h"
 #include "workspace/Workspace.h"
 
@@ -89,6 +90,7 @@ void ConsoleUi::dropDialogAnswers()
     saveKinds_.clear();
     importEdits_.clear();
     vic2Edits_.clear();
+    vdcEdits_.clear();
 }
 
 std::string ConsoleUi::consoleText(const std::string& text)
@@ -224,42 +226,54 @@ bool ConsoleUi::editImportSettings(ImportSettings& settings)
     return true;
 }
 
-bool ConsoleUi::editVic2Save(Vic2SaveChoice& choice)
+template <class Choice, class Edit>
+bool ConsoleUi::runSaveDialog(Choice& choice, std::vector<Edit>& queued, const char* caption,
+                              std::string (*label)(int))
 {
-    std::vector<Vic2SaveEdit> edits;
-    edits.swap(vic2Edits_);
-    for (const Vic2SaveEdit& edit : edits)
+    std::vector<Edit> edits;
+    edits.swap(queued);
+    for (const Edit& edit : edits)
         if (!edit(choice)) {
-            line(kSaveVic2Caption, "cancelled");
+            line(caption, "cancelled");
             return false;
         }
     // The script's lines for this dialog, in order; used up, the dialog closes with OK.
     std::vector<DialogLine> mine;
-    std::erase_if(dialogLines_, [&mine](DialogLine& d) {
-        if (d.caption != kSaveVic2Caption)
+    std::erase_if(dialogLines_, [&mine, caption](DialogLine& d) {
+        if (d.caption != caption)
             return false;
         mine.push_back(std::move(d));
         return true;
     });
-    const auto record = [this](const std::string& text) { out_ << '[' << kSaveVic2Caption << "] " << text << '\n'; };
+    const auto record = [this, caption](const std::string& text) { out_ << '[' << caption << "] " << text << '\n'; };
     DialogEnd end = DialogEnd::Open;
     for (size_t i = 0; i < mine.size() && end == DialogEnd::Open; ++i) {
         std::string complaint;
-        end = runVic2DialogLine(choice, mine[i].words, record, complaint);
+        end = runSaveDialogLine(choice, mine[i].words, record, complaint);
         if (!complaint.empty())
             complaints_.push_back(complaint);
     }
     if (end == DialogEnd::Open && !choice.okEnabled) {
         record("OK is disabled");
-        complaints_.push_back(std::string("\"OK\" is disabled in \"") + kSaveVic2Caption + "\"");
+        complaints_.push_back(std::string("\"OK\" is disabled in \"") + caption + "\"");
         end = DialogEnd::Cancelled;
     }
     if (end == DialogEnd::Cancelled) {
-        line(kSaveVic2Caption, "cancelled");
+        line(caption, "cancelled");
         return false;
     }
-    line(kSaveVic2Caption, vic2RadioLabel(choice.selection));
+    line(caption, label(choice.selection));
     return true;
+}
+
+bool ConsoleUi::editVic2Save(Vic2SaveChoice& choice)
+{
+    return runSaveDialog(choice, vic2Edits_, kSaveVic2Caption, vic2RadioLabel);
+}
+
+bool ConsoleUi::editVdcSave(VdcSaveChoice& choice)
+{
+    return runSaveDialog(choice, vdcEdits_, kSaveVdcCaption, vdcRadioLabel);
 }
 
 void ConsoleUi::showAbout() { line("About Pictavorn", kVersionText); }

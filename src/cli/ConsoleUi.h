@@ -49,6 +49,8 @@ public:
     // they are used up the dialog closes with OK.
     using Vic2SaveEdit = std::function<bool(Vic2SaveChoice&)>;
     void queueVic2SaveEdit(Vic2SaveEdit edit) { vic2Edits_.push_back(std::move(edit)); }
+    using VdcSaveEdit = std::function<bool(VdcSaveChoice&)>;   // "Save VDC...", the same way
+    void queueVdcSaveEdit(VdcSaveEdit edit) { vdcEdits_.push_back(std::move(edit)); }
     // A script's line for the next dialog with this caption (its words: "press" "Koala Image").
     void queueDialogLine(const std::string& caption, std::vector<std::string> words)
     {
@@ -91,10 +93,14 @@ public:
     bool canEditImportSettings() const override { return true; }
     bool editImportSettings(ImportSettings& settings) override;
     bool editVic2Save(Vic2SaveChoice& choice) override;
+    bool editVdcSave(VdcSaveChoice& choice) override;
     void showAbout() override;
 
 private:
     void line(const std::string& caption, const std::string& text);
+    // Runs a save dialog: the queued edits, then the script's lines for its caption.
+    template <class Choice, class Edit>
+    bool runSaveDialog(Choice& choice, std::vector<Edit>& queued, const char* caption, std::string (*label)(int));
 
     std::ostream& out_;
     std::ostream& problems_;
@@ -106,6 +112,7 @@ private:
     std::deque<int> saveKinds_;
     std::vector<ImportSettingsEdit> importEdits_;
     std::vector<Vic2SaveEdit> vic2Edits_;
+    std::vector<VdcSaveEdit> vdcEdits_;
     struct DialogLine {
         std::string caption;
         std::vector<std::string> words;

@@ -13,6 +13,7 @@
 #include "cli/ScriptRunner.h"
 #include "output/FileWriter.h"
 #include "palette/VicePalette.h"
+#include "workspace/VdcSaveRules.h"
 #include "workspace/Vic2SaveRules.h"
 #include "workspace/Workspace.h"
 
@@ -174,7 +175,21 @@ int Road::run()
     const bool grey = o_.format == OutputFormat::Bmp8 || o_.format == OutputFormat::Pgm;
     const int saveType = int(o_.format);
     const bool vic2 = vic2RadioOf(saveType) >= 0;
-    ui_.queueSaveKind(vic2 ? SaveKindVic2 : grey ? SaveKindGrey : SaveKind24Bit);
+    const bool vdc = vdcRadioOf(saveType) >= 0;
+    ui_.queueSaveKind(vic2 ? SaveKindVic2 : vdc ? SaveKindVdc : grey ? SaveKindGrey : SaveKind24Bit);
+    if (vdc)
+        ui_.queueVdcSaveEdit([this, saveType](VdcSaveChoice& c) {
+            if (!pickVdcRadio(c, vdcRadioOf(saveType)))
+                return false;
+            if (o_.vdcHeader >= 0)
+                tickVdcHeader(c, o_.vdcHeader == 1);
+            if (o_.loadAddress != kLoadAddressAsDialog) {
+                tickVdcLoadAddress(c, o_.loadAddress >= 0);
+                if (o_.loadAddress >= 0)
+                    editVdcLoadAddress(c, formatLoadAddress(o_.loadAddress));
+            }
+            return c.okEnabled;
+        });
     if (vic2)
         ui_.queueVic2SaveEdit([this, saveType](Vic2SaveChoice& c) {
             if (!pickVic2Radio(c, vic2RadioOf(saveType)))

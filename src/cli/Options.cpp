@@ -390,14 +390,55 @@ bool applyNewLimit(ConvertOptions& o, const std::string& value, std::string& err
     return true;
 }
 
-bool applyFontDither(ConvertOptions& o, const std::string& value, std::string& error)
+bool readOnOff(const std::string& value, bool& on, std::string& error)
 {
     if (value != "on" && value != "off") {
         error = quoted(value) + " is not on or off";
         return false;
     }
-    o.fontDither = value == "on";
+    on = value == "on";
     return true;
+}
+
+bool applyFontDither(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    return readOnOff(value, o.fontDither, error);
+}
+
+bool applyVdcHeader(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    bool on = false;
+    if (!readOnOff(value, on, error))
+        return false;
+    o.vdcHeader = on ? 1 : 0;
+    return true;
+}
+
+// The options a VDC layout needs: the chip, at most 2 colours per cell or a font, cells of at
+// most 8 x 16, and for the graphic screens 8 x 8 cells on a grid that fits 80 x 25.
+bool checkVdcLayout(const ConvertOptions& o, std::string& error)
+{
+    const int type = int(o.format);
+    if (type < SaveGraphic6 || type > SaveVdcAttributes)
+        return true;
+    const std::string format = "--format " + std::string(fileKindBySaveType(type)->formatName) + " needs ";
+    const bool screen = type == SaveGraphic6 || type == SaveGraphic79 || type == SaveGraphic8;
+    const bool font = type == SaveGraphic79 || type == SaveVdcFonts || type == SaveVdcMatrix;
+    if (o.chip != chipPosition("VDC"))
+        error = format + "--chip VDC";
+    else if (screen && (o.cellWidth != 8 || o.cellHeight != 8))
+        error = format + "--cell 8x8";
+    else if (o.cellWidth > 8 || o.cellHeight > 16)
+        error = format + "--cell of at most 8x16";
+    else if (screen && (o.import.outCols < 1 || o.import.outCols > 80 || o.import.outRows < 1 || o.import.outRows > 25))
+        error = format + "--size of at most 80x25 cells";
+    else if (font && o.clusters == 0)
+        error = format + "--clusters N (a font)";
+    else if (!font && o.clusters != 0)
+        error = format + "no --clusters (a font)";
+    else if (!font && (o.colours < 1 || o.colours > 2))
+        error = format + "--colours 2";
+    return error.empty();
 }
 
 bool applyFontQuality(ConvertOptions& o, const std::string& value, std::string& error)
@@ -566,8 +607,9 @@ const std::vector<ConvertOption>& convertOptions()
              "auto the best of the most used",
              "none", applyBackground},
             {"load-address", "ADDR|none",
-             "the CBM load address in front of a VIC-II file: $HHHH, 0xHHHH or decimal, 0..65535",
+             "the CBM load address in front of a VIC-II or VDC file: $HHHH, 0xHHHH or decimal, 0..65535",
              "the layout's own", applyLoadAddress},
+            {"vdc-header", "on|off", "the 16-byte header of a VDC layout that has one", "on", applyVdcHeader},
             {"strengths", "Y,U,V", "dither strengths in percent, 0..100 each", "80,70,75", applyStrengths},
             {"dither", "", "run Dither onto the chip's palette", "off", applyFlag<&ConvertOptions::dither>},
             {"report", "", "print the Error Info text (work against source)", "off", applyFlag<&ConvertOptions::report>},
@@ -731,7 +773,7 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
                 " needs --clusters N";
         return false;
     }
-    if (!checkVic2Layout(o, error))
+    if (!checkVic2Layout(o, error) || !checkVdcLayout(o, error))
         return false;
     if (!o.previewPath.empty() && !isPictureName(o.previewPath)) {
         error = "--preview: name the picture .png, .ppm or .bmp";

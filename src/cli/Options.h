@@ -49,6 +49,7 @@ struct ConvertOptions {
     std::string palettePath;           // a VICE palette file loaded into the chip's colours
     std::string savePalettePath;       // the chip's colours written as a VICE palette file
     int loadAddress = kLoadAddressAsDialog;   // of a Commodore file; -1 for none
+    int vdcHeader = -1;                // 1 / 0: the VDC header box ticked or not; -1 as the dialog has it
     int colours = 0;                   // "/Cell" for Color; 0: no Color
     int background = 0;                // the "Background" item: none, auto, then colours 0..15
     int strengths[3] = {80, 70, 75};   // "Y", "U", "V" in percent

@@ -6,7 +6,6 @@
 
 namespace {
 
-// VDC kinds join as rows of their choice when their writer comes.
 constexpr FileKind kKinds[] = {
     {"bmp", SaveColourBmp, "bmp", SaveChoice::Colour24, "Windows Bitmap", "24-bit colour BMP", nullptr},
     {"bmp", SaveGreyBmp, "bmp8", SaveChoice::Grey8, "Windows Bitmap", "8-bit grey BMP", nullptr},
@@ -21,6 +20,14 @@ constexpr FileKind kKinds[] = {
     {"", SaveVic2ColourRam, "vic-colour-ram", SaveChoice::Vic2, "VIC-II colour RAM", "VIC-II colour RAM only",
      nullptr},
     {"", SaveVic2Font, "vic-font", SaveChoice::Vic2, "VIC-II font", "VIC-II font only", nullptr},
+    {"", SaveGraphic6, "vdc-graphic6", SaveChoice::Vdc, "Graphic 6", "VDC Graphic 6 image", nullptr},
+    {"", SaveGraphic79, "vdc-graphic79", SaveChoice::Vdc, "Graphic 7/9", "VDC Graphic 7/9 image", nullptr},
+    {"", SaveGraphic8, "vdc-graphic8", SaveChoice::Vdc, "Graphic 8", "VDC Graphic 8 image", nullptr},
+    {"", SaveVdcDynamic, "vdc-dynamic", SaveChoice::Vdc, "VDC dynamic", "VDC dynamic bitmap and attributes", nullptr},
+    {"", SaveVdcBitmap, "vdc-bitmap", SaveChoice::Vdc, "VDC bitmap", "VDC bitmap only", nullptr},
+    {"", SaveVdcAttributes, "vdc-attributes", SaveChoice::Vdc, "VDC attributes", "VDC attributes only", nullptr},
+    {"", SaveVdcMatrix, "vdc-matrix", SaveChoice::Vdc, "VDC matrix", "VDC matrix only", nullptr},
+    {"", SaveVdcFonts, "vdc-fonts", SaveChoice::Vdc, "VDC fonts", "VDC fonts only", nullptr},
 };
 
 // The raster choices name their files by extension in the save dialog; the others do not.

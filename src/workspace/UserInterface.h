@@ -8,6 +8,7 @@ class CYuvImage;
 class Raster;
 struct ImportSettings;
 struct Vic2SaveChoice;
+struct VdcSaveChoice;
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -57,6 +58,8 @@ public:
     virtual int chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection) = 0;
     // "Save VIC-II...": edits a copy of the dialog as it opens (Vic2SaveRules.h); true on OK.
     virtual bool editVic2Save(Vic2SaveChoice& choice) = 0;
+    // "Save VDC...": the same for its dialog (VdcSaveRules.h).
+    virtual bool editVdcSave(VdcSaveChoice& choice) = 0;
     virtual void showBigView(const CYuvImage& image, float yourPixel, float outPixel) = 0;
     // "Advanced...": edits a copy of the settings; true on OK. A front end without the dialog
     // says so, and the command is not available there.

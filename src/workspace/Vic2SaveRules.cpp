@@ -41,18 +41,18 @@ void showAddress(Vic2SaveChoice& c)
 
 std::span<const Vic2SaveRadio> vic2SaveRadios() { return kRadios; }
 
-std::string vic2RadioLabel(int radio)
+std::string saveRadioLabel(std::span<const Vic2SaveRadio> radios, int radio)
 {
-    if (radio < 0 || radio >= kVic2SaveRadios)
+    if (radio < 0 || size_t(radio) >= radios.size())
         return {};
-    const std::string caption = kRadios[radio].caption;
+    const std::string caption = radios[size_t(radio)].caption;
     return caption.substr(0, caption.find('\r'));
 }
 
-int vic2RadioByLabel(const std::string& label)
+int saveRadioByLabel(std::span<const Vic2SaveRadio> radios, const std::string& label)
 {
-    for (int i = 0; i < kVic2SaveRadios; ++i) {
-        const std::string own = vic2RadioLabel(i);
+    for (int i = 0; i < int(radios.size()); ++i) {
+        const std::string own = saveRadioLabel(radios, i);
         if (own.size() == label.size() &&
             std::equal(own.begin(), own.end(), label.begin(),
                        [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); }))
@@ -61,13 +61,19 @@ int vic2RadioByLabel(const std::string& label)
     return -1;
 }
 
-int vic2RadioOf(int saveType)
+int saveRadioOf(std::span<const Vic2SaveRadio> radios, int saveType)
 {
-    for (int i = 0; i < kVic2SaveRadios; ++i)
-        if (kRadios[i].saveType == saveType)
+    for (int i = 0; i < int(radios.size()); ++i)
+        if (radios[size_t(i)].saveType == saveType)
             return i;
     return -1;
 }
+
+std::string vic2RadioLabel(int radio) { return saveRadioLabel(kRadios, radio); }
+
+int vic2RadioByLabel(const std::string& label) { return saveRadioByLabel(kRadios, label); }
+
+int vic2RadioOf(int saveType) { return saveRadioOf(kRadios, saveType); }
 
 int vic2DefaultLoadAddress(int saveType)
 {
@@ -149,20 +155,6 @@ bool pickVic2Radio(Vic2SaveChoice& c, int radio)
     return true;
 }
 
-void tickVic2LoadAddress(Vic2SaveChoice& c, bool on)
-{
-    c.includeAddress = on;
-    c.addressEnabled = on;
-    c.okEnabled = true;
-    c.loadAddress = on ? vic2DefaultLoadAddress(c.saveType) : -1;
-    showAddress(c);
-}
+void tickVic2LoadAddress(Vic2SaveChoice& c, bool on) { tickLoadAddressOf(c, on, vic2DefaultLoadAddress(c.saveType)); }
 
-void editVic2LoadAddress(Vic2SaveChoice& c, const std::string& text)
-{
-    c.addressText = text;
-    const std::optional<int> address = parseLoadAddress(text);
-    c.okEnabled = address.has_value();
-    if (address)
-        c.loadAddress = *address;
-}
+void editVic2LoadAddress(Vic2SaveChoice& c, const std::string& text) { editLoadAddressOf(c, text); }

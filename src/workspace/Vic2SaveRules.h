@@ -29,12 +29,37 @@ int vic2RadioByLabel(const std::string& label);
 int vic2RadioOf(int saveType);
 // The load address a layout is usually loaded at.
 int vic2DefaultLoadAddress(int saveType);
+// The same over any dialog's radios.
+std::string saveRadioLabel(std::span<const Vic2SaveRadio> radios, int radio);
+int saveRadioByLabel(std::span<const Vic2SaveRadio> radios, const std::string& label);
+int saveRadioOf(std::span<const Vic2SaveRadio> radios, int saveType);
 
 // "$1C00", "0x1c00", "07000" (octal), "7168": blanks around are ignored and the number may be
 // followed by other characters. Nothing when no digit converts or the value is outside 0..$FFFF.
 std::optional<int> parseLoadAddress(const std::string& text);
 // "$%04X".
 std::string formatLoadAddress(int address);
+
+// The load-address box and edit, alike in every save dialog's state.
+template <class Choice>
+void tickLoadAddressOf(Choice& c, bool on, int defaultAddress)
+{
+    c.includeAddress = on;
+    c.addressEnabled = on;
+    c.okEnabled = true;
+    c.loadAddress = on ? defaultAddress : -1;
+    if (on)
+        c.addressText = formatLoadAddress(defaultAddress);
+}
+template <class Choice>
+void editLoadAddressOf(Choice& c, const std::string& text)
+{
+    c.addressText = text;
+    const std::optional<int> address = parseLoadAddress(text);
+    c.okEnabled = address.has_value();
+    if (address)
+        c.loadAddress = *address;
+}
 
 // The state of the dialog: what it was given, what it shows and what OK hands back.
 struct Vic2SaveChoice {

@@ -12,6 +12,7 @@
 #include "cli/Convert.h"
 #include "cli/Options.h"
 #include "image/YuvImage.h"
+#include "output/VdcDecoder.h"
 #include "output/Vic2Decoder.h"
 #include "palette/ChipPalette.h"
 #include "palette/VicePalette.h"
@@ -41,6 +42,25 @@ Planes readDump(const std::string& path)
     p.u.assign(data + std::ptrdiff_t(n), data + std::ptrdiff_t(2 * n));
     p.v.assign(data + std::ptrdiff_t(2 * n), bytes.end());
     return p;
+}
+
+// The decoded screen in the chip's colours holds the work image's planes from column left on.
+void expectScreenShows(const Vic2Screen& screen, VideoChip chip, const Planes& p, int left)
+{
+    ChipPalettes palettes;
+    ASSERT_TRUE(palettes.load(chip));
+    CYuvImage decoded;
+    ASSERT_TRUE(vic2ScreenToImage(screen, palettes[chip], decoded));
+    ASSERT_GE(decoded.width, left + p.width);
+    ASSERT_EQ(decoded.height, p.height);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const size_t i = size_t(y) * size_t(p.width) + size_t(x);
+            const int d = decoded.index(left + x, y);
+            ASSERT_EQ(decoded.yPlane[d], p.y[i]) << x << ',' << y;
+            ASSERT_EQ(decoded.uPlane[d], int8_t(p.u[i])) << x << ',' << y;
+            ASSERT_EQ(decoded.vPlane[d], int8_t(p.v[i])) << x << ',' << y;
+        }
 }
 
 class Convert : public testing::Test {
@@ -168,20 +188,50 @@ TEST_F(Convert, AKoalaFileShowsTheWorkImage)
     ASSERT_TRUE(parts);
     const auto screen = decodeVic2(*parts, true);
     ASSERT_TRUE(screen);
-    ChipPalettes palettes;
-    ASSERT_TRUE(palettes.load(VideoChip::VIC2));
-    CYuvImage decoded;
-    ASSERT_TRUE(vic2ScreenToImage(*screen, palettes[VideoChip::VIC2], decoded));
-    ASSERT_EQ(decoded.width, 160);
-    ASSERT_EQ(decoded.height, 200);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 160; ++x) {
-            const size_t i = size_t(y) * 160 + size_t(x);
-            const int d = decoded.index(x, y);
-            ASSERT_EQ(decoded.yPlane[d], p.y[i]) << x << ',' << y;
-            ASSERT_EQ(decoded.uPlane[d], int8_t(p.u[i])) << x << ',' << y;
-            ASSERT_EQ(decoded.vPlane[d], int8_t(p.v[i])) << x << ',' << y;
-        }
+    expectScreenShows(*screen, VideoChip::VIC2, p, 0);
+}
+
+// Two colours per cell: every bit of Graphic 8 names its cell's colour, so the file shows the
+// work image exactly, centred on the 80-column screen.
+TEST_F(Convert, AGraphic8FileShowsTheWorkImage)
+{
+    outputName = "o.bin";
+    const Planes p = convert({"--format", "vdc-graphic8", "--chip", "VDC", "--colours", "2", "--size", "40x25"});
+    ASSERT_EQ(p.width, 320);
+    ASSERT_EQ(p.height, 200);
+    const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("o.bin"));
+    ASSERT_EQ(bytes.size(), 2u + 16u + 16000u + 384u + 2000u);   // the layout's address and the header
+    EXPECT_EQ(bytes[0], 0x00);
+    EXPECT_EQ(bytes[1], 0x40);
+    const VdcGrid grid{40, 25, 8, 8};
+    const auto parts = splitVdc(bytes, SaveGraphic8, true, true, grid);
+    ASSERT_TRUE(parts);
+    const auto screen = decodeVdc(*parts, vdcScreenOf(SaveGraphic8, grid));
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(screen->width, 640);
+    expectScreenShows(*screen, VideoChip::VDC, p, 160);   // 20 cells from the left
+}
+
+TEST_F(Convert, TheVdcHeaderIsTheOneAskedFor)
+{
+    outputName = "o.bin";
+    const std::vector<std::string> attributes = {"--format", "vdc-attributes", "--chip", "VDC", "--colours", "2",
+                                                 "--size", "10x5", "--load-address", "none"};
+    std::vector<std::string> options = attributes;
+    options.insert(options.end(), {"--vdc-header", "off"});
+    convert(options);
+    EXPECT_EQ(testsupport::readFile(dir.file("o.bin")).size(), 50u);
+    options = attributes;
+    options.insert(options.end(), {"--vdc-header", "on"});
+    convert(options);
+    const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("o.bin"));
+    ASSERT_EQ(bytes.size(), 16u + 50u);
+    const vdc::Header header = vdc::readHeader(bytes.data());
+    EXPECT_EQ(header.content, vdc::HeaderAttributes);
+    EXPECT_EQ(header.width, 80);
+    EXPECT_EQ(header.height, 40);
+    EXPECT_EQ(header.attributesOffset, 16);
+    EXPECT_EQ(header.bitmapOffset, 0);
 }
 
 TEST_F(Convert, LoadAddressesAreTheOnesAskedFor)

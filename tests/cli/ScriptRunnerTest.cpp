@@ -323,6 +323,35 @@ TEST_F(ScriptOnPicture, TheSaveVic2DialogRunsItsQueuedLines)
     EXPECT_EQ(bytes[1], 0xC0);
 }
 
+TEST_F(ScriptOnPicture, TheSaveVdcDialogRunsItsQueuedLines)
+{
+    const std::string path = dir.file("picture.g8");
+    ASSERT_EQ(run("press Copy\nchoose Chip VDC\nset /Cell 2\npress Color\n"
+                  "dialog \"Save VDC...\" print \"Graphic 7/9 Image (BASIC 7.80)\"\n"
+                  "dialog \"Save VDC...\" press \"Graphic 8 Image (BASIC 7.80)\"\n"
+                  "dialog \"Save VDC...\" print \"Include Dirk Vroomen header\"\n"
+                  "dialog \"Save VDC...\" tick \"Include Dirk Vroomen header\" off\n"
+                  "dialog \"Save VDC...\" print \"Include Dirk Vroomen header\"\n"
+                  "dialog \"Save VDC...\" set Address $c000\n"
+                  "dialog \"Save VDC...\" controls\n"
+                  "saveas \"VDC Image\" \"" + path + "\"\n"),
+              0)
+        << err.str();
+    const std::string o = out.str();
+    EXPECT_NE(o.find("[Save VDC...] Graphic 7/9 Image (BASIC 7.80): off (disabled)\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("[Save VDC...] Include Dirk Vroomen header: on\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("[Save VDC...] Include Dirk Vroomen header: off\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("[Save VDC...] [Caption] Save VDC...\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("[Save VDC...] [Control] 1158 001 off\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("[Save VDC...] [Control] 1159 101 on\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("[Save VDC...] [Control] 1156 101 $c000\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("[Save VDC...] [Control] 1165 101 off\n"), std::string::npos) << o;
+    const std::vector<uint8_t> bytes = testsupport::readFile(path);
+    ASSERT_EQ(bytes.size(), 2u + 16000u + 384u + 2000u);   // no header
+    EXPECT_EQ(bytes[0], 0x00);
+    EXPECT_EQ(bytes[1], 0xC0);
+}
+
 TEST_F(ScriptOnPicture, ADisabledOrUnknownControlInADialogCancelsItAndIsAnError)
 {
     struct Case {

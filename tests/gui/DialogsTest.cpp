@@ -13,11 +13,13 @@
 #include "app/RasterView.h"
 #include "dialogs/BigViewDlg.h"
 #include "dialogs/SaveImageAsDlg.h"
+#include "dialogs/SaveVdcDlg.h"
 #include "dialogs/SaveVic2Dlg.h"
 #include "image/YuvImage.h"
 #include "output/SaveSettings.h"
 #include "support/TestSupport.h"
 #include "workspace/UserInterface.h"
+#include "workspace/VdcSaveRules.h"
 #include "workspace/Vic2SaveRules.h"
 
 namespace {
@@ -159,6 +161,63 @@ TEST(SaveVic2, OkHandsTheChoiceBackCancelLeavesIt)
     });
     EXPECT_FALSE(CSaveVic2Dlg::edit(choice, nullptr));
     EXPECT_EQ(choice.saveType, SaveVic2Bitmap);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save VDC
+
+TEST(SaveVdc, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
+{
+    guitest::app();
+    // A font on 8 x 8 cells: only Graphic 7/9, attributes, matrix and fonts can be written.
+    CSaveVdcDlg dialog(startVdcSave(SaveGraphic79, 0, true, 8, 8, 40, 25, true));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save VDC..."));
+    EXPECT_EQ(dialog.radio(1)->text(),
+              QStringLiteral("Graphic 7/9 Image (BASIC 7.80)\n($1000 matrix, $1800 attributes, $2000 fonts)"));
+    EXPECT_EQ(dialog.radio(5)->text(), QStringLiteral("Attributes only"));
+    EXPECT_EQ(dialog.radio(5)->objectName(), QStringLiteral("1161"));
+    EXPECT_EQ(dialog.includeHeader()->text(), QStringLiteral("Include Dirk Vroomen header"));
+    const bool enabled[] = {false, true, false, false, false, true, true, true};
+    for (int i = 0; i < kVdcSaveRadios; ++i) {
+        EXPECT_EQ(dialog.radio(i)->isEnabled(), enabled[i]) << i;
+        EXPECT_EQ(dialog.radio(i)->isChecked(), i == 1) << i;
+    }
+    EXPECT_FALSE(dialog.includeHeader()->isEnabled());
+    EXPECT_EQ(dialog.address()->text(), QStringLiteral("$1000"));
+
+    dialog.radio(5)->click();
+    EXPECT_TRUE(dialog.includeHeader()->isEnabled());
+    EXPECT_EQ(dialog.address()->text(), QStringLiteral("$8000"));
+    dialog.includeHeader()->click();
+    EXPECT_FALSE(dialog.choice().includeHeader);
+    dialog.address()->setText(QStringLiteral("-1"));
+    EXPECT_FALSE(dialog.okButton()->isEnabled());
+    dialog.includeAddress()->click();
+    EXPECT_FALSE(dialog.address()->isEnabled());
+    EXPECT_EQ(dialog.choice().loadAddress, -1);
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+}
+
+TEST(SaveVdc, OkHandsTheChoiceBackCancelLeavesIt)
+{
+    guitest::app();
+    VdcSaveChoice choice = startVdcSave(SaveGraphic8, 0, true, 8, 8, 40, 25, false);
+    auto ok = whenModal<CSaveVdcDlg>([](CSaveVdcDlg* d) {
+        d->radio(3)->click();
+        d->includeHeader()->click();
+        d->okButton()->click();
+    });
+    ASSERT_TRUE(CSaveVdcDlg::edit(choice, nullptr));
+    EXPECT_EQ(choice.saveType, SaveVdcDynamic);
+    EXPECT_EQ(choice.loadAddress, 0x0000);
+    EXPECT_FALSE(vdcHeaderOnOk(choice));
+
+    auto cancel = whenModal<CSaveVdcDlg>([](CSaveVdcDlg* d) {
+        d->radio(4)->click();
+        dialogButton(d, QDialogButtonBox::Cancel)->click();
+    });
+    EXPECT_FALSE(CSaveVdcDlg::edit(choice, nullptr));
+    EXPECT_EQ(choice.saveType, SaveVdcDynamic);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "image/ImportSettings.h"
 #include "image/Raster.h"
 #include "workspace/UserInterface.h"
+#include "workspace/VdcSaveRules.h"
 #include "workspace/Vic2SaveRules.h"
 
 struct FakeUi : UserInterface {
@@ -46,6 +47,8 @@ struct FakeUi : UserInterface {
     // says OK (true) or Cancel. Without one the dialog is cancelled.
     std::vector<Vic2SaveChoice> vic2Starts;
     std::deque<std::function<bool(Vic2SaveChoice&)>> vic2Edits;
+    std::vector<VdcSaveChoice> vdcStarts;   // "Save VDC...", the same way
+    std::deque<std::function<bool(VdcSaveChoice&)>> vdcEdits;
     int bigViews = 0;
     int abouts = 0;
 
@@ -115,6 +118,15 @@ struct FakeUi : UserInterface {
             return false;
         auto edit = std::move(vic2Edits.front());
         vic2Edits.pop_front();
+        return edit(choice);
+    }
+    bool editVdcSave(VdcSaveChoice& choice) override
+    {
+        vdcStarts.push_back(choice);
+        if (vdcEdits.empty())
+            return false;
+        auto edit = std::move(vdcEdits.front());
+        vdcEdits.pop_front();
         return edit(choice);
     }
     void showBigView(const CYuvImage&, float, float) override { ++bigViews; }

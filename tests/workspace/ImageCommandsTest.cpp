@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
+#include "output/VdcDecoder.h"
 #include "output/Vic2Decoder.h"
 #include "support/FakeUi.h"
 #include "support/TestSupport.h"
@@ -477,6 +479,103 @@ TEST_F(SaveVic2, ALayoutTheDialogDoesNotOfferIsNotWritten)
     EXPECT_EQ(r.status, CommandStatus::Cancelled);
     EXPECT_FALSE(std::filesystem::exists(dir.file("x.dd")));
     EXPECT_EQ(ws.document().saveSettings().saveType, SaveColourBmp);
+}
+
+// A work image of 4 x 3 hires cells, coloured for the VDC with 2 colours per cell.
+class SaveVdc : public SaveVic2 {
+protected:
+    void SetUp() override
+    {
+        ImageCommands::SetUp();
+        makeSource(32, 24, 8, 8);
+        ws.press(ctl::Copy);
+        ws.chooseItem(ctl::Chip, int(VideoChip::VDC));
+        ws.typeText(ctl::PerCell, "2");
+        ws.press(ctl::Color);
+        ASSERT_EQ(ws.document().workAnalysis().state, AnalysisColourLimited);
+        ui.messages.clear();
+    }
+    CommandResult saveVdc(const std::string& path, std::function<bool(VdcSaveChoice&)> edit)
+    {
+        ui.saveKinds = {SaveKindVdc};
+        ui.vdcEdits = {std::move(edit)};
+        ui.fileAnswers = {path};
+        return ws.press(ctl::SaveAs);
+    }
+    // Every work pixel at (left, top) of the decoded screen.
+    void expectPicture(const VdcScreen& screen, int left, int top) const
+    {
+        std::set<int> seen;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x) {
+                seen.insert(workColour(x, y));
+                ASSERT_EQ(screen.at(left + x, top + y), workColour(x, y)) << x << ',' << y;
+            }
+        EXPECT_GT(seen.size(), 2u);   // both bit values and more than one cell's colours
+    }
+};
+
+TEST_F(SaveVdc, Graphic8IsWrittenWithHeaderAndAddressAndRemembered)
+{
+    ASSERT_TRUE(saveVdc(dir.file("picture.g8"), [](VdcSaveChoice& c) {
+                    tickVdcHeader(c, true);
+                    return pickVdcRadio(c, 2);
+                }).done())
+        << ui.lastMessage();
+    ASSERT_EQ(ui.saveKindRequests.size(), 1u);
+    EXPECT_TRUE(ui.saveKindRequests[0].vdcAllowed);
+    EXPECT_FALSE(ui.saveKindRequests[0].vic2Allowed);
+    EXPECT_EQ(ws.document().saveSettings().saveType, SaveGraphic8);
+    EXPECT_EQ(ws.document().saveSettings().loadAddress, 0x4000);
+    EXPECT_EQ(ws.document().saveSettings().includeHeader, 1);
+
+    const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("picture.g8"));
+    ASSERT_EQ(bytes.size(), 2u + 16u + 16000u + 384u + 2000u);
+    EXPECT_EQ(bytes[0], 0x00);
+    EXPECT_EQ(bytes[1], 0x40);
+    const VdcGrid grid{4, 3, 8, 8};
+    const auto parts = splitVdc(bytes, SaveGraphic8, true, true, grid);
+    ASSERT_TRUE(parts);
+    ASSERT_TRUE(parts->header);
+    EXPECT_EQ(parts->header->content, vdc::HeaderBitmapAndAttributes);
+    EXPECT_EQ(parts->header->width, 640);
+    EXPECT_EQ(parts->header->height, 200);
+    EXPECT_EQ(parts->header->attributesOffset, 0x4010);
+    const auto screen = decodeVdc(*parts, vdcScreenOf(SaveGraphic8, grid));
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(screen->width, 640);
+    // 4 x 3 cells sit 38 cells from the left and 11 rows from the top.
+    expectPicture(*screen, 38 * 8, 11 * 8);
+
+    // The next save opens on Graphic 8 with its address and the header ticked.
+    saveVdc(dir.file("again.g8"), [](VdcSaveChoice&) { return false; });
+    ASSERT_EQ(ui.vdcStarts.size(), 2u);
+    EXPECT_EQ(ui.vdcStarts[1].selection, 2);
+    EXPECT_EQ(ui.vdcStarts[1].addressText, "$4000");
+    EXPECT_TRUE(ui.vdcStarts[1].includeHeader);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("again.g8")));
+}
+
+TEST_F(SaveVdc, DynamicWithoutAddressOrHeaderIsTheGridAlone)
+{
+    ASSERT_TRUE(saveVdc(dir.file("dynamic"), [](VdcSaveChoice& c) {
+                    tickVdcLoadAddress(c, false);
+                    tickVdcHeader(c, false);
+                    return pickVdcRadio(c, 3);
+                }).done())
+        << ui.lastMessage();
+    EXPECT_EQ(ws.document().saveSettings().loadAddress, -1);
+    EXPECT_EQ(ws.document().saveSettings().includeHeader, 0);
+    const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("dynamic"));
+    ASSERT_EQ(bytes.size(), 24u * 4u + 12u);   // a byte a cell row, then a byte a cell
+    const VdcGrid grid{4, 3, 8, 8};
+    const auto parts = splitVdc(bytes, SaveVdcDynamic, false, false, grid);
+    ASSERT_TRUE(parts);
+    EXPECT_FALSE(parts->header);
+    const auto screen = decodeVdc(*parts, vdcScreenOf(SaveVdcDynamic, grid));
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(screen->width, 32);
+    expectPicture(*screen, 0, 0);
 }
 
 } // namespace

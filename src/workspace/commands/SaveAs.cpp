@@ -2,7 +2,9 @@
 
 #include "output/FileKinds.h"
 #include "output/RasterWriter.h"
+#include "output/VdcWriter.h"
 #include "output/Vic2Writer.h"
+#include "workspace/VdcSaveRules.h"
 #include "workspace/Vic2SaveRules.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
@@ -13,14 +15,14 @@ namespace {
 static_assert(int(SaveChoice::Colour24) == SaveKind24Bit && int(SaveChoice::Grey8) == SaveKindGrey &&
               int(SaveChoice::Vic2) == SaveKindVic2 && int(SaveChoice::Vdc) == SaveKindVdc);
 
-// The VDC writer comes later; until then its kind stays disabled.
-constexpr bool kVdcWriterAvailable = false;
-
-// The VIC-II file of the work image, written whole or not at all.
-std::optional<FileError> writeVic2File(const Document& doc, const SaveSettings& settings)
+// The VIC-II or VDC file of the work image, written whole or not at all.
+std::optional<FileError> writeCbmFile(const Document& doc, const SaveSettings& settings)
 {
-    const Vic2Source source{doc.workImage(), doc.workAnalysis(), doc.clusterSet().fontImage, doc.currentChip()};
-    const std::optional<std::vector<uint8_t>> bytes = writeVic2(source, settings);
+    const CYuvImage& font = doc.clusterSet().fontImage;
+    const std::optional<std::vector<uint8_t>> bytes =
+        settings.saveType >= SaveGraphic6
+            ? writeVdc(VdcSource{doc.workImage(), doc.workAnalysis(), font, doc.currentChip()}, settings)
+            : writeVic2(Vic2Source{doc.workImage(), doc.workAnalysis(), font, doc.currentChip()}, settings);
     if (!bytes)
         return FileError{"Sorry, save type not supported."};
     FileWriter file;
@@ -47,7 +49,7 @@ CommandResult runSaveAs(Workspace& ws)
     const bool vic2Allowed = chip == VideoChip::VIC2 && coloured && workAnalysis.cellH == 8 &&
                              cpc <= 4 && workAnalysis.cols() <= 40 && workAnalysis.rows() <= 25 &&
                              workAnalysis.cellW == (cpc <= 2 ? 8 : 4);
-    const bool vdcAllowed = kVdcWriterAvailable && chip == VideoChip::VDC && coloured && cpc <= 2 &&
+    const bool vdcAllowed = chip == VideoChip::VDC && coloured && cpc <= 2 &&
                             workAnalysis.cellW <= 8 && workAnalysis.cellH <= 16 && workImage.width <= 720 &&
                             workImage.height <= 600;
     const int type = saveSettings.saveType;
@@ -82,6 +84,17 @@ CommandResult runSaveAs(Workspace& ws)
     } else if (!coloured) {
         return ws.stop(kind == SaveKindVic2 ? "Must assign chip Color or Build Font\r\nbefore saving VIC2 format."
                                             : "Must assign chip Color or Build Font\r\nbefore saving VDC format.");
+    } else if (kind == SaveKindVdc) {
+        const int cols = workAnalysis.cols(), rows = workAnalysis.rows();
+        VdcSaveChoice vdc = startVdcSave(saveSettings.saveType, saveSettings.loadAddress, saveSettings.includeHeader != 0,
+                                         workAnalysis.cellW, workAnalysis.cellH, cols, rows, hasFont);
+        if (!ws.ui().editVdcSave(vdc))
+            return CommandResult::cancelled();
+        if (!vdcSaveAllowed(vdc.saveType, workAnalysis.cellW, workAnalysis.cellH, cols, rows, hasFont))
+            return CommandResult::cancelled();
+        saveSettings.saveType = vdc.saveType;
+        saveSettings.loadAddress = vic2::hasLoadAddress(vdc.loadAddress) ? vdc.loadAddress : -1;
+        saveSettings.includeHeader = vdcHeaderOnOk(vdc) ? 1 : 0;
     } else {
         const bool cellsColoured = workAnalysis.state >= AnalysisColourLimited;
         Vic2SaveChoice vic2 = startVic2Save(saveSettings.saveType, saveSettings.loadAddress, workAnalysis.cellW,
@@ -111,10 +124,12 @@ CommandResult runSaveAs(Workspace& ws)
 
     const int saveType = saveSettings.saveType;
     const bool rasterType = saveType >= SaveGreyBmp && saveType <= SavePgm;
-    if (!rasterType && !(kind == SaveKindVic2 && saveType >= SaveDoodle && saveType <= SaveVic2ColourRam))
+    const bool vic2Type = saveType >= SaveDoodle && saveType <= SaveVic2ColourRam;
+    const bool vdcType = saveType >= SaveGraphic6 && saveType <= SaveVdcAttributes;
+    if (!rasterType && !(kind == SaveKindVic2 && vic2Type) && !(kind == SaveKindVdc && vdcType))
         return ws.stop("Sorry, save type not supported.");
     if (auto error = rasterType ? writeRaster(workImage, saveSettings.path, saveType)
-                                : writeVic2File(doc, saveSettings)) {
+                                : writeCbmFile(doc, saveSettings)) {
         ws.message(error->text, MessageIcon::Error);
         return CommandResult::failed(error->text);
     }
