@@ -4,12 +4,9 @@
 
 #include <QDialog>
 
+#include "dialogs/SaveDialogParts.h"
 #include "workspace/VdcSaveRules.h"
 
-class QButtonGroup;
-class QCheckBox;
-class QLineEdit;
-class QPushButton;
 class QRadioButton;
 
 class CSaveVdcDlg : public QDialog {
@@ -20,9 +17,9 @@ public:
     const VdcSaveChoice& choice() const { return choice_; }
     QRadioButton* radio(int index) const;
     QCheckBox* includeHeader() const { return header_; }
-    QCheckBox* includeAddress() const { return include_; }
-    QLineEdit* address() const { return address_; }
-    QPushButton* okButton() const { return ok_; }
+    QCheckBox* includeAddress() const { return parts_.includeAddress; }
+    QLineEdit* address() const { return parts_.address; }
+    QPushButton* okButton() const { return parts_.ok; }
 
     // Runs the dialog on a copy of choice and hands it back on OK.
     static bool edit(VdcSaveChoice& choice, QWidget* parent);
@@ -31,9 +28,6 @@ private:
     void show();
 
     VdcSaveChoice choice_;
-    QButtonGroup* group_;
+    SaveDialogParts parts_;
     QCheckBox* header_;
-    QCheckBox* include_;
-    QLineEdit* address_;
-    QPushButton* ok_;
 };

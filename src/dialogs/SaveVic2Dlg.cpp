@@ -1,84 +1,38 @@
 #include "dialogs/SaveVic2Dlg.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 CSaveVic2Dlg::CSaveVic2Dlg(const Vic2SaveChoice& choice, QWidget* parent) : QDialog(parent), choice_(choice)
 {
     setWindowTitle(QString::fromLatin1(kSaveVic2Caption));
     auto* layout = new QVBoxLayout(this);
-    group_ = new QButtonGroup(this);
-    group_->setExclusive(true);
-    for (int i = 0; i < kVic2SaveRadios; ++i) {
-        // The captions break their lines the Windows way; a radio shows them as two lines.
-        QString caption = QString::fromLatin1(vic2SaveRadios()[size_t(i)].caption);
-        caption.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        auto* button = new QRadioButton(caption, this);
-        button->setObjectName(QString::number(vic2SaveRadios()[size_t(i)].control));
-        group_->addButton(button, i);
-        layout->addWidget(button);
-    }
-    include_ = new QCheckBox(QStringLiteral("Include CBM load address"), this);
-    address_ = new QLineEdit(this);
-    address_->setAccessibleName(QStringLiteral("Address"));
-    auto* addressRow = new QHBoxLayout;
-    addressRow->addWidget(include_);
-    addressRow->addWidget(address_);
-    layout->addLayout(addressRow);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    ok_ = buttons->button(QDialogButtonBox::Ok);
-    ok_->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    parts_.addRadios(this, layout, vic2SaveRadios());
+    parts_.addAddressRow(this, layout);
+    parts_.addButtons(this, layout);
 
     show();
-    if (QAbstractButton* checked = group_->checkedButton())
+    if (QAbstractButton* checked = parts_.group->checkedButton())
         checked->setFocus();
 
-    connect(group_, &QButtonGroup::idClicked, this, [this](int id) {
+    connect(parts_.group, &QButtonGroup::idClicked, this, [this](int id) {
         pickVic2Radio(choice_, id);
         show();
     });
-    connect(include_, &QCheckBox::toggled, this, [this](bool on) {
+    connect(parts_.includeAddress, &QCheckBox::toggled, this, [this](bool on) {
         tickVic2LoadAddress(choice_, on);
         show();
     });
-    connect(address_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(parts_.address, &QLineEdit::textChanged, this, [this](const QString& text) {
         editVic2LoadAddress(choice_, text.toStdString());
-        ok_->setEnabled(choice_.okEnabled);
+        parts_.ok->setEnabled(choice_.okEnabled);
     });
 }
 
 // Shows the state the rules left.
-void CSaveVic2Dlg::show()
-{
-    const QSignalBlocker blockGroup(group_);
-    const QSignalBlocker blockInclude(include_);
-    const QSignalBlocker blockAddress(address_);
-    for (int i = 0; i < kVic2SaveRadios; ++i) {
-        group_->button(i)->setEnabled(choice_.enabled[size_t(i)]);
-        group_->button(i)->setChecked(i == choice_.selection);
-    }
-    include_->setChecked(choice_.includeAddress);
-    if (address_->text().toStdString() != choice_.addressText)
-        address_->setText(QString::fromStdString(choice_.addressText));
-    address_->setEnabled(choice_.addressEnabled);
-    ok_->setEnabled(choice_.okEnabled);
-}
+void CSaveVic2Dlg::show() { parts_.show(choice_); }
 
-QRadioButton* CSaveVic2Dlg::radio(int index) const { return qobject_cast<QRadioButton*>(group_->button(index)); }
+QRadioButton* CSaveVic2Dlg::radio(int index) const { return qobject_cast<QRadioButton*>(parts_.group->button(index)); }
 
 bool CSaveVic2Dlg::edit(Vic2SaveChoice& choice, QWidget* parent)
 {

@@ -4,12 +4,9 @@
 
 #include <QDialog>
 
+#include "dialogs/SaveDialogParts.h"
 #include "workspace/Vic2SaveRules.h"
 
-class QButtonGroup;
-class QCheckBox;
-class QLineEdit;
-class QPushButton;
 class QRadioButton;
 
 class CSaveVic2Dlg : public QDialog {
@@ -19,9 +16,9 @@ public:
 
     const Vic2SaveChoice& choice() const { return choice_; }
     QRadioButton* radio(int index) const;
-    QCheckBox* includeAddress() const { return include_; }
-    QLineEdit* address() const { return address_; }
-    QPushButton* okButton() const { return ok_; }
+    QCheckBox* includeAddress() const { return parts_.includeAddress; }
+    QLineEdit* address() const { return parts_.address; }
+    QPushButton* okButton() const { return parts_.ok; }
 
     // Runs the dialog on a copy of choice and hands it back on OK.
     static bool edit(Vic2SaveChoice& choice, QWidget* parent);
@@ -30,8 +27,5 @@ private:
     void show();
 
     Vic2SaveChoice choice_;
-    QButtonGroup* group_;
-    QCheckBox* include_;
-    QLineEdit* address_;
-    QPushButton* ok_;
+    SaveDialogParts parts_;
 };
