@@ -47,14 +47,12 @@ bool Workspace::workViewShown() const { return !window_.workView().empty() && !w
 void Workspace::AddListItem(int k)
 {
     const CClusterSet& set = doc_.clusterSet();
-    std::vector<ClusterListRow> rows = window_.clusterListRows();
-    if (int(rows.size()) > k) {
+    if (int(window_.clusterListRows().size()) > k) {
         RefreshListItem(k);
         return;
     }
     const int matches = k >= 0 && k < set.clusterCount ? set.clusters[k].memberCount : 0;
-    rows.insert(rows.begin() + std::clamp(k, 0, int(rows.size())), ClusterListRow{k, matches});
-    window_.setClusterListRows(std::move(rows));
+    window_.insertClusterListRow(k, ClusterListRow{k, matches});
     ui_.clusterListChanged();
 }
 
@@ -71,13 +69,8 @@ void Workspace::RefreshListItem(int k)
 
 void Workspace::deleteListRowsFrom(int count)
 {
-    std::vector<ClusterListRow> rows = window_.clusterListRows();
-    const auto end = std::remove_if(rows.begin(), rows.end(), [count](const ClusterListRow& r) { return r.cluster >= count; });
-    if (end == rows.end())
-        return;
-    rows.erase(end, rows.end());
-    window_.setClusterListRows(std::move(rows));
-    ui_.clusterListChanged();
+    if (window_.eraseClusterListRowsFrom(count))
+        ui_.clusterListChanged();
 }
 
 void Workspace::markCell(int cell)

@@ -1,5 +1,7 @@
 #include "workspace/WindowState.h"
 
+#include <algorithm>
+
 #include "workspace/Controls.h"
 
 WindowState::WindowState()
@@ -43,4 +45,15 @@ bool WindowState::deselectClusterListRows()
         row.selected = false;
     }
     return any;
+}
+
+void WindowState::insertClusterListRow(int position, const ClusterListRow& row)
+{
+    const int at = std::clamp(position, 0, int(clusterListRows_.size()));
+    clusterListRows_.insert(clusterListRows_.begin() + at, row);
+}
+
+bool WindowState::eraseClusterListRowsFrom(int count)
+{
+    return std::erase_if(clusterListRows_, [count](const ClusterListRow& r) { return r.cluster >= count; }) > 0;
 }

@@ -57,6 +57,10 @@ public:
 
     const std::vector<ClusterListRow>& clusterListRows() const { return clusterListRows_; }
     void setClusterListRows(std::vector<ClusterListRow> rows) { clusterListRows_ = std::move(rows); }
+    // A row put at position (clamped to the list); the rows of clusters count and above taken
+    // out, true when there were any.
+    void insertClusterListRow(int position, const ClusterListRow& row);
+    bool eraseClusterListRowsFrom(int count);
     // The row whose item data is cluster; nullptr when the list has none.
     ClusterListRow* clusterListRow(int cluster);
     // Every row deselected; false when none was selected.
