@@ -123,7 +123,9 @@ CommandResult Workspace::ResetWorkImage(bool reset, bool resize)
     return result;
 }
 
-int Workspace::RealignWorkAnalysis(int newCellW, int newCellH)
+int Workspace::RealignWorkAnalysis(int newCellW, int newCellH) { return realignWork(newCellW, newCellH).done() ? 0 : 2; }
+
+CommandResult Workspace::realignWork(int newCellW, int newCellH)
 {
     CYuvImage& workImage = doc_.workImage();
     CAnalysisData& workAnalysis = doc_.workAnalysis();
@@ -136,8 +138,7 @@ int Workspace::RealignWorkAnalysis(int newCellW, int newCellH)
     int h = workAnalysis.cellH;
     if (newCellW > 0 && newCellH > 0) {
         if (height % newCellH != 0 || width % newCellW != 0) {
-            message("Can't allign image with new cell size.");
-            return 2;
+            return stop("Can't allign image with new cell size.");
         }
         if (newCellW != w || newCellH != h)
             changed = true;
@@ -145,14 +146,12 @@ int Workspace::RealignWorkAnalysis(int newCellW, int newCellH)
         h = newCellH;
     } else if (changed) {
         if (sourceImage.width <= 0 || sourceImage.height <= 0) {
-            message("Can not align cell size with transformed image.");
-            return 2;
+            return stop("Can not align cell size with transformed image.");
         }
         w = sourceAnalysis.cellW * width / sourceImage.width;
         h = sourceAnalysis.cellH * height / sourceImage.height;
         if (workAnalysis.cols() * w != width || workAnalysis.rows() * h != height) {
-            message("Can not align cell size with transformed image.");
-            return 2;
+            return stop("Can not align cell size with transformed image.");
         }
     }
     // Measuring the cells anew clears their member marks; the clusters stay when the grid does.
@@ -161,9 +160,8 @@ int Workspace::RealignWorkAnalysis(int newCellW, int newCellH)
         marks = memberMarks(workAnalysis, workAnalysis.cellCount());
     if (w <= 0 || h <= 0 || workAnalysis.Reanalyse(workImage, w, h) != 0 || workAnalysis.cellW != w ||
         workAnalysis.cellH != h) {
-        message("Failed analysis of transformed image.");
         workAnalysis.state = AnalysisEmpty;
-        return 2;
+        return stop("Failed analysis of transformed image.");
     }
     workAnalysis.Finish(workImage);
     hideClusterWindow();
@@ -179,5 +177,5 @@ int Workspace::RealignWorkAnalysis(int newCellW, int newCellH)
         }
         doc_.clusterSet().ComputeCellEnergies(workAnalysis);
     }
-    return 0;
+    return CommandResult::ok();
 }

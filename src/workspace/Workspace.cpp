@@ -6,9 +6,6 @@
 Workspace::Workspace(UserInterface& userInterface, PictureDecoder* pictureDecoder)
     : ui_(userInterface), decoder_(pictureDecoder)
 {
-    // Room for the longest report (Color's statistics), so that keeping it costs no allocation
-    // that would depend on what was said before.
-    lastMessage_.reserve(1024);
 }
 
 Workspace::~Workspace() { close(); }
@@ -212,7 +209,6 @@ float Workspace::strength(int id) const { return float(controlInt(id) * 0.01); }
 
 void Workspace::message(const std::string& text, MessageIcon icon, const std::string& caption)
 {
-    lastMessage_ = text;
     ui_.showMessage(text, caption, icon);
 }
 

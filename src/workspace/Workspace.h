@@ -53,6 +53,8 @@ public:
     CommandResult copyWorkImage();   // Copy, also run by New and Exchange
     CommandResult ResetWorkImage(bool reset, bool resize);
     int RealignWorkAnalysis(int newCellW = 0, int newCellH = 0);
+    // The same, as a command's result: what it told the person when it could not realign.
+    CommandResult realignWork(int newCellW = 0, int newCellH = 0);
     void RenderSourceView();
     void RenderWorkView(const CYuvImage* image = nullptr);
     void SaveCleanView();
@@ -105,8 +107,6 @@ public:
                  const std::string& caption = kAppTitle);
     // Shows text as a warning and gives the result of a command that stopped for it.
     CommandResult stop(const std::string& text);
-    // The text of the last message shown.
-    const std::string& lastMessage() const { return lastMessage_; }
     Answer ask(const std::string& text, const std::string& caption, Buttons buttons,
                Answer defaultAnswer, MessageIcon icon = MessageIcon::Question);
     void quickInfo(const std::string& text) { setControlText(ctl::QuickInfo, text); }
@@ -140,6 +140,5 @@ private:
     PictureDecoder* decoder_;
     Document doc_;
     WindowState window_;
-    std::string lastMessage_;
     bool initialised_ = false;
 };

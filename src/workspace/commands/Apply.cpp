@@ -52,7 +52,7 @@ CommandResult runApply(Workspace& ws)
         return CommandResult::failed("Out of memory?");
     }
     ws.RenderWorkView();
-    if (ws.RealignWorkAnalysis() != 0)
-        return CommandResult::stopped(ws.lastMessage());
+    if (CommandResult realigned = ws.realignWork(); !realigned.done())
+        return realigned;
     return CommandResult::ok();
 }

@@ -18,7 +18,7 @@ CommandResult runDither(Workspace& ws)
     ws.RenderWorkView();
 
     // The re-analysis keeps every cell's cluster number and flags.
-    if (ws.RealignWorkAnalysis() != 0)
-        return CommandResult::stopped(ws.lastMessage());
+    if (CommandResult realigned = ws.realignWork(); !realigned.done())
+        return realigned;
     return CommandResult::ok();
 }

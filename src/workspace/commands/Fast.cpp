@@ -55,8 +55,8 @@ CommandResult runFast(Workspace& ws)
     }
     ws.RenderWorkView();
     // A realignment that fails has said why; image and analysis stay as it left them.
-    if (ws.RealignWorkAnalysis() != 0)
-        return CommandResult::stopped(ws.lastMessage());
+    if (CommandResult realigned = ws.realignWork(); !realigned.done())
+        return realigned;
     runFindExtreme(ws);
 
     CClusterSet& set = doc.clusterSet();
