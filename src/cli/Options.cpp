@@ -823,6 +823,8 @@ std::string helpText()
            "                          a convert option above without its dashes (crop, size,\n"
            "                          luma-scale, ..., grey on|off)\n"
            "  about                   show the About box\n"
+           "  palette                 print the chip's colours, \"[Palette] CHIP I Y U V\" a line\n"
+           "  settings                print the import settings, \"[Settings] NAME VALUE\" a line\n"
            "  click work X Y          release the left button at X, Y of the work picture as shown\n"
            "  select-cluster K on|off select or deselect the cluster list's row of cluster K\n"
            "  Messages print as \"[Caption] text\", Quick Info as \"[Quick Info] text\", questions\n"

@@ -1,6 +1,7 @@
 #include "cli/ScriptRunner.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -285,6 +286,18 @@ bool parseAbout(const Workspace&, const Words&, Command& c, std::string&)
     return true;
 }
 
+bool parsePalette(const Workspace&, const Words&, Command& c, std::string&)
+{
+    c.verb = Verb::Palette;
+    return true;
+}
+
+bool parseSettings(const Workspace&, const Words&, Command& c, std::string&)
+{
+    c.verb = Verb::Settings;
+    return true;
+}
+
 // "dialog CAPTION LINE": the line's own verb and count of words are checked here; its
 // controls when the dialog opens.
 bool parseDialog(const Words& words, Command& c, std::string& error)
@@ -340,6 +353,8 @@ constexpr VerbRule kVerbs[] = {
     {"saveas", 2, "saveas KIND PATH", parseSaveAs},
     {"advanced", 2, "advanced NAME VALUE", parseAdvanced},
     {"about", 0, "about", parseAbout},
+    {"palette", 0, "palette", parsePalette},
+    {"settings", 0, "settings", parseSettings},
     {"click", 3, "click work X Y", parseClick},
     {"select-cluster", 2, "select-cluster K on|off", parseSelectCluster},
 };
@@ -526,8 +541,50 @@ bool ScriptRunner::execute(const Command& c)
         return result.done();
     }
     case Verb::About: ws_.about(); return true;
+    case Verb::Palette: printPalette(); return true;
+    case Verb::Settings: printSettings(); return true;
     }
     return true;
+}
+
+void ScriptRunner::printPalette()
+{
+    const Document& doc = ws_.document();
+    const ChipPalette& chip = doc.currentChip();
+    for (int i = 0; i < chip.count; ++i)
+        out_ << "[Palette] " << chipName(doc.currentChipId()) << ' ' << i << ' ' << int(chip.colours[i].y) << ' '
+             << int(chip.colours[i].u) << ' ' << int(chip.colours[i].v) << '\n';
+}
+
+void ScriptRunner::printSettings()
+{
+    const ImportSettings& s = ws_.document().importSettings();
+    auto decimal = [this](const char* name, double value) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.17g", value);
+        out_ << "[Settings] " << name << ' ' << text << '\n';
+    };
+    auto whole = [this](const char* name, int value) { out_ << "[Settings] " << name << ' ' << value << '\n'; };
+    // In the record's field order.
+    decimal("outPixel", s.outPixel);
+    whole("cellWidth", s.cellWidth);
+    whole("cellHeight", s.cellHeight);
+    whole("cropLeft", s.cropLeft);
+    whole("cropRight", s.cropRight);
+    whole("cropTop", s.cropTop);
+    whole("cropBottom", s.cropBottom);
+    whole("outCols", s.outCols);
+    whole("outRows", s.outRows);
+    decimal("lumaScale", s.lumaScale);
+    decimal("lumaBias", s.lumaBias);
+    decimal("chromaScale", s.chromaScale);
+    decimal("chromaBias", s.chromaBias);
+    decimal("hueBias", s.hueBias);
+    whole("forceGrey", s.forceGrey);
+    whole("chromaClipMin", s.chromaClipMin);
+    whole("chromaClipLumaMin", s.chromaClipLumaMin);
+    whole("lumaMin", s.lumaMin);
+    whole("lumaMax", s.lumaMax);
 }
 
 int ScriptRunner::run()

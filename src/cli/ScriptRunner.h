@@ -27,7 +27,7 @@ public:
 
     // A command of the script as load reads it (the verb table fills it in).
     enum class Verb {
-        Set, Choose, Tick, Press, Answer, Print, PrintClusterWindow, ExportView, Dump, SaveAs, Advanced, About,
+        Set, Choose, Tick, Press, Answer, Print, PrintClusterWindow, ExportView, Dump, SaveAs, Advanced, About, Palette, Settings,
         Click, SelectCluster, Dialog,
     };
     enum class Image { Source, Work, Font };
@@ -50,6 +50,8 @@ private:
     bool parse(const std::vector<std::string>& words, Command& command, std::string& error) const;
     bool execute(const Command& command);   // false when it failed
     void printControl(int id);
+    void printPalette();    // the current chip's colours: [Palette] CHIP I Y U V
+    void printSettings();   // the import settings in field order: [Settings] NAME VALUE
     void complain(const Command& command, const std::string& text);
 
     Workspace& ws_;

@@ -4,6 +4,7 @@
 
 #include "cli/ConsoleUi.h"
 #include "cli/ScriptRunner.h"
+#include "palette/ChipPalette.h"
 #include "support/TestSupport.h"
 #include "workspace/Workspace.h"
 
@@ -453,6 +454,28 @@ TEST(ScriptCommands, PressingACommandThatIsNotBuiltSaysSo)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("[Pictavorn] Edit... is not available\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\n2\n"), std::string::npos) << r.out;
+}
+
+} // namespace
+
+namespace {
+
+// The current chip's colours and the import settings, as records a script can read.
+TEST(ScriptPrints, PaletteAndSettingsRecords)
+{
+    const ScriptResult r = runText("choose Chip VIC-II\npalette\nadvanced luma-scale 1.25\nsettings\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    int count = 0;
+    const ChipColor* vic2 = ChipPalettes::factoryColours(VideoChip::VIC2, count);
+    ASSERT_EQ(count, 16);
+    const std::string first = "[Palette] VIC-II 0 " + std::to_string(int(vic2[0].y)) + ' ' + std::to_string(int(vic2[0].u)) +
+                              ' ' + std::to_string(int(vic2[0].v)) + "\n";
+    EXPECT_NE(r.out.find(first), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[Palette] VIC-II 15 "), std::string::npos);
+    EXPECT_EQ(r.out.find("[Palette] VIC-II 16 "), std::string::npos);
+    EXPECT_NE(r.out.find("[Settings] outPixel 1\n[Settings] cellWidth 8\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[Settings] lumaScale 1.25\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[Settings] lumaMax 255\n"), std::string::npos) << r.out;
 }
 
 } // namespace
