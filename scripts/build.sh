@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one configuration: build.sh [release|asan]
+# PICTAVORN_JOBS limits the parallel compile jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-release}
@@ -9,4 +10,4 @@ case "$kind" in
     *) echo "usage: build.sh [release|asan]" >&2; exit 2 ;;
 esac
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "${PICTAVORN_JOBS:-$(nproc)}"
