@@ -54,7 +54,16 @@ CAdvancedDlg::CAdvancedDlg(const ImportSettings& settings, Beep beep, QWidget* p
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-CAdvancedDlg::~CAdvancedDlg() = default;
+// The panels go while their rules still exist: hiding a window takes the focus from its box,
+// and a box that loses the focus tells its panel.
+CAdvancedDlg::~CAdvancedDlg()
+{
+    hide();
+    delete filter_;
+    filter_ = nullptr;
+    delete crop_;
+    crop_ = nullptr;
+}
 
 QWidget* CAdvancedDlg::control(int id) const
 {
