@@ -83,6 +83,21 @@ size_t optionLine(const std::string& help, const ConvertOption& o)
     return at;
 }
 
+// An option's text in a help, from its line to the next option's, the lines joined by one blank.
+std::string optionText(const std::string& help, size_t at)
+{
+    const size_t end = help.find("\n  --", at + 1);
+    std::string joined;
+    for (const char c : help.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1))
+        if (c != ' ' && c != '\n')
+            joined += c;
+        else if (!joined.empty() && joined.back() != ' ')
+            joined += ' ';
+    while (!joined.empty() && joined.back() == ' ')
+        joined.pop_back();
+    return joined;
+}
+
 TEST_F(Program, HelpDocumentsEveryOptionWithItsDefault)
 {
     const Result r = run({"--help"});
@@ -93,7 +108,9 @@ TEST_F(Program, HelpDocumentsEveryOptionWithItsDefault)
         const size_t at = optionLine(r.out, o);
         ASSERT_NE(at, std::string::npos) << o.name;
         if (!o.defaultText.empty()) {
-            EXPECT_NE(r.out.find("[" + o.defaultText + "]\n", at), std::string::npos) << o.name;
+            const std::string text = optionText(r.out, at), shown = "[" + o.defaultText + "]";
+            EXPECT_TRUE(text.size() >= shown.size() && text.compare(text.size() - shown.size(), shown.size(), shown) == 0)
+                << o.name << ": " << text;
         }
     }
     for (const char* verb : {"set CONTROL", "choose CONTROL", "tick CONTROL", "press CONTROL", "answer yes",

@@ -161,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BitmapCase{"DoodleOneColour", SaveDoodle, 7, 5, 8, 1, Lists::PerCell, 0},
                     BitmapCase{"KoalaFull", SaveKoala, 40, 25, 4, 4, Lists::SharedBackground, 6},
                     BitmapCase{"KoalaCentredOnBlack", SaveKoala, 20, 10, 4, 4, Lists::SharedBackground, 0},
+                    BitmapCase{"KoalaCentredOnItsBackground", SaveKoala, 20, 10, 4, 4, Lists::SharedBackground, 6},
                     BitmapCase{"KoalaThreeColours", SaveKoala, 40, 25, 4, 3, Lists::PerCell, 0},
                     BitmapCase{"KoalaNarrow", SaveKoala, 13, 25, 4, 4, Lists::SharedBackground, 9},
                     BitmapCase{"Graphic3RowBackgrounds", SaveGraphic3, 40, 25, 4, 4, Lists::BackgroundPerRow, 0},
@@ -265,12 +266,14 @@ TEST(Vic2Placement, CentresTheGridOnTheScreen)
     }
 }
 
-TEST(Vic2Bytes, CentredKoalaHasABlackBackgroundAndAnEmptyBorder)
+TEST(Vic2Bytes, CentredKoalaKeepsItsSharedBackgroundAndAnEmptyBorder)
 {
     const auto p = makePicture(20, 10, 4, 4, Lists::SharedBackground, 6);
     const Bytes b = *p->write(SaveKoala);
     ASSERT_EQ(b.size(), 10001u);
-    EXPECT_EQ(b[10000], 0);   // the picture does not reach row 0
+    EXPECT_EQ(b[10000], 6);   // every cell needs it, though the picture does not reach row 0
+    // Cells that do not share their first colour leave the rows above the picture black.
+    EXPECT_EQ(makePicture(20, 10, 4, 4, Lists::PerCell, 6)->write(SaveKoala)->back(), 0);
     const int firstInside = 8 * 40 + 10;
     EXPECT_EQ(b[8000 + firstInside - 1], 0);
     const uint8_t* list = p->analysis.cell(0).colours;
