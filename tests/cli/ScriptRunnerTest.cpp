@@ -361,6 +361,23 @@ TEST_F(ScriptOnPicture, TheSaveVdcDialogRunsItsQueuedLines)
     EXPECT_EQ(bytes[1], 0xC0);
 }
 
+// A file that cannot show every cell as it is says so in Quick Info; the save is done.
+TEST_F(ScriptOnPicture, ASaveThatShowsOtherColoursSaysSoInQuickInfo)
+{
+    const std::string path = dir.file("picture.g6");
+    ASSERT_EQ(run("press Copy\nchoose Chip VDC\nset /Cell 2\npress Color\n"
+                  "dialog \"Save VDC...\" press \"Graphic 6 Image (BASIC 7.80)\"\n"
+                  "saveas \"VDC Image\" \"" + path + "\"\n"),
+              0)
+        << err.str();
+    const std::string o = out.str();
+    const size_t at = o.find("[Quick Info] Saved " + path + ": ");
+    ASSERT_NE(at, std::string::npos) << o;
+    const size_t end = o.find('\n', at);
+    EXPECT_EQ(o.substr(end - 59, 59), " of 12 cells will show other colours (no shared background)") << o;
+    EXPECT_EQ(testsupport::readFile(path).size(), 2u + 16u + 16000u + 1u);
+}
+
 TEST_F(ScriptOnPicture, ADisabledOrUnknownControlInADialogCancelsItAndIsAnError)
 {
     struct Case {
