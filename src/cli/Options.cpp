@@ -331,14 +331,18 @@ bool applyLoadAddress(ConvertOptions& o, const std::string& value, std::string& 
 // The options given on the command line, by name, with their values as typed.
 using GivenOptions = std::map<std::string, std::string>;
 
+const ConvertOption* findConvertOption(const std::string& name);
+
 // ", not --cell 8x8": those of the options a refusal is about that were given, so that the
 // message names both the format and what it cannot honour.
 std::string notGiven(const GivenOptions& given, std::initializer_list<const char*> names)
 {
     std::string text;
     for (const char* name : names)
-        if (const auto found = given.find(name); found != given.end())
-            text += (text.empty() ? ", not --" : " --") + found->first + " " + found->second;
+        if (const auto found = given.find(name); found != given.end()) {
+            const bool flag = findConvertOption(name)->argument.empty();
+            text += (text.empty() ? ", not --" : " --") + found->first + (flag ? "" : " " + found->second);
+        }
     return text;
 }
 
@@ -362,7 +366,7 @@ bool checkVic2Layout(const ConvertOptions& o, const GivenOptions& given, std::st
     if (o.chip != chipPosition("VIC-II"))
         error = format + "--chip VIC-II" + notGiven(given, {"chip"});
     else if (!fits)
-        error = format + cells + notGiven(given, {"cell", "colours"});
+        error = format + cells + notGiven(given, {"cell", "colours", "dither"});
     else if (o.import.outCols < 1 || o.import.outCols > 40 || o.import.outRows < 1 || o.import.outRows > 25)
         error = format + "--size of at most 40x25 cells" + notGiven(given, {"size"});
     else if (o.clusters == 0 && (type == SaveGraphic24 || type == SaveVic2Font ||
@@ -553,9 +557,11 @@ void applyFormatDefaults(ConvertOptions& o, const GivenOptions& given)
 {
     const bool multicolourAsked = (given.count("cell") && o.cellWidth == 4) || (given.count("colours") && o.colours >= 3);
     const FormatFamily family = formatFamily(int(o.format), multicolourAsked);
+    // Color is not run for a font kept, nor beside Dither, which excludes it.
+    const bool noColor = keepsFont(o) || given.count("dither");
     for (const FormatDefault& d : kFormatDefaults)
         if (!given.count(d.option) && d.applies(int(o.format), family) &&
-            !(keepsFont(o) && std::string(d.option) == "colours")) {
+            !(noColor && std::string(d.option) == "colours")) {
             std::string unused;   // the table's values are valid
             findConvertOption(d.option)->apply(o, d.value, unused);
         }
@@ -931,7 +937,9 @@ std::string helpText()
            "                          \"8-Bit Gray scale (BMP / PGM)\", \"VIC-II Image\" or \"VDC Image\"\n"
            "  dialog CAPTION LINE     queue LINE (set, type, press, tick, print or controls, naming a\n"
            "                          control by its label or id) for the next dialog with CAPTION,\n"
-           "                          \"Save VIC-II...\"; when its lines are used up it closes with OK\n"
+           "                          \"Save VIC-II...\"; when its lines are used up it closes with OK;\n"
+           "                          controls prints \"[Control] ID EHV TEXT\" a control: E enabled,\n"
+           "                          H the button Enter presses, V visible\n"
            "  advanced NAME VALUE     change a setting of \"Advanced...\" for the next import: NAME is\n"
            "                          a convert option above without its dashes (crop, size,\n"
            "                          luma-scale, ..., grey on|off)\n"

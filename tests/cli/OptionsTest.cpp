@@ -231,6 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"a.jpg", "b.koa", "--cell", "8x8"}, "--format koala needs --cell 4x8 with --colours 3 or 4, not --cell 8x8"},
         BadCase{{"a.jpg", "b.koa", "--chip", "vdc"}, "--format koala needs --chip VIC-II, not --chip vdc"},
         BadCase{{"a.jpg", "b.dd", "--colours", "4"}, "--format doodle needs --cell 8x8 with --colours 2, not --colours 4"},
+        BadCase{{"a.jpg", "b.koa", "--dither"}, "--format koala needs --cell 4x8 with --colours 3 or 4, not --dither"},
         BadCase{{"a.jpg", "b.dd", "--size", "41x25"}, "--format doodle needs --size of at most 40x25 cells, not --size 41x25"},
         BadCase{{"a.jpg", "b", "--format", "vdc-graphic6", "--cell", "8x16"}, "--format vdc-graphic6 needs --cell 8x8, not --cell 8x16"},
         BadCase{{"a.jpg", "b", "--format", "vdc-bitmap", "--colours", "4"}, "--format vdc-bitmap needs --colours 2, not --colours 4"},
