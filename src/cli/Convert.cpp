@@ -161,7 +161,7 @@ int Road::run()
         if (!step(o_.fast ? ctl::Fast : ctl::Make, o_.fast ? "Fast failed" : "Make failed"))
             return 1;
     }
-    if (o_.colours && !step(ctl::Color, "Color failed"))
+    if (o_.colours && !keepsFont(o_) && !step(ctl::Color, "Color failed"))
         return 1;
     if (o_.dither && !step(ctl::Dither, "Dither failed"))
         return 1;
@@ -204,6 +204,9 @@ int Road::run()
     ui_.queueFile(o_.output);
     if (!step(ctl::SaveAs, o_.output + " was not written", o_.output))
         return 1;
+    // A file written that cannot show the work image as it is says so, and the road goes on.
+    if (!last_.message.empty())
+        err_ << "pictavorn: convert: warning: " << ConsoleUi::consoleText(last_.message) << '\n';
 
     const CYuvImage& work = ws_.document().workImage();
     if (!o_.dumpFontPath.empty())

@@ -79,6 +79,11 @@ struct ConvertOption {
 };
 const std::vector<ConvertOption>& convertOptions();
 
+// Whether the format is written from the character set of --clusters (Graphic 2/4, the font
+// and matrix layouts, VIC-II colour RAM): Color would clear that set, so it does not run and
+// --colours only sets "/Cell".
+bool keepsFont(const ConvertOptions& options);
+
 // Parses the words after "convert"; false with error set when they cannot run (exit 2).
 bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions& options, std::string& error);
 

@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "cli/Convert.h"
 #include "cli/Options.h"
 #include "image/YuvImage.h"
+#include "output/FileKinds.h"
 #include "output/VdcDecoder.h"
 #include "output/Vic2Decoder.h"
 #include "palette/ChipPalette.h"
@@ -61,6 +63,40 @@ void expectScreenShows(const Vic2Screen& screen, VideoChip chip, const Planes& p
             ASSERT_EQ(decoded.uPlane[d], int8_t(p.u[i])) << x << ',' << y;
             ASSERT_EQ(decoded.vPlane[d], int8_t(p.v[i])) << x << ',' << y;
         }
+}
+
+// How many cells of cellW x cellH of the work image's planes the decoded screen shows in other
+// colours, the picture placed left cells from the screen's left and top cells from its top.
+int cellsShownOtherwise(const Vic2Screen& screen, VideoChip chip, const Planes& p, int cellW, int cellH, int left,
+                        int top)
+{
+    ChipPalettes palettes;
+    EXPECT_TRUE(palettes.load(chip));
+    CYuvImage decoded;
+    EXPECT_TRUE(vic2ScreenToImage(screen, palettes[chip], decoded));
+    if (decoded.width < (left * cellW) + p.width || decoded.height < (top * cellH) + p.height)
+        return -1;
+    int other = 0;
+    for (int r = 0; r < p.height / cellH; ++r)
+        for (int c = 0; c < p.width / cellW; ++c) {
+            bool same = true;
+            for (int y = r * cellH; y < (r + 1) * cellH; ++y)
+                for (int x = c * cellW; x < (c + 1) * cellW; ++x) {
+                    const size_t i = size_t(y) * size_t(p.width) + size_t(x);
+                    const int d = decoded.index(left * cellW + x, top * cellH + y);
+                    same = same && decoded.yPlane[d] == p.y[i] && decoded.uPlane[d] == int8_t(p.u[i]) &&
+                           decoded.vPlane[d] == int8_t(p.v[i]);
+                }
+            other += same ? 0 : 1;
+        }
+    return other;
+}
+
+// The warning convert gives for a file that shows other colours in some cells.
+std::string otherCellsWarning(const std::string& path, int other, int cells)
+{
+    return "pictavorn: convert: warning: Saved " + path + ": " + std::to_string(other) + " of " +
+           std::to_string(cells) + " cells will show other colours (no shared background)\n";
 }
 
 class Convert : public testing::Test {
@@ -182,8 +218,8 @@ TEST_F(Convert, AKoalaFileShowsTheWorkImage)
     ASSERT_EQ(p.height, 200);
     const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("o.koa"));
     ASSERT_EQ(bytes.size(), 2u + 10001u);
-    EXPECT_EQ(bytes[0], 0x00);   // Koala's own load address, $2000
-    EXPECT_EQ(bytes[1], 0x20);
+    EXPECT_EQ(bytes[0], 0x00);   // the address Koala files conventionally load at, $6000
+    EXPECT_EQ(bytes[1], 0x60);
     const auto parts = splitVic2(bytes, SaveKoala, true);
     ASSERT_TRUE(parts);
     const auto screen = decodeVic2(*parts, true);
@@ -210,6 +246,126 @@ TEST_F(Convert, AGraphic8FileShowsTheWorkImage)
     ASSERT_TRUE(screen);
     ASSERT_EQ(screen->width, 640);
     expectScreenShows(*screen, VideoChip::VDC, p, 160);   // 20 cells from the left
+}
+
+// One word is enough: the format brings its chip, cells, size, colours and address, and the file
+// shows the work image as it is (Koala through its shared background).
+TEST_F(Convert, OneWordKoalaAndDoodleShowTheWorkImage)
+{
+    struct Case {
+        const char* name;
+        int saveType;
+        bool multicolour;
+        size_t size;
+        uint8_t addressHigh;
+        int width;
+    };
+    for (const Case& c : {Case{"o.koa", SaveKoala, true, 2 + 10001, 0x60, 160},
+                          Case{"o.dd", SaveDoodle, false, 2 + 9024, 0x5C, 320}}) {
+        outputName = c.name;
+        err.str("");
+        const Planes p = convert({}, 0, "hubble.jpg");
+        ASSERT_EQ(p.width, c.width) << c.name;
+        ASSERT_EQ(p.height, 200) << c.name;
+        const std::vector<uint8_t> bytes = testsupport::readFile(dir.file(c.name));
+        ASSERT_EQ(bytes.size(), c.size) << c.name;
+        EXPECT_EQ(bytes[0], 0x00) << c.name;
+        EXPECT_EQ(bytes[1], c.addressHigh) << c.name;
+        const auto parts = splitVic2(bytes, c.saveType, true);
+        ASSERT_TRUE(parts) << c.name;
+        const auto screen = decodeVic2(*parts, c.multicolour);
+        ASSERT_TRUE(screen) << c.name;
+        expectScreenShows(*screen, VideoChip::VIC2, p, 0);
+        EXPECT_EQ(err.str(), "") << c.name;   // nothing to warn of
+    }
+}
+
+// Without a shared background the cells' own first colours are lost: the file is written, and
+// a warning says how many cells show other colours.
+TEST_F(Convert, AKoalaWithoutASharedBackgroundWarnsOfTheCellsShownOtherwise)
+{
+    outputName = "o.koa";
+    const Planes p = convert({"--background", "none"}, 0, "hubble.jpg");
+    const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("o.koa"));
+    const auto parts = splitVic2(bytes, SaveKoala, true);
+    ASSERT_TRUE(parts);
+    const auto screen = decodeVic2(*parts, true);
+    ASSERT_TRUE(screen);
+    const int other = cellsShownOtherwise(*screen, VideoChip::VIC2, p, 4, 8, 0, 0);
+    ASSERT_GT(other, 0);
+    EXPECT_EQ(err.str(), otherCellsWarning(dir.file("o.koa"), other, 1000));
+}
+
+// Graphic 6 has one pair of colours for the screen, Graphic 7/9 one background: the cells with
+// colours of their own are counted, cell by cell against the work image.
+TEST_F(Convert, OneWordVdcScreensCountTheCellsTheyShowOtherwise)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        int saveType;
+        int cols, rows;
+    };
+    for (const Case& c : {Case{"graphic6", {"--format", "vdc-graphic6"}, SaveGraphic6, 80, 25},
+                          Case{"graphic79", {"--format", "vdc-graphic79", "--size", "40x25", "--clusters", "32"},
+                               SaveGraphic79, 40, 25}}) {
+        outputName = "o.bin";
+        err.str("");
+        const Planes p = convert(c.options);
+        ASSERT_EQ(p.width, c.cols * 8) << c.name;
+        const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("o.bin"));
+        const VdcGrid grid{c.cols, c.rows, 8, 8};
+        const auto parts = splitVdc(bytes, c.saveType, true, vdc::hasHeader(c.saveType), grid);
+        ASSERT_TRUE(parts) << c.name;
+        const auto screen = decodeVdc(*parts, vdcScreenOf(c.saveType, grid));
+        ASSERT_TRUE(screen) << c.name;
+        const int other = cellsShownOtherwise(*screen, VideoChip::VDC, p, 8, 8, 40 - c.cols / 2, 0);
+        ASSERT_GT(other, 0) << c.name;   // a photograph has more than one pair of colours
+        EXPECT_EQ(err.str(), otherCellsWarning(dir.file("o.bin"), other, c.cols * c.rows)) << c.name;
+    }
+}
+
+// Matrix only and Fonts only, written by runs of the same road, are the sections of Graphic 7/9:
+// the matrix of its picture cells and its glyphs.
+TEST_F(Convert, VdcMatrixAndFontsAloneAreTheSectionsOfGraphic79)
+{
+    std::map<int, std::vector<uint8_t>> files;
+    Planes p;
+    for (const char* format : {"vdc-graphic79", "vdc-matrix", "vdc-fonts"}) {
+        outputName = std::string(format) + ".bin";
+        const Planes work =
+            convert({"--format", format, "--size", "40x25", "--clusters", "32", "--load-address", "none"});
+        if (!p.y.empty()) {
+            ASSERT_EQ(work.y, p.y) << format << ": the road gave another picture";
+        }
+        p = work;
+        files[fileKindByFormatName(format)->saveType] = testsupport::readFile(dir.file(outputName));
+    }
+    const VdcGrid grid{40, 25, 8, 8};
+    const auto whole = splitVdc(files[SaveGraphic79], SaveGraphic79, false, false, grid);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(files[SaveVdcMatrix].size(), 1000u);
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 40; ++c)
+            ASSERT_EQ(files[SaveVdcMatrix][size_t(r * 40 + c)], whole->matrix[r * 80 + 20 + c]) << c << ',' << r;
+    const std::vector<uint8_t>& fonts = files[SaveVdcFonts];
+    ASSERT_EQ(fonts.size(), whole->glyphs * 16);
+    EXPECT_TRUE(std::equal(fonts.begin(), fonts.end(), whole->fonts));
+    // Both parts together with the picture's attributes show what Graphic 7/9 shows.
+    std::vector<uint8_t> attributes(1000);
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 40; ++c)
+            attributes[size_t(r * 40 + c)] = whole->attributes[r * 80 + 20 + c];
+    VdcParts parts = *splitVdc(fonts, SaveVdcFonts, false, false, grid);
+    parts.matrix = files[SaveVdcMatrix].data();
+    parts.attributes = attributes.data();
+    parts.background = whole->matrixTail[0];
+    const auto alone = decodeVdc(parts, grid);
+    const auto screen = decodeVdc(*whole, vdcScreenOf(SaveGraphic79, grid));
+    ASSERT_TRUE(alone && screen);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            ASSERT_EQ(alone->at(x, y), screen->at(20 * 8 + x, y)) << x << ',' << y;
 }
 
 TEST_F(Convert, TheVdcHeaderIsTheOneAskedFor)

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -83,6 +84,21 @@ size_t optionLine(const std::string& help, const ConvertOption& o)
     return at;
 }
 
+// An option's text in a help, from its line to the next option's, the lines joined by one blank.
+std::string optionText(const std::string& help, size_t at)
+{
+    const size_t end = help.find("\n  --", at + 1);
+    std::string joined;
+    for (const char c : help.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1))
+        if (c != ' ' && c != '\n')
+            joined += c;
+        else if (!joined.empty() && joined.back() != ' ')
+            joined += ' ';
+    while (!joined.empty() && joined.back() == ' ')
+        joined.pop_back();
+    return joined;
+}
+
 TEST_F(Program, HelpDocumentsEveryOptionWithItsDefault)
 {
     const Result r = run({"--help"});
@@ -93,7 +109,9 @@ TEST_F(Program, HelpDocumentsEveryOptionWithItsDefault)
         const size_t at = optionLine(r.out, o);
         ASSERT_NE(at, std::string::npos) << o.name;
         if (!o.defaultText.empty()) {
-            EXPECT_NE(r.out.find("[" + o.defaultText + "]\n", at), std::string::npos) << o.name;
+            const std::string text = optionText(r.out, at), shown = "[" + o.defaultText + "]";
+            EXPECT_TRUE(text.size() >= shown.size() && text.compare(text.size() - shown.size(), shown.size(), shown) == 0)
+                << o.name << ": " << text;
         }
     }
     for (const char* verb : {"set CONTROL", "choose CONTROL", "tick CONTROL", "press CONTROL", "answer yes",
@@ -269,6 +287,41 @@ TEST_F(Program, AKoalaFileOpensAsThePictureItWasWrittenFrom)
     const std::vector<uint8_t> work = testsupport::readFile(dir.file("w.yuv"));
     ASSERT_FALSE(work.empty());
     EXPECT_TRUE(work == testsupport::readFile(dir.file("o.yuv")));
+}
+
+// One word is enough for the bitmap layouts, and each file opens again as the work image it was
+// written from.
+TEST_F(Program, OneWordCommodoreFilesOpenAsTheirWorkImage)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        const char* cell;   // of the picture opened again
+    };
+    for (const Case& c : {Case{"h.koa", {}, "4x8"}, Case{"h.dd", {}, "8x8"},
+                          Case{"h.g3", {"--format", "graphic3"}, "4x8"}}) {
+        std::vector<std::string> args = {"convert", sample("hubble.jpg"), dir.file(c.name), "--dump", dir.file("w.yuv")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Result written = run(args);
+        ASSERT_EQ(written.status, 0) << c.name << ": " << written.err;
+        EXPECT_EQ(written.err, "") << c.name;   // the shared background leaves nothing to warn of
+        const Result opened =
+            run({"convert", dir.file(c.name), dir.file("h.ppm"), "--cell", c.cell, "--dump", dir.file("o.yuv")});
+        ASSERT_EQ(opened.status, 0) << c.name << ": " << opened.err;
+        const std::vector<uint8_t> work = testsupport::readFile(dir.file("w.yuv"));
+        ASSERT_FALSE(work.empty());
+        EXPECT_TRUE(work == testsupport::readFile(dir.file("o.yuv"))) << c.name;
+    }
+}
+
+// An option the format cannot honour stops convert before it starts, naming both.
+TEST_F(Program, AnOptionTheFormatCannotHonourIsExitTwo)
+{
+    const Result r = run({"convert", sample("hubble.jpg"), dir.file("h.koa"), "--cell", "8x8"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--format koala needs --cell 4x8 with --colours 3 or 4, not --cell 8x8"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("h.koa")));
 }
 
 // A file of a Koala file's size whose colours cannot be one is refused, naming the file.

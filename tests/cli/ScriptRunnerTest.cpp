@@ -314,9 +314,12 @@ TEST_F(ScriptOnPicture, TheSaveVic2DialogRunsItsQueuedLines)
     EXPECT_NE(o.find("[Save VIC-II...] Koala Image: off (disabled)\n"), std::string::npos) << o;
     EXPECT_NE(o.find("[Save VIC-II...] 1156:  $c000\n"), std::string::npos) << o;
     EXPECT_NE(o.find("[Save VIC-II...] [Caption] Save VIC-II...\n"), std::string::npos) << o;
-    EXPECT_NE(o.find("[Save VIC-II...] [Control] 1 101 OK\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("[Save VIC-II...] [Control] 1 111 OK\n"), std::string::npos) << o;
     EXPECT_NE(o.find("[Save VIC-II...] [Control] 1147 101 on\n"), std::string::npos) << o;
     EXPECT_NE(o.find("[Save VIC-II...] [Control] 1148 001 off\n"), std::string::npos) << o;
+    // Only OK, the button Enter presses, is highlighted; a checked radio or box is not.
+    EXPECT_NE(o.find("[Save VIC-II...] [Control] 2 101 Cancel\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("[Save VIC-II...] [Control] 1156 101  $c000\n"), std::string::npos) << o;
     EXPECT_NE(o.find("[Save VIC-II...] [Control] 1155 101 on\n"), std::string::npos) << o;
     const std::vector<uint8_t> bytes = testsupport::readFile(path);
     ASSERT_EQ(bytes.size(), 2u + 9024u);
@@ -333,6 +336,8 @@ TEST_F(ScriptOnPicture, TheSaveVdcDialogRunsItsQueuedLines)
                   "dialog \"Save VDC...\" print \"Include Dirk Vroomen header\"\n"
                   "dialog \"Save VDC...\" tick \"Include Dirk Vroomen header\" off\n"
                   "dialog \"Save VDC...\" print \"Include Dirk Vroomen header\"\n"
+                  "dialog \"Save VDC...\" set Address 70000\n"
+                  "dialog \"Save VDC...\" controls\n"
                   "dialog \"Save VDC...\" set Address $c000\n"
                   "dialog \"Save VDC...\" controls\n"
                   "saveas \"VDC Image\" \"" + path + "\"\n"),
@@ -347,10 +352,30 @@ TEST_F(ScriptOnPicture, TheSaveVdcDialogRunsItsQueuedLines)
     EXPECT_NE(o.find("[Save VDC...] [Control] 1159 101 on\n"), std::string::npos) << o;
     EXPECT_NE(o.find("[Save VDC...] [Control] 1156 101 $c000\n"), std::string::npos) << o;
     EXPECT_NE(o.find("[Save VDC...] [Control] 1165 101 off\n"), std::string::npos) << o;
+    // A disabled OK is no longer what Enter would press.
+    EXPECT_NE(o.find("[Save VDC...] [Control] 1 001 OK\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("[Save VDC...] [Control] 1 111 OK\n"), std::string::npos) << o;
     const std::vector<uint8_t> bytes = testsupport::readFile(path);
     ASSERT_EQ(bytes.size(), 2u + 16000u + 384u + 2000u);   // no header
     EXPECT_EQ(bytes[0], 0x00);
     EXPECT_EQ(bytes[1], 0xC0);
+}
+
+// A file that cannot show every cell as it is says so in Quick Info; the save is done.
+TEST_F(ScriptOnPicture, ASaveThatShowsOtherColoursSaysSoInQuickInfo)
+{
+    const std::string path = dir.file("picture.g6");
+    ASSERT_EQ(run("press Copy\nchoose Chip VDC\nset /Cell 2\npress Color\n"
+                  "dialog \"Save VDC...\" press \"Graphic 6 Image (BASIC 7.80)\"\n"
+                  "saveas \"VDC Image\" \"" + path + "\"\n"),
+              0)
+        << err.str();
+    const std::string o = out.str();
+    const size_t at = o.find("[Quick Info] Saved " + path + ": ");
+    ASSERT_NE(at, std::string::npos) << o;
+    const size_t end = o.find('\n', at);
+    EXPECT_EQ(o.substr(end - 59, 59), " of 12 cells will show other colours (no shared background)") << o;
+    EXPECT_EQ(testsupport::readFile(path).size(), 2u + 16u + 16000u + 1u);
 }
 
 TEST_F(ScriptOnPicture, ADisabledOrUnknownControlInADialogCancelsItAndIsAnError)

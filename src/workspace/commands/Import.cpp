@@ -82,8 +82,9 @@ Vic2Import importVic2(Document& doc, PictureFile& file)
         parts->bitmap = bytes.data() + (withLoadAddress ? 2 : 0);
         parts->matrix = parts->bitmap + 8000;
     }
+    // The matrix tail is 16 background bytes, then the values 56..63.
     if (!parts || !coloursFit(parts->colourRam, 1000) || !coloursFit(parts->colourRamTail, 24) ||
-        !coloursFit(parts->matrixTail, 24) || parts->background > 15)
+        !coloursFit(parts->matrixTail, 16) || parts->background > 15)
         return Vic2Import::Refused;
     const std::optional<Vic2Screen> screen = decodeVic2(*parts, form->multicolour);
     CYuvImage& image = doc.sourceImage();
