@@ -2,8 +2,10 @@
 
 #include <ostream>
 
+#include "cli/DialogLines.h"
 #include "cli/SaveDialogLines.h"
 #include "workspace/BigViewModel.h"
+#include "workspace/PaletteEditModel.h"
 #include "workspace/VdcSaveRules.h"
 #include "workspace/Vic2SaveRules.h"
 #include "workspace/Workspace.h"
@@ -226,6 +228,18 @@ bool ConsoleUi::editImportSettings(ImportSettings& settings)
     return true;
 }
 
+std::vector<ConsoleUi::DialogLine> ConsoleUi::takeDialogLines(const std::string& caption)
+{
+    std::vector<DialogLine> mine;
+    std::erase_if(dialogLines_, [&mine, &caption](DialogLine& d) {
+        if (d.caption != caption)
+            return false;
+        mine.push_back(std::move(d));
+        return true;
+    });
+    return mine;
+}
+
 template <class Choice, class Edit>
 bool ConsoleUi::runSaveDialog(Choice& choice, std::vector<Edit>& queued, const char* caption,
                               std::string (*label)(int))
@@ -238,13 +252,7 @@ bool ConsoleUi::runSaveDialog(Choice& choice, std::vector<Edit>& queued, const c
             return false;
         }
     // The script's lines for this dialog, in order; used up, the dialog closes with OK.
-    std::vector<DialogLine> mine;
-    std::erase_if(dialogLines_, [&mine, caption](DialogLine& d) {
-        if (d.caption != caption)
-            return false;
-        mine.push_back(std::move(d));
-        return true;
-    });
+    const std::vector<DialogLine> mine = takeDialogLines(caption);
     const auto record = [this, caption](const std::string& text) { out_ << '[' << caption << "] " << text << '\n'; };
     DialogEnd end = DialogEnd::Open;
     for (size_t i = 0; i < mine.size() && end == DialogEnd::Open; ++i) {
@@ -275,5 +283,34 @@ bool ConsoleUi::editVdcSave(VdcSaveChoice& choice)
 {
     return runSaveDialog(choice, vdcEdits_, kSaveVdcCaption, vdcRadioLabel);
 }
+
+bool ConsoleUi::runDialog(DialogModel& dialog)
+{
+    const std::string caption = dialog.caption();
+    const std::vector<DialogLine> mine = takeDialogLines(caption);
+    const DialogLineHooks hooks{[this, &caption](const std::string& text) { out_ << '[' << caption << "] " << text << '\n'; },
+                                [this](Answer a) { queueAnswer(a); }};
+    DialogEnd end = DialogEnd::Open;
+    for (size_t i = 0; i < mine.size() && end == DialogEnd::Open; ++i) {
+        std::string complaint;
+        end = runDialogLine(dialog, mine[i].words, hooks, complaint);
+        if (!complaint.empty())
+            complaints_.push_back(complaint);
+    }
+    if (end == DialogEnd::Open) {
+        const DialogControl* ok = dialog.find(kDialogOk);
+        if (ok && !ok->enabled) {
+            hooks.print("OK is disabled");
+            complaints_.push_back("\"OK\" is disabled in \"" + caption + "\"");
+            end = DialogEnd::Cancelled;
+        } else {
+            end = dialog.press(kDialogOk);
+        }
+    }
+    line(caption, end == DialogEnd::Ok ? "OK" : "cancelled");
+    return end == DialogEnd::Ok;
+}
+
+bool ConsoleUi::editPalette(PaletteEditModel& model) { return runDialog(model); }
 
 void ConsoleUi::showAbout() { line("About Pictavorn", kVersionText); }

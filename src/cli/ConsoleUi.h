@@ -10,6 +10,8 @@
 
 #include "workspace/UserInterface.h"
 
+class DialogModel;
+
 class Workspace;
 
 // The captions of the "Save Image As..." choices, by SaveKind (0..3).
@@ -94,9 +96,19 @@ public:
     bool editImportSettings(ImportSettings& settings) override;
     bool editVic2Save(Vic2SaveChoice& choice) override;
     bool editVdcSave(VdcSaveChoice& choice) override;
+    bool editPalette(PaletteEditModel& model) override;
+    // Runs a dialog whose controls are a table: the script's lines for its caption, in order;
+    // used up, the dialog closes with OK. True when it ended with OK.
+    bool runDialog(DialogModel& dialog);
     void showAbout() override;
 
 private:
+    struct DialogLine {
+        std::string caption;
+        std::vector<std::string> words;
+    };
+    // Takes the queued lines of the dialog that opens with this caption.
+    std::vector<DialogLine> takeDialogLines(const std::string& caption);
     void line(const std::string& caption, const std::string& text);
     // Runs a save dialog: the queued edits, then the script's lines for its caption.
     template <class Choice, class Edit>
@@ -113,10 +125,6 @@ private:
     std::vector<ImportSettingsEdit> importEdits_;
     std::vector<Vic2SaveEdit> vic2Edits_;
     std::vector<VdcSaveEdit> vdcEdits_;
-    struct DialogLine {
-        std::string caption;
-        std::vector<std::string> words;
-    };
     std::vector<DialogLine> dialogLines_;   // kept until their dialog opens
     std::vector<Message> messages_;
     std::vector<std::string> complaints_;
