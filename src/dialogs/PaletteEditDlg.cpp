@@ -21,7 +21,7 @@
 
 namespace {
 
-using K = DialogControlKind;
+using Kind = DialogControlKind;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -32,29 +32,29 @@ QPixmap filled(int w, int h, const Rgb& c)
     return p;
 }
 
-// The group boxes in the order they are laid out, two columns wide; the hue-based ones take
+// The group boxes, two columns wide, each with its boxes from the top; the hue-based ones take
 // their caption from the model (HSV or HCV).
 struct GroupPlace {
-    const char* name;
+    const char* title;
     int captionControl;
     int row, column;
+    int boxes[4];
 };
+using namespace paledit;
 constexpr GroupPlace kGroups[] = {
-    {"YPbPr", 0, 0, 0}, {"RGBW", 0, 0, 1}, {"YHCh", 0, 1, 0}, {"CMYK", 0, 1, 1},
-    {"YCbCr", 0, 2, 0}, {"HSV", paledit::HsvGroup, 2, 1}, {"YUV", 0, 3, 0}, {"HSL", paledit::HslGroup, 3, 1},
-    {"YDbDr", 0, 4, 0}, {"HSI", paledit::HsiGroup, 4, 1}, {"YIQ", 0, 5, 0}, {"HSY", paledit::HsyGroup, 5, 1},
+    {"YPbPr", 0, 0, 0, {Y, Pb, Pr, 0}},
+    {"RGBW", 0, 0, 1, {R, G, B, W}},
+    {"YHCh", 0, 1, 0, {YhchY, YhchH, YhchCh, 0}},
+    {"CMYK", 0, 1, 1, {C, M, CmykY, K}},
+    {"YCbCr", 0, 2, 0, {YcbcrY, Cb, Cr, 0}},
+    {"", HsvGroup, 2, 1, {HsvH, HsvS, HsvV, 0}},
+    {"YUV (PAL)", 0, 3, 0, {YuvY, U, V, 0}},
+    {"", HslGroup, 3, 1, {HslH, HslS, HslL, 0}},
+    {"YDbDr (SECAM)", 0, 4, 0, {YdbdrY, Db, Dr, 0}},
+    {"", HsiGroup, 4, 1, {HsiH, HsiS, HsiI, 0}},
+    {"YIQ (NTSC)", 0, 5, 0, {YiqY, I, Q, 0}},
+    {"", HsyGroup, 5, 1, {HsyH, HsyS, HsyY, 0}},
 };
-
-const char* groupTitle(const std::string& name)
-{
-    if (name == "YDbDr")
-        return "YDbDr (SECAM)";
-    if (name == "YIQ")
-        return "YIQ (NTSC)";
-    if (name == "YUV")
-        return "YUV (PAL)";
-    return nullptr;
-}
 
 // The S label of a hue-based group's S box.
 int sLabelOf(int box)
@@ -102,50 +102,47 @@ CPaletteEditDlg::CPaletteEditDlg(PaletteEditModel& model, QWidget* parent) : QDi
 
     auto* grid = new QGridLayout;
     top->addLayout(grid);
-    std::map<std::string, QGridLayout*> groupLayouts;
     for (const GroupPlace& g : kGroups) {
-        auto* box = g.captionControl ? qobject_cast<QGroupBox*>(control(g.captionControl)) : new QGroupBox(this);
-        if (!g.captionControl)
-            box->setTitle(QString::fromLatin1(groupTitle(g.name) ? groupTitle(g.name) : g.name));
-        groupLayouts[g.name] = new QGridLayout(box);
+        auto* box = g.captionControl ? controlAs<QGroupBox>(g.captionControl) : new QGroupBox(QString::fromLatin1(g.title), this);
+        auto* layout = new QGridLayout(box);
+        for (int id : g.boxes)
+            if (id)
+                addEdit(layout, id);
         grid->addWidget(box, g.row, g.column);
     }
-    for (const DialogControl& c : model.controls()) {
-        if (c.kind != K::Edit)
-            continue;
-        QGridLayout* layout = c.group.empty() ? nullptr : groupLayouts[c.group];
-        QLayout* place = layout ? static_cast<QLayout*>(layout) : weightRow;
-        QWidget* label = sLabelOf(c.id) ? control(sLabelOf(c.id)) : new QLabel(qs(c.label), this);
-        auto* updown = c.upDown ? new CUpDown(this) : nullptr;
-        if (updown)
-            connect(updown, &CUpDown::stepped, this, [this, id = c.id](int delta) {
-                model_.step(id, delta);
-                show();
-            });
-        if (layout) {
-            const int row = layout->rowCount();
-            layout->addWidget(label, row, 0);
-            layout->addWidget(control(c.id), row, 1);
-            if (updown)
-                layout->addWidget(updown, row, 2);
-        } else {
-            place->addWidget(label);
-            place->addWidget(control(c.id));
-            if (updown)
-                place->addWidget(updown);
-        }
-    }
+    auto* weightBoxes = new QGridLayout;
+    for (int id : {Yr, Yg, Yb})
+        addEdit(weightBoxes, id);
+    weightRow->addLayout(weightBoxes);
     show();
+}
+
+// An edit of the model with its label and, where it has one, its up-down, as a row of layout.
+void CPaletteEditDlg::addEdit(QGridLayout* layout, int id)
+{
+    const DialogControl& c = *model_.find(id);
+    QWidget* label = sLabelOf(id) ? control(sLabelOf(id)) : new QLabel(qs(c.label), this);
+    const int row = layout->rowCount();
+    layout->addWidget(label, row, 0);
+    layout->addWidget(control(id), row, 1);
+    if (c.upDown) {
+        auto* updown = new CUpDown(this);
+        connect(updown, &CUpDown::stepped, this, [this, id](int delta) {
+            model_.step(id, delta);
+            show();
+        });
+        layout->addWidget(updown, row, 2);
+    }
 }
 
 QWidget* CPaletteEditDlg::makeControl(const DialogControl& c)
 {
     const int id = c.id;
     switch (c.kind) {
-    case K::Edit:
-    case K::ReadOnlyEdit: {
+    case Kind::Edit:
+    case Kind::ReadOnlyEdit: {
         auto* edit = new QLineEdit(this);
-        edit->setReadOnly(c.kind == K::ReadOnlyEdit);
+        edit->setReadOnly(c.kind == Kind::ReadOnlyEdit);
         edit->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("-0.00000")) + 8);
         connect(edit, &QLineEdit::textChanged, this, [this, id](const QString& text) {
             if (showing_)
@@ -155,7 +152,7 @@ QWidget* CPaletteEditDlg::makeControl(const DialogControl& c)
         });
         return edit;
     }
-    case K::Combo: {
+    case Kind::Combo: {
         auto* combo = new QComboBox(this);
         for (const std::string& item : c.items)
             combo->addItem(qs(item));
@@ -165,7 +162,7 @@ QWidget* CPaletteEditDlg::makeControl(const DialogControl& c)
         });
         return combo;
     }
-    case K::List: {
+    case Kind::List: {
         auto* list = new QTreeWidget(this);
         list->setRootIsDecorated(false);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -188,12 +185,12 @@ QWidget* CPaletteEditDlg::makeControl(const DialogControl& c)
         });
         return list;
     }
-    case K::Swatch: {
+    case Kind::Swatch: {
         auto* swatch = new QLabel(this);
         swatch->setFixedSize(88, 70);
         return swatch;
     }
-    case K::Button: {
+    case Kind::Button: {
         auto* button = new QPushButton(qs(c.label), this);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, id] {
@@ -203,7 +200,7 @@ QWidget* CPaletteEditDlg::makeControl(const DialogControl& c)
         });
         return button;
     }
-    case K::Group: return new QGroupBox(this);
+    case Kind::Group: return new QGroupBox(this);
     default: return new QLabel(qs(c.text), this);
     }
 }
@@ -222,8 +219,8 @@ void CPaletteEditDlg::show()
         const QSignalBlocker block(w);
         w->setEnabled(c.enabled);
         switch (c.kind) {
-        case K::Edit:
-        case K::ReadOnlyEdit: {
+        case Kind::Edit:
+        case Kind::ReadOnlyEdit: {
             auto* edit = static_cast<QLineEdit*>(w);
             if (edit->text().toStdString() != c.text)
                 edit->setText(qs(c.text));
@@ -231,14 +228,14 @@ void CPaletteEditDlg::show()
             edit->setStyleSheet(c.highlighted ? QStringLiteral("background: rgb(255,192,192); color: black;") : QString());
             break;
         }
-        case K::Combo: static_cast<QComboBox*>(w)->setCurrentIndex(c.selection); break;
-        case K::List: showList(c); break;
-        case K::Swatch:
+        case Kind::Combo: static_cast<QComboBox*>(w)->setCurrentIndex(c.selection); break;
+        case Kind::List: showList(c); break;
+        case Kind::Swatch:
             static_cast<QLabel*>(w)->setPixmap(filled(88, 70, c.colour));
             w->setVisible(c.visible);
             break;
-        case K::Group: static_cast<QGroupBox*>(w)->setTitle(qs(c.text)); break;
-        case K::Label: static_cast<QLabel*>(w)->setText(qs(c.text)); break;
+        case Kind::Group: static_cast<QGroupBox*>(w)->setTitle(qs(c.text)); break;
+        case Kind::Label: static_cast<QLabel*>(w)->setText(qs(c.text)); break;
         default: break;
         }
     }

@@ -8,7 +8,7 @@
 
 #include "workspace/PaletteEditModel.h"
 
-class QTreeWidget;
+class QGridLayout;
 
 class CPaletteEditDlg : public QDialog {
     Q_OBJECT
@@ -27,6 +27,7 @@ protected:
 
 private:
     QWidget* makeControl(const DialogControl& c);
+    void addEdit(QGridLayout* layout, int id);
     // Mirrors the model's controls, the program's writes starting no handler.
     void show();
     void showList(const DialogControl& c);
