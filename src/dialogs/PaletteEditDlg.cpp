@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QStyle>
 #include <QPushButton>
@@ -176,6 +177,7 @@ QWidget* CPaletteEditDlg::makeControl(const DialogControl& c)
         for (int i = 0; i < int(c.items.size()); ++i)
             list->setColumnWidth(i, 48);
         list->setMinimumWidth(48 * int(c.items.size()) + 24);
+        list->viewport()->installEventFilter(this);
         connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list] {
             if (showing_)
                 return;
@@ -273,6 +275,19 @@ void CPaletteEditDlg::ended(DialogEnd end)
         accept();
     else if (end == DialogEnd::Cancelled)
         QDialog::reject();
+}
+
+bool CPaletteEditDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* list = controlAs<QTreeWidget>(paledit::List);
+    if (list && watched == list->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (!list->itemAt(press->position().toPoint())) {
+            list->clearSelection();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // Escape and the close box close at once, as "Cancel" does.

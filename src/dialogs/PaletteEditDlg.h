@@ -24,6 +24,8 @@ public:
 
 protected:
     void reject() override;
+    // A click on the empty part of the colour list deselects.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* makeControl(const DialogControl& c);

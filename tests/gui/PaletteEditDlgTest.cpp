@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include "GuiTestSupport.h"
@@ -110,6 +111,26 @@ TEST_F(PaletteEditWindow, ChangingTheRowAsksAndOkKeepsTheAnswer)
     });
     EXPECT_EQ(question, QStringLiteral("Save changes to color# 1 ?"));
     EXPECT_EQ(int(colour(1).y), 250);
+}
+
+TEST_F(PaletteEditWindow, AClickBelowTheRowsDeselects)
+{
+    edit([&](CPaletteEditDlg* d) {
+        d->resize(d->sizeHint());
+        pick(d, 4);
+        EXPECT_TRUE(d->control(paledit::Swatch)->isVisible());
+        EXPECT_FALSE(d->controlAs<QLineEdit>(paledit::Grayness)->text().isEmpty());
+        auto* list = d->controlAs<QTreeWidget>(paledit::List);
+        const QPoint below(5, list->viewport()->height() - 2);
+        ASSERT_EQ(list->itemAt(below), nullptr);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(below), list->viewport()->mapToGlobal(QPointF(below)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &press);
+        EXPECT_FALSE(d->control(paledit::Swatch)->isVisible());
+        EXPECT_TRUE(d->controlAs<QLineEdit>(paledit::Grayness)->text().isEmpty());
+        EXPECT_EQ(d->controlAs<QLineEdit>(paledit::Y)->text(), QString::number(colour(4).y));
+        d->controlAs<QPushButton>(paledit::Cancel)->click();
+    });
 }
 
 TEST_F(PaletteEditWindow, EscapeClosesLikeCancel)
