@@ -113,6 +113,27 @@ TEST_F(PaletteEditWindow, ChangingTheRowAsksAndOkKeepsTheAnswer)
     EXPECT_EQ(int(colour(1).y), 250);
 }
 
+// The boxes the program writes start no conversion of their own: Y, Pb, Pr typed stay as typed
+// although the RGB shown for them would read back as Y 123.
+TEST_F(PaletteEditWindow, ProgramWritesStartNoConversion)
+{
+    edit([&](CPaletteEditDlg* d) {
+        pick(d, 5);
+        typeInto(d->controlAs<QLineEdit>(paledit::Y), QStringLiteral("124"));
+        typeInto(d->controlAs<QLineEdit>(paledit::Pb), QStringLiteral("-42"));
+        typeInto(d->controlAs<QLineEdit>(paledit::Pr), QStringLiteral("54"));
+        EXPECT_EQ(d->controlAs<QLineEdit>(paledit::R)->text(), QStringLiteral("199"));
+        EXPECT_EQ(d->controlAs<QLineEdit>(paledit::HsvH)->text(), QStringLiteral("20"));
+        EXPECT_EQ(d->controlAs<QLineEdit>(paledit::Y)->text(), QStringLiteral("124"));
+        EXPECT_EQ(d->controlAs<QLineEdit>(paledit::YhchY)->text(), QStringLiteral("124"));
+        d->controlAs<QPushButton>(paledit::Apply)->click();
+        d->controlAs<QPushButton>(paledit::Ok)->click();
+    });
+    EXPECT_EQ(int(colour(5).y), 124);
+    EXPECT_EQ(int(colour(5).u), -42);
+    EXPECT_EQ(int(colour(5).v), 54);
+}
+
 TEST_F(PaletteEditWindow, AClickBelowTheRowsDeselects)
 {
     edit([&](CPaletteEditDlg* d) {

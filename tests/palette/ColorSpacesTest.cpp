@@ -177,6 +177,13 @@ TEST(ColorSpaces, RgbwAndCmykFlagsAndStepRanges)
     EXPECT_TRUE(rgbwFlags(2147483647, 0, 0, 10)[0]);
 }
 
+// The printed form keeps the sign of a negative zero, as the program always printed it.
+TEST(ColorSpaces, ANegativeZeroPrintsWithItsSign)
+{
+    EXPECT_EQ(formatDecimal(yPbPrToYdbdr({0, 0, 0}).c), "-0.0000");
+    EXPECT_EQ(formatDecimal(yPbPrToYdbdr({0, 0, 0}).b), "0.0000");
+}
+
 TEST(ColorSpaces, DecimalSpacesFlagTheirBounds)
 {
     EXPECT_EQ(yuvFlags({1.01, 0.437, -0.6}), (Flags3{true, true, false}));
