@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -642,6 +643,11 @@ void PaletteEditModel::load()
     std::string path;
     if (!ui_.chooseFile(request, path))
         return;
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {   // opens, but reads nothing
+        ui_.showMessage(std::strerror(EISDIR), "Error", MessageIcon::Error);
+        return;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         ui_.showMessage(std::strerror(errno), "Error", MessageIcon::Error);

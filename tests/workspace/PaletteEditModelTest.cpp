@@ -456,6 +456,7 @@ TEST(PaletteEdit, LoadTellsTheFileFaults)
     testsupport::writeFile(dir.file("bad.vpl"), std::string("100 00 00\nff ff\n"));
     e.ui.fileAnswers.push_back(dir.file("bad.vpl"));
     e.ui.fileAnswers.push_back(dir.file("missing.vpl"));
+    e.ui.fileAnswers.push_back(dir.path());
     e.model.press(Load);
     ASSERT_EQ(e.ui.messages.size(), 2u);
     EXPECT_EQ(e.ui.messages[0].text, "Invalid color quantity: 256");
@@ -465,9 +466,13 @@ TEST(PaletteEdit, LoadTellsTheFileFaults)
     ASSERT_EQ(e.ui.messages.size(), 3u);
     EXPECT_EQ(e.ui.messages[2].caption, "Error");
     EXPECT_EQ(e.ui.messages[2].text, std::strerror(ENOENT));
+    e.model.press(Load);
+    ASSERT_EQ(e.ui.messages.size(), 4u);
+    EXPECT_EQ(e.ui.messages[3].caption, "Error");
+    EXPECT_EQ(e.ui.messages[3].text, std::strerror(EISDIR));
     // A cancelled file dialog reads nothing.
     e.model.press(Load);
-    EXPECT_EQ(e.ui.messages.size(), 3u);
+    EXPECT_EQ(e.ui.messages.size(), 4u);
 }
 
 // The command: OK rebuilds the chip's tables; Cancel puts back the colours and tables the chip
