@@ -37,6 +37,7 @@
 #include "dialogs/AdvancedDlg.h"
 #include "dialogs/BigViewDlg.h"
 #include "dialogs/ClusterInfoDlg.h"
+#include "dialogs/PaletteEditDlg.h"
 #include "dialogs/SaveImageAsDlg.h"
 #include "dialogs/SaveVdcDlg.h"
 #include "dialogs/SaveVic2Dlg.h"
@@ -831,6 +832,7 @@ int CMainDlg::chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection
 bool CMainDlg::editVic2Save(Vic2SaveChoice& choice) { return CSaveVic2Dlg::edit(choice, this); }
 
 bool CMainDlg::editVdcSave(VdcSaveChoice& choice) { return CSaveVdcDlg::edit(choice, this); }
+bool CMainDlg::editPalette(PaletteEditModel& model) { return CPaletteEditDlg::edit(model, this); }
 
 void CMainDlg::showBigView(const CYuvImage& image, float yourPixel, float outPixel)
 {

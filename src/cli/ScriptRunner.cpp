@@ -288,6 +288,14 @@ bool parseSettings(const Workspace&, const Words&, Command& c, std::string&)
     return true;
 }
 
+// "file PATH": the answer of the next file dialog opened inside a dialog.
+bool parseFile(const Workspace&, const Words& words, Command& c, std::string&)
+{
+    c.verb = Verb::File;
+    c.text = words[1];
+    return true;
+}
+
 // "dialog CAPTION LINE": the line's own verb and count of words are checked here; its
 // controls when the dialog opens.
 bool parseDialog(const Words& words, Command& c, std::string& error)
@@ -347,6 +355,7 @@ constexpr VerbRule kVerbs[] = {
     {"settings", 0, "settings", parseSettings},
     {"click", 3, "click work X Y", parseClick},
     {"select-cluster", 2, "select-cluster K on|off", parseSelectCluster},
+    {"file", 1, "file PATH", parseFile},
 };
 
 } // namespace
@@ -519,6 +528,9 @@ bool ScriptRunner::execute(const Command& c)
     }
     case Verb::Dialog:
         ui_.queueDialogLine(c.text, c.dialogLine);
+        return true;
+    case Verb::File:
+        ui_.queueFile(c.text);
         return true;
     case Verb::Advanced: {
         // The settings reach the workspace as the dialog's OK would hand them back.

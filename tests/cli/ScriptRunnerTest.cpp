@@ -471,13 +471,13 @@ TEST_F(ScriptOnPicture, ReportsWithoutAnIconAreNoFailure)
 
 namespace {
 
-// A button whose command is not built yet: said on standard output as the window would say it,
-// the script goes on and ends with status 1.
-TEST(ScriptCommands, PressingACommandThatIsNotBuiltSaysSo)
+// "Edit..." opens the palette editor of the current chip; without queued lines it closes with
+// OK, and the script goes on.
+TEST(ScriptCommands, PressingEditOpensThePaletteEditorOfTheChip)
 {
     const ScriptResult r = runText("press Edit...\nprint \"/Cell\"\n");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("[Pictavorn] Edit... is not available\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[Edit TED Palette (128 colors)] OK\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\n2\n"), std::string::npos) << r.out;
 }
 
