@@ -3,24 +3,35 @@
 // the front ends hand in an implementation (Qt's image readers).
 
 #include <cstdint>
-#include <vector>
+#include <memory>
+
+class PictureFile;
 
 enum class DecodeStatus { Ok, NoMemory, Failed };
+
+// A decoded picture that hands out its rows one at a time.
+class DecodedRows {
+public:
+    virtual ~DecodedRows() = default;
+    // Row index counted from the bottom row (0) up, as blue-green-red bytes, 3 per pixel, into
+    // out. False when the row cannot be delivered.
+    virtual bool bottomRow(int index, uint8_t* out) = 0;
+};
 
 class PictureDecoder {
 public:
     virtual ~PictureDecoder() = default;
-    // Recognises an in-memory copy of a picture file and reports its size in pixels.
-    virtual bool probe(const std::vector<uint8_t>& data, int& width, int& height) = 0;
-    // Decodes into 24-bit rows, bottom row first, blue-green-red, each row padded to a multiple
-    // of 4 bytes. rowsDelivered tells how many rows arrived.
-    virtual DecodeStatus decode(const std::vector<uint8_t>& data, int width, int height,
-                                std::vector<uint8_t>& rows, int& rowsDelivered) = 0;
+    // Recognises the picture in an open file (read from its start, never whole) and reports its
+    // size in pixels.
+    virtual bool probe(PictureFile& file, int& width, int& height) = 0;
+    // Decodes the picture probed at width x height. A picture that would take more than
+    // maxBytes to hold decoded is refused as NoMemory before any decoding.
+    virtual DecodeStatus decode(PictureFile& file, int width, int height, int64_t maxBytes,
+                                std::unique_ptr<DecodedRows>& rows) = 0;
 };
 
 // A picture recognised by the decoder, held by the image between the probe and the import.
 struct SystemPicture {
-    std::vector<uint8_t> data;          // the whole file
     PictureDecoder* decoder = nullptr;  // not owned
     int width = 0;
     int height = 0;

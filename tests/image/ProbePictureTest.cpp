@@ -6,6 +6,7 @@
 #include <QImageReader>
 
 #include <cstring>
+#include <sys/stat.h>
 
 #include "image/PictureDecoder.h"
 #include "image/PictureFile.h"
@@ -21,6 +22,46 @@ using testsupport::TempDir;
 namespace {
 
 std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// The decoder over bytes written to a file, as the import reads them: rows bottom first,
+// blue-green-red, each padded to 4 bytes.
+struct DecodedBytes {
+    DecodeStatus status = DecodeStatus::Failed;
+    std::vector<uint8_t> rows;
+};
+
+DecodedBytes decodeBytes(PictureDecoder& decoder, const std::vector<uint8_t>& bytes, int w, int h,
+                         int64_t maxBytes = int64_t(256) << 20)
+{
+    TempDir dir;
+    const std::string path = dir.file("picture");
+    testsupport::writeFile(path, bytes);
+    PictureFile file;
+    std::string error;
+    DecodedBytes d;
+    if (!file.open(path, error))
+        return d;
+    std::unique_ptr<DecodedRows> decoded;
+    d.status = decoder.decode(file, w, h, maxBytes, decoded);
+    if (d.status != DecodeStatus::Ok)
+        return d;
+    const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+    d.rows.assign(stride * size_t(h), 0);
+    for (int k = 0; k < h; ++k)
+        if (!decoded->bottomRow(k, d.rows.data() + size_t(k) * stride))
+            d.status = DecodeStatus::Failed;
+    return d;
+}
+
+bool probeBytes(PictureDecoder& decoder, const std::vector<uint8_t>& bytes, int& w, int& h)
+{
+    TempDir dir;
+    const std::string path = dir.file("picture");
+    testsupport::writeFile(path, bytes);
+    PictureFile file;
+    std::string error;
+    return file.open(path, error) && decoder.probe(file, w, h);
+}
 
 std::vector<uint8_t> bmpWith(BmpHeader h)
 {
@@ -189,6 +230,23 @@ TEST(ProbePicture, NetpbmLeavesTheFileAtTheFirstDataByte)
     EXPECT_EQ(first, 10);
 }
 
+TEST(ProbePicture, OnlyARegularFileIsOpened)
+{
+    // A FIFO without a writer would block the open for ever; a device reads for ever.
+    TempDir dir;
+    const std::string fifo = dir.file("fifo.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+        CYuvImage image;
+        PictureFile file;
+        std::string error;
+        const PictureInfo info = image.ProbePicture(file, path.c_str(), nullptr, &error);
+        EXPECT_EQ(info.kind, PictureKind::NotOpened) << path;
+        EXPECT_EQ(error, "Not a regular file") << path;
+        EXPECT_FALSE(file.isOpen());
+    }
+}
+
 TEST(ProbePicture, OpenFailureCarriesTheSystemText)
 {
     TempDir dir;
@@ -235,7 +293,6 @@ TEST_F(DecoderProbe, PngAndJpegGiveTheirSizeInPixels)
         EXPECT_EQ(info.height, 960) << format;
         EXPECT_EQ(info.dataOffset, 1) << format;
         ASSERT_NE(image.picture, nullptr) << format;
-        EXPECT_EQ(image.picture->data, bytes) << "the whole file is held for the import";
         EXPECT_EQ(image.picture->decoder, &decoder);
     }
 }
@@ -294,10 +351,9 @@ TEST_F(DecoderProbe, CompressedBmpGoesToTheDecoderWithItsPalette)
     ASSERT_EQ(info.kind, PictureKind::SystemPicture);
     EXPECT_EQ(info.width, 4);
     EXPECT_EQ(info.height, 2);
-    std::vector<uint8_t> rows;
-    int delivered = 0;
-    ASSERT_EQ(decoder.decode(image.picture->data, 4, 2, rows, delivered), DecodeStatus::Ok);
-    ASSERT_EQ(delivered, 2);
+    const DecodedBytes d = decodeBytes(decoder, rle8Bmp(), 4, 2);
+    ASSERT_EQ(d.status, DecodeStatus::Ok);
+    const std::vector<uint8_t>& rows = d.rows;
     // Bottom row first, blue-green-red: the bottom row is blue, the top row red.
     EXPECT_EQ(rows[0], 255);
     EXPECT_EQ(rows[2], 0);
@@ -319,16 +375,14 @@ TEST(QtPictureDecoder, DeliversBottomUpBgrRowsPaddedToFourBytes)
     QtPictureDecoder decoder;
     const std::vector<uint8_t> png = pngOf(picture);
     int w = 0, h = 0;
-    ASSERT_TRUE(decoder.probe(png, w, h));
+    ASSERT_TRUE(probeBytes(decoder, png, w, h));
     ASSERT_EQ(w, 3);
     ASSERT_EQ(h, 2);
-    std::vector<uint8_t> rows;
-    int delivered = 0;
-    ASSERT_EQ(decoder.decode(png, 3, 2, rows, delivered), DecodeStatus::Ok);
-    EXPECT_EQ(delivered, 2);
+    const DecodedBytes d = decodeBytes(decoder, png, 3, 2);
+    ASSERT_EQ(d.status, DecodeStatus::Ok);
     const std::vector<uint8_t> expected = {13, 12, 11, 16, 15, 14, 19, 18, 17, 0, 0, 0,
                                            3,  2,  1,  6,  5,  4,  9,  8,  7,  0, 0, 0};
-    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(d.rows, expected);
 }
 
 TEST(QtPictureDecoder, TransparencyComesOutOverBlack)
@@ -337,15 +391,15 @@ TEST(QtPictureDecoder, TransparencyComesOutOverBlack)
     picture.setPixel(0, 0, qRgba(200, 100, 50, 0));
     picture.setPixel(1, 0, qRgba(200, 100, 50, 255));
     QtPictureDecoder decoder;
-    std::vector<uint8_t> rows;
-    int delivered = 0;
-    ASSERT_EQ(decoder.decode(pngOf(picture), 2, 1, rows, delivered), DecodeStatus::Ok);
-    ASSERT_EQ(rows.size(), 8u);
-    EXPECT_EQ(std::vector<uint8_t>(rows.begin(), rows.begin() + 6), (std::vector<uint8_t>{0, 0, 0, 50, 100, 200}));
+    DecodedBytes d = decodeBytes(decoder, pngOf(picture), 2, 1);
+    ASSERT_EQ(d.status, DecodeStatus::Ok);
+    ASSERT_EQ(d.rows.size(), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(d.rows.begin(), d.rows.begin() + 6), (std::vector<uint8_t>{0, 0, 0, 50, 100, 200}));
 
     const std::vector<uint8_t> gif(std::begin(kTransparentGif), std::end(kTransparentGif));
-    ASSERT_EQ(decoder.decode(gif, 1, 1, rows, delivered), DecodeStatus::Ok);
-    EXPECT_EQ(std::vector<uint8_t>(rows.begin(), rows.begin() + 3), (std::vector<uint8_t>{0, 0, 0}));
+    d = decodeBytes(decoder, gif, 1, 1);
+    ASSERT_EQ(d.status, DecodeStatus::Ok);
+    EXPECT_EQ(std::vector<uint8_t>(d.rows.begin(), d.rows.begin() + 3), (std::vector<uint8_t>{0, 0, 0}));
 }
 
 TEST(QtPictureDecoder, JpegKeepsAFlatColourClose)
@@ -353,13 +407,11 @@ TEST(QtPictureDecoder, JpegKeepsAFlatColourClose)
     QImage picture(16, 16, QImage::Format_RGB32);
     picture.fill(qRgb(200, 100, 50));
     QtPictureDecoder decoder;
-    std::vector<uint8_t> rows;
-    int delivered = 0;
-    ASSERT_EQ(decoder.decode(pngOf(picture, "JPEG", 95), 16, 16, rows, delivered), DecodeStatus::Ok);
-    EXPECT_EQ(delivered, 16);
-    EXPECT_NEAR(rows[0], 50, 4);
-    EXPECT_NEAR(rows[1], 100, 4);
-    EXPECT_NEAR(rows[2], 200, 4);
+    const DecodedBytes d = decodeBytes(decoder, pngOf(picture, "JPEG", 95), 16, 16);
+    ASSERT_EQ(d.status, DecodeStatus::Ok);
+    EXPECT_NEAR(d.rows[0], 50, 4);
+    EXPECT_NEAR(d.rows[1], 100, 4);
+    EXPECT_NEAR(d.rows[2], 200, 4);
 }
 
 TEST(QtPictureDecoder, RefusesWhatItCannotDeliver)
@@ -368,18 +420,17 @@ TEST(QtPictureDecoder, RefusesWhatItCannotDeliver)
     picture.fill(Qt::green);
     const std::vector<uint8_t> png = pngOf(picture);
     QtPictureDecoder decoder;
-    std::vector<uint8_t> rows;
-    int delivered = -1;
     // A size other than the probed one, a damaged file, nothing at all.
-    EXPECT_EQ(decoder.decode(png, 5, 4, rows, delivered), DecodeStatus::Failed);
-    EXPECT_EQ(delivered, 0);
+    EXPECT_EQ(decodeBytes(decoder, png, 5, 4).status, DecodeStatus::Failed);
     std::vector<uint8_t> damaged(png.begin(), png.begin() + 40);
-    EXPECT_EQ(decoder.decode(damaged, 4, 4, rows, delivered), DecodeStatus::Failed);
-    EXPECT_EQ(decoder.decode({}, 4, 4, rows, delivered), DecodeStatus::Failed);
-    // A size no reader would hold is a lack of memory.
-    EXPECT_EQ(decoder.decode(png, 100000, 100000, rows, delivered), DecodeStatus::NoMemory);
+    EXPECT_EQ(decodeBytes(decoder, damaged, 4, 4).status, DecodeStatus::Failed);
+    EXPECT_EQ(decodeBytes(decoder, {}, 4, 4).status, DecodeStatus::Failed);
+    // A size no reader would hold is a lack of memory, and so is one past the caller's limit.
+    EXPECT_EQ(decodeBytes(decoder, png, 100000, 100000).status, DecodeStatus::NoMemory);
+    EXPECT_EQ(decodeBytes(decoder, png, 4, 4, 63).status, DecodeStatus::NoMemory);
+    EXPECT_EQ(decodeBytes(decoder, png, 4, 4, 64).status, DecodeStatus::Ok);
     int w = 0, h = 0;
-    EXPECT_FALSE(decoder.probe({}, w, h));
+    EXPECT_FALSE(probeBytes(decoder, {}, w, h));
 }
 
 TEST(QtPictureDecoder, ALowReaderLimitDoesNotRefusePhotographs)
@@ -390,10 +441,7 @@ TEST(QtPictureDecoder, ALowReaderLimitDoesNotRefusePhotographs)
     const std::vector<uint8_t> jpeg = pngOf(picture, "JPEG");
     QImageReader::setAllocationLimit(1);
     QtPictureDecoder decoder;
-    std::vector<uint8_t> rows;
-    int delivered = 0;
-    EXPECT_EQ(decoder.decode(jpeg, 2000, 1500, rows, delivered), DecodeStatus::Ok);
-    EXPECT_EQ(delivered, 1500);
+    EXPECT_EQ(decodeBytes(decoder, jpeg, 2000, 1500).status, DecodeStatus::Ok);
 }
 
 } // namespace
