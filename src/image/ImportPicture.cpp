@@ -525,7 +525,7 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CellStatisticsSink&& st
     case PictureKind::Ppm: break;
     default: picture.reset(); return ImportResult::ReadError;
     }
-    const int64_t W = info.width;
+    int64_t W = info.width;
     int64_t H = info.height;
     // A BMP with a negative height keeps its rows top first.
     if (H < 0 && (kind == PictureKind::Bmp8 || kind == PictureKind::Bmp24)) {
@@ -537,8 +537,6 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CellStatisticsSink&& st
         return ImportResult::ReadError;
     }
     const bool grey = bpp == 1 || settings.forceGrey != 0;
-    const int64_t rowLength = bpp == 1 ? (kind == PictureKind::Pgm ? W : (W + 3) & ~int64_t(3))
-                                       : (kind == PictureKind::Ppm ? 3 * W : (3 * W + 3) & ~int64_t(3));
 
     // The image lets go of a decoded picture whatever happens.
     const std::unique_ptr<SystemPicture> held = std::move(picture);
@@ -551,11 +549,17 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CellStatisticsSink&& st
     }
     if (cw * ch > kMaxCellPixels)
         return ImportResult::CellTooLarge;
-    const SideFit across = fitSide(W, settings.cropLeft, settings.cropRight, settings.outCols, cw);
-    const SideFit down = fitSide(H, settings.cropTop, settings.cropBottom, settings.outRows, ch);
+    // A picture reduced by k on each side while decoding has its crops reduced alike.
+    SideFit across, down;
+    int64_t sw = 0, sh = 0;
+    auto fit = [&](int64_t k) {
+        across = fitSide(W, settings.cropLeft / k, settings.cropRight / k, settings.outCols, cw);
+        down = fitSide(H, settings.cropTop / k, settings.cropBottom / k, settings.outRows, ch);
+        sw = W - across.before - across.after;
+        sh = H - down.before - down.after;
+    };
+    fit(1);
     const int64_t ow = across.out, oh = down.out;
-    const int64_t sw = W - across.before - across.after;
-    const int64_t sh = H - down.before - down.after;
     if (ow / cw < kMinGridCells || oh / ch < kMinGridCells)
         return ImportResult::TooFewCells;
     if (ow > kMaxSide || oh > kMaxSide) {
@@ -567,9 +571,17 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CellStatisticsSink&& st
     if (kind == PictureKind::SystemPicture) {
         if (!held || !held->decoder)
             return ImportResult::DecodeFailed;
+        // A fixed output size may come from a picture reduced while decoding, as long as the
+        // crop keeps at least twice the output's pixels each way for the area average.
+        DecodeLimits limits;
+        limits.maxBytes = kMaxDecodedBytes;
+        if (settings.outCols > 0 && settings.outRows > 0)
+            while (limits.maxReduction < 8 && sw / (2 * limits.maxReduction) >= 2 * ow &&
+                   sh / (2 * limits.maxReduction) >= 2 * oh)
+                limits.maxReduction *= 2;
         DecodeStatus status;
         try {
-            status = held->decoder->decode(file, int(W), int(H), kMaxDecodedBytes, decoded);
+            status = held->decoder->decode(file, int(W), int(H), limits, decoded);
         } catch (const std::bad_alloc&) {
             return ImportResult::NoMemory;
         }
@@ -577,7 +589,19 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CellStatisticsSink&& st
             return ImportResult::NoMemory;
         if (status != DecodeStatus::Ok || !decoded)
             return ImportResult::DecodeFailed;
+        const int k = decoded->reduction();
+        if (k != 1) {
+            if (k < 1 || k > limits.maxReduction || W % k != 0 || H % k != 0)
+                return ImportResult::DecodeFailed;
+            W /= k;
+            H /= k;
+            fit(k);
+            if (across.out != ow || down.out != oh)
+                return ImportResult::DecodeFailed;
+        }
     }
+    const int64_t rowLength = bpp == 1 ? (kind == PictureKind::Pgm ? W : (W + 3) & ~int64_t(3))
+                                       : (kind == PictureKind::Ppm ? 3 * W : (3 * W + 3) & ~int64_t(3));
 
     // The image and the cell grid. Size limits come before the row-width limit.
     if (!Allocate(int(ow), int(oh)))

@@ -16,6 +16,15 @@ public:
     // Row index counted from the bottom row (0) up, as blue-green-red bytes, 3 per pixel, into
     // out. False when the row cannot be delivered.
     virtual bool bottomRow(int index, uint8_t* out) = 0;
+    // The whole factor by which the picture came out reduced on each side (1: full size).
+    virtual int reduction() const { return 1; }
+};
+
+// What the import allows a decode: the memory it may hold, and by how much it may come out
+// smaller (a factor of 1, 2, 4 or 8 on each side, which the decoder may use when that is cheap).
+struct DecodeLimits {
+    int64_t maxBytes = 0;
+    int maxReduction = 1;
 };
 
 class PictureDecoder {
@@ -25,8 +34,8 @@ public:
     // size in pixels.
     virtual bool probe(PictureFile& file, int& width, int& height) = 0;
     // Decodes the picture probed at width x height. A picture that would take more than
-    // maxBytes to hold decoded is refused as NoMemory before any decoding.
-    virtual DecodeStatus decode(PictureFile& file, int width, int height, int64_t maxBytes,
+    // limits.maxBytes to hold decoded is refused as NoMemory before any decoding.
+    virtual DecodeStatus decode(PictureFile& file, int width, int height, const DecodeLimits& limits,
                                 std::unique_ptr<DecodedRows>& rows) = 0;
 };
 

@@ -45,8 +45,8 @@ constexpr int kPixelsPerSlice = 65535;
 
 class QtRows final : public DecodedRows {
 public:
-    explicit QtRows(QImage image)
-        : image_(std::move(image)),
+    QtRows(QImage image, int reduction)
+        : image_(std::move(image)), reduction_(reduction),
           // Formats with alpha are composited over black (premultiplied), the rest read as RGB32.
           wanted_(image_.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32),
           rowsPerSlice_(std::max(1, kPixelsPerSlice / std::max(1, image_.width())))
@@ -88,8 +88,11 @@ public:
         return true;
     }
 
+    int reduction() const override { return reduction_; }
+
 private:
     const QImage image_;
+    const int reduction_;
     const QImage::Format wanted_;
     const int rowsPerSlice_;
     QImage slice_;
@@ -118,7 +121,7 @@ bool QtPictureDecoder::probe(PictureFile& file, int& width, int& height)
     return true;
 }
 
-DecodeStatus QtPictureDecoder::decode(PictureFile& file, int width, int height, int64_t maxBytes,
+DecodeStatus QtPictureDecoder::decode(PictureFile& file, int width, int height, const DecodeLimits& limits,
                                       std::unique_ptr<DecodedRows>& rows)
 {
     rows.reset();
@@ -127,20 +130,31 @@ DecodeStatus QtPictureDecoder::decode(PictureFile& file, int width, int height, 
     FileReader r(file);
     if (!r.opened)
         return DecodeStatus::Failed;
+    // JPEG scales by 1/2, 1/4 or 1/8 while decoding, for a fraction of the time and memory.
+    // Only sides that divide evenly are asked for: any other size Qt resamples afterwards.
+    int k = 1;
+    if (r.reader.format() == "jpeg" && r.reader.supportsOption(QImageIOHandler::ScaledSize))
+        for (int f = std::min(limits.maxReduction, 8); f > 1 && k == 1; f /= 2)
+            if (width % f == 0 && height % f == 0)
+                k = f;
+    const int outWidth = width / k, outHeight = height / k;
+
     // What the reader will hold, in its own format (at least 4 bytes a pixel when it cannot say),
     // is weighed before a row is decoded.
     const QImage::Format format = r.reader.imageFormat();
     const int64_t bits = format == QImage::Format_Invalid ? 32 : std::max(32, int(QImage::toPixelFormat(format).bitsPerPixel()));
-    if (int64_t(width) * height * (bits / 8) > maxBytes)
+    if (int64_t(outWidth) * outHeight * (bits / 8) > limits.maxBytes)
         return DecodeStatus::NoMemory;
-    if (int64_t(width) * height * 4 > int64_t(QImageReader::allocationLimit()) << 20)
+    if (int64_t(outWidth) * outHeight * 4 > int64_t(QImageReader::allocationLimit()) << 20)
         return DecodeStatus::NoMemory;
 
+    if (k > 1)
+        r.reader.setScaledSize(QSize(outWidth, outHeight));
     QImage image;
     if (!r.reader.read(&image) || image.isNull())
         return DecodeStatus::Failed;
-    if (image.width() != width || image.height() != height)
+    if (image.width() != outWidth || image.height() != outHeight)
         return DecodeStatus::Failed;
-    rows.reset(new (std::nothrow) QtRows(std::move(image)));
+    rows.reset(new (std::nothrow) QtRows(std::move(image), k));
     return rows ? DecodeStatus::Ok : DecodeStatus::NoMemory;
 }

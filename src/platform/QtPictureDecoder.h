@@ -6,6 +6,6 @@
 class QtPictureDecoder : public PictureDecoder {
 public:
     bool probe(PictureFile& file, int& width, int& height) override;
-    DecodeStatus decode(PictureFile& file, int width, int height, int64_t maxBytes,
+    DecodeStatus decode(PictureFile& file, int width, int height, const DecodeLimits& limits,
                         std::unique_ptr<DecodedRows>& rows) override;
 };

@@ -25,10 +25,12 @@ namespace {
 
 // Prepared rows, bottom row first, each padded to 4 bytes; rows past delivered cannot be had.
 struct HeldRows final : DecodedRows {
-    HeldRows(const std::vector<uint8_t>& rows, int width, int delivered)
-        : rows_(rows), width_(size_t(width)), stride_((width_ * 3 + 3) & ~size_t(3)), delivered_(delivered)
+    HeldRows(const std::vector<uint8_t>& rows, int width, int delivered, int reduction = 1)
+        : rows_(rows), width_(size_t(width)), stride_((width_ * 3 + 3) & ~size_t(3)), delivered_(delivered),
+          reduction_(reduction)
     {
     }
+    int reduction() const override { return reduction_; }
     bool bottomRow(int index, uint8_t* out) override
     {
         const size_t at = size_t(index) * stride_;
@@ -40,6 +42,7 @@ struct HeldRows final : DecodedRows {
     const std::vector<uint8_t>& rows_;
     const size_t width_, stride_;
     const int delivered_;
+    const int reduction_;
 };
 
 // A decoder that hands back prepared rows, as Qt's would for a picture it recognises.
@@ -49,6 +52,8 @@ struct FakeDecoder : PictureDecoder {
     int delivered = -1;   // -1: all rows
     DecodeStatus status = DecodeStatus::Ok;
     int decodes = 0;
+    int reduceBy = 1;          // the rows given are of a picture reduced by this much
+    DecodeLimits lastLimits;   // what the import allowed the last decode
 
     bool probe(PictureFile& file, int& w, int& h) override
     {
@@ -59,11 +64,13 @@ struct FakeDecoder : PictureDecoder {
         h = height;
         return true;
     }
-    DecodeStatus decode(PictureFile&, int, int, int64_t, std::unique_ptr<DecodedRows>& out) override
+    DecodeStatus decode(PictureFile&, int, int, const DecodeLimits& limits, std::unique_ptr<DecodedRows>& out) override
     {
         ++decodes;
+        lastLimits = limits;
         if (status == DecodeStatus::Ok)
-            out = std::make_unique<HeldRows>(rows, width, delivered < 0 ? height : delivered);
+            out = std::make_unique<HeldRows>(rows, width / reduceBy,
+                                             delivered < 0 ? height / reduceBy : delivered, reduceBy);
         return status;
     }
     // Bottom-up BGR rows padded to 4 bytes from a picture given top row first.
@@ -731,6 +738,41 @@ TEST_F(Import, DecodedPicturesMayBeWiderThanFileRows)
     EXPECT_EQ(image.width, 320);
 }
 
+TEST_F(Import, AFixedOutputMayComeFromAPictureReducedWhileDecoding)
+{
+    // 64 x 64 into 3 x 3 cells of 4 x 4: a reduction by 2 still leaves twice the output each way.
+    FakeDecoder decoder;
+    decoder.setPicture(64, 64, [](int x, int y) { return Rgb{uint8_t(x * 4), uint8_t(y * 4), 0}; });
+    settings = cells(4, 4);
+    settings.outCols = 3;
+    settings.outRows = 3;
+    ASSERT_EQ(import({'F'}, &decoder), ImportResult::Ok);
+    EXPECT_EQ(decoder.lastLimits.maxReduction, 2);
+    EXPECT_GT(decoder.lastLimits.maxBytes, 0);
+
+    // The reduced picture: the same colours at half the size, cropped alike (8 of 64 is 4 of 32).
+    decoder.setPicture(32, 32, [](int x, int y) { return Rgb{uint8_t(x * 8), uint8_t(y * 8), 0}; });
+    decoder.width = decoder.height = 64;   // as probed
+    decoder.reduceBy = 2;
+    settings.cropLeft = 8;
+    ASSERT_EQ(import({'F'}, &decoder), ImportResult::Ok);
+    ASSERT_EQ(image.width, 12);
+    ASSERT_EQ(image.height, 12);
+    // 28 reduced columns over 12: the first output column averages columns 4, 5 and a third of 6
+    // (red about 37) and rows 0, 1 and two thirds of 2 (green about 7), so Y is about 15; a crop
+    // left unreduced would start at column 8 and give about 25.
+    EXPECT_NEAR(Y(0, 0), 15, 1.5);
+
+    decoder.reduceBy = 4;   // more than was allowed
+    EXPECT_EQ(import({'F'}, &decoder), ImportResult::DecodeFailed);
+    // A side that follows the picture is never reduced.
+    settings.outRows = 0;
+    decoder.reduceBy = 1;
+    decoder.setPicture(64, 64, solid({1, 2, 3}));
+    ASSERT_EQ(import({'F'}, &decoder), ImportResult::Ok);
+    EXPECT_EQ(decoder.lastLimits.maxReduction, 1);
+}
+
 TEST_F(Import, DecodeFailuresLeaveThePreviousPicture)
 {
     ASSERT_EQ(import(pgm(32, 24, [](int, int) { return uint8_t(77); })), ImportResult::Ok);
@@ -764,7 +806,7 @@ TEST_F(Import, DecodeFailuresLeaveThePreviousPicture)
 TEST_F(Import, ADecoderThatRunsOutOfMemoryIsNoMemory)
 {
     struct Throwing : FakeDecoder {
-        DecodeStatus decode(PictureFile&, int, int, int64_t, std::unique_ptr<DecodedRows>&) override
+        DecodeStatus decode(PictureFile&, int, int, const DecodeLimits&, std::unique_ptr<DecodedRows>&) override
         {
             throw std::bad_alloc();
         }

@@ -4,6 +4,11 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <atomic>
+#include <thread>
 
 #include <cstring>
 #include <sys/stat.h>
@@ -28,10 +33,11 @@ std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>
 struct DecodedBytes {
     DecodeStatus status = DecodeStatus::Failed;
     std::vector<uint8_t> rows;
+    int reduction = 0;
 };
 
 DecodedBytes decodeBytes(PictureDecoder& decoder, const std::vector<uint8_t>& bytes, int w, int h,
-                         int64_t maxBytes = int64_t(256) << 20)
+                         int64_t maxBytes = int64_t(256) << 20, int maxReduction = 1)
 {
     TempDir dir;
     const std::string path = dir.file("picture");
@@ -42,9 +48,15 @@ DecodedBytes decodeBytes(PictureDecoder& decoder, const std::vector<uint8_t>& by
     if (!file.open(path, error))
         return d;
     std::unique_ptr<DecodedRows> decoded;
-    d.status = decoder.decode(file, w, h, maxBytes, decoded);
+    DecodeLimits limits;
+    limits.maxBytes = maxBytes;
+    limits.maxReduction = maxReduction;
+    d.status = decoder.decode(file, w, h, limits, decoded);
     if (d.status != DecodeStatus::Ok)
         return d;
+    d.reduction = decoded->reduction();
+    w /= d.reduction;
+    h /= d.reduction;
     const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
     d.rows.assign(stride * size_t(h), 0);
     for (int k = 0; k < h; ++k)
@@ -431,6 +443,78 @@ TEST(QtPictureDecoder, RefusesWhatItCannotDeliver)
     EXPECT_EQ(decodeBytes(decoder, png, 4, 4, 64).status, DecodeStatus::Ok);
     int w = 0, h = 0;
     EXPECT_FALSE(probeBytes(decoder, {}, w, h));
+}
+
+TEST(QtPictureDecoder, ConvertsOnTheCallingThreadWhenNoPoolThreadIsFree)
+{
+    // Where threads cannot be started, Qt's global pool never runs what it is given. Here its
+    // one thread is held busy: a conversion that waited for the pool would wait until the
+    // watchdog lets it go.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore release, started, done;
+    pool->start([&] {
+        started.release();
+        release.acquire();
+    });
+    started.acquire();
+    std::atomic<bool> watchdogFired{false};
+    std::thread watchdog([&] {
+        if (!done.tryAcquire(1, 20000))   // the test did not finish in time
+            watchdogFired = true;
+        release.release();
+    });
+
+    QImage deep(1000, 800, QImage::Format_RGBA64);
+    deep.fill(QColor::fromRgba64(0x4000, 0x8000, 0xC000, 0xFFFF));
+    QImage alpha(1000, 800, QImage::Format_ARGB32);
+    alpha.fill(qRgba(200, 100, 50, 128));
+    QtPictureDecoder decoder;
+    const DecodedBytes d16 = decodeBytes(decoder, pngOf(deep), 1000, 800);
+    const DecodedBytes d8 = decodeBytes(decoder, pngOf(alpha), 1000, 800);
+    done.release();   // the watchdog ends and frees the pool thread
+    watchdog.join();
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+
+    EXPECT_FALSE(watchdogFired) << "the conversion waited for the pool";
+    ASSERT_EQ(d16.status, DecodeStatus::Ok);
+    ASSERT_EQ(d8.status, DecodeStatus::Ok);
+    const size_t last = d16.rows.size() - 3;   // the top row's last pixel (rows of 3000 bytes, no padding)
+    EXPECT_EQ(std::vector<uint8_t>(d16.rows.begin() + std::ptrdiff_t(last), d16.rows.begin() + std::ptrdiff_t(last) + 3),
+              (std::vector<uint8_t>{191, 128, 64}));   // 0xC000, 0x8000, 0x4000 in 8 bits
+    EXPECT_NEAR(d8.rows[0], 25, 1);   // blue 50 at half cover, over black
+    EXPECT_NEAR(d8.rows[2], 100, 1);
+}
+
+TEST(QtPictureDecoder, JpegComesOutReducedWhereItDividesEvenly)
+{
+    struct Case {
+        const char* format;
+        int width, height, maxReduction, reduction;
+    };
+    for (const Case& c : {Case{"JPEG", 64, 48, 8, 8}, Case{"JPEG", 64, 48, 4, 4}, Case{"JPEG", 64, 48, 1, 1},
+                          Case{"JPEG", 66, 48, 8, 2}, Case{"JPEG", 65, 48, 8, 1}, Case{"PNG", 64, 48, 8, 1}}) {
+        SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.width) + " by " + std::to_string(c.maxReduction));
+        QImage picture(c.width, c.height, QImage::Format_RGB32);
+        picture.fill(qRgb(200, 100, 50));
+        QtPictureDecoder decoder;
+        const DecodedBytes d = decodeBytes(decoder, pngOf(picture, c.format, 95), c.width, c.height,
+                                           int64_t(256) << 20, c.maxReduction);
+        ASSERT_EQ(d.status, DecodeStatus::Ok);
+        EXPECT_EQ(d.reduction, c.reduction);
+        const size_t stride = (size_t(c.width / c.reduction) * 3 + 3) & ~size_t(3);
+        EXPECT_EQ(d.rows.size(), stride * size_t(c.height / c.reduction));
+        EXPECT_NEAR(d.rows[0], 50, 6);
+        EXPECT_NEAR(d.rows[2], 200, 6);
+    }
+    // The limit on memory weighs the reduced picture: 8 x 6 pixels of 4 bytes.
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QtPictureDecoder decoder;
+    EXPECT_EQ(decodeBytes(decoder, pngOf(picture, "JPEG"), 64, 48, 192, 8).status, DecodeStatus::Ok);
+    EXPECT_EQ(decodeBytes(decoder, pngOf(picture, "JPEG"), 64, 48, 191, 8).status, DecodeStatus::NoMemory);
 }
 
 TEST(QtPictureDecoder, ALowReaderLimitDoesNotRefusePhotographs)

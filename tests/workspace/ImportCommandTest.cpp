@@ -29,7 +29,7 @@ struct RefusingDecoder : PictureDecoder {
         h = 24;
         return true;
     }
-    DecodeStatus decode(PictureFile&, int, int, int64_t, std::unique_ptr<DecodedRows>&) override
+    DecodeStatus decode(PictureFile&, int, int, const DecodeLimits&, std::unique_ptr<DecodedRows>&) override
     {
         return DecodeStatus::Failed;
     }
