@@ -83,7 +83,7 @@ public:
         ++used_;
         const int64_t row = next_++;
         if (decoded_)
-            return row <= INT_MAX && decoded_->bottomRow(int(row), buffer) ? buffer : nullptr;
+            return row <= INT_MAX && decoded_->row(int(row), buffer) ? buffer : nullptr;
         return file_.read(buffer, rowLength_) == rowLength_ ? buffer : nullptr;
     }
 
@@ -589,6 +589,9 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CellStatisticsSink&& st
             return ImportResult::NoMemory;
         if (status != DecodeStatus::Ok || !decoded)
             return ImportResult::DecodeFailed;
+        // A stream comes top row first.
+        if (decoded->topFirst())
+            bottomUp = false;
         const int k = decoded->reduction();
         if (k != 1) {
             if (k < 1 || k > limits.maxReduction || W % k != 0 || H % k != 0)

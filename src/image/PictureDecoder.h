@@ -13,9 +13,12 @@ enum class DecodeStatus { Ok, NoMemory, Failed };
 class DecodedRows {
 public:
     virtual ~DecodedRows() = default;
-    // Row index counted from the bottom row (0) up, as blue-green-red bytes, 3 per pixel, into
-    // out. False when the row cannot be delivered.
-    virtual bool bottomRow(int index, uint8_t* out) = 0;
+    // Row index as blue-green-red bytes, 3 per pixel, into out; false when the row cannot be
+    // delivered. Rows count from the bottom row (0) up, or from the top down for a picture that
+    // streams top first.
+    virtual bool row(int index, uint8_t* out) = 0;
+    // True for a stream: rows come top first, each asked for once and in increasing order.
+    virtual bool topFirst() const { return false; }
     // The whole factor by which the picture came out reduced on each side (1: full size).
     virtual int reduction() const { return 1; }
 };

@@ -1,6 +1,6 @@
 // Qt's image readers as the platform picture decoder. Pictures are read from the open file as
-// the reader needs them; rows are handed out blue-green-red, bottom row first. Transparent
-// pixels come out as over black.
+// the reader needs them; rows are handed out blue-green-red, bottom row first, except for PNG,
+// which streams top row first. Transparent pixels come out as over black.
 #include "platform/QtPictureDecoder.h"
 
 #include <QFile>
@@ -11,6 +11,8 @@
 #include <new>
 
 #include "image/PictureFile.h"
+#include "platform/BgrPixel.h"
+#include "platform/PngStream.h"
 
 namespace {
 
@@ -53,7 +55,7 @@ public:
     {
     }
 
-    bool bottomRow(int index, uint8_t* out) override
+    bool row(int index, uint8_t* out) override
     {
         const int height = image_.height();
         if (index < 0 || index >= height)
@@ -79,12 +81,8 @@ public:
             }
             in = reinterpret_cast<const QRgb*>(slice_.constScanLine(y - first_));
         }
-        for (int x = 0, w = image_.width(); x < w; ++x, out += 3) {
-            const QRgb p = in[x];
-            out[0] = uint8_t(qBlue(p));
-            out[1] = uint8_t(qGreen(p));
-            out[2] = uint8_t(qRed(p));
-        }
+        for (int x = 0, w = image_.width(); x < w; ++x, out += 3)
+            putBgr(in[x], out);
         return true;
     }
 
@@ -138,6 +136,15 @@ DecodeStatus QtPictureDecoder::decode(PictureFile& file, int width, int height, 
             if (width % f == 0 && height % f == 0)
                 k = f;
     const int outWidth = width / k, outHeight = height / k;
+
+    // PNG streams from the file a row at a time; what cannot stream is Qt's to decode whole.
+    if (r.reader.format() == "png") {
+        std::unique_ptr<DecodedRows> stream = streamPng(file, width, height);
+        if (stream) {
+            rows = std::move(stream);
+            return DecodeStatus::Ok;
+        }
+    }
 
     // What the reader will hold, in its own format (at least 4 bytes a pixel when it cannot say),
     // is weighed before a row is decoded.

@@ -31,7 +31,7 @@ struct HeldRows final : DecodedRows {
     {
     }
     int reduction() const override { return reduction_; }
-    bool bottomRow(int index, uint8_t* out) override
+    bool row(int index, uint8_t* out) override
     {
         const size_t at = size_t(index) * stride_;
         if (index >= delivered_ || at + 3 * width_ > rows_.size())

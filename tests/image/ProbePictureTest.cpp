@@ -7,17 +7,21 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include <cstring>
 #include <sys/stat.h>
 
+#include "image/CellStatisticsSink.h"
 #include "image/PictureDecoder.h"
 #include "image/PictureFile.h"
 #include "image/PictureImport.h"
 #include "image/YuvImage.h"
 #include "platform/QtPictureDecoder.h"
+#include "support/ImportBytes.h"
 #include "support/PictureBytes.h"
 #include "support/TestSupport.h"
 
@@ -32,8 +36,9 @@ std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>
 // blue-green-red, each padded to 4 bytes.
 struct DecodedBytes {
     DecodeStatus status = DecodeStatus::Failed;
-    std::vector<uint8_t> rows;
+    std::vector<uint8_t> rows;   // bottom row first, however they came
     int reduction = 0;
+    bool topFirst = false;
 };
 
 DecodedBytes decodeBytes(PictureDecoder& decoder, const std::vector<uint8_t>& bytes, int w, int h,
@@ -59,8 +64,9 @@ DecodedBytes decodeBytes(PictureDecoder& decoder, const std::vector<uint8_t>& by
     h /= d.reduction;
     const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
     d.rows.assign(stride * size_t(h), 0);
+    d.topFirst = decoded->topFirst();
     for (int k = 0; k < h; ++k)
-        if (!decoded->bottomRow(k, d.rows.data() + size_t(k) * stride))
+        if (!decoded->row(k, d.rows.data() + size_t(d.topFirst ? h - 1 - k : k) * stride))
             d.status = DecodeStatus::Failed;
     return d;
 }
@@ -438,9 +444,10 @@ TEST(QtPictureDecoder, RefusesWhatItCannotDeliver)
     EXPECT_EQ(decodeBytes(decoder, damaged, 4, 4).status, DecodeStatus::Failed);
     EXPECT_EQ(decodeBytes(decoder, {}, 4, 4).status, DecodeStatus::Failed);
     // A size no reader would hold is a lack of memory, and so is one past the caller's limit.
-    EXPECT_EQ(decodeBytes(decoder, png, 100000, 100000).status, DecodeStatus::NoMemory);
-    EXPECT_EQ(decodeBytes(decoder, png, 4, 4, 63).status, DecodeStatus::NoMemory);
-    EXPECT_EQ(decodeBytes(decoder, png, 4, 4, 64).status, DecodeStatus::Ok);
+    const std::vector<uint8_t> jpeg = pngOf(picture, "JPEG");
+    EXPECT_EQ(decodeBytes(decoder, jpeg, 100000, 100000).status, DecodeStatus::NoMemory);
+    EXPECT_EQ(decodeBytes(decoder, jpeg, 4, 4, 63).status, DecodeStatus::NoMemory);
+    EXPECT_EQ(decodeBytes(decoder, jpeg, 4, 4, 64).status, DecodeStatus::Ok);
     int w = 0, h = 0;
     EXPECT_FALSE(probeBytes(decoder, {}, w, h));
 }
@@ -471,8 +478,9 @@ TEST(QtPictureDecoder, ConvertsOnTheCallingThreadWhenNoPoolThreadIsFree)
     QImage alpha(1000, 800, QImage::Format_ARGB32);
     alpha.fill(qRgba(200, 100, 50, 128));
     QtPictureDecoder decoder;
-    const DecodedBytes d16 = decodeBytes(decoder, pngOf(deep), 1000, 800);
-    const DecodedBytes d8 = decodeBytes(decoder, pngOf(alpha), 1000, 800);
+    // TIFF and WebP go to Qt's readers whole (PNG would stream without converting).
+    const DecodedBytes d16 = decodeBytes(decoder, pngOf(deep, "TIFF"), 1000, 800);
+    const DecodedBytes d8 = decodeBytes(decoder, pngOf(alpha, "WEBP", 100), 1000, 800);
     done.release();   // the watchdog ends and frees the pool thread
     watchdog.join();
     pool->waitForDone();
@@ -486,6 +494,121 @@ TEST(QtPictureDecoder, ConvertsOnTheCallingThreadWhenNoPoolThreadIsFree)
               (std::vector<uint8_t>{191, 128, 64}));   // 0xC000, 0x8000, 0x4000 in 8 bits
     EXPECT_NEAR(d8.rows[0], 25, 1);   // blue 50 at half cover, over black
     EXPECT_NEAR(d8.rows[2], 100, 1);
+}
+
+// A PNG of each colour type as Qt writes it, with a colour table for the indexed ones.
+QImage pngSubject(QImage::Format format)
+{
+    QImage rgba(37, 23, QImage::Format_RGBA64);
+    for (int y = 0; y < rgba.height(); ++y)
+        for (int x = 0; x < rgba.width(); ++x)
+            rgba.setPixelColor(x, y, QColor::fromRgba64(quint16(x * 1771), quint16(y * 2851), quint16((x + y) * 1033),
+                                                        quint16(65535 - x * 900)));
+    if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono)
+        return rgba.convertToFormat(QImage::Format_ARGB32).convertToFormat(format, Qt::ThresholdDither);
+    return rgba.convertToFormat(format);
+}
+
+TEST(QtPictureDecoder, PngStreamsTheRowsQtWouldGiveWithoutHoldingThePicture)
+{
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_Grayscale8, QImage::Format_Indexed8,
+          QImage::Format_Mono, QImage::Format_RGBA64, QImage::Format_RGBX64, QImage::Format_Grayscale16}) {
+        SCOPED_TRACE(int(format));
+        const QImage subject = pngSubject(format);
+        const std::vector<uint8_t> png = pngOf(subject);
+        // What Qt's reader gives for the same file, composited over black.
+        QImage expected = QImage::fromData(png.data(), int(png.size()));
+        expected = expected.convertToFormat(expected.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                       : QImage::Format_RGB32);
+        QtPictureDecoder decoder;
+        const DecodedBytes d = decodeBytes(decoder, png, 37, 23, 1);   // nothing may be held
+        ASSERT_EQ(d.status, DecodeStatus::Ok);
+        EXPECT_TRUE(d.topFirst);
+        const size_t stride = (37 * 3 + 3) & ~size_t(3);
+        int worst = 0;
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 37; ++x) {
+                const QRgb p = expected.pixel(x, y);
+                const uint8_t* got = d.rows.data() + size_t(22 - y) * stride + 3 * size_t(x);
+                worst = std::max({worst, std::abs(got[0] - qBlue(p)), std::abs(got[1] - qGreen(p)),
+                                  std::abs(got[2] - qRed(p))});
+            }
+        // Sixteen bits are rounded to eight before the alpha is applied, where Qt applies it first.
+        EXPECT_LE(worst, format == QImage::Format_RGBA64 ? 1 : 0);
+    }
+}
+
+TEST(QtPictureDecoder, ADamagedPngStreamFailsTheRowsItCannotRead)
+{
+    // Large enough for libpng to read its data in several pieces; noise keeps it from packing.
+    QImage picture(256, 256, QImage::Format_RGB32);
+    uint32_t s = 1;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            s = s * 1664525u + 1013904223u;
+            picture.setPixel(x, y, qRgb(x, y, int(s >> 24)));
+        }
+    std::vector<uint8_t> png = pngOf(picture);
+    png.resize(png.size() * 2 / 3);   // the last rows are missing
+    TempDir dir;
+    testsupport::writeFile(dir.file("cut.png"), png);
+    PictureFile file;
+    std::string error;
+    ASSERT_TRUE(file.open(dir.file("cut.png"), error));
+    QtPictureDecoder decoder;
+    std::unique_ptr<DecodedRows> rows;
+    ASSERT_EQ(decoder.decode(file, 256, 256, DecodeLimits{1, 1}, rows), DecodeStatus::Ok);
+    ASSERT_TRUE(rows->topFirst());
+    std::vector<uint8_t> line(256 * 3);
+    EXPECT_TRUE(rows->row(0, line.data()));
+    EXPECT_EQ(line[3 * 7 + 2], 7);   // red is x, green y
+    EXPECT_TRUE(rows->row(5, line.data())) << "rows may be passed over";
+    EXPECT_EQ(line[3 * 7 + 1], 5);
+    EXPECT_FALSE(rows->row(5, line.data())) << "each row once";
+    EXPECT_FALSE(rows->row(255, line.data()));
+    EXPECT_FALSE(rows->row(254, line.data())) << "nothing after a failure";
+}
+
+struct AcceptingSink final : CellStatisticsSink {
+    bool start(int, int, int, int, bool) override { return true; }
+    void takeRow(const ImportedRow&) override {}
+    void finish() override {}
+};
+
+TEST(QtPictureDecoder, AStreamedPngImportsAsTheSamePictureStoredRaw)
+{
+    // Both come top row first: cropped and resampled, the planes are the same to the byte.
+    const auto at = [](int x, int y) { return Rgb{uint8_t(x * 3), uint8_t(y * 5), uint8_t((x * y) & 255)}; };
+    QImage picture(83, 61, QImage::Format_RGB32);
+    for (int y = 0; y < 61; ++y)
+        for (int x = 0; x < 83; ++x) {
+            const Rgb c = at(x, y);
+            picture.setPixel(x, y, qRgb(c.r, c.g, c.b));
+        }
+    for (const bool exact : {true, false}) {
+        SCOPED_TRACE(exact ? "exact" : "resampled");
+        ImportSettings settings = testsupport::cells(4, 4);
+        settings.cropLeft = 3;
+        settings.cropTop = 5;
+        settings.cropBottom = 7;
+        if (!exact) {
+            settings.outCols = 7;
+            settings.outRows = 5;
+        }
+        QtPictureDecoder decoder;
+        CYuvImage fromPng, fromPpm;
+        ASSERT_EQ(testsupport::importBytes(fromPng, AcceptingSink(), pngOf(picture), settings, &decoder),
+                  ImportResult::Ok);
+        ASSERT_EQ(testsupport::importBytes(fromPpm, AcceptingSink(), ppm(83, 61, at), settings, nullptr),
+                  ImportResult::Ok);
+        ASSERT_EQ(fromPng.width, fromPpm.width);
+        ASSERT_EQ(fromPng.height, fromPpm.height);
+        const size_t n = size_t(fromPng.width) * size_t(fromPng.height);
+        EXPECT_TRUE(std::equal(fromPng.yPlane, fromPng.yPlane + n, fromPpm.yPlane));
+        EXPECT_TRUE(std::equal(fromPng.uPlane, fromPng.uPlane + n, fromPpm.uPlane));
+        EXPECT_TRUE(std::equal(fromPng.vPlane, fromPng.vPlane + n, fromPpm.vPlane));
+    }
 }
 
 TEST(QtPictureDecoder, JpegComesOutReducedWhereItDividesEvenly)
