@@ -773,6 +773,21 @@ TEST_F(Import, AFixedOutputMayComeFromAPictureReducedWhileDecoding)
     EXPECT_EQ(decoder.lastLimits.maxReduction, 1);
 }
 
+TEST_F(Import, NothingIsDecodedForAnImportThatCannotBe)
+{
+    FakeDecoder decoder;
+    decoder.setPicture(4097, 24, solid({1, 2, 3}));
+    // The output follows the picture and is too wide; then too few cells down.
+    EXPECT_EQ(import({'F'}, &decoder), ImportResult::NoMemory);
+    decoder.setPicture(40, 12, solid({1, 2, 3}));
+    EXPECT_EQ(import({'F'}, &decoder), ImportResult::TooFewCells);
+    EXPECT_EQ(decoder.decodes, 0);
+    settings.outCols = 40;   // a size in cells: the wide picture is scaled down and decoded
+    decoder.setPicture(4097, 24, solid({1, 2, 3}));
+    EXPECT_EQ(import({'F'}, &decoder), ImportResult::Ok);
+    EXPECT_EQ(decoder.decodes, 1);
+}
+
 TEST_F(Import, DecodeFailuresLeaveThePreviousPicture)
 {
     ASSERT_EQ(import(pgm(32, 24, [](int, int) { return uint8_t(77); })), ImportResult::Ok);
