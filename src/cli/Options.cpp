@@ -252,7 +252,8 @@ bool applyCell(ConvertOptions& o, const std::string& value, std::string& error)
         error = quoted(value) + " is not WxH (two whole numbers)";
         return false;
     }
-    if (w < 1 || h < 1 || w * h > 256) {
+    // Each side first: the product of two huge sides would not fit.
+    if (w < 1 || h < 1 || w > 256 || h > 256 || w * h > 256) {
         error = value + " is out of range (W, H at least 1, W*H at most 256)";
         return false;
     }

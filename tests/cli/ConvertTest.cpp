@@ -19,6 +19,7 @@
 #include "palette/ChipPalette.h"
 #include "palette/VicePalette.h"
 #include "platform/QtPictureDecoder.h"
+#include "support/PictureBytes.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -457,6 +458,42 @@ TEST_F(Convert, TheBestFontQualityComesCloserToThePicture)
     const double best = psnrY("best");
     EXPECT_GT(standard, 15.0);
     EXPECT_GT(best, standard + 0.2);
+}
+
+TEST_F(Convert, ViewOnlySettingsNeverFailTheConversion)
+{
+    // Out Pixel values that make a view far too flat or too narrow, and a 2048 x 3 output.
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--out-pixel", "255"}, std::vector<std::string>{"--out-pixel", "1e-300"},
+          std::vector<std::string>{"--cell", "1x1", "--size", "2048x3"}}) {
+        SCOPED_TRACE(options[1]);
+        err.str("");
+        const Planes p = convert(options);
+        EXPECT_GT(p.width, 0);
+        EXPECT_EQ(err.str(), "");
+    }
+}
+
+TEST_F(Convert, APictureOfFewerThanThreeCellsSaysSo)
+{
+    struct Case {
+        int width, height;
+        const char* cell;
+        const char* message;
+    };
+    for (const Case& c : {Case{19, 13, "8x8", "The picture gives fewer than 3 cells of 8 \u00d7 8 pixels."},
+                          Case{1, 1, "8x8", "The picture gives fewer than 3 cells of 8 \u00d7 8 pixels."},
+                          Case{40, 20, "16x16", "The picture gives fewer than 3 cells of 16 \u00d7 16 pixels."}}) {
+        SCOPED_TRACE(c.message);
+        const std::string in = dir.file("small.pgm");
+        testsupport::writeFile(in, testpictures::pgm(c.width, c.height, [](int x, int y) { return uint8_t(x + y); }));
+        ConvertOptions o;
+        std::string error;
+        ASSERT_TRUE(parseConvertArguments({in, dir.file("o.ppm"), "--cell", c.cell}, o, error)) << error;
+        std::ostringstream out2, err2;
+        EXPECT_EQ(runConvert(o, out2, err2, nullptr), 1);
+        EXPECT_EQ(err2.str(), "pictavorn: convert: " + in + ": " + c.message + "\n");
+    }
 }
 
 TEST_F(Convert, AnUnwritableOutputIsExitOne)

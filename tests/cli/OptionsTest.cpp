@@ -152,6 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"a.jpg", "b.ppm", "--cell", "8"}, "is not WxH"},
         BadCase{{"a.jpg", "b.ppm", "--cell", "0x8"}, "out of range"},
         BadCase{{"a.jpg", "b.ppm", "--cell", "16x32"}, "out of range"},   // 512 pixels per cell
+        // sides whose product overflows 64 bits, or wraps to a small one
+        BadCase{{"a.jpg", "b.ppm", "--cell", "4294967296x4294967296"}, "out of range"},
+        BadCase{{"a.jpg", "b.ppm", "--cell", "4294967297x1"}, "out of range"},
+        BadCase{{"a.jpg", "b.ppm", "--cell", "1x257"}, "out of range"},
         BadCase{{"a.jpg", "b.ppm", "--size", "40"}, "is not COLSxROWS"},
         BadCase{{"a.jpg", "b.ppm", "--size", "2x25"}, "at least 3 cells"},
         BadCase{{"a.jpg", "b.ppm", "--size", "300x25"}, "exceed 2048 pixels"},

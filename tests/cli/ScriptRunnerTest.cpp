@@ -180,6 +180,29 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"print \"Cell X\"\nadvanced luma-scale 2\n", ":2: luma-scale: 2 is out of range"},
                     ErrorCase{"print \"Cell X\"\nadvanced colour 2\n", ":2: unknown setting \"colour\""}));
 
+TEST(ScriptErrors, ANulByteInAWordRefusesTheLine)
+{
+    // Quoted or bare, a NUL would cut "a.png" to "a" wherever the word becomes a C string.
+    for (const std::string& line : {std::string("set File \"a\0.png\"\n", 18), std::string("set File a\0.png\n", 16),
+                                   std::string("print \"Cell\0X\"\n", 15)}) {
+        SCOPED_TRACE(line.size());
+        const ScriptResult r = runText("print \"Cell X\"\n" + line);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("test.pvs:2: a NUL byte in a word"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(ScriptRunner, AByteOrderMarkBeforeTheFirstVerbIsSkipped)
+{
+    const ScriptResult r = runText("\xEF\xBB\xBFprint \"Cell X\"\r\nprint \"Cell Y\"\r\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "8\n8\n");
+    // Only at the very start: elsewhere the mark is part of a word.
+    const ScriptResult later = runText("print \"Cell X\"\n\xEF\xBB\xBFprint \"Cell Y\"\n");
+    EXPECT_EQ(later.status, 2);
+}
+
 TEST(ScriptErrors, EveryMistakeIsReportedInOneRun)
 {
     const ScriptResult r = runText("bogus\nprint \"Cell X\"\nprint Nowhere\n");
