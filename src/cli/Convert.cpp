@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -12,12 +13,23 @@
 #include "cli/Options.h"
 #include "cli/ScriptRunner.h"
 #include "output/FileWriter.h"
+#include "output/Vic2Writer.h"
+#include "palette/BundledPalettes.h"
 #include "palette/VicePalette.h"
+#include "workspace/FileQuality.h"
 #include "workspace/VdcSaveRules.h"
 #include "workspace/Vic2SaveRules.h"
 #include "workspace/Workspace.h"
 
 namespace {
+
+std::string unknownPaletteText(const std::string& name)
+{
+    std::string names;
+    for (const std::string& n : bundledPaletteNames())
+        names += (names.empty() ? "" : ", ") + n;
+    return "no bundled palette \"" + name + "\"; the bundled palettes are: " + (names.empty() ? "none found" : names);
+}
 
 class Road {
 public:
@@ -44,6 +56,7 @@ private:
 
     bool loadPalette();
     bool savePalette();
+    bool report();
 
     const ConvertOptions& o_;
     std::ostream& out_;
@@ -71,7 +84,14 @@ bool Road::step(int command, const std::string& what, const std::string& subject
 // file, and makes the road end.
 bool Road::loadPalette()
 {
-    const std::string& path = o_.palettePath;
+    std::string path = o_.palettePath;
+    if (isPaletteName(path)) {
+        path = bundledPalettePath(o_.palettePath);
+        if (path.empty()) {
+            err_ << "pictavorn: convert: --palette: " << unknownPaletteText(o_.palettePath) << '\n';
+            return false;
+        }
+    }
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     if (file)
@@ -114,6 +134,26 @@ bool Road::savePalette()
         err_ << "pictavorn: convert: --save-palette: " << error->text << '\n';
         return false;
     }
+    return true;
+}
+
+// Error Info after the save, its quality lines measured on the file as written, read back.
+bool Road::report()
+{
+    if (!step(ctl::ErrorInfo, "Error Info failed"))
+        return false;
+    std::string text = last_.message;
+    const SaveSettings& saved = ws_.document().saveSettings();
+    const size_t quality = text.find("Blurred PSNR (RGB):");
+    if (quality != std::string::npos && saved.saveType >= SaveDoodle && saved.saveType < SaveGraphic6) {
+        std::ifstream in(o_.output, std::ios::binary);
+        const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        text.replace(quality, std::string::npos,
+                     qualityReport(ws_.document(), saved.coloursPerCell, &file, saved.saveType,
+                                   vic2::hasLoadAddress(saved.loadAddress)));
+    }
+    if (!o_.verbose)   // verbose has printed it as a message already, of the same bytes
+        out_ << ConsoleUi::consoleText(text) << '\n';
     return true;
 }
 
@@ -165,13 +205,6 @@ int Road::run()
         return 1;
     if (o_.dither && !step(ctl::Dither, "Dither failed"))
         return 1;
-    if (o_.report) {
-        if (!step(ctl::ErrorInfo, "Error Info failed"))
-            return 1;
-        if (!o_.verbose)   // verbose has printed it as a message already
-            out_ << ConsoleUi::consoleText(last_.message) << '\n';
-    }
-
     const bool grey = o_.format == OutputFormat::Bmp8 || o_.format == OutputFormat::Pgm;
     const int saveType = int(o_.format);
     const bool vic2 = vic2RadioOf(saveType) >= 0;
@@ -203,6 +236,9 @@ int Road::run()
         });
     ui_.queueFile(o_.output);
     if (!step(ctl::SaveAs, o_.output + " was not written", o_.output))
+        return 1;
+
+    if (o_.report && !report())
         return 1;
 
     const CYuvImage& work = ws_.document().workImage();

@@ -465,6 +465,17 @@ bool applyPath(ConvertOptions& o, const std::string& value, std::string&)
     return true;
 }
 
+// A bundled palette's name or a file; which of the two is decided when it is loaded.
+bool applyPalette(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    if (value.empty()) {
+        error = "--palette needs a palette name or a file name";
+        return false;
+    }
+    o.palettePath = value;
+    return true;
+}
+
 // An import setting as an option of convert: it fills the import settings of the options.
 ConvertOption fromImportOption(const ImportOption& option)
 {
@@ -595,8 +606,10 @@ const std::vector<ConvertOption>& convertOptions()
             t.push_back(fromImportOption(o));
         const std::vector<ConvertOption> rest = {
             {"chip", "NAME", "TED, VDC, VIC-I or VIC-II: the chip of Color and Dither", "TED", applyChip},
-            {"palette", "FILE", "load a VICE palette file (.vpl) into the chip's colours before the import",
-             "the chip's own", applyPath<&ConvertOptions::palettePath>},
+            {"palette", "NAME|FILE",
+             "load a bundled measured palette (colodore, pepto) or a VICE palette file (.vpl, or a name with a "
+             "slash) into the chip's colours before the import",
+             "the chip's own", applyPalette},
             {"save-palette", "FILE", "write the chip's colours as a VICE palette file (.vpl)", "none",
              applyPath<&ConvertOptions::savePalettePath>},
             {"colours", "N",
@@ -612,7 +625,11 @@ const std::vector<ConvertOption>& convertOptions()
             {"vdc-header", "on|off", "the 16-byte header of a VDC layout that has one", "on", applyVdcHeader},
             {"strengths", "Y,U,V", "dither strengths in percent, 0..100 each", "80,70,75", applyStrengths},
             {"dither", "", "run Dither onto the chip's palette", "off", applyFlag<&ConvertOptions::dither>},
-            {"report", "", "print the Error Info text (work against source)", "off", applyFlag<&ConvertOptions::report>},
+            {"report", "",
+             "print the Error Info text (work against source), then the blurred PSNR (RGB, sigma 1 and 2) of "
+             "the picture against the source, for a VIC-II bitmap file as it shows, and the cells that file "
+             "shows in other colours",
+             "off", applyFlag<&ConvertOptions::report>},
             {"clusters", "N",
              "run Make with \"Max\" N (8..512) after the copy: the output is the picture rebuilt from a character "
              "set of at most N characters",

@@ -385,4 +385,52 @@ TEST_F(Convert, AMalformedPaletteIsExitOneWithTheReadersWords)
     EXPECT_EQ(err.str(), "pictavorn: convert: --palette: " + dir.file("missing.vpl") + ": " + std::strerror(ENOENT) + "\n");
 }
 
+// The report after a Koala file: the blurred PSNR of what the file shows, and its count of cells
+// shown in other colours, which the file read back here confirms (horse.png, 40 x 25 cells, so
+// the file's background is colour[0] of the first cell).
+TEST_F(Convert, TheReportCountsTheCellsAKoalaFileShowsOtherwise)
+{
+    outputName = "o.koa";
+    for (const char* background : {"none", "auto"}) {
+        out.str("");
+        const Planes p = convert({"--chip", "VIC-II", "--cell", "4x8", "--out-pixel", "2", "--size", "40x25",
+                                  "--colours", "4", "--background", background, "--report"},
+                                 0, "horse.png");
+        ASSERT_EQ(p.width, 160);
+        const std::string report = out.str();
+        const size_t at = report.find("Cells shown in other colours: ");
+        ASSERT_NE(at, std::string::npos) << report;
+        const int reported = std::atoi(report.c_str() + at + 30);
+        EXPECT_NE(report.find("Blurred PSNR (RGB):\n  sigma 1.0 = "), std::string::npos) << report;
+
+        const std::vector<uint8_t> file = testsupport::readFile(dir.file("o.koa"));
+        const auto parts = splitVic2(file, SaveKoala, file.size() == 10003);
+        ASSERT_TRUE(parts);
+        const auto screen = decodeVic2(*parts, true);
+        ASSERT_TRUE(screen);
+        ChipPalettes palettes;
+        ASSERT_TRUE(palettes.load(VideoChip::VIC2));
+        CYuvImage shown;
+        ASSERT_TRUE(vic2ScreenToImage(*screen, palettes[VideoChip::VIC2], shown));
+        int off = 0;
+        for (int cell = 0; cell < 1000; ++cell) {
+            bool differs = false;
+            for (int y = cell / 40 * 8; y < cell / 40 * 8 + 8; ++y)
+                for (int x = cell % 40 * 4; x < cell % 40 * 4 + 4; ++x) {
+                    const size_t i = size_t(y) * 160 + size_t(x);
+                    const int d = shown.index(x, y);
+                    differs = differs || shown.yPlane[d] != p.y[i] || shown.uPlane[d] != int8_t(p.u[i]) ||
+                              shown.vPlane[d] != int8_t(p.v[i]);
+                }
+            off += differs ? 1 : 0;
+        }
+        EXPECT_EQ(reported, off) << background;
+        if (std::string(background) == "none") {
+            EXPECT_GT(off, 0);
+        } else {
+            EXPECT_EQ(off, 0);
+        }
+    }
+}
+
 } // namespace
