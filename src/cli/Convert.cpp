@@ -186,6 +186,7 @@ int Road::run()
     if (o_.colours)
         type(ctl::PerCell, std::to_string(o_.colours));
     ws_.chooseItem(ctl::Background, o_.background);
+    ws_.setChecked(ctl::BestColour, o_.bestColour);
     type(ctl::File, o_.input);
 
     if (!step(ctl::Import, o_.input + " could not be imported", o_.input))

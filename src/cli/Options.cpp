@@ -441,13 +441,14 @@ bool checkVdcLayout(const ConvertOptions& o, std::string& error)
     return error.empty();
 }
 
-bool applyFontQuality(ConvertOptions& o, const std::string& value, std::string& error)
+template <bool ConvertOptions::*best>
+bool applyQuality(ConvertOptions& o, const std::string& value, std::string& error)
 {
     if (value != "standard" && value != "best") {
         error = quoted(value) + " is not standard or best";
         return false;
     }
-    o.bestFont = value == "best";
+    o.*best = value == "best";
     return true;
 }
 
@@ -615,6 +616,11 @@ const std::vector<ConvertOption>& convertOptions()
             {"colours", "N",
              "run Color with N colours per cell (2, 3 or 4; sets \"/Cell\"); needs a chip other than TED",
              "no Color", applyColours},
+            {"quality", "standard|best",
+             "with --colours: best searches each cell's colours and places them against the picture as the "
+             "screen shows it, low-passed as the eye sees it; with 4 colours the shared background too (slower, "
+             "closer to the picture)",
+             "standard", applyQuality<&ConvertOptions::bestColour>},
             {"background", "none|auto|N",
              "with --colours 4: the colour every cell starts with (\"Background\"), N a chip colour 0..15, "
              "auto the best of the most used",
@@ -643,7 +649,7 @@ const std::vector<ConvertOption>& convertOptions()
             {"font-quality", "standard|best",
              "with --clusters: best adds passes of exact rebuilding and matching after Make (slower, closer to "
              "the picture)",
-             "standard", applyFontQuality},
+             "standard", applyQuality<&ConvertOptions::bestFont>},
             {"dump-font", "FILE", "with --clusters: write the character set's font image as raw planes", "none",
              applyPath<&ConvertOptions::dumpFontPath>},
             {"dump", "FILE", "write the final work image as raw planes (as the dump verb)", "none",
@@ -775,6 +781,10 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
     }
     if (o.colours != 0 && o.chip == 0) {
         error = "--colours needs --chip VDC, VIC-I or VIC-II (TED shows and dithers only)";
+        return false;
+    }
+    if (o.colours == 0 && o.bestColour) {
+        error = "--quality needs --colours N (the best quality is one of Color)";
         return false;
     }
     if (o.colours != 0 && o.dither) {

@@ -98,9 +98,3 @@ void gaussianBlur(RgbPlanes& planes, double sigma)
         }
     }
 }
-
-int displayWidenOf(double outPixel)
-{
-    const long n = std::lround(outPixel);
-    return n < 1 ? 1 : n > 8 ? 8 : int(n);
-}

@@ -28,6 +28,6 @@ std::vector<double> gaussianTaps(double sigma);
 // mirrored about its edge pixels (... b a | a b ...).
 void gaussianBlur(RgbPlanes& planes, double sigma);
 
-// How many display pixels wide one image pixel is for an out pixel ratio: the ratio rounded,
-// at least 1.
-int displayWidenOf(double outPixel);
+// How many display pixels wide one image pixel of a cell grid is: 2 in cells 4 wide (the
+// multicolour pixels of the VIC-II), else 1.
+inline int displayWidenOfCells(int cellWidth) { return cellWidth == 4 ? 2 : 1; }

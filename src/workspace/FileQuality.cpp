@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "image/DisplayBlur.h"
 #include "output/Vic2Decoder.h"
 #include "output/Vic2Writer.h"
 #include "transform/BlurredPsnr.h"
@@ -14,9 +15,6 @@ bool isVic2Bitmap(int saveType)
 {
     return saveType == SaveDoodle || saveType == SaveKoala || saveType == SaveGraphic3;
 }
-
-// Multicolour pixels are twice as wide on the screen.
-int widenOf(const CAnalysisData& grid) { return grid.cellW == 4 ? 2 : 1; }
 
 } // namespace
 
@@ -106,7 +104,7 @@ std::string qualityReport(const Document& doc, int coloursPerCell, const std::ve
     const CYuvImage& result = fromFile ? shown : work;
     std::string text = "Blurred PSNR (RGB):\r\n";
     for (double sigma : kReportSigmas)
-        appendFormat(text, "  sigma %.1f = %f\r\n", sigma, blurredPsnr(source, result, sigma, widenOf(grid)));
+        appendFormat(text, "  sigma %.1f = %f\r\n", sigma, blurredPsnr(source, result, sigma, displayWidenOfCells(grid.cellW)));
     if (fromFile)
         appendFormat(text, "Cells shown in other colours: %i\r\n", cellsShownOtherwise(shown, work, grid));
     return text;

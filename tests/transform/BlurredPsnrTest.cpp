@@ -74,9 +74,6 @@ TEST(DisplayBlur, TapsAndMirroredEdges)
     const std::vector<double> t = gaussianTaps(1.0);
     EXPECT_NEAR(p.r[2], 255 * (t[0] + t[1]), 1e-3);   // itself and its mirror
     EXPECT_NEAR(p.r[0], 255 * (t[2] + 2 * t[3] + t[4]), 1e-3);
-    EXPECT_EQ(displayWidenOf(2.0), 2);
-    EXPECT_EQ(displayWidenOf(1.0), 1);
-    EXPECT_EQ(displayWidenOf(0.5), 1);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chips/BestColour.h"
 #include "chips/ColourLimit.h"
+#include "image/DisplayBlur.h"
 #include "transform/ErrorInfo.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
@@ -157,8 +159,20 @@ CommandResult runColor(Workspace& ws)
     if (before.state != doc.workAnalysis().state)
         return resultOf(ws, ColourLimitResult::OutOfMemory);
     ColourHost host(ws);
-    const ColourLimitResult result =
-        autoBackground ? limitWithBestBackground(ws, job, host, before) : colourLimit(job, host);
+    ColourLimitResult result;
+    if (ws.checked(ctl::BestColour)) {
+        BestColourJob best;
+        best.image = job.image;
+        best.analysis = job.analysis;
+        best.chip = job.chip;
+        best.chipIsTed = job.chipIsTed;
+        best.maxColours = job.maxColours;
+        best.background = job.background;
+        best.widen = displayWidenOfCells(job.analysis->cellW);
+        result = bestColourLimit(best, host);
+    } else {
+        result = autoBackground ? limitWithBestBackground(ws, job, host, before) : colourLimit(job, host);
+    }
     if (result == ColourLimitResult::Done)
         ws.RenderWorkView();
     else
