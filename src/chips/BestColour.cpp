@@ -70,6 +70,9 @@ private:
     // The footprint sums of the blurred error around pixel (x, y): dot with the kernel, and
     // the kernel's own square sum, both over the taps inside the picture.
     void footprint(int x, int y, Rgb& sum, float& square) const;
+    // The blurred change of one unit at pixel (x, y), over its window of kw x kh display
+    // pixels; near the edges what falls outside is mirrored back in, as the blur does.
+    const float* kernelOf(int x, int y) const;
     void spread(int x, int y, Rgb delta);
     // The colour of set that lowers the blurred error most at (x, y) and by how much (0 for
     // the present colour; the present colour may be outside the set, then a colour must go).
@@ -97,6 +100,7 @@ private:
     RgbPlanes error_;            // display pixels: the blurred difference of result and target
     std::vector<float> kernel_;  // kw x kh: the blurred change one image pixel makes
     int radius_ = 0, kw_ = 0, kh_ = 0;
+    mutable std::vector<float> folded_;   // kernelOf's kernel near the edges
     std::vector<uint8_t> assigned_;          // per image pixel, its colour
     std::vector<ColourSet> chosen_;          // per cell
     std::vector<ColourSet> alternatives_;    // per cell, effort.alternatives further sets
@@ -158,6 +162,7 @@ void BestRun::prepareKernel()
     kw_ = 2 * radius_ + widen_;
     kh_ = 2 * radius_ + 1;
     kernel_.assign(size_t(kw_) * size_t(kh_), 0.0f);
+    folded_.assign(kernel_.size(), 0.0f);
     for (int dy = -radius_; dy <= radius_; ++dy)
         for (int dx = -radius_; dx < radius_ + widen_; ++dx) {
             double across = 0;
@@ -176,26 +181,43 @@ float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSe
         for (int x = 0; x < cw_; ++x)
             cellBlurred_[size_t(y * cw_ + x)] = blurred_[size_t(row * ch_ + y) * size_t(w_) + size_t(col * cw_ + x)];
 
-    // The colours to draw from: the shared one, then those nearest the cell's pixels overall.
-    int pool[kMaxColours];
+    // The colours to draw from: the shared one, then those nearest to most of the cell's
+    // pixels (the nearest counts twice, the second nearest once), then the closest overall.
+    int pool[kMaxColours + 1];
     int poolSize = 0;
     if (shared >= 0)
         pool[poolSize++] = shared;
-    float closeness[kMaxColours];
+    float closeness[kMaxColours] = {};
+    int votes[kMaxColours] = {};
+    for (int p = 0; p < n; ++p) {
+        int first = -1, second = -1;
+        float d1 = std::numeric_limits<float>::infinity(), d2 = d1;
+        for (int c = 0; c < colourCount_; ++c) {
+            if (!usable_[c] || c == shared)
+                continue;
+            const Rgb d = cellBlurred_[size_t(p)] - palette_[c];
+            const float e = dot(d, d);
+            closeness[c] += e;
+            if (e < d1) {
+                second = first, d2 = d1;
+                first = c, d1 = e;
+            } else if (e < d2) {
+                second = c, d2 = e;
+            }
+        }
+        if (first >= 0)
+            votes[first] += 2;
+        if (second >= 0)
+            votes[second] += 1;
+    }
     int order[kMaxColours];
     int orderSize = 0;
-    for (int c = 0; c < colourCount_; ++c) {
-        if (!usable_[c] || c == shared)
-            continue;
-        float s = 0;
-        for (int p = 0; p < n; ++p) {
-            const Rgb d = cellBlurred_[size_t(p)] - palette_[c];
-            s += dot(d, d);
-        }
-        closeness[c] = s;
-        order[orderSize++] = c;
-    }
-    std::sort(order, order + orderSize, [&](int a, int b) { return closeness[a] < closeness[b]; });
+    for (int c = 0; c < colourCount_; ++c)
+        if (usable_[c] && c != shared)
+            order[orderSize++] = c;
+    std::sort(order, order + orderSize, [&](int a, int b) {
+        return votes[a] != votes[b] ? votes[a] > votes[b] : closeness[a] < closeness[b];
+    });
     const int free = setSize_ - (shared >= 0 ? 1 : 0);
     const int take = std::min(orderSize, std::max(candidates, free));
     for (int i = 0; i < take; ++i)
@@ -341,14 +363,32 @@ void BestRun::measureError()
     gaussianBlur(error_, kSigma);
 }
 
+const float* BestRun::kernelOf(int x, int y) const
+{
+    const int left = x * widen_ - radius_, top = y - radius_;
+    if (left >= 0 && left + kw_ <= dw_ && top >= 0 && top + kh_ <= h_)
+        return kernel_.data();
+    std::fill(folded_.begin(), folded_.end(), 0.0f);
+    for (int ky = 0; ky < kh_; ++ky) {
+        const int fy = mirroredIndex(top + ky, h_) - top;
+        for (int kx = 0; kx < kw_; ++kx) {
+            const int fx = mirroredIndex(left + kx, dw_) - left;
+            if (fx >= 0 && fx < kw_ && fy >= 0 && fy < kh_)
+                folded_[size_t(fy) * size_t(kw_) + size_t(fx)] += kernel_[size_t(ky) * size_t(kw_) + size_t(kx)];
+        }
+    }
+    return folded_.data();
+}
+
 void BestRun::footprint(int x, int y, Rgb& sum, float& square) const
 {
     const int left = x * widen_ - radius_, top = y - radius_;
     const int kx0 = std::max(0, -left), kx1 = std::min(kw_, dw_ - left);
     const int ky0 = std::max(0, -top), ky1 = std::min(kh_, h_ - top);
+    const float* kernel = kernelOf(x, y);
     float sr = 0, sg = 0, sb = 0, sq = 0;
     for (int ky = ky0; ky < ky1; ++ky) {
-        const float* k = &kernel_[size_t(ky) * size_t(kw_)];
+        const float* k = &kernel[size_t(ky) * size_t(kw_)];
         const size_t row = size_t(top + ky) * size_t(dw_) + size_t(left);
         const float* er = &error_.r[row];
         const float* eg = &error_.g[row];
@@ -369,8 +409,9 @@ void BestRun::spread(int x, int y, Rgb delta)
     const int left = x * widen_ - radius_, top = y - radius_;
     const int kx0 = std::max(0, -left), kx1 = std::min(kw_, dw_ - left);
     const int ky0 = std::max(0, -top), ky1 = std::min(kh_, h_ - top);
+    const float* kernel = kernelOf(x, y);
     for (int ky = ky0; ky < ky1; ++ky) {
-        const float* k = &kernel_[size_t(ky) * size_t(kw_)];
+        const float* k = &kernel[size_t(ky) * size_t(kw_)];
         const size_t row = size_t(top + ky) * size_t(dw_) + size_t(left);
         float* er = &error_.r[row];
         float* eg = &error_.g[row];

@@ -16,16 +16,6 @@ float storedChannel(float v)
     return v >= 255 ? 255.0f : float(int(v));
 }
 
-// Index i of a line of n pixels mirrored about its ends, for any i.
-int mirrored(int i, int n)
-{
-    const int period = 2 * n;
-    i %= period;
-    if (i < 0)
-        i += period;
-    return i < n ? i : period - 1 - i;
-}
-
 // One line of n values blurred into out, reading every step-th value from in.
 void blurLine(const float* in, int n, int step, const std::vector<double>& taps, std::vector<double>& out)
 {
@@ -33,8 +23,8 @@ void blurLine(const float* in, int n, int step, const std::vector<double>& taps,
     for (int i = 0; i < n; ++i) {
         double s = taps[0] * in[size_t(i) * size_t(step)];
         for (int k = 1; k <= radius; ++k)
-            s += taps[size_t(k)] * (in[size_t(mirrored(i - k, n)) * size_t(step)] +
-                                    in[size_t(mirrored(i + k, n)) * size_t(step)]);
+            s += taps[size_t(k)] * (in[size_t(mirroredIndex(i - k, n)) * size_t(step)] +
+                                    in[size_t(mirroredIndex(i + k, n)) * size_t(step)]);
         out[size_t(i)] = s;
     }
 }

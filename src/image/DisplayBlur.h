@@ -20,6 +20,17 @@ struct RgbPlanes {
 // pixels of multicolour). False when the image is empty or widen is below 1.
 bool displayRgb(const CYuvImage& image, int widen, RgbPlanes& out);
 
+// Index i of a line of n pixels mirrored about its ends (... b a | a b ... y z | z y ...), for
+// any i.
+inline int mirroredIndex(int i, int n)
+{
+    const int period = 2 * n;
+    i %= period;
+    if (i < 0)
+        i += period;
+    return i < n ? i : period - 1 - i;
+}
+
 // The taps 0..radius of a normalised Gaussian of sigma, radius floor(4 sigma + 1/2); tap k
 // stands for both offsets k and -k.
 std::vector<double> gaussianTaps(double sigma);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -431,6 +432,50 @@ TEST_F(Convert, TheReportCountsTheCellsAKoalaFileShowsOtherwise)
             EXPECT_EQ(off, 0);
         }
     }
+}
+
+// Best on the sample photographs, as Koala and Doodle files with the Colodore palette: the
+// file shows the work image in every cell, and it scores well above Color (three colours a
+// Koala cell, two a Doodle one) by the report's blurred PSNR.
+TEST_F(Convert, BestScoresAboveColorOnThePhotographsWithLegalFiles)
+{
+    struct Format {
+        const char* output;
+        std::vector<std::string> layout;
+        const char* colours;
+        const char* bestColours;
+    };
+    const Format formats[] = {{"o.koa", {"--cell", "4x8", "--out-pixel", "2"}, "3", "4"},
+                              {"o.dd", {"--cell", "8x8", "--out-pixel", "1"}, "2", "2"}};
+    auto reported = [this](const char* line) {
+        const std::string text = out.str();
+        const size_t at = text.find(line);
+        return at == std::string::npos ? std::nan("") : std::atof(text.c_str() + at + std::strlen(line));
+    };
+    for (const char* picture : {"camera.pgm", "horse.png", "hubble.jpg"})
+        for (const Format& f : formats) {
+            outputName = f.output;
+            double sigma1[2];
+            for (int best = 0; best < 2; ++best) {
+                std::vector<std::string> options = {"--chip", "VIC-II", "--palette", testsupport::sourcePath(
+                                                        "resources/palettes/colodore.vpl"),
+                                                    "--size", "40x25", "--report", "--colours",
+                                                    best ? f.bestColours : f.colours};
+                options.insert(options.end(), f.layout.begin(), f.layout.end());
+                if (best) {
+                    options.push_back("--quality");
+                    options.push_back("best");
+                }
+                out.str("");
+                convert(options, 0, picture);
+                sigma1[best] = reported("  sigma 1.0 = ");
+                if (best) {
+                    EXPECT_EQ(reported("Cells shown in other colours: "), 0) << picture << ' ' << f.output;
+                }
+            }
+            EXPECT_GT(sigma1[1], sigma1[0] + 1.0) << picture << ' ' << f.output << ": Color " << sigma1[0]
+                                                   << " dB, Best " << sigma1[1] << " dB";
+        }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "chips/BestColour.h"
 #include "chips/ColourLimit.h"
 #include "image/DisplayBlur.h"
+#include "output/Vic2Writer.h"
 #include "transform/ErrorInfo.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
@@ -168,7 +169,13 @@ CommandResult runColor(Workspace& ws)
         best.chipIsTed = job.chipIsTed;
         best.maxColours = job.maxColours;
         best.background = job.background;
-        best.widen = displayWidenOfCells(job.analysis->cellW);
+        // A VIC-II multicolour file of a picture that does not reach the top of the screen
+        // shows black for the shared bit pair, whatever the cells hold: search no other.
+        const CAnalysisData& grid = *job.analysis;
+        if (best.background == kNoBackground && doc.currentChipId() == VideoChip::VIC2 && grid.cellW == 4 &&
+            vic2::placeOnScreen(grid.cols(), grid.rows()).topMargin > 0)
+            best.background = 0;
+        best.widen = displayWidenOfCells(grid.cellW);
         result = bestColourLimit(best, host);
     } else {
         result = autoBackground ? limitWithBestBackground(ws, job, host, before) : colourLimit(job, host);
