@@ -568,7 +568,7 @@ ColourLimitResult BestRun::run()
     chosen_.assign(size_t(cells), ColourSet());
     const int keep = effort_.alternatives;
     alternatives_.assign(size_t(cells) * size_t(keep), ColourSet());
-    const int steps = effort_.passes + 3;
+    const int steps = effort_.rounds + 3;
     int step = 0;
 
     int shared = -1;
@@ -592,17 +592,17 @@ ColourLimitResult BestRun::run()
     if (!host_.progress(++step, steps))
         return ColourLimitResult::Cancelled;
 
-    const int firstPasses = std::max(1, effort_.passes / 2);
-    for (int p = 0; p < effort_.passes; ++p) {
-        const int changes = directSearchPass();
-        if (p + 1 == firstPasses && keep > 0) {
-            tryAlternatives();
-            measureError();   // the running sums drift a little; start the next passes exact
-        }
+    // Rounds of direct search until it settles, each followed by the cells' other sets.
+    for (int round = 0; round <= effort_.rounds; ++round) {
+        for (int p = 0; p < effort_.passes; ++p)
+            if (directSearchPass() == 0)
+                break;
         if (!host_.progress(++step, steps))
             return ColourLimitResult::Cancelled;
-        if (changes == 0 && p >= firstPasses)
+        if (round == effort_.rounds || keep == 0)
             break;
+        tryAlternatives();
+        measureError();   // the running sums drift a little; start the next passes exact
     }
     writeResult();
     return ColourLimitResult::Done;

@@ -28,7 +28,8 @@ struct BestColourJob {
 struct BestColourEffort {
     int candidates = 8;       // colours per cell a set of three or more is drawn from
     int alternatives = 6;     // further sets per cell tried against the blurred error
-    int passes = 8;           // direct search passes (fewer when nothing changes)
+    int rounds = 1;           // of direct search followed by the other sets, then a last search
+    int passes = 4;           // direct search passes in each (fewer when nothing changes)
 };
 
 // Done, or why not (as colourLimitCheck says; Cancelled when the host stops it). On every result
