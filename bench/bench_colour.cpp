@@ -67,17 +67,24 @@ void BM_Color160x200_4x8_M3_Second(benchmark::State& s) { colour(s, 4, 3, true);
 void BM_Color160x200_4x8_M4_First(benchmark::State& s) { colour(s, 4, 4, false); }
 void BM_Color160x200_4x8_M4_Second(benchmark::State& s) { colour(s, 4, 4, true); }
 
-// The engine alone, without the views the command redraws.
-void engine(benchmark::State& state, int cellW, int maxColours, bool warm)
+// The colour limit of the bench's work image.
+ColourLimitJob jobOf(Bench& b, int maxColours)
 {
-    Bench b(cellW, 8, maxColours);
-    QuietHost host;
     ColourLimitJob job;
     job.image = &b.ws.document().workImage();
     job.analysis = &b.ws.document().workAnalysis();
     job.chip = &b.ws.document().currentChip();
     job.cache = &b.ws.document().currentCache();
     job.maxColours = maxColours;
+    return job;
+}
+
+// The engine alone, without the views the command redraws.
+void engine(benchmark::State& state, int cellW, int maxColours, bool warm)
+{
+    Bench b(cellW, 8, maxColours);
+    QuietHost host;
+    const ColourLimitJob job = jobOf(b, maxColours);
     if (warm)
         colourLimit(job, host);
     for (auto _ : state) {
@@ -101,12 +108,7 @@ void best(benchmark::State& state, int cellW, int maxColours)
 {
     Bench b(cellW, 8, maxColours);
     QuietHost host;
-    BestColourJob job;
-    job.image = &b.ws.document().workImage();
-    job.analysis = &b.ws.document().workAnalysis();
-    job.chip = &b.ws.document().currentChip();
-    job.maxColours = maxColours;
-    job.widen = displayWidenOfCells(cellW);
+    const BestColourJob job(jobOf(b, maxColours), displayWidenOfCells(cellW));
     for (auto _ : state) {
         state.PauseTiming();
         b.restore();

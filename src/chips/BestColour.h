@@ -22,6 +22,14 @@ struct BestColourJob {
     // With four colours: the shared first colour, or kNoBackground to search for the best one.
     int background = kNoBackground;
     int widen = 1;   // display pixels per image pixel across: 2 for multicolour
+
+    BestColourJob() = default;
+    // The picture, chip, colours per cell and background of a plain colour limit.
+    BestColourJob(const ColourLimitJob& limit, int widenBy)
+        : image(limit.image), analysis(limit.analysis), chip(limit.chip), chipIsTed(limit.chipIsTed),
+          maxColours(limit.maxColours), background(limit.background), widen(widenBy)
+    {
+    }
 };
 
 // How hard the search works; the defaults are those of the command.

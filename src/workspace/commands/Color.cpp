@@ -162,20 +162,13 @@ CommandResult runColor(Workspace& ws)
     ColourHost host(ws);
     ColourLimitResult result;
     if (ws.checked(ctl::BestColour)) {
-        BestColourJob best;
-        best.image = job.image;
-        best.analysis = job.analysis;
-        best.chip = job.chip;
-        best.chipIsTed = job.chipIsTed;
-        best.maxColours = job.maxColours;
-        best.background = job.background;
+        const CAnalysisData& grid = *job.analysis;
+        BestColourJob best(job, displayWidenOfCells(grid.cellW));
         // A VIC-II multicolour file of a picture that does not reach the top of the screen
         // shows black for the shared bit pair, whatever the cells hold: search no other.
-        const CAnalysisData& grid = *job.analysis;
         if (best.background == kNoBackground && doc.currentChipId() == VideoChip::VIC2 && grid.cellW == 4 &&
             vic2::placeOnScreen(grid.cols(), grid.rows()).topMargin > 0)
             best.background = 0;
-        best.widen = displayWidenOfCells(grid.cellW);
         result = bestColourLimit(best, host);
     } else {
         result = autoBackground ? limitWithBestBackground(ws, job, host, before) : colourLimit(job, host);
