@@ -5,7 +5,8 @@
 # unconstrained Floyd-Steinberg dither onto the same 16 colours. Run from the repository's root:
 #   bench/colour_quality.sh [BUILD_DIR] [SAMPLES_DIR] [PREVIEW_DIR]
 # Prints a markdown table; with PREVIEW_DIR, writes PICTURE-FORMAT.png there: the imported
-# picture, Color and Best side by side at the screen's 320 x 200.
+# picture, Color, Best and the unconstrained dither side by side at the screen's 320 x 200.
+# Times are of whole commands on one core (CORE, default 0), the import included.
 set -euo pipefail
 build=${1:-build}
 samples=${2:-resources/samples}
@@ -51,7 +52,7 @@ for picture in "$samples"/*; do
             "$f1" "$f2" "$(awk -v a="$f1" -v b="$b1" 'BEGIN {print a - b}')" "$ct" "$bt" "$bm"
         if [ -n "$previews" ]; then
             "$build/bench/side_by_side" "$previews/${name%.*}-$format.png" $widen "$work/source.png" \
-                "$work/color.png" "$work/best.png"
+                "$work/color.png" "$work/best.png" "$work/fs.png"
         fi
     done
 done

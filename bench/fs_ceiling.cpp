@@ -119,7 +119,7 @@ int main(int argc, char** argv)
                 blurredPsnr(source, result, kReportSigmas[1], widen));
     if (argc > 4) {
         RgbPlanes shown;
-        displayRgb(result, widen, shown);
+        displayRgb(result, 1, shown);
         QImage out(shown.width, shown.height, QImage::Format_RGB32);
         for (int y = 0; y < shown.height; ++y)
             for (int x = 0; x < shown.width; ++x) {
