@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "image/DisplayBlur.h"
@@ -618,6 +619,11 @@ ColourLimitResult bestColourLimit(const BestColourJob& job, ColourLimitHost& hos
         return check;
     if (!job.chip->colours || job.chip->count < 2 || job.chip->count > kMaxColours)
         return ColourLimitResult::NothingToDo;
-    BestRun run(job, host, effort);
-    return run.run();
+    // The working planes grow with the picture; a picture too large for them leaves it as it was.
+    try {
+        BestRun run(job, host, effort);
+        return run.run();
+    } catch (const std::bad_alloc&) {
+        return ColourLimitResult::OutOfMemory;
+    }
 }
