@@ -2,7 +2,9 @@
 # Colour quality: Color against Color's Best on photographs, as Koala (4 x 8 cells, out pixel
 # 2) and Doodle (8 x 8 hires) files of 40 x 25 cells with the Colodore palette, scored by the
 # blurred PSNR of the report (the file as it shows, against the imported picture), beside an
-# unconstrained Floyd-Steinberg dither onto the same 16 colours. Run from the repository's root:
+# unconstrained Floyd-Steinberg dither onto the same 16 colours and the bound no picture of
+# those colours can pass (the distance of the blurred source from their convex hull). Run from
+# the repository's root:
 #   bench/colour_quality.sh [BUILD_DIR] [SAMPLES_DIR] [PREVIEW_DIR]
 # Prints a markdown table; with PREVIEW_DIR, writes PICTURE-FORMAT.png there: the imported
 # picture, Color, Best and the unconstrained dither side by side at the screen's 320 x 200.
@@ -29,8 +31,8 @@ run() {   # picture, output, then options; sets s1 s2 seconds kib
     read -r seconds kib < "$work/time"
 }
 
-echo "| picture | file | Color σ1 / σ2 | Best σ1 / σ2 | Best − Color σ1 | FS ceiling σ1 / σ2 | Best below ceiling σ1 | Color time | Best time | Best peak memory |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
+echo "| picture | file | Color σ1 / σ2 | Best σ1 / σ2 | Best − Color σ1 | FS ceiling σ1 / σ2 | Best below ceiling σ1 | palette bound σ1 | Color time | Best time | Best peak memory |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
 for picture in "$samples"/*; do
     case "$picture" in *.md) continue ;; esac
     name=$(basename "$picture")
@@ -46,10 +48,10 @@ for picture in "$samples"/*; do
         c1=$s1 c2=$s2 ct=$seconds
         run "$picture" "o.$ext" "${layout[@]}" --colours $best --quality best --preview "$work/best.png"
         b1=$s1 b2=$s2 bt=$seconds bm=$((kib / 1024))
-        read -r f1 f2 <<< "$("$build/bench/fs_ceiling" "$work/source.yuv" "$palette" $widen "$work/fs.png")"
-        printf '| %s | %s | %s / %s | %s / %s | %+.2f | %s / %s | %.2f | %s s | %s s | %s MiB |\n' \
+        read -r f1 f2 g1 _ <<< "$("$build/bench/fs_ceiling" "$work/source.yuv" "$palette" $widen "$work/fs.png")"
+        printf '| %s | %s | %s / %s | %s / %s | %+.2f | %s / %s | %.2f | %s | %s s | %s s | %s MiB |\n' \
             "$name" "$format" "$c1" "$c2" "$b1" "$b2" "$(awk -v a="$b1" -v b="$c1" 'BEGIN {print a - b}')" \
-            "$f1" "$f2" "$(awk -v a="$f1" -v b="$b1" 'BEGIN {print a - b}')" "$ct" "$bt" "$bm"
+            "$f1" "$f2" "$(awk -v a="$f1" -v b="$b1" 'BEGIN {print a - b}')" "$g1" "$ct" "$bt" "$bm"
         if [ -n "$previews" ]; then
             "$build/bench/side_by_side" "$previews/${name%.*}-$format.png" $widen "$work/source.png" \
                 "$work/color.png" "$work/best.png" "$work/fs.png"
