@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -85,7 +86,8 @@ bool Road::step(int command, const std::string& what, const std::string& subject
 bool Road::loadPalette()
 {
     std::string path = o_.palettePath;
-    if (isPaletteName(path)) {
+    // A bundled name, unless a file of that name is here.
+    if (isPaletteName(path) && !std::filesystem::exists(path)) {
         path = bundledPalettePath(o_.palettePath);
         if (path.empty()) {
             err_ << "pictavorn: convert: --palette: " << unknownPaletteText(o_.palettePath) << '\n';

@@ -608,8 +608,8 @@ const std::vector<ConvertOption>& convertOptions()
         const std::vector<ConvertOption> rest = {
             {"chip", "NAME", "TED, VDC, VIC-I or VIC-II: the chip of Color and Dither", "TED", applyChip},
             {"palette", "NAME|FILE",
-             "load a bundled measured palette (colodore, pepto) or a VICE palette file (.vpl, or a name with a "
-             "slash) into the chip's colours before the import",
+             "load a bundled measured palette (colodore, pepto) or a VICE palette file (a name ending in .vpl or "
+             "with a slash, or any file of that name) into the chip's colours before the import",
              "the chip's own", applyPalette},
             {"save-palette", "FILE", "write the chip's colours as a VICE palette file (.vpl)", "none",
              applyPath<&ConvertOptions::savePalettePath>},

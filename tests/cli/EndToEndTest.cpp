@@ -341,6 +341,14 @@ TEST_F(Program, APaletteByNameOrByPath)
             EXPECT_NEAR(saved[k].v, wanted[k].v, 1) << c.value << " colour " << k;
         }
     }
+    // A file named like a palette, in the folder the program runs in, is that file.
+    testsupport::writeFile(dir.file("greys"), std::string("00 00 00\n11 11 11\n"));
+    const Result local = runWith("cd " + shellQuoted(dir.path()) + " && ",
+                                 {"convert", sample("camera.pgm"), dir.file("o.ppm"), "--chip", "VIC-II", "--palette",
+                                  "greys", "--save-palette", dir.file("saved.vpl")},
+                                 std::string());
+    ASSERT_EQ(local.status, 0) << local.err;
+    EXPECT_EQ(coloursOfFile(dir.file("saved.vpl"))[1].y, 17);
     const Result unknown = run({"convert", sample("camera.pgm"), dir.file("o.ppm"), "--palette", "sepia"});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_EQ(unknown.err, "pictavorn: convert: --palette: no bundled palette \"sepia\"; the bundled palettes are: "
