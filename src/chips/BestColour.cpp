@@ -13,6 +13,9 @@ namespace {
 
 constexpr double kSigma = 1.0;       // the low-pass the result is judged by
 constexpr float kMaxCarry = 96.0f;   // error a pixel may pass on in the first diffusion, per channel
+// The share of a two-colour dither's noise the blur leaves, as the set search counts it: small,
+// but it makes near colours win over far ones that mix to the same mean.
+constexpr float kMixNoise = 0.015f;
 constexpr int kMaxSet = 4;
 constexpr int kMaxColours = 16;
 
@@ -22,15 +25,16 @@ struct Rgb {
 inline Rgb operator-(Rgb a, Rgb b) { return {a.r - b.r, a.g - b.g, a.b - b.b}; }
 inline float dot(Rgb a, Rgb b) { return a.r * b.r + a.g * b.g + a.b * b.b; }
 
-// Squared distance from p to the segment from a to b: what mixing a and b can reach of p.
-inline float segmentDistance(Rgb p, Rgb a, Rgb b)
+// How far p stays from what a dither of a and b gives: the squared distance to the nearest mix
+// of the two, and the share noise of that mix (t (1 - t) |ab|^2) that the blur leaves.
+inline float mixCost(Rgb p, Rgb a, Rgb b, float noise)
 {
     const Rgb ab = b - a, ap = p - a;
     const float len = dot(ab, ab);
     float t = len > 0 ? dot(ap, ab) / len : 0.0f;
     t = t < 0 ? 0.0f : t > 1 ? 1.0f : t;
     const Rgb d{ap.r - t * ab.r, ap.g - t * ab.g, ap.b - t * ab.b};
-    return dot(d, d);
+    return dot(d, d) + noise * t * (1 - t) * len;
 }
 
 // A cell's colour set: count colours, the shared one (if any) first.
@@ -230,7 +234,7 @@ float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSe
         for (int i = 0; i < poolSize; ++i)
             for (int j = i; j < poolSize; ++j)
                 pairCost_[size_t(p) * stride + size_t(i * poolSize + j)] =
-                    segmentDistance(cellBlurred_[size_t(p)], palette_[pool[i]], palette_[pool[j]]);
+                    mixCost(cellBlurred_[size_t(p)], palette_[pool[i]], palette_[pool[j]], kMixNoise);
 
     for (int k = 0; k < keep; ++k)
         sets[k] = ColourSet();
