@@ -147,12 +147,12 @@ bool Road::report()
     std::string text = last_.message;
     const SaveSettings& saved = ws_.document().saveSettings();
     const size_t quality = text.find("Blurred PSNR (RGB):");
-    if (quality != std::string::npos && saved.saveType >= SaveDoodle && saved.saveType < SaveGraphic6) {
+    if (quality != std::string::npos && saved.saveType >= SaveDoodle) {
         std::ifstream in(o_.output, std::ios::binary);
         const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         text.replace(quality, std::string::npos,
                      qualityReport(ws_.document(), saved.coloursPerCell, &file, saved.saveType,
-                                   vic2::hasLoadAddress(saved.loadAddress)));
+                                   vic2::hasLoadAddress(saved.loadAddress), saved.includeHeader != 0));
     }
     if (!o_.verbose)   // verbose has printed it as a message already, of the same bytes
         out_ << ConsoleUi::consoleText(text) << '\n';

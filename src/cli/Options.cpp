@@ -633,8 +633,8 @@ const std::vector<ConvertOption>& convertOptions()
             {"dither", "", "run Dither onto the chip's palette", "off", applyFlag<&ConvertOptions::dither>},
             {"report", "",
              "print the Error Info text (work against source), then the blurred PSNR (RGB, sigma 1 and 2) of "
-             "the picture against the source, for a VIC-II bitmap file as it shows, and the cells that file "
-             "shows in other colours",
+             "the picture against the source, for a Commodore bitmap file (Doodle, Koala, Graphic 3, VDC Graphic "
+             "8 or dynamic) as it shows, and the cells that file shows in other colours",
              "off", applyFlag<&ConvertOptions::report>},
             {"clusters", "N",
              "run Make with \"Max\" N (8..512) after the copy: the output is the picture rebuilt from a character "

@@ -17,19 +17,25 @@ struct ChipPalette;
 bool vic2FilePicture(const std::vector<uint8_t>& file, int saveType, bool withLoadAddress, const ChipPalette& palette,
                      const CAnalysisData& grid, CYuvImage& shown);
 
+// The same for the VDC layouts of a bitmap and two colours a cell (Graphic 8, the dynamic
+// layout), with the 16-byte header in front when withHeader.
+bool vdcFilePicture(const std::vector<uint8_t>& file, int saveType, bool withLoadAddress, bool withHeader,
+                    const ChipPalette& palette, const CAnalysisData& grid, CYuvImage& shown);
+
 // The cells of the grid with at least one pixel of other values in shown than in work.
 int cellsShownOtherwise(const CYuvImage& shown, const CYuvImage& work, const CAnalysisData& grid);
 
-// The VIC-II bitmap layout the quality of the work image is told for: the one Save As last
-// wrote when it is one, else Koala for cells 4 wide and Doodle for cells 8 wide; -1 when the
-// work image is not colour-limited to VIC-II cells of 8 rows on the screen.
+// The Commodore bitmap layout the quality of the work image is told for: the one Save As last
+// wrote when it is one of the chip's; else for VIC-II Koala for cells 4 wide and Doodle for
+// cells 8 wide, for VDC Graphic 8 when the grid fits its screen and the dynamic layout
+// otherwise; -1 when the work image is not colour-limited for such a file.
 int qualityLayout(const Document& doc);
 
 // The report's lines:
 //   "Blurred PSNR (RGB):\r\n", "  sigma 1.0 = %f\r\n", "  sigma 2.0 = %f\r\n", and with a file
 //   "Cells shown in other colours: %i\r\n".
-// file: the bytes of the file written with saveType (and a load address when withLoadAddress),
-// or null to measure the file of qualityLayout as Save As would write it now with
-// coloursPerCell ("/Cell").
+// file: the bytes of the file written with saveType (with a load address when withLoadAddress,
+// the VDC header when withHeader and the layout has one), or null to measure the file of
+// qualityLayout as Save As would write it now with coloursPerCell ("/Cell").
 std::string qualityReport(const Document& doc, int coloursPerCell, const std::vector<uint8_t>* file = nullptr,
-                          int saveType = -1, bool withLoadAddress = false);
+                          int saveType = -1, bool withLoadAddress = false, bool withHeader = false);

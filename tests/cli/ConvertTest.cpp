@@ -478,4 +478,22 @@ TEST_F(Convert, BestScoresAboveColorOnThePhotographsWithLegalFiles)
         }
 }
 
+// A VDC Graphic 8 file is measured as its decoder shows it too, with its header or without.
+TEST_F(Convert, TheReportReadsAVdcFileBack)
+{
+    outputName = "o.vdc";
+    for (const char* header : {"on", "off"})
+        for (const char* quality : {"standard", "best"}) {
+            out.str("");
+            convert({"--format", "vdc-graphic8", "--chip", "VDC", "--size", "40x25", "--colours", "2", "--quality",
+                     quality, "--vdc-header", header, "--report"},
+                    0, "hubble.jpg");
+            const std::string report = out.str();
+            EXPECT_NE(report.find("Blurred PSNR (RGB):\n  sigma 1.0 = "), std::string::npos) << report;
+            EXPECT_NE(report.find("Cells shown in other colours: 0\n"), std::string::npos)
+                << header << ' ' << quality << '\n'
+                << report;
+        }
+}
+
 } // namespace
