@@ -138,6 +138,30 @@ TEST_P(BestColour, AScenePictureGivesALegalFileCloserThanColor)
     EXPECT_GT(best, color + 0.5) << "Color " << color << " dB, Best " << best << " dB";
 }
 
+// A picture already in the chip's colours, one colour a cell, comes back as it was.
+TEST_P(BestColour, APictureOfChipColoursComesBackUnchanged)
+{
+    const Layout& l = GetParam();
+    ChipPalettes chips;
+    ASSERT_TRUE(chips.load(VideoChip::VIC2));
+    const ChipPalette& vic2 = chips[VideoChip::VIC2];
+    CYuvImage& source = doc().sourceImage();
+    testsupport::fillImage(source, 12 * l.cellW, 8 * l.rows, 0, 0, 0);
+    for (int y = 0; y < source.height; ++y)
+        for (int x = 0; x < source.width; ++x) {
+            // With a shared colour, a given one must be the colour of every cell that is not its own.
+            const int cell = (y / 8) * 12 + x / l.cellW;
+            const int c = std::string(l.background) == "6" && cell % 2 ? 6 : (cell * 7) % 16;
+            const int i = source.index(x, y);
+            source.yPlane[i] = vic2.colours[c].y;
+            source.uPlane[i] = vic2.colours[c].u;
+            source.vPlane[i] = vic2.colours[c].v;
+        }
+    limit(true);
+    expectLegalFile();
+    EXPECT_EQ(testsupport::planesOf(doc().workImage()), testsupport::planesOf(doc().sourceImage()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, BestColour,
                          testing::Values(Layout{"KoalaSearchedBackground", 4, 4, "none", SaveKoala, 25},
                                          Layout{"KoalaBelowTheTop", 4, 4, "auto", SaveKoala, 12},
