@@ -397,6 +397,9 @@ QGroupBox* CMainDlg::arrangeColour()
 
     auto* limit = new QHBoxLayout;
     limit->addWidget(control(ctl::Color));
+    limit->addWidget(control(ctl::BestColour));
+    control(ctl::BestColour)->setToolTip(QStringLiteral("Color searches each cell's colours against the picture as the eye "
+                                                        "sees it (slower, closer)"));
     limit->addStretch(1);
     limit->addWidget(labelOf(ctl::PerCell));
     limit->addWidget(control(ctl::PerCell));

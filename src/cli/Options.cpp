@@ -463,13 +463,14 @@ bool checkVdcLayout(const ConvertOptions& o, const GivenOptions& given, std::str
     return error.empty();
 }
 
-bool applyFontQuality(ConvertOptions& o, const std::string& value, std::string& error)
+template <bool ConvertOptions::*best>
+bool applyQuality(ConvertOptions& o, const std::string& value, std::string& error)
 {
     if (value != "standard" && value != "best") {
         error = quoted(value) + " is not standard or best";
         return false;
     }
-    o.bestFont = value == "best";
+    o.*best = value == "best";
     return true;
 }
 
@@ -484,6 +485,17 @@ template <std::string ConvertOptions::*path>
 bool applyPath(ConvertOptions& o, const std::string& value, std::string&)
 {
     o.*path = value;
+    return true;
+}
+
+// A bundled palette's name or a file; which of the two is decided when it is loaded.
+bool applyPalette(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    if (value.empty()) {
+        error = "--palette needs a palette name or a file name";
+        return false;
+    }
+    o.palettePath = value;
     return true;
 }
 
@@ -700,14 +712,21 @@ const std::vector<ConvertOption>& convertOptions()
             t.push_back(fromImportOption(o));
         const std::vector<ConvertOption> rest = {
             {"chip", "NAME", "TED, VDC, VIC-I or VIC-II: the chip of Color and Dither", "TED", applyChip},
-            {"palette", "FILE", "load a VICE palette file (.vpl) into the chip's colours before the import",
-             "the chip's own", applyPath<&ConvertOptions::palettePath>},
+            {"palette", "NAME|FILE",
+             "load a bundled measured palette (colodore, pepto) or a VICE palette file (a name ending in .vpl or "
+             "with a slash, or any file of that name) into the chip's colours before the import",
+             "the chip's own", applyPalette},
             {"save-palette", "FILE", "write the chip's colours as a VICE palette file (.vpl)", "none",
              applyPath<&ConvertOptions::savePalettePath>},
             {"colours", "N",
              "run Color with N colours per cell (2, 3 or 4; sets \"/Cell\"); needs a chip other than TED; a "
              "format written from the characters of --clusters only takes \"/Cell\" (Color would clear them)",
              "no Color", applyColours},
+            {"quality", "standard|best",
+             "with --colours: best searches each cell's colours and places them against the picture as the "
+             "screen shows it, low-passed as the eye sees it; with 4 colours the shared background too (slower, "
+             "closer to the picture)",
+             "standard", applyQuality<&ConvertOptions::bestColour>},
             {"background", "none|auto|N",
              "with --colours 4: the colour every cell starts with (\"Background\"), N a chip colour 0..15, "
              "auto the best of the most used",
@@ -718,7 +737,11 @@ const std::vector<ConvertOption>& convertOptions()
             {"vdc-header", "on|off", "the 16-byte header of a VDC layout that has one", "on", applyVdcHeader},
             {"strengths", "Y,U,V", "dither strengths in percent, 0..100 each", "80,70,75", applyStrengths},
             {"dither", "", "run Dither onto the chip's palette", "off", applyFlag<&ConvertOptions::dither>},
-            {"report", "", "print the Error Info text (work against source)", "off", applyFlag<&ConvertOptions::report>},
+            {"report", "",
+             "print the Error Info text (work against source), then the blurred PSNR (RGB, sigma 1 and 2) of "
+             "the picture against the source, for a Commodore bitmap file (Doodle, Koala, Graphic 3, VDC Graphic "
+             "8 or dynamic) as it shows, and the cells that file shows in other colours",
+             "off", applyFlag<&ConvertOptions::report>},
             {"clusters", "N",
              "run Make with \"Max\" N (8..512) after the copy: the output is the picture rebuilt from a character "
              "set of at most N characters",
@@ -732,7 +755,7 @@ const std::vector<ConvertOption>& convertOptions()
             {"font-quality", "standard|best",
              "with --clusters: best adds passes of exact rebuilding and matching after Make (slower, closer to "
              "the picture)",
-             "standard", applyFontQuality},
+             "standard", applyQuality<&ConvertOptions::bestFont>},
             {"dump-font", "FILE", "with --clusters: write the character set's font image as raw planes", "none",
              applyPath<&ConvertOptions::dumpFontPath>},
             {"dump", "FILE", "write the final work image as raw planes (as the dump verb)", "none",
@@ -878,6 +901,10 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
     }
     if (o.colours != 0 && o.chip == 0) {
         error = "--colours needs --chip VDC, VIC-I or VIC-II (TED shows and dithers only)";
+        return false;
+    }
+    if (o.colours == 0 && o.bestColour) {
+        error = "--quality needs --colours N (the best quality is one of Color)";
         return false;
     }
     if (o.colours != 0 && o.dither) {

@@ -52,6 +52,7 @@ struct ConvertOptions {
     int vdcHeader = -1;                // 1 / 0: the VDC header box ticked or not; -1 as the dialog has it
     int colours = 0;                   // "/Cell" for Color; 0: no Color
     int background = 0;                // the "Background" item: none, auto, then colours 0..15
+    bool bestColour = false;           // Color as "Best" does it
     int strengths[3] = {80, 70, 75};   // "Y", "U", "V" in percent
     int clusters = 0;                  // "Max" for Make (or Fast); 0: no character set
     bool fast = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -576,6 +577,116 @@ TEST_F(Convert, AMalformedPaletteIsExitOneWithTheReadersWords)
     err.str("");
     EXPECT_EQ(runConvert(o, out, err, nullptr), 1);
     EXPECT_EQ(err.str(), "pictavorn: convert: --palette: " + dir.file("missing.vpl") + ": " + std::strerror(ENOENT) + "\n");
+}
+
+// The report after a Koala file: the blurred PSNR of what the file shows, and its count of cells
+// shown in other colours, which the file read back here confirms (horse.png, 40 x 25 cells, so
+// the file's background is colour[0] of the first cell).
+TEST_F(Convert, TheReportCountsTheCellsAKoalaFileShowsOtherwise)
+{
+    outputName = "o.koa";
+    for (const char* background : {"none", "auto"}) {
+        out.str("");
+        const Planes p = convert({"--chip", "VIC-II", "--cell", "4x8", "--out-pixel", "2", "--size", "40x25",
+                                  "--colours", "4", "--background", background, "--report"},
+                                 0, "horse.png");
+        ASSERT_EQ(p.width, 160);
+        const std::string report = out.str();
+        const size_t at = report.find("Cells shown in other colours: ");
+        ASSERT_NE(at, std::string::npos) << report;
+        const int reported = std::atoi(report.c_str() + at + 30);
+        EXPECT_NE(report.find("Blurred PSNR (RGB):\n  sigma 1.0 = "), std::string::npos) << report;
+
+        const std::vector<uint8_t> file = testsupport::readFile(dir.file("o.koa"));
+        const auto parts = splitVic2(file, SaveKoala, file.size() == 10003);
+        ASSERT_TRUE(parts);
+        const auto screen = decodeVic2(*parts, true);
+        ASSERT_TRUE(screen);
+        ChipPalettes palettes;
+        ASSERT_TRUE(palettes.load(VideoChip::VIC2));
+        CYuvImage shown;
+        ASSERT_TRUE(vic2ScreenToImage(*screen, palettes[VideoChip::VIC2], shown));
+        int off = 0;
+        for (int cell = 0; cell < 1000; ++cell) {
+            bool differs = false;
+            for (int y = cell / 40 * 8; y < cell / 40 * 8 + 8; ++y)
+                for (int x = cell % 40 * 4; x < cell % 40 * 4 + 4; ++x) {
+                    const size_t i = size_t(y) * 160 + size_t(x);
+                    const int d = shown.index(x, y);
+                    differs = differs || shown.yPlane[d] != p.y[i] || shown.uPlane[d] != int8_t(p.u[i]) ||
+                              shown.vPlane[d] != int8_t(p.v[i]);
+                }
+            off += differs ? 1 : 0;
+        }
+        EXPECT_EQ(reported, off) << background;
+        if (std::string(background) == "none") {
+            EXPECT_GT(off, 0);
+        } else {
+            EXPECT_EQ(off, 0);
+        }
+    }
+}
+
+// Best on the sample photographs, as Koala and Doodle files with the Colodore palette: the
+// file shows the work image in every cell, and it scores well above Color (three colours a
+// Koala cell, two a Doodle one) by the report's blurred PSNR.
+TEST_F(Convert, BestScoresAboveColorOnThePhotographsWithLegalFiles)
+{
+    struct Format {
+        const char* output;
+        std::vector<std::string> layout;
+        const char* colours;
+        const char* bestColours;
+    };
+    const Format formats[] = {{"o.koa", {"--cell", "4x8", "--out-pixel", "2"}, "3", "4"},
+                              {"o.dd", {"--cell", "8x8", "--out-pixel", "1"}, "2", "2"}};
+    auto reported = [this](const char* line) {
+        const std::string text = out.str();
+        const size_t at = text.find(line);
+        return at == std::string::npos ? std::nan("") : std::atof(text.c_str() + at + std::strlen(line));
+    };
+    for (const char* picture : {"camera.pgm", "horse.png", "hubble.jpg"})
+        for (const Format& f : formats) {
+            outputName = f.output;
+            double sigma1[2];
+            for (int best = 0; best < 2; ++best) {
+                std::vector<std::string> options = {"--chip", "VIC-II", "--palette", testsupport::sourcePath(
+                                                        "resources/palettes/colodore.vpl"),
+                                                    "--size", "40x25", "--report", "--colours",
+                                                    best ? f.bestColours : f.colours};
+                options.insert(options.end(), f.layout.begin(), f.layout.end());
+                if (best) {
+                    options.push_back("--quality");
+                    options.push_back("best");
+                }
+                out.str("");
+                convert(options, 0, picture);
+                sigma1[best] = reported("  sigma 1.0 = ");
+                if (best) {
+                    EXPECT_EQ(reported("Cells shown in other colours: "), 0) << picture << ' ' << f.output;
+                }
+            }
+            EXPECT_GT(sigma1[1], sigma1[0] + 1.0) << picture << ' ' << f.output << ": Color " << sigma1[0]
+                                                   << " dB, Best " << sigma1[1] << " dB";
+        }
+}
+
+// A VDC Graphic 8 file is measured as its decoder shows it too, with its header or without.
+TEST_F(Convert, TheReportReadsAVdcFileBack)
+{
+    outputName = "o.vdc";
+    for (const char* header : {"on", "off"})
+        for (const char* quality : {"standard", "best"}) {
+            out.str("");
+            convert({"--format", "vdc-graphic8", "--chip", "VDC", "--size", "40x25", "--colours", "2", "--quality",
+                     quality, "--vdc-header", header, "--report"},
+                    0, "hubble.jpg");
+            const std::string report = out.str();
+            EXPECT_NE(report.find("Blurred PSNR (RGB):\n  sigma 1.0 = "), std::string::npos) << report;
+            EXPECT_NE(report.find("Cells shown in other colours: 0\n"), std::string::npos)
+                << header << ' ' << quality << '\n'
+                << report;
+        }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include "cli/Options.h"
+#include "palette/VicePalette.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -357,6 +358,54 @@ TEST_F(Program, RunScriptImportsAndSaves)
     const QImage view(QString::fromStdString(dir.file("view.png")));
     EXPECT_FALSE(view.isNull());
     EXPECT_FALSE(testsupport::readFile(dir.file("w.ppm")).empty());
+}
+
+// The chip's colours as a palette file holds them.
+std::vector<ChipColor> coloursOfFile(const std::string& path)
+{
+    std::vector<ChipColor> colours(16, ChipColor{0, 0, 0, 0});
+    ChipPalette palette;
+    palette.colours = colours.data();
+    palette.count = 16;
+    const std::vector<uint8_t> bytes = testsupport::readFile(path);
+    readVicePalette(std::string(bytes.begin(), bytes.end()), buildColorMatrix(kItu601Yr, kItu601Yb), palette);
+    return colours;
+}
+
+// --palette takes a bundled palette by its name (found beside the program) or a file by its
+// path; an unknown name says which names there are.
+TEST_F(Program, APaletteByNameOrByPath)
+{
+    const std::string bundled = testsupport::sourcePath("resources/palettes/");
+    testsupport::writeFile(dir.file("mine.vpl"), testsupport::readFile(bundled + "pepto.vpl"));
+    struct Case {
+        std::string value, file;
+    };
+    for (const Case& c : {Case{"colodore", "colodore.vpl"}, Case{"pepto", "pepto.vpl"},
+                          Case{dir.file("mine.vpl"), "pepto.vpl"}}) {
+        const Result r = run({"convert", sample("camera.pgm"), dir.file("o.ppm"), "--chip", "VIC-II", "--palette",
+                              c.value, "--save-palette", dir.file("saved.vpl")});
+        ASSERT_EQ(r.status, 0) << c.value << ": " << r.err;
+        const std::vector<ChipColor> saved = coloursOfFile(dir.file("saved.vpl"));
+        const std::vector<ChipColor> wanted = coloursOfFile(bundled + c.file);
+        for (int k = 0; k < 16; ++k) {
+            EXPECT_NEAR(saved[k].y, wanted[k].y, 1) << c.value << " colour " << k;
+            EXPECT_NEAR(saved[k].u, wanted[k].u, 1) << c.value << " colour " << k;
+            EXPECT_NEAR(saved[k].v, wanted[k].v, 1) << c.value << " colour " << k;
+        }
+    }
+    // A file named like a palette, in the folder the program runs in, is that file.
+    testsupport::writeFile(dir.file("greys"), std::string("00 00 00\n11 11 11\n"));
+    const Result local = runWith("cd " + shellQuoted(dir.path()) + " && ",
+                                 {"convert", sample("camera.pgm"), dir.file("o.ppm"), "--chip", "VIC-II", "--palette",
+                                  "greys", "--save-palette", dir.file("saved.vpl")},
+                                 std::string());
+    ASSERT_EQ(local.status, 0) << local.err;
+    EXPECT_EQ(coloursOfFile(dir.file("saved.vpl"))[1].y, 17);
+    const Result unknown = run({"convert", sample("camera.pgm"), dir.file("o.ppm"), "--palette", "sepia"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.err, "pictavorn: convert: --palette: no bundled palette \"sepia\"; the bundled palettes are: "
+                           "colodore, pepto\n");
 }
 
 } // namespace

@@ -654,3 +654,43 @@ TEST_F(MainWindow, TabFollowsTheControlTable)
 }
 
 } // namespace
+
+namespace {
+
+// "Best" sits beside Color in the Colour group; ticked, Color limits the cells its way, and
+// Error Info's box then tells the blurred PSNR and the cells a Doodle file shows otherwise.
+TEST_F(MainWindow, BestBesideColorAndItsQualityInErrorInfo)
+{
+    auto* best = window->controlAs<QCheckBox>(ctl::BestColour);
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(best->text(), QStringLiteral("Best"));
+    EXPECT_FALSE(best->isChecked());
+    EXPECT_EQ(best->parentWidget(), button(ctl::Color)->parentWidget());
+    best->click();
+    EXPECT_TRUE(ws().checked(ctl::BestColour));
+
+    makeSource(64, 32, 8);
+    button(ctl::Copy)->click();
+    emit combo(ctl::Chip)->activated(3);
+    QString statistics;
+    auto passTwo = whenModal<QMessageBox>([&](QMessageBox* box) {
+        statistics = box->windowTitle();
+        box->accept();
+    });
+    button(ctl::Color)->click();
+    EXPECT_EQ(ws().document().workAnalysis().state, AnalysisColourLimited);
+    EXPECT_FALSE(passTwo->ran()) << statistics.toStdString();   // no box between passes
+    passTwo.reset();
+
+    QString text;
+    auto info = whenModal<QMessageBox>([&](QMessageBox* box) {
+        text = box->text();
+        box->accept();
+    });
+    button(ctl::ErrorInfo)->click();
+    EXPECT_TRUE(info->ran());
+    EXPECT_TRUE(text.contains(QStringLiteral("Blurred PSNR (RGB):\n  sigma 1.0 = "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nCells shown in other colours: 0\n"))) << text.toStdString();
+}
+
+} // namespace
