@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "output/FileWriter.h"
+#include "palette/BundledPalettes.h"
 #include "palette/NumberText.h"
 #include "palette/VicePalette.h"
 #include "workspace/UserInterface.h"
@@ -640,9 +641,14 @@ void PaletteEditModel::load()
     FileDialogRequest request;
     request.filter = kVplOpenFilter;
     request.defaultExtension = "vpl";
+    // The measured palettes that come with the program are where the dialog opens.
+    request.initialPath = bundledPaletteFolder();
     std::string path;
     if (!ui_.chooseFile(request, path))
         return;
+    std::error_code missing;
+    if (isPaletteName(path) && !std::filesystem::exists(path, missing) && !bundledPalettePath(path).empty())
+        path = bundledPalettePath(path);   // a bundled palette by its name, as --palette takes it
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {   // opens, but reads nothing
         ui_.showMessage(std::strerror(EISDIR), "Error", MessageIcon::Error);

@@ -408,4 +408,22 @@ TEST_F(Program, APaletteByNameOrByPath)
                            "colodore, pepto\n");
 }
 
+// Palette Edit's "Load..." opens in the bundled palettes' folder and takes one by its name.
+TEST_F(Program, PaletteEditLoadsABundledPaletteByName)
+{
+    const Result r = run({"run", "-"}, "choose Chip VIC-II\n"
+                                       "dialog \"Edit VIC-II Palette (16 colors)\" press \"Load...\"\n"
+                                       "file colodore\n"
+                                       "press \"Edit...\"\n"
+                                       "palette\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<ChipColor> wanted = coloursOfFile(testsupport::sourcePath("resources/palettes/colodore.vpl"));
+    for (int k = 0; k < 16; ++k) {
+        const ChipColor& c = wanted[k];
+        const std::string line = "[Palette] VIC-II " + std::to_string(k) + ' ' + std::to_string(int(c.y)) + ' ' +
+                                 std::to_string(int(c.u)) + ' ' + std::to_string(int(c.v)) + '\n';
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    }
+}
+
 } // namespace
