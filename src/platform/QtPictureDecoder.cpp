@@ -9,6 +9,7 @@
 #include <QImageReader>
 
 #include <climits>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -34,24 +35,52 @@ struct MemoryDevice {
     QBuffer buffer;
 };
 
-void prepare(QImageReader& reader)
+// The format the first bytes announce, or "" when they announce none of these.
+QByteArray announcedFormat(const std::vector<uint8_t>& data)
 {
-    reader.setDecideFormatFromContent(true);
+    const auto starts = [&]<size_t N>(const char (&magic)[N], size_t at = 0) {
+        return data.size() >= at + N - 1 && std::memcmp(data.data() + at, magic, N - 1) == 0;
+    };
+    if (starts("\xFF\xD8\xFF"))
+        return "jpeg";
+    if (starts("\x89PNG\r\n\x1A\n"))
+        return "png";
+    if (starts("GIF8"))
+        return "gif";
+    if (starts("BM"))
+        return "bmp";
+    if (starts("RIFF") && starts("WEBP", 8))
+        return "webp";
+    if (starts("II*") || starts("MM\0*"))
+        return "tiff";
+    return {};
+}
+
+// The formats to try, in order: the one the first bytes announce, then whatever any reader
+// recognises. Told the format, the reader loads that one plugin instead of loading every plugin
+// to ask each; bytes that are not what they announce still get every reader.
+std::vector<QByteArray> formatsToTry(const std::vector<uint8_t>& data)
+{
+    const QByteArray announced = announcedFormat(data);
+    if (announced.isEmpty())
+        return {QByteArray()};
+    return {announced, QByteArray()};
+}
+
+void prepare(QImageReader& reader, const QByteArray& format)
+{
+    if (format.isEmpty()) {
+        reader.setDecideFormatFromContent(true);
+    } else {
+        reader.setFormat(format);
+        reader.setAutoDetectImageFormat(false);
+    }
     reader.setAutoTransform(false);   // the stored orientation, as the probe reported it
 }
 
-} // namespace
-
-bool QtPictureDecoder::probe(const std::vector<uint8_t>& data, int& width, int& height)
+// The picture's size from a reader that can read it.
+bool sizeOf(QImageReader& reader, int& width, int& height)
 {
-    raiseAllocationLimit();
-    if (data.empty() || data.size() > size_t(INT_MAX))
-        return false;
-    MemoryDevice device(data);
-    QImageReader reader(&device.buffer);
-    prepare(reader);
-    if (!reader.canRead())
-        return false;
     QSize size = reader.size();
     if (!size.isValid()) {
         // A reader that cannot tell its size up front: decode to learn it.
@@ -67,6 +96,23 @@ bool QtPictureDecoder::probe(const std::vector<uint8_t>& data, int& width, int& 
     return true;
 }
 
+} // namespace
+
+bool QtPictureDecoder::probe(const std::vector<uint8_t>& data, int& width, int& height)
+{
+    raiseAllocationLimit();
+    if (data.empty() || data.size() > size_t(INT_MAX))
+        return false;
+    for (const QByteArray& format : formatsToTry(data)) {
+        MemoryDevice device(data);
+        QImageReader reader(&device.buffer);
+        prepare(reader, format);
+        if (reader.canRead())
+            return sizeOf(reader, width, height);
+    }
+    return false;
+}
+
 DecodeStatus QtPictureDecoder::decode(const std::vector<uint8_t>& data, int width, int height,
                                       std::vector<uint8_t>& rows, int& rowsDelivered)
 {
@@ -78,11 +124,15 @@ DecodeStatus QtPictureDecoder::decode(const std::vector<uint8_t>& data, int widt
     if (int64_t(width) * height * 4 > int64_t(QImageReader::allocationLimit()) << 20)
         return DecodeStatus::NoMemory;
 
-    MemoryDevice device(data);
-    QImageReader reader(&device.buffer);
-    prepare(reader);
     QImage image;
-    if (!reader.read(&image) || image.isNull())
+    for (const QByteArray& format : formatsToTry(data)) {
+        MemoryDevice device(data);
+        QImageReader reader(&device.buffer);
+        prepare(reader, format);
+        if (reader.read(&image) && !image.isNull())
+            break;
+    }
+    if (image.isNull())
         return DecodeStatus::Failed;
     if (image.width() != width || image.height() != height)
         return DecodeStatus::Failed;
