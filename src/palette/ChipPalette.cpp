@@ -88,10 +88,10 @@ uint8_t* buildNearestTable(ChipPalette& palette, const uint8_t* subsetList)
     }
     // The distance is a luma part plus two chroma parts, each taken from a 16-step axis, except
     // for the grey query whose chroma counts double: tabulated per candidate, the search over
-    // the 4096 positions only adds.
+    // the 4096 positions only adds, a row of 16 U steps at a time.
     constexpr int kSteps = 16;
     constexpr int kGreyStep = 8;   // the axis step of U = 0 and V = 0
-    int32_t lumaPart[kSteps][128], uPart[kSteps][128], vPart[kSteps][128];
+    int32_t lumaPart[kSteps][128], vPart[kSteps][128], uPart[128][kSteps];
     const ChipColor* colours = palette.colours;
     for (int i = 0; i < n; ++i) {
         const ChipColor& c = colours[candidates[i]];
@@ -105,39 +105,45 @@ uint8_t* buildNearestTable(ChipPalette& palette, const uint8_t* subsetList)
                 dU *= 2;
             if (chromatic && c.v != 0 && q != 0 && ((c.v < 0) != (q < 0)))
                 dV *= 2;
-            uPart[k][i] = (dU * 24) >> 4;
+            uPart[i][k] = (dU * 24) >> 4;
             vPart[k][i] = (dV * 24) >> 4;
         }
     }
-    int32_t partial[128];
     for (int yk = 0; yk < kSteps; ++yk)
         for (int vk = 0; vk < kSteps; ++vk) {
-            for (int i = 0; i < n; ++i)
-                partial[i] = lumaPart[yk][i] + vPart[vk][i];
+            int32_t best[kSteps];
+            uint8_t bestIndex[kSteps];
             for (int uk = 0; uk < kSteps; ++uk) {
-                const int y = yk * 16, u = uk * 16 - 128, v = vk * 16 - 128;
-                int best = 999999;
-                uint8_t bestIndex = candidates[n - 1];
-                if (uk == kGreyStep && vk == kGreyStep) {
-                    for (int i = n - 1; i >= 0; --i) {
-                        const int d = chipDistance(y, u, v, colours[candidates[i]]);
-                        if (d < best) {
-                            best = d;
-                            bestIndex = candidates[i];
-                        }
-                    }
-                } else {
-                    const int32_t* across = uPart[uk];
-                    for (int i = n - 1; i >= 0; --i) {
-                        const int d = partial[i] + across[i];
-                        if (d < best) {
-                            best = d;
-                            bestIndex = candidates[i];
-                        }
+                best[uk] = 999999;
+                bestIndex[uk] = candidates[n - 1];
+            }
+            // Searched from the end with a strict less-than: a tie keeps the later list position.
+            for (int i = n - 1; i >= 0; --i) {
+                const int32_t base = lumaPart[yk][i] + vPart[vk][i];
+                const int32_t* across = uPart[i];
+                const uint8_t candidate = candidates[i];
+                for (int uk = 0; uk < kSteps; ++uk) {
+                    const int32_t d = base + across[uk];
+                    if (d < best[uk]) {
+                        best[uk] = d;
+                        bestIndex[uk] = candidate;
                     }
                 }
-                palette.table[tablePosition(y, u, v)] = bestIndex;
             }
+            const int y = yk * 16, v = vk * 16 - 128;
+            if (vk == kGreyStep) {
+                int grey = 999999;
+                bestIndex[kGreyStep] = candidates[n - 1];
+                for (int i = n - 1; i >= 0; --i) {
+                    const int d = chipDistance(y, 0, 0, colours[candidates[i]]);
+                    if (d < grey) {
+                        grey = d;
+                        bestIndex[kGreyStep] = candidates[i];
+                    }
+                }
+            }
+            for (int uk = 0; uk < kSteps; ++uk)
+                palette.table[tablePosition(y, uk * 16 - 128, v)] = bestIndex[uk];
         }
     palette.subsetCount = subsetList ? palette.subsetCount : 0;
     palette.built = 1;
