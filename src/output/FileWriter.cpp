@@ -165,23 +165,27 @@ std::optional<FileError> FileWriter::create(const std::string& path)
             mode_ = Mode::Direct;
             return std::nullopt;
         }
-        auto error = openTemporary(target_, st.st_mode & 07777);
-        if (error && (errno == EACCES || errno == EPERM)) {
+        const int code = openTemporary(target_, st.st_mode & 07777);
+        if (code == EACCES || code == EPERM) {
             // The folder takes no new file, but the file itself may be written.
             fd_ = probe;
             mode_ = Mode::InPlace;
             return std::nullopt;
         }
         ::close(probe);
-        return error;
+        if (code != 0)
+            return systemError(code, path);
+        return std::nullopt;
     }
     // mkstemp makes the file private; give it the permissions a new file normally has.
     const mode_t mask = umask(0);
     umask(mask);
-    return openTemporary(target_, 0666 & ~mask);
+    if (const int code = openTemporary(target_, 0666 & ~mask))
+        return systemError(code, path);
+    return std::nullopt;
 }
 
-std::optional<FileError> FileWriter::openTemporary(const std::string& name, mode_t mode)
+int FileWriter::openTemporary(const std::string& name, mode_t mode)
 {
     // The temporary's name must fit the folder's limit however long the target's name is.
     const std::string folder = folderOf(name);
@@ -189,8 +193,13 @@ std::optional<FileError> FileWriter::openTemporary(const std::string& name, mode
     std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
     const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
     const size_t maxName = limit > long(kSuffixLength) ? size_t(limit) : 255;
-    if (base.size() + kSuffixLength > maxName)
-        base.resize(maxName - kSuffixLength);
+    if (base.size() + kSuffixLength > maxName) {
+        // Cut before a character, not inside one: some file systems take only whole UTF-8.
+        size_t cut = maxName - kSuffixLength;
+        while (cut > 0 && (uint8_t(base[cut]) & 0xC0) == 0x80)
+            --cut;
+        base.resize(cut);
+    }
     std::string pattern = (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + base;
     pattern += kTemporarySuffix;
     // Masked while the name is made and registered, so a signal never leaves an unknown file.
@@ -204,14 +213,12 @@ std::optional<FileError> FileWriter::openTemporary(const std::string& name, mode
     if (fd_ >= 0)
         cleanupSlot_ = claimSlot(pattern);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (fd_ < 0) {
-        errno = code;
-        return systemError(code, path_);
-    }
+    if (fd_ < 0)
+        return code;
     temporary_ = pattern;
     mode_ = Mode::Replace;
     fchmod(fd_, mode);
-    return std::nullopt;
+    return 0;
 }
 
 bool FileWriter::flush()

@@ -46,7 +46,7 @@ private:
     enum class Mode { Replace, Direct, InPlace };
 
     bool flush();
-    std::optional<FileError> openTemporary(const std::string& name, mode_t mode);
+    int openTemporary(const std::string& name, mode_t mode);   // 0 or an errno
     int commitInPlace();
     void forgetTemporary();
 

@@ -303,6 +303,26 @@ TEST(FileWriter, LongNamesAreSaved)
         EXPECT_EQ(trySave(path, "newer"), "") << length;
         EXPECT_EQ(contentOf(path), "newer") << length;
     }
+    // Names of two-byte characters: the temporary's shortened name still ends on a whole one.
+    for (const size_t characters : {size_t(120), size_t(122), size_t(125), size_t(126)}) {
+        testsupport::TempDir dir;
+        std::string name = "x";   // the characters start at odd bytes: a plain cut would split one
+        for (size_t k = 0; k < characters; ++k)
+            name += "\xC3\xA9";   // é
+        name += ".v";
+        FileWriter file;
+        ASSERT_FALSE(file.create(dir.file(name)).has_value()) << characters;
+        const std::string temporary = file.temporaryName().substr(dir.path().size() + 1);
+        EXPECT_LE(temporary.size(), 255u) << characters;
+        const size_t suffix = temporary.rfind(".tmp-");
+        ASSERT_NE(suffix, std::string::npos);
+        const std::string kept = temporary.substr(0, suffix);
+        EXPECT_EQ(kept, name.substr(0, kept.size())) << characters;
+        EXPECT_TRUE(kept.size() == name.size() || kept.size() % 2 == 1) << characters << ": cut inside a character";
+        file.putText("new");
+        ASSERT_FALSE(file.commit().has_value());
+        EXPECT_EQ(contentOf(dir.file(name)), "new") << characters;
+    }
 }
 
 // A file size limit ends the save with the system's words, not the process; nothing is left.
