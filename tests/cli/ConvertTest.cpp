@@ -428,10 +428,13 @@ TEST_F(Convert, AFullDiscIsReportedInTheSystemsWords)
         chmod(here.path().c_str(), 0777);
         const std::string full = here.file("full.png");
         ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+        // The picture beside the output: the repository may be closed to other users.
+        testsupport::writeFile(here.file("camera.pgm"),
+                               testsupport::readFile(testsupport::sourcePath("resources/samples/camera.pgm")));
         const testsupport::ChildResult r = testsupport::inChild([&] {
             ConvertOptions o;
             std::string error;
-            if (!parseConvertArguments({testsupport::sourcePath("resources/samples/camera.pgm"), here.file("o.pgm"),
+            if (!parseConvertArguments({here.file("camera.pgm"), here.file("o.pgm"),
                                         "--size", "4x3", option, full},
                                        o, error))
                 return error;

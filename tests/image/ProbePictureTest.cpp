@@ -418,7 +418,8 @@ TEST(QtPictureDecoder, EveryFormatIsReadWhetherItsBytesNameItOrNot)
         EXPECT_EQ(delivered, 3) << format;
     }
     // Bytes that name a format they do not hold are read by nobody.
-    for (const char* fake : {"\xFF\xD8\xFF\xE0 not a JPEG", "\x89PNG\r\n\x1A\n not a PNG", "GIF89a?", "BM??", "II*\0?"}) {
+    const char* const fakes[] = {"\xFF\xD8\xFF\xE0 not a JPEG", "\x89PNG\r\n\x1A\n not a PNG", "GIF89a?", "BM??", "II*\0?"};
+    for (const char* fake : fakes) {
         const std::vector<uint8_t> bytes(fake, fake + std::strlen(fake) + 1);
         int w = 0, h = 0;
         EXPECT_FALSE(decoder.probe(bytes, w, h)) << fake;

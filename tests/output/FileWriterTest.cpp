@@ -216,7 +216,8 @@ TEST(FileWriter, DevicesAreWrittenDirectlyAndReportTheirErrors)
         const std::string link = dir.file("out.png");
         ASSERT_EQ(symlink(c.device, link.c_str()), 0);
         for (const std::string& name : {std::string(c.device), link}) {
-            const testsupport::ChildResult r = testsupport::inChild([&] { return trySave(name, std::string(100000, 'x')); });
+            const testsupport::ChildResult r =
+                testsupport::inChild([&] { return trySave(name, std::string(100000, 'x')); });
             ASSERT_TRUE(r.exitedWell());
             EXPECT_EQ(r.text, *c.error ? name + ": " + c.error : std::string()) << name;
             struct stat st {};

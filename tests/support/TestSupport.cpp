@@ -45,8 +45,10 @@ ChildResult inChild(const std::function<std::string()>& body, bool ordinaryUser)
     if (child == 0) {
         ::close(pipeEnds[0]);
         constexpr uid_t kNobody = 65534;
-        if (ordinaryUser && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
-            _exit(3);
+        if (ordinaryUser && geteuid() == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(3);
+        }
         const std::string text = body();
         size_t done = 0;
         while (done < text.size()) {
