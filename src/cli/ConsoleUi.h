@@ -37,6 +37,8 @@ public:
     void setQuiet(bool quiet) { quiet_ = quiet; }
     // Whether quiet keeps back the problems too (a caller that reports them its own way).
     void setSilent(bool silent) { silent_ = silent; }
+    // Without views (convert), the workspace renders none.
+    void setShowsViews(bool shows) { showsViews_ = shows; }
 
     // The workspace whose controls Quick Info is read from.
     void attach(const Workspace* workspace) { workspace_ = workspace; }
@@ -84,6 +86,7 @@ public:
                Answer defaultAnswer) override;
     void controlChanged(int id) override;
     void showView(ViewId, const Raster&) override {}
+    bool showsViews() const override { return showsViews_; }
     void clusterListChanged() override {}
     void setClusterWindowVisible(bool) override {}
     // The report is printed from the window state when a script asks for it.
@@ -122,6 +125,7 @@ private:
     std::ostream& problems_;
     bool quiet_;
     bool silent_ = false;
+    bool showsViews_ = true;
     const Workspace* workspace_ = nullptr;
     std::deque<Answer> answers_;
     std::deque<std::string> files_;

@@ -40,6 +40,8 @@ public:
         ui_.attach(&ws_);
         // Quiet, a step that fails is told in one line of its own (see step).
         ui_.setSilent(true);
+        // Nothing of convert shows a view: drawing them would be work for nobody.
+        ui_.setShowsViews(false);
     }
 
     int run();

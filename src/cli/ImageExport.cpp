@@ -1,8 +1,8 @@
 #include "cli/ImageExport.h"
 
 #include <QImage>
+#include <QIODevice>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QString>
 
 #include "cli/Options.h"
@@ -24,23 +24,39 @@ uint8_t channel(float v)
     return uint8_t(int(v));
 }
 
+// Hands the encoder's bytes to a FileWriter, which keeps the first system error for commit.
+class FileWriterDevice : public QIODevice {
+public:
+    explicit FileWriterDevice(FileWriter& file) : file_(file) { open(QIODevice::WriteOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 n) override
+    {
+        file_.write(data, size_t(n));
+        return n;
+    }
+
+private:
+    FileWriter& file_;
+};
+
 std::optional<std::string> savePicture(const QImage& picture, const std::string& path)
 {
     const std::string ext = fileExtension(path);
     const char* format = ext == "png" ? "PNG" : ext == "ppm" ? "PPM" : ext == "bmp" ? "BMP" : nullptr;
     if (!format)
         return "cannot tell the picture format of \"" + path + "\" (name it .png, .ppm or .bmp)";
-    // Written beside the target and moved into place, so a failure leaves an old file whole.
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return path + ": " + file.errorString().toStdString();
-    QImageWriter writer(&file, format);
-    if (!writer.write(picture)) {
-        file.cancelWriting();
+    FileWriter file;
+    if (auto error = file.create(path))
+        return error->text;
+    FileWriterDevice device(file);
+    QImageWriter writer(&device, format);
+    if (!writer.write(picture))
         return path + ": " + writer.errorString().toStdString();
-    }
-    if (!file.commit())
-        return path + ": " + file.errorString().toStdString();
+    if (auto error = file.commit())
+        return error->text;
     return std::nullopt;
 }
 

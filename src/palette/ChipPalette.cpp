@@ -86,21 +86,65 @@ uint8_t* buildNearestTable(ChipPalette& palette, const uint8_t* subsetList)
         for (int i = 0; i < n; ++i)
             candidates[i] = uint8_t(i);
     }
+    // The distance is a luma part plus two chroma parts, each taken from a 16-step axis, except
+    // for the grey query whose chroma counts double: tabulated per candidate, the search over
+    // the 4096 positions only adds, a row of 16 U steps at a time.
+    constexpr int kSteps = 16;
+    constexpr int kGreyStep = 8;   // the axis step of U = 0 and V = 0
+    int32_t lumaPart[kSteps][128], vPart[kSteps][128], uPart[128][kSteps];
     const ChipColor* colours = palette.colours;
-    for (int y = 0; y <= 240; y += 16)
-        for (int v = -128; v <= 112; v += 16)
-            for (int u = -128; u <= 112; u += 16) {
-                int best = 999999;
-                uint8_t bestIndex = candidates[n - 1];
-                for (int i = n - 1; i >= 0; --i) {
-                    const int d = chipDistance(y, u, v, colours[candidates[i]]);
-                    if (d < best) {
-                        best = d;
-                        bestIndex = candidates[i];
+    for (int i = 0; i < n; ++i) {
+        const ChipColor& c = colours[candidates[i]];
+        const bool chromatic = c.u != 0 || c.v != 0;
+        for (int k = 0; k < kSteps; ++k) {
+            const int y = k * 16, q = k * 16 - 128;
+            lumaPart[k][i] = (y - c.y) * (y - c.y);
+            int32_t dU = (q - c.u) * (q - c.u);
+            int32_t dV = (q - c.v) * (q - c.v);
+            if (chromatic && c.u != 0 && q != 0 && ((c.u < 0) != (q < 0)))
+                dU *= 2;
+            if (chromatic && c.v != 0 && q != 0 && ((c.v < 0) != (q < 0)))
+                dV *= 2;
+            uPart[i][k] = (dU * 24) >> 4;
+            vPart[k][i] = (dV * 24) >> 4;
+        }
+    }
+    for (int yk = 0; yk < kSteps; ++yk)
+        for (int vk = 0; vk < kSteps; ++vk) {
+            int32_t best[kSteps];
+            uint8_t bestIndex[kSteps];
+            for (int uk = 0; uk < kSteps; ++uk) {
+                best[uk] = 999999;
+                bestIndex[uk] = candidates[n - 1];
+            }
+            // Searched from the end with a strict less-than: a tie keeps the later list position.
+            for (int i = n - 1; i >= 0; --i) {
+                const int32_t base = lumaPart[yk][i] + vPart[vk][i];
+                const int32_t* across = uPart[i];
+                const uint8_t candidate = candidates[i];
+                for (int uk = 0; uk < kSteps; ++uk) {
+                    const int32_t d = base + across[uk];
+                    if (d < best[uk]) {
+                        best[uk] = d;
+                        bestIndex[uk] = candidate;
                     }
                 }
-                palette.table[tablePosition(y, u, v)] = bestIndex;
             }
+            const int y = yk * 16, v = vk * 16 - 128;
+            if (vk == kGreyStep) {
+                int grey = 999999;
+                bestIndex[kGreyStep] = candidates[n - 1];
+                for (int i = n - 1; i >= 0; --i) {
+                    const int d = chipDistance(y, 0, 0, colours[candidates[i]]);
+                    if (d < grey) {
+                        grey = d;
+                        bestIndex[kGreyStep] = candidates[i];
+                    }
+                }
+            }
+            for (int uk = 0; uk < kSteps; ++uk)
+                palette.table[tablePosition(y, uk * 16 - 128, v)] = bestIndex[uk];
+        }
     palette.subsetCount = subsetList ? palette.subsetCount : 0;
     palette.built = 1;
     return palette.table;
@@ -129,11 +173,26 @@ const ChipColor* ChipPalettes::factoryColours(VideoChip chip, int& count)
 
 bool ChipPalettes::load(VideoChip chip)
 {
+    loadColours(chip);
+    return ready(int(chip)).table != nullptr;
+}
+
+void ChipPalettes::loadColours(VideoChip chip)
+{
     int count = 0;
     const ChipColor* source = factoryColours(chip, count);
     ChipPalette& p = palettes[int(chip)];
     std::memcpy(storage[int(chip)], source, sizeof(ChipColor) * size_t(count));
     p.colours = storage[int(chip)];
     p.count = uint8_t(count);
-    return buildNearestTable(p, nullptr) != nullptr;
+    p.subsetCount = 0;
+    p.built = 0;
+}
+
+ChipPalette& ChipPalettes::ready(int position) const
+{
+    ChipPalette& p = palettes[position];
+    if (!p.built && p.colours)
+        buildNearestTable(p, nullptr);
+    return p;
 }

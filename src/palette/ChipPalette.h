@@ -72,16 +72,22 @@ public:
     ChipPalettes& operator=(const ChipPalettes&) = delete;
     ~ChipPalettes();
 
-    ChipPalette& operator[](VideoChip chip) { return palettes[int(chip)]; }
-    const ChipPalette& operator[](VideoChip chip) const { return palettes[int(chip)]; }
-    ChipPalette& at(int position) { return palettes[position]; }
+    // A palette comes with its whole-palette table, built the first time it is asked for.
+    ChipPalette& operator[](VideoChip chip) { return ready(int(chip)); }
+    const ChipPalette& operator[](VideoChip chip) const { return ready(int(chip)); }
+    ChipPalette& at(int position) { return ready(position); }
 
     // Gives the chip its colours as first loaded and builds its whole-palette table.
     bool load(VideoChip chip);
+    // The same, leaving the table to the chip's first use.
+    void loadColours(VideoChip chip);
     // The colours of a chip as first loaded.
     static const ChipColor* factoryColours(VideoChip chip, int& count);
 
 private:
-    ChipPalette palettes[kChipCount];
+    ChipPalette& ready(int position) const;
+
+    // Mutable for the tables built on first use: a palette's colours never change that way.
+    mutable ChipPalette palettes[kChipCount];
     ChipColor storage[kChipCount][128];
 };

@@ -8,6 +8,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "image/PictureFile.h"
@@ -25,20 +26,66 @@ void raiseAllocationLimit()
         QImageReader::setAllocationLimit(kAllocationLimitMiB);
 }
 
+// The format the first bytes announce, or "" when they announce none of these.
+QByteArray announcedFormat(PictureFile& file)
+{
+    uint8_t head[12] = {};
+    const int64_t n = file.seek(0) ? file.read(head, sizeof head) : -1;
+    const auto starts = [&]<size_t N>(const char (&magic)[N], size_t at = 0) {
+        return n >= int64_t(at + N - 1) && std::memcmp(head + at, magic, N - 1) == 0;
+    };
+    if (starts("\xFF\xD8\xFF"))
+        return "jpeg";
+    if (starts("\x89PNG\r\n\x1A\n"))
+        return "png";
+    if (starts("GIF8"))
+        return "gif";
+    if (starts("BM"))
+        return "bmp";
+    if (starts("RIFF") && starts("WEBP", 8))
+        return "webp";
+    if (starts("II*") || starts("MM\0*"))
+        return "tiff";
+    return {};
+}
+
 // A reader over the open file, from its start; the file stays open when the reader is done.
+// Told a format, the reader loads that one plugin instead of loading every plugin to ask each.
 struct FileReader {
-    explicit FileReader(PictureFile& file)
+    FileReader(PictureFile& file, const QByteArray& format)
     {
         raiseAllocationLimit();
         opened = file.seek(0) && device.open(file.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
         reader.setDevice(&device);
-        reader.setDecideFormatFromContent(true);
+        if (format.isEmpty()) {
+            reader.setDecideFormatFromContent(true);
+        } else {
+            reader.setFormat(format);
+            reader.setAutoDetectImageFormat(false);
+        }
         reader.setAutoTransform(false);   // the stored orientation, as the probe reported it
     }
     QFile device;
     QImageReader reader;
     bool opened = false;
 };
+
+// The format whose reader can read the file: the one the first bytes announce, else whatever
+// any reader recognises (bytes that are not what they announce still get every reader).
+bool readableFormat(PictureFile& file, QByteArray& format)
+{
+    const QByteArray announced = announcedFormat(file);
+    if (!announced.isEmpty()) {
+        FileReader r(file, announced);
+        if (r.opened && r.reader.canRead()) {
+            format = announced;
+            return true;
+        }
+    }
+    FileReader r(file, QByteArray());
+    format.clear();
+    return r.opened && r.reader.canRead();
+}
 
 // Qt converts whole pictures in pieces on its global thread pool and waits for them, which
 // never ends when no thread can be started. Pieces under 64 K pixels are converted by the
@@ -101,8 +148,11 @@ private:
 
 bool QtPictureDecoder::probe(PictureFile& file, int& width, int& height)
 {
-    FileReader r(file);
-    if (!r.opened || !r.reader.canRead())
+    QByteArray format;
+    if (!readableFormat(file, format))
+        return false;
+    FileReader r(file, format);
+    if (!r.opened)
         return false;
     QSize size = r.reader.size();
     if (!size.isValid()) {
@@ -125,7 +175,10 @@ DecodeStatus QtPictureDecoder::decode(PictureFile& file, int width, int height, 
     rows.reset();
     if (width < 1 || height < 1)
         return DecodeStatus::Failed;
-    FileReader r(file);
+    QByteArray readerFormat;
+    if (!readableFormat(file, readerFormat))
+        return DecodeStatus::Failed;
+    FileReader r(file, readerFormat);
     if (!r.opened)
         return DecodeStatus::Failed;
     // JPEG scales by 1/2, 1/4 or 1/8 while decoding, for a fraction of the time and memory.

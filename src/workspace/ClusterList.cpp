@@ -42,7 +42,12 @@ int bandOf(int position, int secondBand, int thirdBand)
 
 } // namespace
 
-bool Workspace::workViewShown() const { return !window_.workView().empty() && !window_.workViewClean().empty(); }
+bool Workspace::workViewShown() const
+{
+    if (!ui_.showsViews())
+        return window_.workViewUp();
+    return !window_.workView().empty() && !window_.workViewClean().empty();
+}
 
 void Workspace::AddListItem(int k)
 {

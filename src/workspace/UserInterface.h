@@ -42,6 +42,8 @@ public:
     virtual void controlChanged(int id) = 0;
     // A view has a new raster to show.
     virtual void showView(ViewId view, const Raster& raster) = 0;
+    // False for a front end that shows no views: the workspace then renders none.
+    virtual bool showsViews() const { return true; }
     // The cluster list's rows changed: their texts, their order or which are selected.
     virtual void clusterListChanged() = 0;
     virtual void setClusterWindowVisible(bool visible) = 0;

@@ -61,6 +61,8 @@ void Workspace::RenderSourceView()
     char scale[64];
     std::snprintf(scale, sizeof scale, "%1.3f (%i x %i)", double(s), dw, dh);
     setControlText(ctl::Scale, scale);
+    if (!ui_.showsViews())
+        return;
 
     // Render into a fresh raster: a failure leaves the view as it was.
     Raster view;
@@ -82,6 +84,11 @@ void Workspace::RenderWorkView(const CYuvImage* image)
     const bool isWork = &shown == &doc_.workImage();
     if (!shown.valid)
         return;
+    if (!ui_.showsViews()) {
+        if (isWork)
+            window_.setWorkViewUp(true);
+        return;
+    }
     int dw = 0, dh = 0;
     float s = 1;
     viewSize(dw, dh, s);

@@ -27,6 +27,7 @@ void WindowState::releaseWorkViews()
 {
     workView_ = Raster();
     workViewClean_ = Raster();
+    workViewUp_ = false;
 }
 
 ClusterListRow* WindowState::clusterListRow(int cluster)

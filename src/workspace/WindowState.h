@@ -39,6 +39,9 @@ public:
     Raster& workViewClean() { return workViewClean_; }
     const Raster& workViewClean() const { return workViewClean_; }
     void releaseWorkViews();
+    // For a front end without views: whether the work view would be up (the work image shown).
+    bool workViewUp() const { return workViewUp_; }
+    void setWorkViewUp(bool up) { workViewUp_ = up; }
 
     double yourPixel() const { return yourPixel_; }
     void setYourPixel(double ratio) { yourPixel_ = ratio; }
@@ -75,6 +78,7 @@ private:
     Raster sourceView_;
     Raster workView_;
     Raster workViewClean_;
+    bool workViewUp_ = false;
     double yourPixel_ = 1.0;
     bool clusterWindowVisible_ = false;
     std::string clusterWindowCaption_ = "Cluster Analysis Data";

@@ -77,7 +77,7 @@ void Workspace::initialise(const MonitorInfo& monitor)
     chipList.items.clear();
     for (VideoChip chip : {VideoChip::TED, VideoChip::VDC, VideoChip::VIC1, VideoChip::VIC2}) {
         chipList.items.push_back(chipName(chip));
-        doc_.chips().load(chip);
+        doc_.chips().loadColours(chip);   // most runs use one chip: the others' tables are never needed
     }
     setSelection(ctl::Chip, int(VideoChip::TED));
     selectChip(int(VideoChip::TED));

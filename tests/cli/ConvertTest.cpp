@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli/Convert.h"
 #include "cli/Options.h"
@@ -687,6 +689,66 @@ TEST_F(Convert, TheReportReadsAVdcFileBack)
                 << header << ' ' << quality << '\n'
                 << report;
         }
+}
+
+// Every file convert writes goes through a link to the file it names and leaves the link a link.
+TEST_F(Convert, EveryWriterFollowsALinkToItsTarget)
+{
+    struct Case {
+        const char* option;   // "" for the output itself
+        const char* name;
+    };
+    const Case cases[] = {{"", "o.pgm"}, {"--dump", "w.yuv"}, {"--preview", "p.png"}, {"--save-palette", "s.vpl"}};
+    for (const Case& c : cases) {
+        testsupport::TempDir here;
+        const std::string target = here.file(std::string("real-") + c.name);
+        testsupport::writeFile(target, std::string("old"));
+        const std::string link = here.file(c.name);
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        std::vector<std::string> args = {testsupport::sourcePath("resources/samples/camera.pgm"),
+                                         *c.option ? here.file("o.pgm") : link, "--size", "4x3"};
+        if (*c.option) {
+            args.push_back(c.option);
+            args.push_back(link);
+        }
+        ConvertOptions o;
+        std::string error;
+        ASSERT_TRUE(parseConvertArguments(args, o, error)) << error;
+        ASSERT_EQ(runConvert(o, out, err, nullptr), 0) << c.name << ": " << err.str();
+        struct stat st {};
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.name;
+        EXPECT_GT(testsupport::readFile(target).size(), 3u) << c.name << ": the link's target was written";
+    }
+}
+
+// A full disc is reported in the system's words by the picture writer as by the others. Run as
+// an ordinary user, so that a save gone wrong could never replace the device.
+TEST_F(Convert, AFullDiscIsReportedInTheSystemsWords)
+{
+    const char* const options[] = {"--preview", "--dump"};
+    for (const char* option : options) {
+        testsupport::TempDir here;
+        chmod(here.path().c_str(), 0777);
+        const std::string full = here.file("full.png");
+        ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+        // The picture beside the output: the repository may be closed to other users.
+        testsupport::writeFile(here.file("camera.pgm"),
+                               testsupport::readFile(testsupport::sourcePath("resources/samples/camera.pgm")));
+        const testsupport::ChildResult r = testsupport::inChild([&] {
+            ConvertOptions o;
+            std::string error;
+            if (!parseConvertArguments({here.file("camera.pgm"), here.file("o.pgm"),
+                                        "--size", "4x3", option, full},
+                                       o, error))
+                return error;
+            std::ostringstream quiet, problems;
+            const int status = runConvert(o, quiet, problems, nullptr);
+            return std::to_string(status) + " " + problems.str();
+        });
+        ASSERT_TRUE(r.exitedWell());
+        EXPECT_EQ(r.text, std::string("1 pictavorn: convert: ") + option + ": " + full + ": No space left on device\n");
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli/ConsoleUi.h"
 #include "cli/ScriptRunner.h"
@@ -270,6 +272,34 @@ TEST_F(ScriptOnPicture, DumpWritesThePlanes)
     EXPECT_EQ(y[5 * 32 + 3], 3 * 8 + 5);
     EXPECT_EQ(u[5 * 32 + 3], uint8_t(int8_t(3 - 16)));   // two's complement
     EXPECT_EQ(v[5 * 32 + 3], uint8_t(int8_t(-5)));
+}
+
+// export-view and dump report a full disc in the system's words, and follow links as every writer.
+TEST_F(ScriptOnPicture, ExportViewAndDumpFollowLinksAndReportAFullDisc)
+{
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    ASSERT_EQ(symlink("/dev/full", dir.file("full.png").c_str()), 0);
+    ASSERT_EQ(symlink("real.png", dir.file("view.png").c_str()), 0);
+    ASSERT_EQ(symlink("real.yuv", dir.file("work.yuv").c_str()), 0);
+    const testsupport::ChildResult r = testsupport::inChild([&] {
+        const int status = run("press Copy\nexport-view work \"" + dir.file("full.png") + "\"\ndump work \"" +
+                               dir.file("full.png") + "\"\nexport-view work \"" + dir.file("view.png") +
+                               "\"\ndump work \"" + dir.file("work.yuv") + "\"\n");
+        return std::to_string(status) + "\n" + err.str();
+    });
+    ASSERT_TRUE(r.exitedWell());
+    const std::string full = dir.file("full.png") + ": No space left on device";
+    EXPECT_EQ(r.text.substr(0, 2), "1\n") << r.text;
+    EXPECT_NE(r.text.find("pic:2: export-view"), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find("pic:3: dump"), std::string::npos) << r.text;
+    size_t count = 0;
+    for (size_t at = r.text.find(full); at != std::string::npos; at = r.text.find(full, at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u) << r.text;
+    EXPECT_EQ(r.text.find("pic:4"), std::string::npos) << r.text;
+    EXPECT_EQ(r.text.find("pic:5"), std::string::npos) << r.text;
+    EXPECT_EQ(testsupport::readFile(dir.file("real.png")).size() > 8, true);
+    EXPECT_EQ(testsupport::readFile(dir.file("real.yuv")).size(), 11 + 3 * 32 * 24u);
 }
 
 TEST_F(ScriptOnPicture, DumpOfAnEmptyImageIsAnError)

@@ -14,6 +14,8 @@
 
 #include <cstring>
 #include <sys/stat.h>
+#include <QImageWriter>
+#include <fstream>
 
 #include "image/CellStatisticsSink.h"
 #include "image/PictureDecoder.h"
@@ -649,6 +651,59 @@ TEST(QtPictureDecoder, ALowReaderLimitDoesNotRefusePhotographs)
     QImageReader::setAllocationLimit(1);
     QtPictureDecoder decoder;
     EXPECT_EQ(decodeBytes(decoder, jpeg, 2000, 1500).status, DecodeStatus::Ok);
+}
+
+// Pictures whose first bytes name their format and pictures whose bytes name none are read alike.
+TEST(QtPictureDecoder, EveryFormatIsReadWhetherItsBytesNameItOrNot)
+{
+    QImage picture(5, 3, QImage::Format_RGB32);
+    picture.fill(qRgb(120, 60, 30));
+    QtPictureDecoder decoder;
+    for (const char* format : {"PNG", "JPEG", "BMP", "TIFF", "WEBP", "PPM", "PGM", "XPM", "ICO"}) {
+        if (!QImageWriter::supportedImageFormats().contains(QByteArray(format).toLower()))
+            continue;
+        const std::vector<uint8_t> bytes = pngOf(picture, format);
+        int w = 0, h = 0;
+        ASSERT_TRUE(probeBytes(decoder, bytes, w, h)) << format;
+        EXPECT_EQ(w, 5) << format;
+        EXPECT_EQ(h, 3) << format;
+        EXPECT_EQ(decodeBytes(decoder, bytes, 5, 3).status, DecodeStatus::Ok) << format;
+    }
+    // Bytes that name a format they do not hold are read by nobody.
+    const char* const fakes[] = {"\xFF\xD8\xFF\xE0 not a JPEG", "\x89PNG\r\n\x1A\n not a PNG", "GIF89a?", "BM??", "II*\0?"};
+    for (const char* fake : fakes) {
+        const std::vector<uint8_t> bytes(fake, fake + std::strlen(fake) + 1);
+        int w = 0, h = 0;
+        EXPECT_FALSE(probeBytes(decoder, bytes, w, h)) << fake;
+    }
+}
+
+bool mapped(const std::string& library)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(library) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A JPEG is read by the JPEG reader alone: the other readers' plugins (and the libraries they
+// pull in) are never loaded, which is much of the start-up time of a short convert.
+TEST(QtPictureDecoder, AJpegLoadsNoOtherReader)
+{
+    const char* const others[] = {"libqtiff", "libqwebp", "libqgif", "libqmng"};
+    for (const char* other : others)
+        if (mapped(other))
+            GTEST_SKIP() << other << " was loaded by an earlier test of this process";
+    // From the file: writing one here would load the writers.
+    const std::vector<uint8_t> jpeg = testsupport::readFile(testsupport::sourcePath("resources/samples/hubble.jpg"));
+    QtPictureDecoder decoder;
+    int w = 0, h = 0;
+    ASSERT_TRUE(probeBytes(decoder, jpeg, w, h));
+    ASSERT_EQ(decodeBytes(decoder, jpeg, w, h).status, DecodeStatus::Ok);
+    for (const char* other : others)
+        EXPECT_FALSE(mapped(other)) << other;
 }
 
 } // namespace

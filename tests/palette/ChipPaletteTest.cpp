@@ -215,6 +215,38 @@ TEST(ChipPalette, SubsetTables)
     EXPECT_EQ(p.ownsTable, 0);   // the table was given, not allocated
 }
 
+// Every subset of two to four colours of the 16-colour chips, and subsets of TED's 128, get the
+// table the plain search over the rules gives.
+TEST(ChipPalette, EverySmallSubsetTableIsTheNearestColour)
+{
+    for (const VideoChip chip : {VideoChip::VDC, VideoChip::VIC1, VideoChip::VIC2, VideoChip::TED}) {
+        ChipPalettes chips;
+        ASSERT_TRUE(chips.load(chip));
+        std::vector<uint8_t> table(kNearestTableSize);
+        ChipPalette p = chips[chip];
+        p.table = table.data();
+        p.ownsTable = 0;
+        const int count = p.count;
+        const int step = chip == VideoChip::TED ? 37 : 1;   // TED: a spread of its colours
+        for (int a = 0; a < count; a += step)
+            for (int b = a + 1; b < count; b += step)
+                for (int c = b; c < count; c += step)
+                    for (int d = c; d < count; d += step) {
+                        std::vector<uint8_t> list = {uint8_t(a), uint8_t(b)};
+                        if (c > b)
+                            list.push_back(uint8_t(c));
+                        if (d > c)
+                            list.push_back(uint8_t(d));
+                        if (c == b && d > c)
+                            continue;   // the same as a list without c
+                        p.subsetCount = int8_t(list.size());
+                        ASSERT_EQ(buildNearestTable(p, list.data()), table.data());
+                        ASSERT_EQ(table, expectedTable(p, list))
+                            << chipName(chip) << " " << a << "," << b << "," << c << "," << d;
+                    }
+    }
+}
+
 TEST(ChipPalette, EmptyPaletteBuildsNothing)
 {
     ChipPalette empty;

@@ -76,6 +76,8 @@ struct FakeUi : UserInterface {
         viewsShown.push_back(view);
         (view == ViewId::Source ? lastSourceView : lastWorkView) = raster;
     }
+    bool views = true;   // false: a front end without views
+    bool showsViews() const override { return views; }
     void clusterListChanged() override { ++clusterListChanges; }
     void setClusterWindowVisible(bool visible) override { clusterWindowVisible = visible; }
     void setClusterReport(const std::string& caption, const std::string& text) override

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "image/YuvImage.h"
 
@@ -25,6 +28,46 @@ TempDir::~TempDir()
 {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+bool ChildResult::exitedWell() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+bool ChildResult::killedBy(int sig) const { return WIFSIGNALED(status) && WTERMSIG(status) == sig; }
+
+ChildResult inChild(const std::function<std::string()>& body, bool ordinaryUser)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        constexpr uid_t kNobody = 65534;
+        if (ordinaryUser && geteuid() == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(3);
+        }
+        const std::string text = body();
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(pipeEnds[1], text.data() + done, text.size() - done);
+            if (n <= 0)
+                _exit(4);
+            done += size_t(n);
+        }
+        _exit(0);
+    }
+    ::close(pipeEnds[1]);
+    ChildResult result;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        result.text.append(buffer, size_t(n));
+    ::close(pipeEnds[0]);
+    waitpid(child, &result.status, 0);
+    return result;
 }
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes)

@@ -2,6 +2,7 @@
 // Small helpers shared by the tests: temporary folders and files, tiny pictures.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,19 @@ inline ImportSettings windowImportSettings()
     s.cellHeight = 8;
     return s;
 }
+
+// What a child process handed back: its wait status and the text its body returned.
+struct ChildResult {
+    int status = 0;
+    std::string text;
+    bool exitedWell() const;
+    bool killedBy(int sig) const;
+};
+
+// Runs body in a forked child. With ordinaryUser, a child of root becomes "nobody" first,
+// so that permissions count as for everyone and a faulty save cannot replace a system file;
+// folders it must reach have to let everyone in.
+ChildResult inChild(const std::function<std::string()>& body, bool ordinaryUser = true);
 
 // Path of a file in the repository (tests/data, resources/...).
 std::string sourcePath(const std::string& relative);

@@ -241,4 +241,21 @@ TEST(CopyAllocation, APixelCopyThatFailsAloneIsTold)
     EXPECT_EQ(ui.messages[0].text, "Not enough memory.");
 }
 
+// Loading the four chips allocates nothing; a chip's table comes when the chip is first used,
+// once, so a run with one chip never builds the other three.
+TEST(ChipTables, AreBuiltOnFirstUseOnly)
+{
+    ChipPalettes chips;
+    Counting counting;
+    for (const VideoChip chip : {VideoChip::TED, VideoChip::VDC, VideoChip::VIC1, VideoChip::VIC2})
+        chips.loadColours(chip);
+    EXPECT_EQ(counting.count(), 0);
+    const ChipPalette& vic2 = chips[VideoChip::VIC2];
+    EXPECT_EQ(counting.count(), 1);
+    EXPECT_EQ(vic2.built, 1);
+    ASSERT_NE(vic2.table, nullptr);
+    (void)chips[VideoChip::VIC2];
+    EXPECT_EQ(counting.count(), 1);
+}
+
 } // namespace

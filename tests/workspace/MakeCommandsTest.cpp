@@ -703,4 +703,50 @@ TEST_F(MakeCommands, MakeOnAPhotographGivesAtMostMaxCharactersAndAnImageOfThem)
     expectListCurrent();
 }
 
+// A front end without views gets none drawn, and Make, the colour limit and Dither give it
+// the very same work image as the window gets.
+TEST(ViewlessFrontEnd, GetsNoViewsAndTheSameWork)
+{
+    struct Run {
+        std::vector<uint8_t> work;
+        size_t viewsShown = 0;
+        bool sourceView = false, workView = false;
+    };
+    const auto run = [](bool views, int command) {
+        FakeUi ui;
+        ui.views = views;
+        Workspace ws(ui, nullptr);
+        ws.initialise({});
+        Document& doc = ws.document();
+        paintWaves(doc.sourceImage(), 160, 96);
+        EXPECT_EQ(doc.sourceAnalysis().Reanalyse(doc.sourceImage(), 4, 8), 0);
+        doc.sourceAnalysis().Finish(doc.sourceImage());
+        ws.chooseItem(ctl::Chip, int(VideoChip::VIC2));
+        ws.setSelection(ctl::Chip, int(VideoChip::VIC2));
+        EXPECT_TRUE(ws.press(ctl::Copy).done());
+        EXPECT_TRUE(ws.workViewShown());
+        if (command == ctl::Color)
+            ws.typeText(ctl::PerCell, "4");
+        if (command == ctl::Make) {
+            ws.typeText(ctl::Max, "64");
+            ws.leaveControl(ctl::Max);
+        }
+        EXPECT_TRUE(ws.press(command).done()) << command;
+        Run r;
+        r.work = testsupport::planesOf(doc.workImage());
+        r.viewsShown = ui.viewsShown.size();
+        r.sourceView = !ws.window().sourceView().empty();
+        r.workView = !ws.window().workView().empty();
+        return r;
+    };
+    for (const int command : {int(ctl::Make), int(ctl::Color), int(ctl::Dither)}) {
+        const Run window = run(true, command);
+        const Run viewless = run(false, command);
+        EXPECT_GT(window.viewsShown, 0u) << command;
+        EXPECT_EQ(viewless.viewsShown, 0u) << command;
+        EXPECT_FALSE(viewless.sourceView || viewless.workView) << command;
+        EXPECT_EQ(viewless.work, window.work) << command;
+    }
+}
+
 } // namespace

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Proves that a speed change left the results alone: converts pictures with a range of settings
+# with two builds of the program and compares every file each writes (output, raw planes,
+# preview), its printed report and its exit status. Run from the repository's root:
+#   bench/same_output.sh OLD_PROGRAM NEW_PROGRAM [SAMPLES_DIR]
+# Exit status 1 when any case differs.
+set -uo pipefail
+old=$1
+new=$2
+samples=${3:-resources/samples}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
+
+build=$(dirname "$new")
+"$build/bench/make_photo" "$work/small.jpg" 320 200 resources/samples/hubble.jpg
+cases=0
+differ=0
+while read -r picture output options; do
+    [ -f "$picture" ] || picture=$samples/$picture
+    [ -f "$picture" ] || continue
+    for side in old new; do
+        rm -rf "${work:?}/$side"
+        mkdir "$work/$side"
+        # shellcheck disable=SC2086
+        "${!side}" convert "$picture" "$work/$side/$output" $options --dump "$work/$side/w.yuv" \
+            --preview "$work/$side/p.png" --report > "$work/$side/printed" 2>&1
+        echo $? > "$work/$side/status"
+        sed -i "s|$work/$side|DIR|g" "$work/$side/printed"
+    done
+    cases=$((cases + 1))
+    if diff -r "$work/old" "$work/new" > /dev/null; then
+        echo "same (exit $(cat "$work/new/status")): $(basename "$picture") $output $options"
+    else
+        echo "DIFFERENT: $(basename "$picture") $output $options"
+        differ=$((differ + 1))
+    fi
+done <<LIST
+$work/small.jpg o.koa --chip VIC-II --cell 4x8 --size 40x25 --colours 4
+$work/small.jpg o.dd --chip VIC-II --cell 8x8 --size 40x25 --colours 2
+hubble.jpg o.koa --chip VIC-II --cell 4x8 --size 40x25 --colours 3
+hubble.jpg o.koa --chip VIC-II --cell 4x8 --size 40x25 --colours 4 --background auto
+hubble.jpg o.ppm --chip TED --dither --strengths 0,0,0 --size 40x25
+hubble.jpg o.ppm --chip VIC-II --size 40x25 --clusters 64
+horse.png o.ppm --chip VDC --colours 2 --size 40x25
+horse.png o.vdc --format vdc-graphic8 --chip VDC --colours 2 --size 40x25
+horse.png o.ppm --chip TED --dither --size 40x25
+camera.pgm o.bmp --chip VIC-I --size 30x20 --dither
+camera.pgm o.pgm --grey --size 32x32
+camera.pgm o.ppm --chip VIC-II --cell 8x8 --size 40x25 --clusters 128 --fast
+$work/small.jpg o.bmp --chip VDC --colours 2 --size 40x25 --strengths 50,50,50
+$work/small.jpg o.ppm --chip VDC --dither --size 80x50
+LIST
+echo "$cases cases, $differ different"
+[ "$differ" -eq 0 ]
