@@ -1,11 +1,13 @@
 // "Color": every cell of the work image limited to "/Cell" colours of the current chip.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "chips/ColourLimit.h"
 #include "transform/ErrorInfo.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
+#include "workspace/commands/MakeCycles.h"
 
 namespace {
 
@@ -114,7 +116,8 @@ ColourLimitResult limitWithBestBackground(Workspace& ws, ColourLimitJob job, Col
             bestStatistics = host.lastStatistics;
         }
     }
-    if (!bestImage.valid) {
+    // A stop asked for part way leaves the image as it was, not the best run so far.
+    if (!bestImage.valid || result == ColourLimitResult::Cancelled) {
         job.image->CopyFrom(imageBefore);
         return result;
     }
@@ -144,24 +147,34 @@ CommandResult runColor(Workspace& ws)
     if (check != ColourLimitResult::Done)
         return resultOf(ws, check);
     // The limit changes the cells under the clusters: they go first, if the person agrees.
-    if (doc.clusterSet().clusterCount > 0) {
-        if (ws.ask("Clusters will be cleared", kAppTitle, Buttons::OkCancel, Answer::Ok) != Answer::Ok)
-            return CommandResult::cancelled();
-        doc.clusterSet().Bind(doc.workAnalysis(), doc.workImage());
-        ws.clearClusterList();
-    }
+    CClusterSet& clusters = doc.clusterSet();
+    if (clusters.clusterCount > 0 &&
+        ws.ask("Clusters will be cleared", kAppTitle, Buttons::OkCancel, Answer::Ok) != Answer::Ok)
+        return CommandResult::cancelled();
     // Pass 1 rewrites the cells' records as it goes; a run that does not finish puts them back,
-    // so that the analysis still describes the unchanged work image.
+    // so that the analysis still describes the unchanged work image, and the clusters with them.
     CAnalysisData before;
     before.CopyFrom(doc.workAnalysis());
     if (before.state != doc.workAnalysis().state)
         return resultOf(ws, ColourLimitResult::OutOfMemory);
+    std::unique_ptr<CClusterSet> clustersBefore;
+    if (clusters.clusterCount > 0) {
+        clustersBefore = std::make_unique<CClusterSet>();
+        clustersBefore->CopyFrom(clusters);
+        clusters.Bind(doc.workAnalysis(), doc.workImage());
+        ws.clearClusterList();
+    }
     ColourHost host(ws);
     const ColourLimitResult result =
         autoBackground ? limitWithBestBackground(ws, job, host, before) : colourLimit(job, host);
-    if (result == ColourLimitResult::Done)
+    if (result == ColourLimitResult::Done) {
         ws.RenderWorkView();
-    else
+    } else {
         doc.workAnalysis().CopyFrom(before);
+        if (clustersBefore) {
+            clusters.CopyFrom(*clustersBefore);
+            showCurrentClusterList(ws);
+        }
+    }
     return resultOf(ws, result);
 }

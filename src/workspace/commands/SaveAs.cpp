@@ -133,5 +133,6 @@ CommandResult runSaveAs(Workspace& ws)
         ws.message(error->text, MessageIcon::Error);
         return CommandResult::failed(error->text);
     }
+    ws.workSaved();
     return CommandResult::ok();
 }
