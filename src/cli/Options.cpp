@@ -755,6 +755,14 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
             error = "--output-dir needs one INPUT or more";
             return false;
         }
+        // Every picture would write the one file these name, at the same time.
+        for (const auto& [path, option] : {std::pair{&o.previewPath, "--preview"}, std::pair{&o.dumpPath, "--dump"},
+                                           std::pair{&o.dumpFontPath, "--dump-font"},
+                                           std::pair{&o.savePalettePath, "--save-palette"}})
+            if (!path->empty()) {
+                error = std::string(option) + " names one file: it cannot go with --output-dir";
+                return false;
+            }
         o.inputs = positional;
         return true;
     }

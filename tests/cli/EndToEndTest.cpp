@@ -379,6 +379,8 @@ TEST_F(Program, BatchMistakesAreExitTwoAndWriteNothing)
         {{dir.file("a.ppm"), "-o", out, "--size", "2x2"}, "--size: at least 3 cells"},
         {{dir.file("a.ppm"), "-o", out, "--jobs", "0"}, "--jobs: 0 is out of range (1..256)"},
         {{"-o", out}, "--output-dir needs one INPUT or more"},
+        {{dir.file("a.ppm"), "-o", out, "--preview", dir.file("look.png")},
+         "--preview names one file: it cannot go with --output-dir"},
         {{dir.file("a.ppm"), dir.file("b.ppm"), "--jobs", "2"}, "--jobs needs --output-dir DIR"},
     };
     for (const Case& c : cases) {

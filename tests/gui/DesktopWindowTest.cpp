@@ -3,6 +3,8 @@
 // box says what the program is.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QImage>
@@ -82,6 +84,8 @@ protected:
                 return;   // a question before the command's work, or the work not begun
             watch->stop();
             note = window->progressNote()->text();
+            if (const char* shot = std::getenv("PICTAVORN_TEST_SHOT"))
+                window->grab().save(QString::fromUtf8(shot));
             const QPointF at = QPointF(cancel->rect().center());
             QMouseEvent press(QEvent::MouseButtonPress, at, cancel->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                               Qt::NoModifier);
@@ -258,6 +262,8 @@ TEST_F(DesktopWindow, AboutSaysWhatTheProgramIsItsLicenceAndTheQtVersion)
     auto box = whenModal<CAboutDlg>([&](CAboutDlg* d) {
         version = d->versionLabel()->text();
         about = d->aboutLabel()->text();
+        if (const char* shot = std::getenv("PICTAVORN_TEST_SHOT"))
+            d->grab().save(QString::fromUtf8(shot));
         d->accept();
     });
     window->aboutButton()->click();
