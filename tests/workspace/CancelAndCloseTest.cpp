@@ -97,6 +97,14 @@ TEST_F(CancelAndClose, AStopInALaterBackgroundTrialLeavesThePicture)
     EXPECT_EQ(result.status, CommandStatus::Cancelled);
     EXPECT_EQ(testsupport::planesOf(ws.document().workImage()), before);
     EXPECT_EQ(ws.document().workAnalysis().state, AnalysisComplete);
+
+    // Run to the end, the trials report one progress from 0 to the whole of them.
+    ui.stopAt = 0;
+    ui.progressReports = 0;
+    ASSERT_TRUE(ws.press(ctl::Color).done());
+    EXPECT_EQ(ui.progressReports, 4 * 2 * rows);   // the plain run and three trials, two passes each
+    EXPECT_EQ(ui.lastDone, ui.lastTotal);
+    EXPECT_EQ(ui.lastTotal, 4 * 2 * rows);
 }
 
 TEST_F(CancelAndClose, DitherInBandsGivesThePictureOfOneRectangleAndAStopLeavesTheImage)

@@ -34,7 +34,10 @@ public:
     }
     bool quiet = false;           // trial runs of "auto" keep their statistics to themselves
     std::string lastStatistics;
-    bool progress(int done, int total) override { return ws.progress(done, total); }
+    // The runs of "auto" share one progress from start to end: this is run stage of stages.
+    int stage = 0;
+    int stages = 1;
+    bool progress(int done, int total) override { return ws.progress(stage * total + done, stages * total); }
 
 private:
     Workspace& ws;
@@ -93,6 +96,7 @@ ColourLimitResult limitWithBestBackground(Workspace& ws, ColourLimitJob job, Col
     CAnalysisData bestAnalysis;
     imageBefore.CopyFrom(*job.image);
     host.quiet = true;
+    host.stages = 1 + kCandidates;
     job.background = kNoBackground;
     ColourLimitResult result = colourLimit(job, host);
     if (result != ColourLimitResult::Done)
@@ -105,6 +109,7 @@ ColourLimitResult limitWithBestBackground(Workspace& ws, ColourLimitJob job, Col
         job.image->CopyFrom(imageBefore);
         job.analysis->CopyFrom(analysisBefore);
         job.background = order[i];
+        host.stage = 1 + i;
         result = colourLimit(job, host);
         if (result != ColourLimitResult::Done)
             break;
