@@ -227,6 +227,8 @@ QWidget* CMainDlg::createControl(const ControlSpec& def)
     case ControlKind::DigitsEdit:
     case ControlKind::ReadOnlyEdit: {
         auto* edit = new QLineEdit(this);
+        // A file dropped on an edit is imported as anywhere else on the window, not typed in.
+        edit->setAcceptDrops(false);
         if (def.kind == ControlKind::ReadOnlyEdit) {
             edit->setReadOnly(true);
             QPalette p = edit->palette();

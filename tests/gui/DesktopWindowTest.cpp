@@ -124,6 +124,15 @@ TEST_F(DesktopWindow, APictureDroppedOnTheSourceViewGoesIntoFileAndIsImported)
     EXPECT_TRUE(ws().document().sourceImage().valid);
     EXPECT_EQ(ws().text(ctl::Width), "48");
     EXPECT_EQ(ws().text(ctl::Height), "40");
+
+    // Dropped on the "File" edit, the file is imported too rather than typed into it.
+    QImage other(64, 32, QImage::Format_RGB32);
+    other.fill(QColor(20, 90, 200));
+    const QString second = QString::fromStdString(dir.file("second.png"));
+    ASSERT_TRUE(other.save(second));
+    EXPECT_TRUE(drop(window->control(ctl::File), second));
+    EXPECT_EQ(ws().text(ctl::File), second.toStdString());
+    EXPECT_EQ(ws().text(ctl::Width), "64");
 }
 
 TEST_F(DesktopWindow, AFileThatIsNoPictureGivesTheImportsMessage)
