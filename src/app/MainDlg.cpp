@@ -38,6 +38,7 @@
 #include "app/RasterView.h"
 #include "app/UpDown.h"
 #include "dialogs/AboutDlg.h"
+#include "dialogs/AdvancedDlg.h"
 #include "dialogs/BigViewDlg.h"
 #include "dialogs/ClusterInfoDlg.h"
 #include "dialogs/SaveImageAsDlg.h"
@@ -917,10 +918,13 @@ void CMainDlg::showBigView(const CYuvImage& image, float yourPixel, float outPix
     dialog.exec();
 }
 
-// The dialog of the import settings is not built yet: "Advanced..." waits for it.
-bool CMainDlg::canEditImportSettings() const { return false; }
+bool CMainDlg::canEditImportSettings() const { return true; }
 
-bool CMainDlg::editImportSettings(ImportSettings&) { return false; }
+bool CMainDlg::editImportSettings(ImportSettings& settings)
+{
+    const auto beepHere = [this](int frequency, int milliseconds) { beep(frequency, milliseconds); };
+    return CAdvancedDlg::edit(settings, beepHere, this);
+}
 
 void CMainDlg::showAbout()
 {

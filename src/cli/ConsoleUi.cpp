@@ -2,7 +2,9 @@
 
 #include <ostream>
 
+#include "cli/AdvancedDialogLines.h"
 #include "cli/SaveDialogLines.h"
+#include "workspace/AdvancedDialog.h"
 #include "workspace/BigViewModel.h"
 #include "workspace/VdcSaveRules.h"
 #include "workspace/Vic2SaveRules.h"
@@ -216,14 +218,60 @@ void ConsoleUi::showBigView(const CYuvImage& image, float yourPixel, float outPi
 
 bool ConsoleUi::editImportSettings(ImportSettings& settings)
 {
-    if (importEdits_.empty()) {
-        line("Advanced...", "no dialog here (use the advanced verb); cancelled");
+    // The advanced verb and convert name the settings themselves: the dialog stays closed.
+    if (!importEdits_.empty() && !hasDialogLines(kAdvancedCaption)) {
+        for (const ImportSettingsEdit& edit : importEdits_)
+            edit(settings);
+        importEdits_.clear();
+        return true;
+    }
+    PanelSink sink;
+    sink.beep = [this](int frequency, int milliseconds) { beep(frequency, milliseconds); };
+    AdvancedDialog dialog(settings, sink);
+    AdvancedDialogScript script(dialog);
+    const DialogEnd end =
+        runDialogLines(kAdvancedCaption, [&script](const auto& words, const auto& print, auto& complaint) {
+            return script.run(words, print, complaint);
+        });
+    if (end == DialogEnd::Cancelled) {
+        importEdits_.clear();
+        line(kAdvancedCaption, "cancelled");
         return false;
     }
+    settings = dialog.ok();
     for (const ImportSettingsEdit& edit : importEdits_)
         edit(settings);
     importEdits_.clear();
+    line(kAdvancedCaption, "OK");
     return true;
+}
+
+bool ConsoleUi::hasDialogLines(const char* caption) const
+{
+    for (const DialogLine& d : dialogLines_)
+        if (d.caption == caption)
+            return true;
+    return false;
+}
+
+DialogEnd ConsoleUi::runDialogLines(const char* caption, const DialogLineRunner& run)
+{
+    std::vector<DialogLine> mine;
+    std::erase_if(dialogLines_, [&mine, caption](DialogLine& d) {
+        if (d.caption != caption)
+            return false;
+        mine.push_back(std::move(d));
+        return true;
+    });
+    const auto record = [this, caption](const std::string& text) { out_ << '[' << caption << "] " << text << '\n'; };
+    DialogEnd end = DialogEnd::Open;
+    for (size_t i = 0; i < mine.size() && end == DialogEnd::Open; ++i) {
+        std::string complaint;
+        end = run(mine[i].words, record, complaint);
+        if (!complaint.empty())
+            complaints_.push_back(complaint);
+    }
+    return end;
 }
 
 template <class Choice, class Edit>
@@ -238,23 +286,11 @@ bool ConsoleUi::runSaveDialog(Choice& choice, std::vector<Edit>& queued, const c
             return false;
         }
     // The script's lines for this dialog, in order; used up, the dialog closes with OK.
-    std::vector<DialogLine> mine;
-    std::erase_if(dialogLines_, [&mine, caption](DialogLine& d) {
-        if (d.caption != caption)
-            return false;
-        mine.push_back(std::move(d));
-        return true;
+    DialogEnd end = runDialogLines(caption, [&choice](const auto& words, const auto& print, auto& complaint) {
+        return runSaveDialogLine(choice, words, print, complaint);
     });
-    const auto record = [this, caption](const std::string& text) { out_ << '[' << caption << "] " << text << '\n'; };
-    DialogEnd end = DialogEnd::Open;
-    for (size_t i = 0; i < mine.size() && end == DialogEnd::Open; ++i) {
-        std::string complaint;
-        end = runSaveDialogLine(choice, mine[i].words, record, complaint);
-        if (!complaint.empty())
-            complaints_.push_back(complaint);
-    }
     if (end == DialogEnd::Open && !choice.okEnabled) {
-        record("OK is disabled");
+        out_ << '[' << caption << "] OK is disabled\n";
         complaints_.push_back(std::string("\"OK\" is disabled in \"") + caption + "\"");
         end = DialogEnd::Cancelled;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/DialogLines.h"
 #include "workspace/UserInterface.h"
 
 class Workspace;
@@ -42,7 +43,8 @@ public:
     void queueFile(const std::string& path) { files_.push_back(path); }
     void queueSaveKind(int kind) { saveKinds_.push_back(kind); }
     // What "Advanced..." does to the copy of the import settings it is handed, in place of the
-    // person's edits in the dialog; without one the dialog is cancelled.
+    // person's edits in the dialog. They act on what the dialog's OK hands back when a script
+    // queued lines for it; alone, the dialog is not opened.
     using ImportSettingsEdit = std::function<void(ImportSettings&)>;
     void queueImportSettingsEdit(ImportSettingsEdit edit) { importEdits_.push_back(std::move(edit)); }
     // What "Save VIC-II..." does to the dialog as it opens, in order; false cancels it. When
@@ -98,6 +100,10 @@ public:
 
 private:
     void line(const std::string& caption, const std::string& text);
+    // Runs the script's lines queued for the dialog with this caption, in order, until one
+    // closes it; Open when they are used up first.
+    DialogEnd runDialogLines(const char* caption, const DialogLineRunner& run);
+    bool hasDialogLines(const char* caption) const;
     // Runs a save dialog: the queued edits, then the script's lines for its caption.
     template <class Choice, class Edit>
     bool runSaveDialog(Choice& choice, std::vector<Edit>& queued, const char* caption, std::string (*label)(int));

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/DialogLines.h"
+
 struct Vic2SaveChoice;
 struct VdcSaveChoice;
-
-enum class DialogEnd { Open, Ok, Cancelled };
 
 // Runs one line (its words: "press" "Koala Image"). print receives each record without its
 // "[CAPTION] " tag; a refused line sets complaint and cancels the dialog.

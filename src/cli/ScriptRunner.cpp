@@ -19,16 +19,6 @@ namespace {
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
-bool sameIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i]))
-            return false;
-    return true;
-}
-
 bool isEdit(ControlKind k) { return k == ControlKind::Edit || k == ControlKind::DigitsEdit; }
 
 std::string joinWords(const std::vector<std::string>& words)

@@ -1,5 +1,7 @@
 #include "cli/ScriptWords.h"
 
+#include <cctype>
+
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 } // namespace
@@ -53,5 +55,15 @@ bool splitScriptLine(const std::string& line, std::vector<std::string>& words, s
         }
         words.push_back(std::move(word));
     }
+    return true;
+}
+
+bool sameIgnoringCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i]))
+            return false;
     return true;
 }

@@ -8,3 +8,6 @@
 // Appends the words of line to words. False (with error set) for an unterminated quote.
 // A line without words (blank or a comment) gives no words and true.
 bool splitScriptLine(const std::string& line, std::vector<std::string>& words, std::string& error);
+
+// Names a script gives in any case: "luma" for "Luma".
+bool sameIgnoringCase(const std::string& a, const std::string& b);

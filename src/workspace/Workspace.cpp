@@ -1,5 +1,7 @@
 #include "workspace/Workspace.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -281,9 +283,10 @@ void Workspace::cellSizeChanged(int id)
     ImportSettings& s = doc_.importSettings();
     int& out = id == ctl::CellX ? s.outCols : s.outRows;
     int& cell = id == ctl::CellX ? s.cellWidth : s.cellHeight;
-    // Keep the output's size in pixels, rounded up to whole new cells.
+    // Keep the output's size in pixels, rounded up to whole new cells; a size from
+    // "Advanced..." near 2^31 cells stays the largest rather than wrapping.
     if (out != 0)
-        out = int((int64_t(out) * cell + a - 1) / a);
+        out = int(std::min<int64_t>((int64_t(out) * cell + a - 1) / a, INT32_MAX));
     cell = a;
 }
 

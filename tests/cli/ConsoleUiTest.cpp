@@ -151,15 +151,19 @@ TEST(ConsoleUi, BigViewPrintsItsSizes)
     EXPECT_EQ(out.str(), "[Big View] blank: no picture, or a pixel value not above 0\n");
 }
 
-TEST(ConsoleUi, AdvancedHasNoDialogAndKeepsTheSettings)
+// Without lines queued, "Advanced..." opens and closes with OK: what it stores is what its
+// boxes showed (1.23456 becomes 1.235).
+TEST(ConsoleUi, AdvancedWithoutLinesClosesWithOkOnTheValuesItShowed)
 {
     std::ostringstream out, problems;
     ConsoleUi ui(out, problems);
     ImportSettings settings;
-    settings.lumaScale = 1.5;
-    EXPECT_FALSE(ui.editImportSettings(settings));
-    EXPECT_EQ(settings.lumaScale, 1.5);
-    EXPECT_EQ(out.str(), "[Advanced...] no dialog here (use the advanced verb); cancelled\n");
+    settings.lumaScale = 1.23456;
+    settings.outCols = 40;
+    EXPECT_TRUE(ui.editImportSettings(settings));
+    EXPECT_EQ(settings.lumaScale, 1.235);
+    EXPECT_EQ(settings.outCols, 40);
+    EXPECT_EQ(out.str(), "[Dialog] OK\n");
 }
 
 TEST(ConsoleUi, TextsLoseCarriageReturnsAndTrailingBreaks)
@@ -173,22 +177,48 @@ TEST(ConsoleUi, TextsLoseCarriageReturnsAndTrailingBreaks)
 
 namespace {
 
-// "Advanced..." on the console: the queued edits act on the copy it is handed, once; without
-// any, the dialog is cancelled.
-TEST(ConsoleUi, AdvancedTakesTheQueuedEditsOnceThenCancels)
+// "Advanced..." on the console: the queued edits act on the copy it is handed, once, without
+// the dialog; after them it opens as usual.
+TEST(ConsoleUi, AdvancedTakesTheQueuedEditsOnce)
 {
     std::ostringstream out, problems;
     ConsoleUi ui(out, problems);
     ImportSettings settings;
     settings.hueBias = 7;
+    settings.lumaScale = 1.23456;
     ui.queueImportSettingsEdit([](ImportSettings& s) { s.cropLeft = 3; });
     ui.queueImportSettingsEdit([](ImportSettings& s) { s.cropLeft += 2; });
     ASSERT_TRUE(ui.editImportSettings(settings));
     EXPECT_EQ(settings.cropLeft, 5);
     EXPECT_EQ(settings.hueBias, 7);
-    EXPECT_FALSE(ui.editImportSettings(settings));
+    EXPECT_EQ(settings.lumaScale, 1.23456);   // not through the boxes
+    EXPECT_EQ(out.str(), "");
+    EXPECT_TRUE(ui.editImportSettings(settings));
     EXPECT_EQ(settings.cropLeft, 5);
-    EXPECT_NE(out.str().find("[Advanced...] no dialog here"), std::string::npos) << out.str();
+    EXPECT_EQ(settings.lumaScale, 1.235);
+}
+
+// With lines queued for "Dialog", the dialog runs them; the queued edits act on what OK gives.
+TEST(ConsoleUi, AdvancedRunsItsLinesThenTheEdits)
+{
+    std::ostringstream out, problems;
+    ConsoleUi ui(out, problems);
+    ImportSettings settings;
+    settings.cellWidth = 8;
+    settings.cellHeight = 8;
+    settings.outPixel = 1.0;
+    ui.queueDialogLine("Dialog", {"choose", "Units", "Cells"});
+    ui.queueDialogLine("Dialog", {"set", "X", "40"});
+    ui.queueDialogLine("Save VIC-II...", {"press", "Koala Image"});   // not this dialog's
+    ui.queueDialogLine("Dialog", {"set", "Y", "25"});
+    ui.queueDialogLine("Dialog", {"print", "Ratio"});
+    ui.queueImportSettingsEdit([](ImportSettings& s) { s.cropTop = 9; });
+    ASSERT_TRUE(ui.editImportSettings(settings));
+    EXPECT_EQ(settings.outCols, 40);
+    EXPECT_EQ(settings.outRows, 25);
+    EXPECT_EQ(settings.cropTop, 9);
+    EXPECT_EQ(out.str(), "[Dialog] Ratio: 1.60\n[Dialog] OK\n");
+    EXPECT_TRUE(ui.complaints().empty());
 }
 
 TEST(ConsoleUi, BeepsPrintTheirToneAndLength)

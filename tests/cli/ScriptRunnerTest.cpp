@@ -478,6 +478,181 @@ TEST(ScriptPrints, PaletteAndSettingsRecords)
     EXPECT_NE(r.out.find("[Settings] lumaMax 255\n"), std::string::npos) << r.out;
 }
 
+// ---- "Advanced..." driven in the queue form: dialog "Dialog" LINE before press "Advanced...",
+// its controls by label or id, beeps on refusals.
+
+// The lines of out that start with prefix, in order.
+std::string linesStarting(const std::string& out, const std::string& prefix)
+{
+    std::istringstream lines(out);
+    std::string line, kept;
+    while (std::getline(lines, line))
+        if (line.rfind(prefix, 0) == 0)
+            kept += line + '\n';
+    return kept;
+}
+
+TEST(AdvancedScript, CropPanelInPixelsAndCellsWithItsRatio)
+{
+    const ScriptResult r = runText("dialog Dialog set X 100\n"
+                                   "dialog Dialog print X\n"
+                                   "dialog Dialog choose Units Cells\n"
+                                   "dialog Dialog print 1140\n"
+                                   "dialog Dialog set Y 25\n"
+                                   "dialog Dialog print Ratio\n"
+                                   "dialog Dialog set \"Crop (pixels) Left\" 12\n"
+                                   "press \"Advanced...\"\n"
+                                   "settings\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(linesStarting(r.out, "[Dialog]"), "[Dialog] X: 104\n"
+                                                "[Dialog] 1140: 13\n"
+                                                "[Dialog] Ratio: 0.52\n"
+                                                "[Dialog] OK\n");
+    EXPECT_NE(r.out.find("[Settings] cropLeft 12\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[Settings] outCols 13\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[Settings] outRows 25\n"), std::string::npos) << r.out;
+}
+
+// A refused number beeps and keeps the old value; a box still being typed in loses the focus
+// when another control is used, and OK takes the one still holding it.
+TEST(AdvancedScript, FilterRefusalsBeepAndBoxesAreTakenWhenLeftOrOnOk)
+{
+    const ScriptResult r = runText("dialog Dialog set \"Luminance Scale\" 2\n"
+                                   "dialog Dialog print 1031\n"
+                                   "dialog Dialog type Max 300\n"
+                                   "dialog Dialog print Max\n"
+                                   "dialog Dialog slide 1031 64\n"
+                                   "dialog Dialog print Max\n"
+                                   "dialog Dialog print \"Luminance Scale\"\n"
+                                   "dialog Dialog type \"Chroma Clip Min\" 999\n"
+                                   "press \"Advanced...\"\n"
+                                   "settings\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(linesStarting(r.out, "["), "[Beep] 3000 Hz 100 ms\n"
+                                         "[Dialog] 1031: 127\n"
+                                         "[Dialog] Max: 300\n"
+                                         "[Beep] 3000 Hz 100 ms\n"   // Max left for the slider
+                                         "[Dialog] Max: 255\n"
+                                         "[Dialog] Luminance Scale: 1.492\n"
+                                         "[Beep] 3000 Hz 100 ms\n"   // OK takes the clip box
+                                         "[Dialog] OK\n"
+                                         "[Settings] outPixel 1\n"
+                                         "[Settings] cellWidth 8\n"
+                                         "[Settings] cellHeight 8\n"
+                                         "[Settings] cropLeft 0\n"
+                                         "[Settings] cropRight 0\n"
+                                         "[Settings] cropTop 0\n"
+                                         "[Settings] cropBottom 0\n"
+                                         "[Settings] outCols 0\n"
+                                         "[Settings] outRows 0\n"
+                                         "[Settings] lumaScale 1.4921875\n"
+                                         "[Settings] lumaBias 0\n"
+                                         "[Settings] chromaScale 1\n"
+                                         "[Settings] chromaBias 0\n"
+                                         "[Settings] hueBias 0\n"
+                                         "[Settings] forceGrey 0\n"
+                                         "[Settings] chromaClipMin 255\n"
+                                         "[Settings] chromaClipLumaMin 0\n"
+                                         "[Settings] lumaMin 0\n"
+                                         "[Settings] lumaMax 255\n");
+}
+
+TEST(AdvancedScript, CancelKeepsTheSettings)
+{
+    const ScriptResult r = runText("dialog Dialog set X 320\n"
+                                   "dialog Dialog set \"Hue Bias\" 45\n"
+                                   "dialog Dialog press Cancel\n"
+                                   "press \"Advanced...\"\n"
+                                   "settings\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("[Dialog] cancelled\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[Settings] outCols 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[Settings] hueBias 0\n"), std::string::npos) << r.out;
+}
+
+struct RefusedLine {
+    const char* line;
+    const char* record;
+    const char* error;
+};
+
+void PrintTo(const RefusedLine& c, std::ostream* os) { *os << c.line; }
+
+class AdvancedScriptRefusal : public testing::TestWithParam<RefusedLine> {};
+
+TEST_P(AdvancedScriptRefusal, CancelsTheDialogAndIsAnError)
+{
+    const ScriptResult r = runText(std::string("dialog Dialog set X 320\ndialog Dialog ") + GetParam().line +
+                                   "\npress \"Advanced...\"\nsettings\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(GetParam().record), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[Dialog] cancelled\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[Settings] outCols 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(GetParam().error), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, AdvancedScriptRefusal,
+    testing::Values(RefusedLine{"set Scale 1", "[Dialog] unknown control Scale\n", "names more than one control"},
+                    RefusedLine{"set Colour 1", "[Dialog] unknown control Colour\n", "unknown control \"Colour\""},
+                    RefusedLine{"tick X on", "[Dialog] unknown control X\n", "unknown control \"X\" for tick"},
+                    RefusedLine{"slide X 3", "[Dialog] unknown control X\n", "for slide"},
+                    RefusedLine{"set Ratio 2", "[Dialog] Ratio is read-only\n", "\"Ratio\" is read-only"},
+                    RefusedLine{"set Left -3", "[Dialog] Left takes digits only\n", "digits only"},
+                    RefusedLine{"choose Units Inches", "[Dialog] no item Inches\n", "no item \"Inches\""}));
+
+TEST(AdvancedScript, ControlsListsTheWholeDialog)
+{
+    const ScriptResult r = runText("dialog Dialog set Y 200\ndialog Dialog controls\npress \"Advanced...\"\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(linesStarting(r.out, "[Dialog]"), "[Dialog] [Caption] Dialog\n"
+                                                "[Dialog] [Control] 1 101 OK\n"
+                                                "[Dialog] [Control] 2 101 Cancel\n"
+                                                "[Dialog] [Control] 1001 100 Dummy\n"
+                                                "[Dialog] [Control] 1031 101 127\n"
+                                                "[Dialog] [Control] 1032 101 1.000\n"
+                                                "[Dialog] [Control] 1033 101 127\n"
+                                                "[Dialog] [Control] 1034 101   0\n"
+                                                "[Dialog] [Control] 1035 101 0\n"
+                                                "[Dialog] [Control] 1036 101 0\n"
+                                                "[Dialog] [Control] 1037 101 0\n"
+                                                "[Dialog] [Control] 1039 101 127\n"
+                                                "[Dialog] [Control] 1040 101 1.000\n"
+                                                "[Dialog] [Control] 1041 101 127\n"
+                                                "[Dialog] [Control] 1042 101   0\n"
+                                                "[Dialog] [Control] 1043 101 255\n"
+                                                "[Dialog] [Control] 1045 101 179\n"
+                                                "[Dialog] [Control] 1046 101   0\n"
+                                                "[Dialog] [Control] 1138 101 0\n"
+                                                "[Dialog] [Control] 1139 101 0\n"
+                                                "[Dialog] [Control] 1140 101 \n"
+                                                "[Dialog] [Control] 1141 101 200\n"
+                                                "[Dialog] [Control] 1142 101 Pixels\n"
+                                                "[Dialog] [Control] 1143 101 \n"
+                                                "[Dialog] [Control] 1144 101 0\n"
+                                                "[Dialog] [Control] 1145 101 0\n"
+                                                "[Dialog] OK\n");
+}
+
+// The script's window imports a picture too large to follow only once "Advanced..." has sized it.
+TEST(AdvancedScript, ALargePictureImportsOnceSizedInCells)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("large.pgm");
+    std::string pgm = "P5\n2400 1600\n255\n";
+    pgm.resize(pgm.size() + 2400u * 1600u, char(90));
+    testsupport::writeFile(path, pgm);
+    const ScriptResult r = runText("set File \"" + path + "\"\npress Import\n"
+                                   "dialog Dialog choose Units Cells\ndialog Dialog set X 40\ndialog Dialog set Y 25\n"
+                                   "press \"Advanced...\"\npress Import\nprint Width\nprint Height\n");
+    EXPECT_EQ(r.status, 1);   // the first import failed
+    EXPECT_NE(r.err.find("[Import Failed!] Not enough memory (image too large)\n"
+                         "Use \"Advanced...\" to choose the output size in cells."),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("[Dialog] OK\n320\n200\n"), std::string::npos) << r.out;
+}
+
 } // namespace
 
 namespace {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "image/ImportSettings.h"
+
 class CYuvImage;
 
 namespace testsupport {
@@ -35,6 +37,16 @@ bool fillNoise(CYuvImage& image, int width, int height, uint32_t seed, int chrom
 
 // The three planes of an image, one after the other, for comparing whole images.
 std::vector<uint8_t> planesOf(const CYuvImage& image);
+
+// The import settings as the window starts them: 8 x 8 cells, "Out Pixel" 1.
+inline ImportSettings windowImportSettings()
+{
+    ImportSettings s;
+    s.outPixel = 1.0;
+    s.cellWidth = 8;
+    s.cellHeight = 8;
+    return s;
+}
 
 // Path of a file in the repository (tests/data, resources/...).
 std::string sourcePath(const std::string& relative);

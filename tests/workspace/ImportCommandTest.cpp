@@ -179,13 +179,14 @@ std::vector<FailureCase> failureCases()
     const std::vector<uint8_t> wholeBmp = bmp24(24, 24, solid({1, 2, 3}));
     const std::vector<uint8_t> shortBmp(wholeBmp.begin(), wholeBmp.end() - 10);   // the last row cut short
     const std::string fake = "FAKE picture";
+    const char* tooLarge =
+        "Not enough memory (image too large)\r\nUse \"Advanced...\" to choose the output size in cells.";
     return {
         {"TooWide", ppm(4097, 24, solid({1, 2, 3})), 40, "The image is too wide."},
         {"ShortRows", shortBmp, 0,
          "Error reading file.  Usually hardware / permission issue.\r\nMay be a corrupt file or non-standard format."},
-        {"OneCellAcross", pgm(5, 24, [](int, int) { return uint8_t(1); }), 0, "Not enough memory (image too large)"},
-        {"TooLargeOutput", pgm(4097, 24, [](int, int) { return uint8_t(1); }), 0,
-         "Not enough memory (image too large)"},
+        {"OneCellAcross", pgm(5, 24, [](int, int) { return uint8_t(1); }), 0, tooLarge},
+        {"TooLargeOutput", pgm(4097, 24, [](int, int) { return uint8_t(1); }), 0, tooLarge},
         {"NotDecoded", std::vector<uint8_t>(fake.begin(), fake.end()), 0,
          "Operating system can not decompress to 24-bit color."},
     };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "support/FakeUi.h"
 #include "workspace/Workspace.h"
 
@@ -112,6 +114,10 @@ TEST(WorkspaceInit, CellSizeEditsRescaleTheOutputWidth)
     ws.typeText(ctl::CellY, "16");
     EXPECT_EQ(ws.document().importSettings().cellHeight, 16);
     EXPECT_EQ(ws.document().importSettings().outRows, 0);
+    // A size near 2^31 cells grows no further when the cells shrink: it never wraps.
+    ws.document().importSettings().outRows = INT32_MAX;
+    ws.typeText(ctl::CellY, "1");
+    EXPECT_EQ(ws.document().importSettings().outRows, INT32_MAX);
 }
 
 TEST(WorkspaceInit, OutPixelAndStrengthEdits)

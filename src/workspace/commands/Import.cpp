@@ -17,7 +17,9 @@ const char* importFailure(ImportResult result)
 {
     switch (result) {
     case ImportResult::Ok: return "";
-    case ImportResult::NoMemory: return "Not enough memory (image too large)";
+    // The size in cells is what the person can change to get past it.
+    case ImportResult::NoMemory:
+        return "Not enough memory (image too large)\r\nUse \"Advanced...\" to choose the output size in cells.";
     case ImportResult::ReadError:
         return "Error reading file.  Usually hardware / permission issue.\r\nMay be a corrupt file or "
                "non-standard format.";
