@@ -109,6 +109,15 @@ std::string failureReason(const std::string& messages, const std::string& input,
     return "exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
+// The words of one picture's convert: the options as given, then its input and output after
+// "--", so that names starting with a dash stay names.
+std::vector<std::string> convertWords(const ConvertOptions& o, const BatchJob& job)
+{
+    std::vector<std::string> words = o.passThrough;
+    words.insert(words.end(), {"--", job.input, job.output});
+    return words;
+}
+
 } // namespace
 
 int availableCores()
@@ -142,8 +151,7 @@ bool planBatch(const ConvertOptions& o, std::vector<BatchJob>& jobs, std::string
             return false;
         }
         // What one picture's convert would refuse is refused before any picture starts.
-        std::vector<std::string> words = {input, output};
-        words.insert(words.end(), o.passThrough.begin(), o.passThrough.end());
+        std::vector<std::string> words = convertWords(o, {input, output});
         ConvertOptions one;
         if (!parseConvertArguments(words, one, error))
             return false;
@@ -176,8 +184,9 @@ int runBatch(const ConvertOptions& o, const std::string& program, std::ostream& 
     bool passedOn = false;
 
     auto start = [&](size_t job) {
-        std::vector<std::string> words = {program, "convert", jobs[job].input, jobs[job].output};
-        words.insert(words.end(), o.passThrough.begin(), o.passThrough.end());
+        std::vector<std::string> words = {program, "convert"};
+        const std::vector<std::string> rest = convertWords(o, jobs[job]);
+        words.insert(words.end(), rest.begin(), rest.end());
         std::vector<char*> argv;
         for (std::string& w : words)
             argv.push_back(w.data());

@@ -55,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         Naming{{"x/a.PPM", "b.pgm", "c.bmp", "-o", "dir/sub"}, {"dir/sub/a.PPM", "dir/sub/b.pgm", "dir/sub/c.bmp"}},
         // --format names a raster format: its extension for every picture.
         Naming{{"a.jpg", "b.ppm", "-o", "o", "--format", "pgm"}, {"o/a.pgm", "o/b.pgm"}},
+        // Names that start with a dash stay names.
+        Naming{{"-o", "o", "--", "-a.ppm", "--b.ppm"}, {"o/-a.ppm", "o/--b.ppm"}},
         // A format without an extension of its own: its name stands in.
         Naming{{"a.jpg", "-o", "o", "--format", "vic-bitmap", "--chip", "VIC-II", "--cell", "4x8", "--size",
                 "40x25", "--colours", "4"},
