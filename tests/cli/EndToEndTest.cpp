@@ -453,7 +453,7 @@ TEST(ProgramOnATerminal, ConvertShowsOneLineOfProgress)
     if (pid == 0) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
-        execl(PICTAVORN_BINARY, PICTAVORN_BINARY, "convert", input.c_str(), output.c_str(), "--size", "200x200",
+        execl(PICTAVORN_BINARY, PICTAVORN_BINARY, "convert", input.c_str(), output.c_str(), "--size", "250x250",
               "--chip", "VIC-II", "--colours", "4", "--background", "auto", static_cast<char*>(nullptr));
         _exit(127);
     }
