@@ -25,6 +25,7 @@ struct SilentUi : UserInterface {
     int chooseSaveKind(bool, bool, int) override { return kSaveKindCancelled; }
     bool editVic2Save(Vic2SaveChoice&) override { return false; }
     bool editVdcSave(VdcSaveChoice&) override { return false; }
+    bool editPalette(PaletteEditModel&) override { return false; }
     void showBigView(const CYuvImage&, float, float) override {}
     bool canEditImportSettings() const override { return false; }
     bool editImportSettings(ImportSettings&) override { return false; }

@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "chips/BestColour.h"
 #include "chips/ColourLimit.h"
+#include "image/DisplayBlur.h"
 #include "platform/QtPictureDecoder.h"
 #include "workspace/Workspace.h"
 
@@ -65,17 +67,24 @@ void BM_Color160x200_4x8_M3_Second(benchmark::State& s) { colour(s, 4, 3, true);
 void BM_Color160x200_4x8_M4_First(benchmark::State& s) { colour(s, 4, 4, false); }
 void BM_Color160x200_4x8_M4_Second(benchmark::State& s) { colour(s, 4, 4, true); }
 
-// The engine alone, without the views the command redraws.
-void engine(benchmark::State& state, int cellW, int maxColours, bool warm)
+// The colour limit of the bench's work image.
+ColourLimitJob jobOf(Bench& b, int maxColours)
 {
-    Bench b(cellW, 8, maxColours);
-    QuietHost host;
     ColourLimitJob job;
     job.image = &b.ws.document().workImage();
     job.analysis = &b.ws.document().workAnalysis();
     job.chip = &b.ws.document().currentChip();
     job.cache = &b.ws.document().currentCache();
     job.maxColours = maxColours;
+    return job;
+}
+
+// The engine alone, without the views the command redraws.
+void engine(benchmark::State& state, int cellW, int maxColours, bool warm)
+{
+    Bench b(cellW, 8, maxColours);
+    QuietHost host;
+    const ColourLimitJob job = jobOf(b, maxColours);
     if (warm)
         colourLimit(job, host);
     for (auto _ : state) {
@@ -92,6 +101,26 @@ void engine(benchmark::State& state, int cellW, int maxColours, bool warm)
 void BM_Engine320x200_8x8_M2_First(benchmark::State& s) { engine(s, 8, 2, false); }
 void BM_Engine320x200_8x8_M2_Second(benchmark::State& s) { engine(s, 8, 2, true); }
 void BM_Engine160x200_4x8_M4_First(benchmark::State& s) { engine(s, 4, 4, false); }
+
+// Color's Best, the engine alone: its colour sets searched (with four colours the shared one
+// too) and placed by direct search against the blurred picture.
+void best(benchmark::State& state, int cellW, int maxColours)
+{
+    Bench b(cellW, 8, maxColours);
+    QuietHost host;
+    const BestColourJob job(jobOf(b, maxColours), displayWidenOfCells(cellW));
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.restore();
+        state.ResumeTiming();
+        if (bestColourLimit(job, host) != ColourLimitResult::Done)
+            state.SkipWithError("best colour limit failed");
+    }
+}
+
+void BM_Best320x200_8x8_M2(benchmark::State& s) { best(s, 8, 2); }
+void BM_Best160x200_4x8_M3(benchmark::State& s) { best(s, 4, 3); }
+void BM_Best160x200_4x8_M4(benchmark::State& s) { best(s, 4, 4); }
 
 // One trial of the colour limit: an 8 x 8 cell copied, its border cleared and dithered.
 void BM_TrialOfOneCell(benchmark::State& state)
@@ -152,6 +181,9 @@ BENCHMARK(BM_Color160x200_4x8_M4_Second)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Engine320x200_8x8_M2_First)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Engine320x200_8x8_M2_Second)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Engine160x200_4x8_M4_First)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Best320x200_8x8_M2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Best160x200_4x8_M3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Best160x200_4x8_M4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dither320x200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrialOfOneCell);
 BENCHMARK(BM_CellStatistics);

@@ -1,5 +1,5 @@
-// Picture import: JPEG photographs through Qt's readers (probe + decode + resample) and a raw
-// PPM streamed from the file, all into 40 x 25 cells of 8 x 8. The counter peak_MiB is the
+// Picture import: JPEG and PNG photographs through Qt's readers (probe + decode + resample) and
+// a raw PPM streamed from the file, all into 40 x 25 cells of 8 x 8. The counter peak_MiB is the
 // growth of the resident set over the run (the high-water mark is reset before it).
 #include <benchmark/benchmark.h>
 
@@ -26,16 +26,17 @@ namespace {
 struct Picture {
     const char* label;
     int width, height;
-    bool jpeg;
+    const char* format;   // a Qt writer's name, or nullptr for a raw PPM
     std::string path;
 };
 
 std::vector<Picture>& pictures()
 {
     static std::vector<Picture> list = {
-        {"jpeg 320x200", 320, 200, true, {}},
-        {"jpeg 4000x3000", 4000, 3000, true, {}},
-        {"ppm 4000x3000", 4000, 3000, false, {}},
+        {"jpeg 320x200", 320, 200, "JPEG", {}},
+        {"jpeg 4000x3000", 4000, 3000, "JPEG", {}},
+        {"png 4000x3000", 4000, 3000, "PNG", {}},
+        {"ppm 4000x3000", 4000, 3000, nullptr, {}},
     };
     return list;
 }
@@ -69,11 +70,12 @@ QImage makeImage(int w, int h)
 void makeFiles()
 {
     for (Picture& p : pictures()) {
-        p.path = (tempFolder() / (std::to_string(p.width) + "x" + std::to_string(p.height) + (p.jpeg ? ".jpg" : ".ppm")))
+        p.path = (tempFolder() / (std::to_string(p.width) + "x" + std::to_string(p.height) + "." +
+                                  (p.format ? p.format : "ppm")))
                      .string();
         const QImage image = makeImage(p.width, p.height);
-        if (p.jpeg) {
-            image.save(QString::fromStdString(p.path), "JPEG", 90);
+        if (p.format) {
+            image.save(QString::fromStdString(p.path), p.format, 90);
             continue;
         }
         std::ofstream out(p.path, std::ios::binary);
@@ -150,8 +152,8 @@ void run(benchmark::State& state, bool timeProbe)
 void BM_ImportPicture(benchmark::State& state) { run(state, false); }
 void BM_ProbeAndImport(benchmark::State& state) { run(state, true); }
 
-BENCHMARK(BM_ImportPicture)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProbeAndImport)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportPicture)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProbeAndImport)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,7 +2,7 @@
 # Installs, only when missing, everything the build and the tests need (Debian 12), and the
 # packages named as arguments (the benchmarks' extras).
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev
+packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev libpng-dev
           qt6-image-formats-plugins fonts-dejavu-core xvfb xauth desktop-file-utils "$@")
 missing=()
 for p in "${packages[@]}"; do

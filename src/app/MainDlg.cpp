@@ -41,6 +41,7 @@
 #include "dialogs/AdvancedDlg.h"
 #include "dialogs/BigViewDlg.h"
 #include "dialogs/ClusterInfoDlg.h"
+#include "dialogs/PaletteEditDlg.h"
 #include "dialogs/SaveImageAsDlg.h"
 #include "dialogs/SaveVdcDlg.h"
 #include "dialogs/SaveVic2Dlg.h"
@@ -420,6 +421,9 @@ QGroupBox* CMainDlg::arrangeColour()
 
     auto* limit = new QHBoxLayout;
     limit->addWidget(control(ctl::Color));
+    limit->addWidget(control(ctl::BestColour));
+    control(ctl::BestColour)->setToolTip(QStringLiteral("Color searches each cell's colours against the picture as the eye "
+                                                        "sees it (slower, closer)"));
     limit->addStretch(1);
     limit->addWidget(labelOf(ctl::PerCell));
     limit->addWidget(control(ctl::PerCell));
@@ -911,6 +915,7 @@ int CMainDlg::chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection
 bool CMainDlg::editVic2Save(Vic2SaveChoice& choice) { return CSaveVic2Dlg::edit(choice, this); }
 
 bool CMainDlg::editVdcSave(VdcSaveChoice& choice) { return CSaveVdcDlg::edit(choice, this); }
+bool CMainDlg::editPalette(PaletteEditModel& model) { return CPaletteEditDlg::edit(model, this); }
 
 void CMainDlg::showBigView(const CYuvImage& image, float yourPixel, float outPixel)
 {

@@ -73,6 +73,7 @@ public:
     int chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection) override;
     bool editVic2Save(Vic2SaveChoice& choice) override;
     bool editVdcSave(VdcSaveChoice& choice) override;
+    bool editPalette(PaletteEditModel& model) override;
     void showBigView(const CYuvImage& image, float yourPixel, float outPixel) override;
     bool canEditImportSettings() const override;
     bool editImportSettings(ImportSettings& settings) override;

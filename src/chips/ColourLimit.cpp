@@ -159,22 +159,28 @@ std::string colourLimitStatistics(const ColourLimitCounters& c, const CacheCount
     return text.text();
 }
 
-ColourLimitResult colourLimitCheck(const ColourLimitJob& job)
+ColourLimitResult colourLimitCheck(const CYuvImage* image, const CAnalysisData* analysis, const ChipPalette* chip,
+                                   bool chipIsTed, int maxColours)
 {
-    if (!job.image || !job.analysis || !job.chip || !job.cache)
+    if (!image || !analysis || !chip)
         return ColourLimitResult::NothingToDo;
-    const CYuvImage& image = *job.image;
-    const CAnalysisData& analysis = *job.analysis;
-    if (analysis.state < AnalysisComplete || !image.valid || !hasPlanes(image))
+    if (analysis->state < AnalysisComplete || !image->valid || !hasPlanes(*image))
         return ColourLimitResult::NothingToDo;
-    const int cw = analysis.cellW, ch = analysis.cellH;
-    if (analysis.rows() * ch != image.height || analysis.cols() * cw != image.width || cw < 1 || ch < 1)
+    const int cw = analysis->cellW, ch = analysis->cellH;
+    if (analysis->rows() * ch != image->height || analysis->cols() * cw != image->width || cw < 1 || ch < 1)
         return ColourLimitResult::GridMismatch;
-    if (job.chipIsTed)
+    if (chipIsTed)
         return ColourLimitResult::TedNotSupported;
-    if (job.maxColours < 2 || job.maxColours > 4)
+    if (maxColours < 2 || maxColours > 4)
         return ColourLimitResult::BadMaxColours;
     return ColourLimitResult::Done;
+}
+
+ColourLimitResult colourLimitCheck(const ColourLimitJob& job)
+{
+    if (!job.cache)
+        return ColourLimitResult::NothingToDo;
+    return colourLimitCheck(job.image, job.analysis, job.chip, job.chipIsTed, job.maxColours);
 }
 
 namespace {

@@ -83,6 +83,8 @@ constexpr int kNoBackground = -1;
 
 // The checks made before anything changes: Done when the job can run, else why not.
 ColourLimitResult colourLimitCheck(const ColourLimitJob& job);
+ColourLimitResult colourLimitCheck(const CYuvImage* image, const CAnalysisData* analysis, const ChipPalette* chip,
+                                   bool chipIsTed, int maxColours);
 
 // The Color command's engine. On every result but Done the image is as it was. The caller
 // asks beforehand whether clusters may go: the run keeps none of them in mind.

@@ -3,9 +3,11 @@
 #include <ostream>
 
 #include "cli/AdvancedDialogLines.h"
+#include "cli/DialogLines.h"
 #include "cli/SaveDialogLines.h"
 #include "workspace/AdvancedDialog.h"
 #include "workspace/BigViewModel.h"
+#include "workspace/PaletteEditModel.h"
 #include "workspace/VdcSaveRules.h"
 #include "workspace/Vic2SaveRules.h"
 #include "workspace/Workspace.h"
@@ -311,5 +313,29 @@ bool ConsoleUi::editVdcSave(VdcSaveChoice& choice)
 {
     return runSaveDialog(choice, vdcEdits_, kSaveVdcCaption, vdcRadioLabel);
 }
+
+bool ConsoleUi::runDialog(DialogModel& dialog)
+{
+    const std::string caption = dialog.caption();
+    const DialogLineHooks hooks{[this, &caption](const std::string& text) { out_ << '[' << caption << "] " << text << '\n'; },
+                                [this](Answer a) { queueAnswer(a); }};
+    DialogEnd end = runDialogLines(caption.c_str(), [&dialog, &hooks](const auto& words, const auto&, auto& complaint) {
+        return runDialogLine(dialog, words, hooks, complaint);
+    });
+    if (end == DialogEnd::Open) {
+        const DialogControl* ok = dialog.find(kDialogOk);
+        if (ok && !ok->enabled) {
+            hooks.print("OK is disabled");
+            complaints_.push_back("\"OK\" is disabled in \"" + caption + "\"");
+            end = DialogEnd::Cancelled;
+        } else {
+            end = dialog.press(kDialogOk);
+        }
+    }
+    line(caption, end == DialogEnd::Ok ? "OK" : "cancelled");
+    return end == DialogEnd::Ok;
+}
+
+bool ConsoleUi::editPalette(PaletteEditModel& model) { return runDialog(model); }
 
 void ConsoleUi::showAbout() { line("About Pictavorn", kVersionText); }

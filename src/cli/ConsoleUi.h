@@ -11,6 +11,8 @@
 #include "cli/DialogLines.h"
 #include "workspace/UserInterface.h"
 
+class DialogModel;
+
 class Workspace;
 
 // The captions of the "Save Image As..." choices, by SaveKind (0..3).
@@ -96,9 +98,17 @@ public:
     bool editImportSettings(ImportSettings& settings) override;
     bool editVic2Save(Vic2SaveChoice& choice) override;
     bool editVdcSave(VdcSaveChoice& choice) override;
+    bool editPalette(PaletteEditModel& model) override;
+    // Runs a dialog whose controls are a table: the script's lines for its caption, in order;
+    // used up, the dialog closes with OK. True when it ended with OK.
+    bool runDialog(DialogModel& dialog);
     void showAbout() override;
 
 private:
+    struct DialogLine {
+        std::string caption;
+        std::vector<std::string> words;
+    };
     void line(const std::string& caption, const std::string& text);
     // Runs the script's lines queued for the dialog with this caption, in order, until one
     // closes it; Open when they are used up first.
@@ -119,10 +129,6 @@ private:
     std::vector<ImportSettingsEdit> importEdits_;
     std::vector<Vic2SaveEdit> vic2Edits_;
     std::vector<VdcSaveEdit> vdcEdits_;
-    struct DialogLine {
-        std::string caption;
-        std::vector<std::string> words;
-    };
     std::vector<DialogLine> dialogLines_;   // kept until their dialog opens
     std::vector<Message> messages_;
     std::vector<std::string> complaints_;

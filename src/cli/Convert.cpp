@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -15,12 +17,23 @@
 #include "cli/Options.h"
 #include "cli/ScriptRunner.h"
 #include "output/FileWriter.h"
+#include "output/Vic2Writer.h"
+#include "palette/BundledPalettes.h"
 #include "palette/VicePalette.h"
+#include "workspace/FileQuality.h"
 #include "workspace/VdcSaveRules.h"
 #include "workspace/Vic2SaveRules.h"
 #include "workspace/Workspace.h"
 
 namespace {
+
+std::string unknownPaletteText(const std::string& name)
+{
+    std::string names;
+    for (const std::string& n : bundledPaletteNames())
+        names += (names.empty() ? "" : ", ") + n;
+    return "no bundled palette \"" + name + "\"; the bundled palettes are: " + (names.empty() ? "none found" : names);
+}
 
 // The console of convert: a long command stops at its next step after Ctrl-C, and on a terminal
 // work that has taken longer than a second shows one line of progress.
@@ -95,6 +108,7 @@ private:
 
     bool loadPalette();
     bool savePalette();
+    bool report();
 
     const ConvertOptions& o_;
     std::ostream& out_;
@@ -133,7 +147,15 @@ bool Road::step(int command, const std::string& what, const std::string& subject
 // file, and makes the road end.
 bool Road::loadPalette()
 {
-    const std::string& path = o_.palettePath;
+    std::string path = o_.palettePath;
+    // A bundled name, unless a file of that name is here.
+    if (isPaletteName(path) && !std::filesystem::exists(path)) {
+        path = bundledPalettePath(o_.palettePath);
+        if (path.empty()) {
+            err_ << "pictavorn: convert: --palette: " << unknownPaletteText(o_.palettePath) << '\n';
+            return false;
+        }
+    }
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     if (file)
@@ -179,6 +201,26 @@ bool Road::savePalette()
     return true;
 }
 
+// Error Info after the save, its quality lines measured on the file as written, read back.
+bool Road::report()
+{
+    if (!step(ctl::ErrorInfo, "Error Info failed"))
+        return false;
+    std::string text = last_.message;
+    const SaveSettings& saved = ws_.document().saveSettings();
+    const size_t quality = text.find("Blurred PSNR (RGB):");
+    if (quality != std::string::npos && saved.saveType >= SaveDoodle) {
+        std::ifstream in(o_.output, std::ios::binary);
+        const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        text.replace(quality, std::string::npos,
+                     qualityReport(ws_.document(), saved.coloursPerCell, &file, saved.saveType,
+                                   vic2::hasLoadAddress(saved.loadAddress), saved.includeHeader != 0));
+    }
+    if (!o_.verbose)   // verbose has printed it as a message already, of the same bytes
+        out_ << ConsoleUi::consoleText(text) << '\n';
+    return true;
+}
+
 int Road::run()
 {
     ws_.initialise(kConsoleMonitor);
@@ -208,6 +250,7 @@ int Road::run()
     if (o_.colours)
         type(ctl::PerCell, std::to_string(o_.colours));
     ws_.chooseItem(ctl::Background, o_.background);
+    ws_.setChecked(ctl::BestColour, o_.bestColour);
     type(ctl::File, o_.input);
 
     if (!step(ctl::Import, o_.input + " could not be imported", o_.input))
@@ -223,17 +266,10 @@ int Road::run()
         if (!step(o_.fast ? ctl::Fast : ctl::Make, o_.fast ? "Fast failed" : "Make failed"))
             return 1;
     }
-    if (o_.colours && !step(ctl::Color, "Color failed"))
+    if (o_.colours && !keepsFont(o_) && !step(ctl::Color, "Color failed"))
         return 1;
     if (o_.dither && !step(ctl::Dither, "Dither failed"))
         return 1;
-    if (o_.report) {
-        if (!step(ctl::ErrorInfo, "Error Info failed"))
-            return 1;
-        if (!o_.verbose)   // verbose has printed it as a message already
-            out_ << ConsoleUi::consoleText(last_.message) << '\n';
-    }
-
     const bool grey = o_.format == OutputFormat::Bmp8 || o_.format == OutputFormat::Pgm;
     const int saveType = int(o_.format);
     const bool vic2 = vic2RadioOf(saveType) >= 0;
@@ -265,6 +301,12 @@ int Road::run()
         });
     ui_.queueFile(o_.output);
     if (!step(ctl::SaveAs, o_.output + " was not written", o_.output))
+        return 1;
+    // A file written that cannot show the work image as it is says so, and the road goes on.
+    if (!last_.message.empty())
+        err_ << "pictavorn: convert: warning: " << ConsoleUi::consoleText(last_.message) << '\n';
+
+    if (o_.report && !report())
         return 1;
 
     const CYuvImage& work = ws_.document().workImage();

@@ -1,15 +1,31 @@
 #pragma once
-// What every dialog's script lines share (dialog CAPTION LINE): how a line leaves the dialog,
-// and the printer of its records.
+// A script's queued lines (dialog CAPTION LINE): how a line leaves the dialog, the printer of
+// its records, and the one runner for dialogs whose controls are a table
+// (workspace/DialogModel.h): set, type, slide, choose, press, tick, answer, print, controls.
 
 #include <functional>
 #include <string>
 #include <vector>
 
-enum class DialogEnd { Open, Ok, Cancelled };
+#include "workspace/DialogModel.h"
+#include "workspace/UserInterface.h"
 
 // Receives each record of a line without its "[CAPTION] " tag.
 using DialogPrint = std::function<void(const std::string&)>;
 // Runs one line (its words: "press" "OK"); a refused line sets complaint and cancels.
 using DialogLineRunner =
     std::function<DialogEnd(const std::vector<std::string>& words, const DialogPrint& print, std::string& complaint)>;
+
+struct DialogLineHooks {
+    DialogPrint print;                         // one record, without its "[CAPTION] " tag
+    std::function<void(Answer)> queueAnswer;   // "answer": for the next question asked
+};
+
+// Runs one line (its words: "set" "Y" "200"). A line on a disabled or unknown control prints
+// so, sets complaint and cancels the dialog.
+DialogEnd runDialogLine(DialogModel& dialog, const std::vector<std::string>& words, const DialogLineHooks& hooks,
+                        std::string& complaint);
+
+// What print and controls show of a control: an edit's text, a combo's item, a list's row,
+// a slider's position, on/off, a button's enabled/disabled.
+std::string dialogControlValue(const DialogControl& c);

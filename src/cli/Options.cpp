@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <optional>
 
 #include "cli/ImageExport.h"
@@ -251,7 +252,8 @@ bool applyCell(ConvertOptions& o, const std::string& value, std::string& error)
         error = quoted(value) + " is not WxH (two whole numbers)";
         return false;
     }
-    if (w < 1 || h < 1 || w * h > 256) {
+    // Each side first: the product of two huge sides would not fit.
+    if (w < 1 || h < 1 || w > 256 || h > 256 || w * h > 256) {
         error = value + " is out of range (W, H at least 1, W*H at most 256)";
         return false;
     }
@@ -327,9 +329,27 @@ bool applyLoadAddress(ConvertOptions& o, const std::string& value, std::string& 
     return true;
 }
 
+// The options given on the command line, by name, with their values as typed.
+using GivenOptions = std::map<std::string, std::string>;
+
+const ConvertOption* findConvertOption(const std::string& name);
+
+// ", not --cell 8x8": those of the options a refusal is about that were given, so that the
+// message names both the format and what it cannot honour.
+std::string notGiven(const GivenOptions& given, std::initializer_list<const char*> names)
+{
+    std::string text;
+    for (const char* name : names)
+        if (const auto found = given.find(name); found != given.end()) {
+            const bool flag = findConvertOption(name)->argument.empty();
+            text += (text.empty() ? ", not --" : " --") + found->first + (flag ? "" : " " + found->second);
+        }
+    return text;
+}
+
 // The options a VIC-II layout needs: the chip, cells 8 high, a grid that fits the 40 x 25
 // screen, colours per cell that fit the cell width, and a font for the layouts of characters.
-bool checkVic2Layout(const ConvertOptions& o, std::string& error)
+bool checkVic2Layout(const ConvertOptions& o, const GivenOptions& given, std::string& error)
 {
     const int type = int(o.format);
     if (type < SaveDoodle || type > SaveVic2ColourRam)
@@ -339,15 +359,17 @@ bool checkVic2Layout(const ConvertOptions& o, std::string& error)
     const char* cells = type == SaveDoodle ? "--cell 8x8 with --colours 2"
                         : multicolour      ? "--cell 4x8 with --colours 3 or 4"
                                            : "--cell 8x8 with --colours 2, or --cell 4x8 with --colours 3 or 4";
-    const bool fits = o.cellHeight == 8 && o.colours != 0 &&
-                      o.cellWidth == (o.colours <= 2 ? 8 : 4) && (type != SaveDoodle || o.cellWidth == 8) &&
+    // Without --colours a layout of characters takes "/Cell" as the window starts it, 2.
+    const int perCell = o.colours == 0 && keepsFont(o) ? 2 : o.colours;
+    const bool fits = o.cellHeight == 8 && perCell != 0 &&
+                      o.cellWidth == (perCell <= 2 ? 8 : 4) && (type != SaveDoodle || o.cellWidth == 8) &&
                       (!multicolour || o.cellWidth == 4);
     if (o.chip != chipPosition("VIC-II"))
-        error = format + "--chip VIC-II";
+        error = format + "--chip VIC-II" + notGiven(given, {"chip"});
     else if (!fits)
-        error = format + cells;
+        error = format + cells + notGiven(given, {"cell", "colours", "dither"});
     else if (o.import.outCols < 1 || o.import.outCols > 40 || o.import.outRows < 1 || o.import.outRows > 25)
-        error = format + "--size of at most 40x25 cells";
+        error = format + "--size of at most 40x25 cells" + notGiven(given, {"size"});
     else if (o.clusters == 0 && (type == SaveGraphic24 || type == SaveVic2Font ||
                                  (type == SaveVic2ColourRam && o.cellWidth == 8)))
         error = format + "--clusters N (a font)";
@@ -423,7 +445,7 @@ bool applyVdcHeader(ConvertOptions& o, const std::string& value, std::string& er
 
 // The options a VDC layout needs: the chip, at most 2 colours per cell or a font, cells of at
 // most 8 x 16, and for the graphic screens 8 x 8 cells on a grid that fits 80 x 25.
-bool checkVdcLayout(const ConvertOptions& o, std::string& error)
+bool checkVdcLayout(const ConvertOptions& o, const GivenOptions& given, std::string& error)
 {
     const int type = int(o.format);
     if (type < SaveGraphic6 || type > SaveVdcAttributes)
@@ -432,29 +454,30 @@ bool checkVdcLayout(const ConvertOptions& o, std::string& error)
     const bool screen = type == SaveGraphic6 || type == SaveGraphic79 || type == SaveGraphic8;
     const bool font = type == SaveGraphic79 || type == SaveVdcFonts || type == SaveVdcMatrix;
     if (o.chip != chipPosition("VDC"))
-        error = format + "--chip VDC";
+        error = format + "--chip VDC" + notGiven(given, {"chip"});
     else if (screen && (o.cellWidth != 8 || o.cellHeight != 8))
-        error = format + "--cell 8x8";
+        error = format + "--cell 8x8" + notGiven(given, {"cell"});
     else if (o.cellWidth > 8 || o.cellHeight > 16)
-        error = format + "--cell of at most 8x16";
+        error = format + "--cell of at most 8x16" + notGiven(given, {"cell"});
     else if (screen && (o.import.outCols < 1 || o.import.outCols > 80 || o.import.outRows < 1 || o.import.outRows > 25))
-        error = format + "--size of at most 80x25 cells";
+        error = format + "--size of at most 80x25 cells" + notGiven(given, {"size"});
     else if (font && o.clusters == 0)
         error = format + "--clusters N (a font)";
     else if (!font && o.clusters != 0)
-        error = format + "no --clusters (a font)";
+        error = format + "no --clusters (a font)" + notGiven(given, {"clusters"});
     else if (!font && (o.colours < 1 || o.colours > 2))
-        error = format + "--colours 2";
+        error = format + "--colours 2" + notGiven(given, {"colours"});
     return error.empty();
 }
 
-bool applyFontQuality(ConvertOptions& o, const std::string& value, std::string& error)
+template <bool ConvertOptions::*best>
+bool applyQuality(ConvertOptions& o, const std::string& value, std::string& error)
 {
     if (value != "standard" && value != "best") {
         error = quoted(value) + " is not standard or best";
         return false;
     }
-    o.bestFont = value == "best";
+    o.*best = value == "best";
     return true;
 }
 
@@ -490,6 +513,17 @@ bool applyPath(ConvertOptions& o, const std::string& value, std::string&)
     return true;
 }
 
+// A bundled palette's name or a file; which of the two is decided when it is loaded.
+bool applyPalette(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    if (value.empty()) {
+        error = "--palette needs a palette name or a file name";
+        return false;
+    }
+    o.palettePath = value;
+    return true;
+}
+
 // An import setting as an option of convert: it fills the import settings of the options.
 ConvertOption fromImportOption(const ImportOption& option)
 {
@@ -505,6 +539,80 @@ const ConvertOption* findConvertOption(const std::string& name)
         if (o.name == name)
             return &o;
     return nullptr;
+}
+
+// Which defaults a format brings: the VIC-II formats that can be multicolour or hires follow
+// the cells or colours given, hires without them.
+enum class FormatFamily { Other, Multicolour, Hires, Vdc };
+
+FormatFamily formatFamily(int saveType, bool multicolourAsked)
+{
+    if (saveType == SaveKoala || saveType == SaveGraphic3)
+        return FormatFamily::Multicolour;
+    if (saveType == SaveDoodle)
+        return FormatFamily::Hires;
+    if (saveType >= SaveDoodle && saveType <= SaveVic2ColourRam)
+        return multicolourAsked ? FormatFamily::Multicolour : FormatFamily::Hires;
+    if (saveType >= SaveGraphic6 && saveType <= SaveVdcAttributes)
+        return FormatFamily::Vdc;
+    return FormatFamily::Other;
+}
+
+// An option's value when the format is one of formats and the option was not given.
+struct FormatDefault {
+    const char* option;
+    const char* value;
+    const char* formats;   // as the help names them
+    bool (*applies)(int saveType, FormatFamily family);
+};
+
+bool vic2Family(int, FormatFamily f) { return f == FormatFamily::Multicolour || f == FormatFamily::Hires; }
+bool multicolourFamily(int, FormatFamily f) { return f == FormatFamily::Multicolour; }
+bool vdcFamily(int, FormatFamily f) { return f == FormatFamily::Vdc; }
+bool twoColourFamily(int, FormatFamily f) { return f == FormatFamily::Hires || f == FormatFamily::Vdc; }
+bool isKoala(int type, FormatFamily) { return type == SaveKoala; }
+bool isDoodle(int type, FormatFamily) { return type == SaveDoodle; }
+
+// Koala files conventionally load at $6000 and Doodle files at $5C00. A VDC pixel is half as
+// wide as a hires VIC-II one: 640 of them span the same screen.
+constexpr FormatDefault kFormatDefaults[] = {
+    {"chip", "VIC-II", "the VIC-II formats", vic2Family},
+    {"chip", "VDC", "the VDC formats", vdcFamily},
+    {"cell", "4x8", "koala and graphic3", multicolourFamily},
+    {"size", "40x25", "the VIC-II formats", vic2Family},
+    {"size", "80x25", "the VDC formats", vdcFamily},
+    {"out-pixel", "2.000", "koala and graphic3", multicolourFamily},
+    {"out-pixel", "0.500", "the VDC formats", vdcFamily},
+    {"colours", "4", "koala and graphic3", multicolourFamily},
+    {"colours", "2", "the other VIC-II formats and the VDC formats", twoColourFamily},
+    {"background", "auto", "koala and graphic3", multicolourFamily},
+    {"load-address", "$6000", "koala", isKoala},
+    {"load-address", "$5C00", "doodle", isDoodle},
+};
+
+// The options the format brings that were not given.
+void applyFormatDefaults(ConvertOptions& o, const GivenOptions& given)
+{
+    const bool multicolourAsked = (given.count("cell") && o.cellWidth == 4) || (given.count("colours") && o.colours >= 3);
+    const FormatFamily family = formatFamily(int(o.format), multicolourAsked);
+    // Color is not run for a font kept, nor beside Dither, which excludes it.
+    const bool noColor = keepsFont(o) || given.count("dither");
+    for (const FormatDefault& d : kFormatDefaults)
+        if (!given.count(d.option) && d.applies(int(o.format), family) &&
+            !(noColor && std::string(d.option) == "colours")) {
+            std::string unused;   // the table's values are valid
+            findConvertOption(d.option)->apply(o, d.value, unused);
+        }
+}
+
+// "8x8; 4x8 for koala and graphic3": an option's default with the formats' own.
+std::string defaultWithFormats(const std::string& name, const std::string& plain)
+{
+    std::string text = plain;
+    for (const FormatDefault& d : kFormatDefaults)
+        if (name == d.option)
+            text += (text.empty() ? "" : "; ") + std::string(d.value) + " for " + d.formats;
+    return text;
 }
 
 constexpr size_t kHelpWidth = 100;   // the longest line of the help
@@ -548,8 +656,14 @@ std::string optionLines()
             lines += '\n';
         lines.append(kHelpColumn - lastLineLength(lines), ' ');
         appendWrapped(lines, o.description, kHelpColumn);
-        if (!o.defaultText.empty())
-            appendWord(lines, "[" + o.defaultText + "]", "  ", kHelpColumn);
+        if (!o.defaultText.empty()) {
+            // The first word after two blanks, the rest wrapped as the description is.
+            const std::string shown = "[" + o.defaultText + "]";
+            const size_t blank = std::min(shown.find(' '), shown.size());
+            appendWord(lines, shown.substr(0, blank), "  ", kHelpColumn);
+            if (blank < shown.size())
+                appendWrapped(lines, shown.substr(blank + 1), kHelpColumn);
+        }
         lines += '\n';
     }
     return lines;
@@ -567,7 +681,10 @@ std::string convertBody()
                   "--clusters is given, Color when --colours is given (or Dither when --dither is given) and saves "
                   "the work image as OUTPUT. The format "
                   "comes from --format or from the extension of OUTPUT: " +
-                      listOf(extensions) + ". Options (also --NAME=VALUE):",
+                      listOf(extensions) +
+                      ". The format brings the defaults it needs for the options not given; a VIC-II format other "
+                      "than koala and graphic3 takes their cell, colours, out pixel and background when given "
+                      "--cell 4x8 or --colours 3 or 4. Options (also --NAME=VALUE):",
                   2);
     body += '\n';
     body += optionLines();
@@ -621,13 +738,21 @@ const std::vector<ConvertOption>& convertOptions()
             t.push_back(fromImportOption(o));
         const std::vector<ConvertOption> rest = {
             {"chip", "NAME", "TED, VDC, VIC-I or VIC-II: the chip of Color and Dither", "TED", applyChip},
-            {"palette", "FILE", "load a VICE palette file (.vpl) into the chip's colours before the import",
-             "the chip's own", applyPath<&ConvertOptions::palettePath>},
+            {"palette", "NAME|FILE",
+             "load a bundled measured palette (colodore, pepto) or a VICE palette file (a name ending in .vpl or "
+             "with a slash, or any file of that name) into the chip's colours before the import",
+             "the chip's own", applyPalette},
             {"save-palette", "FILE", "write the chip's colours as a VICE palette file (.vpl)", "none",
              applyPath<&ConvertOptions::savePalettePath>},
             {"colours", "N",
-             "run Color with N colours per cell (2, 3 or 4; sets \"/Cell\"); needs a chip other than TED",
+             "run Color with N colours per cell (2, 3 or 4; sets \"/Cell\"); needs a chip other than TED; a "
+             "format written from the characters of --clusters only takes \"/Cell\" (Color would clear them)",
              "no Color", applyColours},
+            {"quality", "standard|best",
+             "with --colours: best searches each cell's colours and places them against the picture as the "
+             "screen shows it, low-passed as the eye sees it; with 4 colours the shared background too (slower, "
+             "closer to the picture)",
+             "standard", applyQuality<&ConvertOptions::bestColour>},
             {"background", "none|auto|N",
              "with --colours 4: the colour every cell starts with (\"Background\"), N a chip colour 0..15, "
              "auto the best of the most used",
@@ -638,7 +763,11 @@ const std::vector<ConvertOption>& convertOptions()
             {"vdc-header", "on|off", "the 16-byte header of a VDC layout that has one", "on", applyVdcHeader},
             {"strengths", "Y,U,V", "dither strengths in percent, 0..100 each", "80,70,75", applyStrengths},
             {"dither", "", "run Dither onto the chip's palette", "off", applyFlag<&ConvertOptions::dither>},
-            {"report", "", "print the Error Info text (work against source)", "off", applyFlag<&ConvertOptions::report>},
+            {"report", "",
+             "print the Error Info text (work against source), then the blurred PSNR (RGB, sigma 1 and 2) of "
+             "the picture against the source, for a Commodore bitmap file (Doodle, Koala, Graphic 3, VDC Graphic "
+             "8 or dynamic) as it shows, and the cells that file shows in other colours",
+             "off", applyFlag<&ConvertOptions::report>},
             {"clusters", "N",
              "run Make with \"Max\" N (8..512) after the copy: the output is the picture rebuilt from a character "
              "set of at most N characters",
@@ -652,7 +781,7 @@ const std::vector<ConvertOption>& convertOptions()
             {"font-quality", "standard|best",
              "with --clusters: best adds passes of exact rebuilding and matching after Make (slower, closer to "
              "the picture)",
-             "standard", applyFontQuality},
+             "standard", applyQuality<&ConvertOptions::bestFont>},
             {"dump-font", "FILE", "with --clusters: write the character set's font image as raw planes", "none",
              applyPath<&ConvertOptions::dumpFontPath>},
             {"dump", "FILE", "write the final work image as raw planes (as the dump verb)", "none",
@@ -670,9 +799,19 @@ const std::vector<ConvertOption>& convertOptions()
             {"help", "", "print this help", "", applyFlag<&ConvertOptions::help>},
         };
         t.insert(t.end(), rest.begin(), rest.end());
+        for (ConvertOption& o : t)
+            o.defaultText = defaultWithFormats(o.name, o.defaultText);
         return t;
     }();
     return table;
+}
+
+bool keepsFont(const ConvertOptions& o)
+{
+    const int type = int(o.format);
+    return o.clusters != 0 && (type == SaveGraphic24 || type == SaveVic2Font || type == SaveVic2Matrix ||
+                               type == SaveVic2ColourRam || type == SaveGraphic79 || type == SaveVdcFonts ||
+                               type == SaveVdcMatrix);
 }
 
 int chipPosition(const std::string& name)
@@ -689,6 +828,7 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
 {
     std::vector<std::string> positional;
     int lumaMinGiven = -1, lumaMaxGiven = -1;   // as given, before Min and Max adjust each other
+    GivenOptions given;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--") {
@@ -741,6 +881,7 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
             error = option + ": " + why;
             return false;
         }
+        given[name] = value;
         if (name == "luma-min")
             lumaMinGiven = o.import.lumaMin;
         if (name == "luma-max")
@@ -797,6 +938,8 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
         return false;
     }
 
+    applyFormatDefaults(o, given);
+
     // The import needs whole images of at most 2048 pixels and at least 3 cells across and down.
     const long long cols = o.import.outCols, rows = o.import.outRows;
     if ((cols != 0 && cols < 3) || (rows != 0 && rows < 3)) {
@@ -820,6 +963,10 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
         error = "--colours needs --chip VDC, VIC-I or VIC-II (TED shows and dithers only)";
         return false;
     }
+    if (o.colours == 0 && o.bestColour) {
+        error = "--quality needs --colours N (the best quality is one of Color)";
+        return false;
+    }
     if (o.colours != 0 && o.dither) {
         error = "--colours and --dither exclude each other (Color dithers with the colours it picks)";
         return false;
@@ -833,7 +980,7 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
                 " needs --clusters N";
         return false;
     }
-    if (!checkVic2Layout(o, error) || !checkVdcLayout(o, error))
+    if (!checkVic2Layout(o, given, error) || !checkVdcLayout(o, given, error))
         return false;
     if (!o.previewPath.empty() && !isPictureName(o.previewPath)) {
         error = "--preview: name the picture .png, .ppm or .bmp";
@@ -886,7 +1033,8 @@ std::string runHelpText()
            "                          dialog with CAPTION: \"Save VIC-II...\", \"Save VDC...\", or\n"
            "                          \"Dialog\" for \"Advanced...\" (controls \"X\", \"Units\", 1032,\n"
            "                          \"Luminance Scale\", ...); when its lines are used up it closes\n"
-           "                          with OK\n"
+           "                          with OK; controls prints \"[Control] ID EHV TEXT\" a control:\n"
+           "                          E enabled, H the button Enter presses, V visible\n"
            "  advanced NAME VALUE     change a setting of \"Advanced...\" for the next import: NAME is\n"
            "                          a convert option above without its dashes (crop, size,\n"
            "                          luma-scale, ..., grey on|off)\n"
@@ -915,6 +1063,8 @@ std::string convertHelpText()
            convertBody() +
            "\n"
            "EXAMPLES\n"
+           "  pictavorn convert photo.jpg photo.koa\n"
+           "  pictavorn convert photo.jpg photo.dd --preview look.png\n"
            "  pictavorn convert photo.jpg out.ppm --size 40x25 --report\n"
            "  pictavorn convert photo.jpg out.pgm --size 40x25 --luma-scale 1.2 --preview look.png\n"
            "  pictavorn convert photo.jpg out.ppm --chip VIC-II --cell 4x8 --size 40x25 --colours 3\n"

@@ -57,6 +57,7 @@ struct ConvertOptions {
     int vdcHeader = -1;                // 1 / 0: the VDC header box ticked or not; -1 as the dialog has it
     int colours = 0;                   // "/Cell" for Color; 0: no Color
     int background = 0;                // the "Background" item: none, auto, then colours 0..15
+    bool bestColour = false;           // Color as "Best" does it
     int strengths[3] = {80, 70, 75};   // "Y", "U", "V" in percent
     int clusters = 0;                  // "Max" for Make (or Fast); 0: no character set
     bool fast = false;
@@ -83,6 +84,11 @@ struct ConvertOption {
     std::function<bool(ConvertOptions& options, const std::string& value, std::string& error)> apply;
 };
 const std::vector<ConvertOption>& convertOptions();
+
+// Whether the format is written from the character set of --clusters (Graphic 2/4, the font
+// and matrix layouts, VIC-II colour RAM): Color would clear that set, so it does not run and
+// --colours only sets "/Cell".
+bool keepsFont(const ConvertOptions& options);
 
 // Parses the words after "convert"; false with error set when they cannot run (exit 2).
 bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions& options, std::string& error);

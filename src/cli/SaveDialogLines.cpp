@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "cli/DialogRecords.h"
 #include "workspace/VdcSaveRules.h"
 #include "workspace/Vic2SaveRules.h"
 
@@ -11,10 +12,12 @@ namespace {
 constexpr int kOk = 1;
 constexpr int kCancel = 2;
 
-// What the lines need of each dialog: its caption, radios and rules, and its header box (VDC).
+// What the lines need of each dialog: its caption, radios and rules, its header box (VDC) and
+// the button Enter presses.
 struct Vic2Dialog {
     static constexpr const char* caption = kSaveVic2Caption;
     static constexpr int headerControl = 0;
+    static constexpr int defaultButton = kOk;
     static std::span<const Vic2SaveRadio> radios() { return vic2SaveRadios(); }
     static void pick(Vic2SaveChoice& c, int radio) { pickVic2Radio(c, radio); }
     static void tick(Vic2SaveChoice& c, bool on) { tickVic2LoadAddress(c, on); }
@@ -27,6 +30,7 @@ struct Vic2Dialog {
 struct VdcDialog {
     static constexpr const char* caption = kSaveVdcCaption;
     static constexpr int headerControl = kIncludeHeaderControl;
+    static constexpr int defaultButton = kOk;
     static std::span<const Vic2SaveRadio> radios() { return vdcSaveRadios(); }
     static void pick(VdcSaveChoice& c, int radio) { pickVdcRadio(c, radio); }
     static void tick(VdcSaveChoice& c, bool on) { tickVdcLoadAddress(c, on); }
@@ -117,7 +121,7 @@ DialogEnd runLine(Choice& c, const std::vector<std::string>& words,
                 ids.push_back(id);
         for (int id : ids) {
             const std::string text = id == kOk ? "OK" : id == kCancel ? "Cancel" : value<D>(c, id);
-            print("[Control] " + std::to_string(id) + ' ' + (enabled<D>(c, id) ? '1' : '0') + "01 " + text);
+            print(controlLine({id, enabled<D>(c, id), id == D::defaultButton, true, text}));
         }
         return DialogEnd::Open;
     }

@@ -17,6 +17,9 @@
 
 namespace {
 
+// Characters of a "set" typed one at a time before the rest goes in at once.
+constexpr size_t kTypedOneByOne = 64;
+
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 bool isEdit(ControlKind k) { return k == ControlKind::Edit || k == ControlKind::DigitsEdit; }
@@ -294,6 +297,14 @@ bool parseSettings(const Workspace&, const Words&, Command& c, std::string&)
     return true;
 }
 
+// "file PATH": the answer of the next file dialog opened inside a dialog.
+bool parseFile(const Workspace&, const Words& words, Command& c, std::string&)
+{
+    c.verb = Verb::File;
+    c.text = words[1];
+    return true;
+}
+
 // "dialog CAPTION LINE": the line's own verb and count of words are checked here; its
 // controls when the dialog opens.
 bool parseDialog(const Words& words, Command& c, std::string& error)
@@ -354,6 +365,7 @@ constexpr VerbRule kVerbs[] = {
     {"settings", 0, "settings", parseSettings},
     {"click", 3, "click work X Y", parseClick},
     {"select-cluster", 2, "select-cluster K on|off", parseSelectCluster},
+    {"file", 1, "file PATH", parseFile},
 };
 
 } // namespace
@@ -385,7 +397,9 @@ bool ScriptRunner::load(const std::string& script, const std::string& scriptName
 {
     name_ = scriptName;
     commands_.clear();
-    std::istringstream lines(script);
+    // Editors may open a UTF-8 file with a byte order mark: it is no part of the first verb.
+    const bool marked = script.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::istringstream lines(marked ? script.substr(3) : script);
     std::string text;
     int number = 0;
     bool ok = true;
@@ -453,11 +467,12 @@ bool ScriptRunner::execute(const Command& c)
     switch (c.verb) {
     case Verb::Set:
         // As a person types over the selected old text: one character after another, each
-        // change running the edit's handler (the cell-size edits rescale at every step).
-        if (c.text.empty())
-            ws_.typeText(c.control, c.text);
-        for (size_t n = 1; n <= c.text.size(); ++n)
+        // change running the edit's handler (the cell-size edits rescale at every step). Past
+        // the first characters a number no longer changes from one to the next (it saturates),
+        // so the rest goes in at once: the text is typed in time linear in its length.
+        for (size_t n = 1; n < c.text.size() && n <= kTypedOneByOne; ++n)
             ws_.typeText(c.control, c.text.substr(0, n));
+        ws_.typeText(c.control, c.text);
         ws_.leaveControl(c.control);
         return true;
     case Verb::Choose: ws_.chooseItem(c.control, c.index); return true;
@@ -526,6 +541,9 @@ bool ScriptRunner::execute(const Command& c)
     }
     case Verb::Dialog:
         ui_.queueDialogLine(c.text, c.dialogLine);
+        return true;
+    case Verb::File:
+        ui_.queueFile(c.text);
         return true;
     case Verb::Advanced: {
         // The settings reach the workspace as the dialog's OK would hand them back.

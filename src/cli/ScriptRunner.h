@@ -28,7 +28,7 @@ public:
     // A command of the script as load reads it (the verb table fills it in).
     enum class Verb {
         Set, Choose, Tick, Press, Answer, Print, PrintClusterWindow, ExportView, Dump, SaveAs, Advanced, About, Palette, Settings,
-        Click, SelectCluster, Dialog, Close,
+        Click, SelectCluster, Dialog, File, Close,
     };
     enum class Image { Source, Work, Font };
     struct Command {

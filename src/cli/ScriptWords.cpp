@@ -53,6 +53,11 @@ bool splitScriptLine(const std::string& line, std::vector<std::string>& words, s
                 ++i;
             }
         }
+        // A NUL would cut the word short wherever it is handed on as a C string.
+        if (word.find('\0') != std::string::npos) {
+            error = "a NUL byte in a word";
+            return false;
+        }
         words.push_back(std::move(word));
     }
     return true;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -22,6 +23,12 @@ constexpr int64_t kMaxStoredRow = 12288;
 // The resampling ring of a very tall picture squeezed into few rows: beyond this it is refused.
 constexpr int64_t kMaxRingBytes = int64_t(256) << 20;
 constexpr int64_t kMaxRingSlots = int64_t(1) << 22;
+// A decoded picture is held whole by the decoder while its rows stream; beyond this it is
+// refused before decoding, whatever its file claims.
+constexpr int64_t kMaxDecodedBytes = int64_t(256) << 20;
+// The analysis works on at least 3 x 3 cells of at most 256 pixels.
+constexpr int64_t kMinGridCells = 3;
+constexpr int64_t kMaxCellPixels = 256;
 
 // Truncation toward zero that saturates instead of overflowing (and reads NaN as 0).
 int truncToInt(double v)
@@ -49,14 +56,12 @@ bool withMemory(F f)
     return true;
 }
 
-// Stored rows in stored order, from the open file or from decoded memory. Rows past the cropped
-// area read as zeros.
+// Stored rows in stored order, from the open file or from the decoder, read into the caller's
+// buffer. Rows past the cropped area read as zeros.
 class RowSource {
 public:
-    RowSource(PictureFile& file, const uint8_t* memory, int64_t memoryRows, int64_t rowLength,
-              int64_t rowsInCrop, const uint8_t* zeroRow)
-        : file_(file), memory_(memory), memoryRows_(memoryRows), rowLength_(rowLength),
-          rowsInCrop_(rowsInCrop), zeroRow_(zeroRow)
+    RowSource(PictureFile& file, DecodedRows* decoded, int64_t rowLength, int64_t rowsInCrop, const uint8_t* zeroRow)
+        : file_(file), decoded_(decoded), rowLength_(rowLength), rowsInCrop_(rowsInCrop), zeroRow_(zeroRow)
     {
     }
 
@@ -64,28 +69,27 @@ public:
     bool start(int64_t dataOffset, int64_t skipRows)
     {
         next_ = skipRows;
-        if (memory_)
+        if (decoded_)
             return true;
         return dataOffset >= 0 && file_.seek(dataOffset + skipRows * rowLength_);
     }
 
-    // The next stored row: read into buffer (file), or in place (memory). nullptr on a short
-    // read or a file error.
+    // The next stored row, read into buffer. nullptr on a short read, a file error or a row the
+    // decoder cannot deliver.
     const uint8_t* next(uint8_t* buffer)
     {
         if (used_ >= rowsInCrop_)
             return zeroRow_;
         ++used_;
         const int64_t row = next_++;
-        if (memory_)
-            return row < memoryRows_ ? memory_ + row * rowLength_ : nullptr;
+        if (decoded_)
+            return row <= INT_MAX && decoded_->row(int(row), buffer) ? buffer : nullptr;
         return file_.read(buffer, rowLength_) == rowLength_ ? buffer : nullptr;
     }
 
 private:
     PictureFile& file_;
-    const uint8_t* memory_;
-    int64_t memoryRows_;
+    DecodedRows* decoded_;
     int64_t rowLength_;
     int64_t rowsInCrop_;
     const uint8_t* zeroRow_;
@@ -521,7 +525,7 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CellStatisticsSink&& st
     case PictureKind::Ppm: break;
     default: picture.reset(); return ImportResult::ReadError;
     }
-    const int64_t W = info.width;
+    int64_t W = info.width;
     int64_t H = info.height;
     // A BMP with a negative height keeps its rows top first.
     if (H < 0 && (kind == PictureKind::Bmp8 || kind == PictureKind::Bmp24)) {
@@ -533,52 +537,83 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CellStatisticsSink&& st
         return ImportResult::ReadError;
     }
     const bool grey = bpp == 1 || settings.forceGrey != 0;
-    const int64_t rowLength = bpp == 1 ? (kind == PictureKind::Pgm ? W : (W + 3) & ~int64_t(3))
-                                       : (kind == PictureKind::Ppm ? 3 * W : (3 * W + 3) & ~int64_t(3));
 
-    // A decoded picture becomes rows in memory; the image lets go of the picture either way.
-    std::vector<uint8_t> decoded;
-    if (kind == PictureKind::SystemPicture) {
-        std::unique_ptr<SystemPicture> held = std::move(picture);
-        if (!held || !held->decoder)
-            return ImportResult::DecodeFailed;
-        int delivered = 0;
-        DecodeStatus status;
-        try {
-            status = held->decoder->decode(held->data, int(W), int(H), decoded, delivered);
-        } catch (const std::bad_alloc&) {
-            return ImportResult::NoMemory;
-        }
-        held.reset();
-        if (status == DecodeStatus::NoMemory)
-            return ImportResult::NoMemory;
-        if (status != DecodeStatus::Ok || delivered < H || int64_t(decoded.size()) / rowLength < H)
-            return ImportResult::DecodeFailed;
-    }
+    // The image lets go of a decoded picture whatever happens.
+    const std::unique_ptr<SystemPicture> held = std::move(picture);
 
+    // The whole-cell geometry comes first: nothing is decoded for an import that cannot be.
     const int64_t cw = settings.cellWidth, ch = settings.cellHeight;
     if (cw < 1 || ch < 1) {
         Reset();
         return ImportResult::NoMemory;
     }
-    const SideFit across = fitSide(W, settings.cropLeft, settings.cropRight, settings.outCols, cw);
-    const SideFit down = fitSide(H, settings.cropTop, settings.cropBottom, settings.outRows, ch);
+    if (cw * ch > kMaxCellPixels)
+        return ImportResult::CellTooLarge;
+    // A picture reduced by k on each side while decoding has its crops reduced alike.
+    SideFit across, down;
+    int64_t sw = 0, sh = 0;
+    auto fit = [&](int64_t k) {
+        across = fitSide(W, settings.cropLeft / k, settings.cropRight / k, settings.outCols, cw);
+        down = fitSide(H, settings.cropTop / k, settings.cropBottom / k, settings.outRows, ch);
+        sw = W - across.before - across.after;
+        sh = H - down.before - down.after;
+    };
+    fit(1);
     const int64_t ow = across.out, oh = down.out;
-    const int64_t sw = W - across.before - across.after;
-    const int64_t sh = H - down.before - down.after;
-
-    // The image and the cell grid. Size limits come before the row-width limit.
+    if (ow / cw < kMinGridCells || oh / ch < kMinGridCells)
+        return ImportResult::TooFewCells;
     if (ow > kMaxSide || oh > kMaxSide) {
         Reset();
         return ImportResult::NoMemory;
     }
+
+    std::unique_ptr<DecodedRows> decoded;
+    if (kind == PictureKind::SystemPicture) {
+        if (!held || !held->decoder)
+            return ImportResult::DecodeFailed;
+        // A fixed output size may come from a picture reduced while decoding, as long as the
+        // crop keeps at least twice the output's pixels each way for the area average.
+        DecodeLimits limits;
+        limits.maxBytes = kMaxDecodedBytes;
+        if (settings.outCols > 0 && settings.outRows > 0)
+            while (limits.maxReduction < 8 && sw / (2 * limits.maxReduction) >= 2 * ow &&
+                   sh / (2 * limits.maxReduction) >= 2 * oh)
+                limits.maxReduction *= 2;
+        DecodeStatus status;
+        try {
+            status = held->decoder->decode(file, int(W), int(H), limits, decoded);
+        } catch (const std::bad_alloc&) {
+            return ImportResult::NoMemory;
+        }
+        if (status == DecodeStatus::NoMemory)
+            return ImportResult::NoMemory;
+        if (status != DecodeStatus::Ok || !decoded)
+            return ImportResult::DecodeFailed;
+        // A stream comes top row first.
+        if (decoded->topFirst())
+            bottomUp = false;
+        const int k = decoded->reduction();
+        if (k != 1) {
+            if (k < 1 || k > limits.maxReduction || W % k != 0 || H % k != 0)
+                return ImportResult::DecodeFailed;
+            W /= k;
+            H /= k;
+            fit(k);
+            if (across.out != ow || down.out != oh)
+                return ImportResult::DecodeFailed;
+        }
+    }
+    const int64_t rowLength = bpp == 1 ? (kind == PictureKind::Pgm ? W : (W + 3) & ~int64_t(3))
+                                       : (kind == PictureKind::Ppm ? 3 * W : (3 * W + 3) & ~int64_t(3));
+
+    // The image and the cell grid. Size limits come before the row-width limit.
     if (!Allocate(int(ow), int(oh)))
         return ImportResult::NoMemory;
     valid = 0;
     if (!statistics.start(int(ow / cw), int(oh / ch), int(cw), int(ch), grey))
         return ImportResult::NoMemory;
 
-    // File rows go through fixed row buffers; decoded rows are read where they are.
+    // File rows and decoded rows alike go through fixed row buffers.
     if (kind != PictureKind::SystemPicture && bpp * W > kMaxStoredRow)
         return ImportResult::TooWide;
     if (kind != PictureKind::SystemPicture && !file.seek(info.dataOffset))
@@ -586,23 +621,20 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CellStatisticsSink&& st
 
     // Row storage: the ring holds the stored rows one output row covers.
     const bool exact = sw == ow && sh == oh;
-    const bool fromMemory = kind == PictureKind::SystemPicture;
     const int64_t slots = exact ? 1 : AreaResampler::slotsFor(double(sh) / double(oh));
-    if (slots > kMaxRingSlots || (!fromMemory && slots * rowLength > kMaxRingBytes))
+    if (slots > kMaxRingSlots || slots * rowLength > kMaxRingBytes)
         return ImportResult::NoMemory;
 
     std::vector<uint8_t> buffers, zeroRow, chromaRow;
     if (!withMemory([&] {
             zeroRow.assign(size_t(rowLength), 0);
             chromaRow.assign(size_t(ow), 0);
-            if (!fromMemory)
-                buffers.resize(size_t(slots * rowLength));
+            buffers.resize(size_t(slots * rowLength));
         }))
         return ImportResult::NoMemory;
-    uint8_t* const fileRows = fromMemory ? nullptr : buffers.data();
-    RowSource rows(file, fromMemory ? decoded.data() : nullptr, H, rowLength, sh, zeroRow.data());
+    RowSource rows(file, decoded.get(), rowLength, sh, zeroRow.data());
     const Channels channels{bpp, blueFirst ? 2 : 0, 1, blueFirst ? 0 : 2};
-    AreaResampler resampler(rows, channels, grey, rowLength, fileRows);
+    AreaResampler resampler(rows, channels, grey, rowLength, buffers.data());
     if (!exact && !withMemory([&] { resampler.prepare(W, across.before, sw, ow, oh, sh, slots); }))
         return ImportResult::NoMemory;
     // Rows outside the crop at the start of the stored data are passed over.
@@ -611,10 +643,10 @@ ImportResult CYuvImage::ImportPicture(PictureFile& file, CellStatisticsSink&& st
 
     ColourAdjuster adjuster(*this, statistics, settings, grey, chromaRow.data());
     const ImportResult result =
-        exact ? copyExact(rows, fileRows, across.before, channels, grey, int(ow), oh, bottomUp, adjuster)
+        exact ? copyExact(rows, buffers.data(), across.before, channels, grey, int(ow), oh, bottomUp, adjuster)
               : resampler.run(adjuster, bottomUp);
     if (result != ImportResult::Ok)
-        return result;
+        return result == ImportResult::ReadError && decoded ? ImportResult::DecodeFailed : result;
     valid = 1;
     statistics.finish();
     return ImportResult::Ok;

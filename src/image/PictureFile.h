@@ -11,7 +11,8 @@ public:
     PictureFile& operator=(const PictureFile&) = delete;
     ~PictureFile() { close(); }
 
-    // Opens for reading; on failure error receives the system's description.
+    // Opens a regular file for reading; on failure error receives the system's description
+    // (or says that it is no regular file).
     bool open(const std::string& path, std::string& error);
     bool isOpen() const { return fd_ >= 0; }
     void close();
@@ -19,6 +20,7 @@ public:
     int64_t read(void* buffer, int64_t n);
     bool seek(int64_t position);
     int64_t length() const;   // -1 on an error
+    int descriptor() const { return fd_; }
 
 private:
     int fd_ = -1;

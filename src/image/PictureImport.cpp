@@ -14,8 +14,6 @@ namespace {
 
 constexpr int kHeaderBytes = 1024;
 constexpr size_t kOpenErrorLength = 512;
-// Files handed to the decoder are read whole; anything larger is no picture we can hold.
-constexpr int64_t kMaxDecoderFile = int64_t(1) << 30;
 
 int32_t le32(const uint8_t* p)
 {
@@ -154,23 +152,14 @@ PictureInfo CYuvImage::ProbePicture(PictureFile& file, const char* path, Picture
         return probeNetpbm(file, b, n);
     }
 
-    if (!decoder)
-        return info;
-    const int64_t length = file.length();
-    if (length < 1 || length > kMaxDecoderFile || !file.seek(0))
+    // The decoder reads from the file as it needs, never the whole file at once.
+    if (!decoder || file.length() < 1 || !file.seek(0))
         return info;
     auto held = std::unique_ptr<SystemPicture>(new (std::nothrow) SystemPicture);
     if (!held)
         return info;
-    try {
-        held->data.resize(size_t(length));
-    } catch (const std::bad_alloc&) {
-        return info;
-    }
-    if (file.read(held->data.data(), length) != length)
-        return info;
     int w = 0, h = 0;
-    if (!decoder->probe(held->data, w, h) || w < 1 || h < 1)
+    if (!decoder->probe(file, w, h) || w < 1 || h < 1)
         return info;
     held->decoder = decoder;
     held->width = w;

@@ -14,4 +14,8 @@ struct PictureInfo {
     int32_t dataOffset = 0;
 };
 
-enum class ImportResult : int { Ok = 0, NoMemory = 1, ReadError = 2, TooWide = 3, DecodeFailed = 4 };
+enum class ImportResult : int {
+    Ok = 0, NoMemory = 1, ReadError = 2, TooWide = 3, DecodeFailed = 4,
+    TooFewCells = 5,    // the crop gives fewer than 3 cells across or down
+    CellTooLarge = 6,   // a cell of more than 256 pixels
+};

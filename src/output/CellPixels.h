@@ -15,8 +15,7 @@ inline uint8_t nibble(uint8_t colour) { return colour & 15; }
 // by half a table step where that stays in range.
 inline uint8_t chipColourAt(const CYuvImage& image, int i, const uint8_t* table)
 {
-    const int y = image.yPlane[i], u = image.uPlane[i], v = image.vPlane[i];
-    return table[tablePosition(y < 248 ? y + 8 : y, u < 120 ? u + 8 : u, v < 120 ? v + 8 : v)];
+    return roundedTableColour(table, image.yPlane[i], image.uPlane[i], image.vPlane[i]);
 }
 
 // The last of the first count list entries that is colour, or -1 when none is.

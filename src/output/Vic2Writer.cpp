@@ -52,7 +52,9 @@ public:
           place_(placeOnScreen(analysis_.cols(), analysis_.rows())), multicolour_(analysis_.cellW == 4),
           shift_(coloursPerCell == 3 ? 1 : 0), coloursPerCell_(std::clamp(coloursPerCell, 0, 4))
     {
-        background_ = place_.topMargin > 0 ? 0 : nibble(analysis_.cell(0).colours[0]);
+        // Rows above a smaller picture show black, unless every cell starts with the same colour:
+        // then that colour is the one register they all need.
+        background_ = place_.topMargin > 0 && !sharedFirstColour() ? 0 : nibble(analysis_.cell(0).colours[0]);
     }
 
     // Cluster numbers when the characters come from the font, else the cells' colours.
@@ -159,6 +161,15 @@ private:
     int shift_;            // 1 with three colours a cell: bit pair 00 stays unused
     int coloursPerCell_;
     uint8_t background_ = 0;
+
+    bool sharedFirstColour() const
+    {
+        const uint8_t first = analysis_.cell(0).colours[0];
+        for (int k = 1; k < analysis_.cellCount(); ++k)
+            if (analysis_.cell(k).colours[0] != first)
+                return false;
+        return true;
+    }
 };
 
 // The longest layout, Graphic 3, and a load address.

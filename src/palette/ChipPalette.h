@@ -32,6 +32,13 @@ inline int tablePosition(int y, int u, int v)
     return (y >> 4) * 256 + ((v >> 4) & 15) * 16 + ((u >> 4) & 15);
 }
 
+// The table's colour for a value, each channel raised by half a table step where that stays in
+// range, so that the nearest corner decides: how the writers read a pixel's chip colour.
+inline uint8_t roundedTableColour(const uint8_t* table, int y, int u, int v)
+{
+    return table[tablePosition(y < 248 ? y + 8 : y, u < 120 ? u + 8 : u, v < 120 ? v + 8 : v)];
+}
+
 // Distance of a query to a palette colour: chroma weighs 1.5 times luma, opposite or
 // grey-versus-chromatic chroma counts double.
 inline int32_t chipDistance(int yq, int uq, int vq, const ChipColor& c)

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "palette/NumberText.h"
+
 namespace {
 
 // Degrees per radian as the program has always used it: 180 / 3.14159, not 180 / pi.
 constexpr double kDegreesPerRadian = 57.29582790879778;
-
-double roundHalfUp(double x) { return std::floor(x + 0.5); }
 
 }  // namespace
 
@@ -36,13 +36,13 @@ ColorMatrix buildColorMatrix(float yr, float yb)
     return m;
 }
 
-YPbPr rgbToYPbPr(const ColorMatrix& m, int r, int g, int b)
+YPbPr rgbToYPbPr(const ColorMatrix& m, float r, float g, float b)
 {
-    const double rf = float(r), gf = float(g), bf = float(b);
+    const double rf = r, gf = g, bf = b;
     YPbPr c;
-    c.y = int(roundHalfUp(m.yr * rf + m.yg * gf + m.yb * bf));
-    c.pb = int(roundHalfUp(0.999 * (m.pbR * rf + m.pbG * gf + 0.5 * bf)));
-    c.pr = int(roundHalfUp(0.999 * (0.5 * rf + m.prG * gf + m.prB * bf)));
+    c.y = roundToInt(m.yr * rf + m.yg * gf + m.yb * bf);
+    c.pb = roundToInt(0.999 * (m.pbR * rf + m.pbG * gf + 0.5 * bf));
+    c.pr = roundToInt(0.999 * (0.5 * rf + m.prG * gf + m.prB * bf));
     return c;
 }
 
@@ -50,8 +50,17 @@ Rgb yPbPrToRgb(const ColorMatrix& m, int y, int pb, int pr)
 {
     const double yf = float(y);
     Rgb c;
-    c.r = int(yf + double(m.rFromPr) * pr);
-    c.g = int(yf + double(m.gFromPb) * pb + double(m.gFromPr) * pr);
-    c.b = int(yf + double(m.bFromPb) * pb);
+    c.r = truncToInt(yf + double(m.rFromPr) * pr);
+    c.g = truncToInt(yf + double(m.gFromPb) * pb + double(m.gFromPr) * pr);
+    c.b = truncToInt(yf + double(m.bFromPb) * pb);
     return c;
+}
+
+YPbPr reExpress(const ColorMatrix& from, const ColorMatrix& to, int y, int pb, int pr)
+{
+    const double yf = float(y);
+    const float r = float(yf + double(from.rFromPr) * pr);
+    const float g = float(yf + double(from.gFromPb) * pb + double(from.gFromPr) * pr);
+    const float b = float(yf + double(from.bFromPb) * pb);
+    return rgbToYPbPr(to, r, g, b);
 }

@@ -5,7 +5,7 @@
 
 class QtPictureDecoder : public PictureDecoder {
 public:
-    bool probe(const std::vector<uint8_t>& data, int& width, int& height) override;
-    DecodeStatus decode(const std::vector<uint8_t>& data, int width, int height,
-                        std::vector<uint8_t>& rows, int& rowsDelivered) override;
+    bool probe(PictureFile& file, int& width, int& height) override;
+    DecodeStatus decode(PictureFile& file, int width, int height, const DecodeLimits& limits,
+                        std::unique_ptr<DecodedRows>& rows) override;
 };

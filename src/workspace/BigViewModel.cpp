@@ -1,6 +1,7 @@
 #include "workspace/BigViewModel.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 BigViewModel makeBigViewModel(int imageWidth, int imageHeight, float yourPixel, float outPixel)
@@ -26,6 +27,12 @@ BigViewModel makeBigViewModel(int imageWidth, int imageHeight, float yourPixel, 
         m.entries[3] = {2.0f * a, 2.0f * a, 2.0f};
     }
     return m;
+}
+
+// A side in pixels from an extreme factor, held within int (NaN reads as 0).
+static int saturatedSize(double v)
+{
+    return v >= double(INT_MAX) ? INT_MAX : v > 0 ? int(v) : 0;
 }
 
 static std::string sizeText(int w, int h)
@@ -63,8 +70,10 @@ bool BigViewModel::displaySize(int entry, int& w, int& h) const
     w = h = 0;
     if (!usable || entry < 0 || entry >= kEntryCount)
         return false;
-    w = int(float(imageWidth) * entries[entry].x);
-    h = int(float(imageHeight) * entries[entry].y);
+    // The product stays in single precision, as the sizes were always shown; only its
+    // conversion saturates.
+    w = saturatedSize(float(imageWidth) * entries[entry].x);
+    h = saturatedSize(float(imageHeight) * entries[entry].y);
     return true;
 }
 
@@ -81,6 +90,7 @@ bool BigViewModel::renderable(int w, int h)
 
 void bigViewWindowSize(int left, int top, int w, int h, int minWidth, int minHeight, int& width, int& height)
 {
-    width = std::max(left + w + 14, minWidth);
-    height = std::max(top + h + 30, minHeight);
+    // A saturated picture size must not overflow the window's.
+    width = std::max(saturatedSize(double(left) + w + 14), minWidth);
+    height = std::max(saturatedSize(double(top) + h + 30), minHeight);
 }

@@ -116,7 +116,7 @@ void ColorFilterPanel::open()
     for (const FilterSliderField& f : kSliderFields) {
         writeBox(f.box, format(f.format, settings_.*f.value));
         // What the box shows is what the panel holds from now on (1.23456 becomes 1.235).
-        const double v = numberFromText(text(f.box));
+        const double v = readDecimalPrefix(text(f.box));
         if (inRange(f, v)) {
             settings_.*f.value = v;
             moveSlider(f, filterPositionOf(f, v));
@@ -137,7 +137,7 @@ void ColorFilterPanel::boxChanged(int id, const std::string& text)
     const FilterSliderField* f = filterSliderField(id);
     if (!f || f->box != id)
         return;   // the whole-number boxes are read when they lose the focus
-    const double v = numberFromText(text);
+    const double v = readDecimalPrefix(text);
     if (!inRange(*f, v)) {
         sink_.tellBeep(kRefusalBeepHz, kRefusalBeepMs);
         return;
@@ -165,7 +165,7 @@ void ColorFilterPanel::boxLeft(int id)
     const FilterByteField* f = filterByteField(id);
     if (!f)
         return;
-    long long v = integerFromText(text(id));
+    long long v = readLongPrefix(text(id));
     if (v < 0 || v > 255) {
         sink_.tellBeep(kRefusalBeepHz, kRefusalBeepMs);
         v = v < 0 ? 0 : 255;

@@ -43,6 +43,7 @@ const std::vector<ControlSpec>& controlTable()
         {ctl::Color, K::Button, "Color", "Color", A::Colour, 0},
         {ctl::PerCell, K::DigitsEdit, "/Cell", "/Cell", A::Colour, 0},
         {ctl::Background, K::DropList, "Background", "Background", A::Colour, 0},
+        {ctl::BestColour, K::CheckBox, "Best", "Best", A::Colour, 0},
         {ctl::SelectAllInList, K::Button, "Select All in List", "Select All in List", A::Clusters, 0},
         {ctl::ClearList, K::Button, "Clear", "Clear (list)", A::Clusters, 0},
         {ctl::ClusterList, K::ListView, "", "Cluster list", A::Clusters, 0},

@@ -15,7 +15,7 @@ enum Id : int {
     WorkPicture = 1010,
     Dither = 1045, Chip = 1046, EditPalette = 1065,
     StrengthY = 1049, SpinY = 1048, StrengthU = 1050, SpinU = 1051, StrengthV = 1052, SpinV = 1053,
-    Color = 1061, PerCell = 1062, Background = 1066,
+    Color = 1061, PerCell = 1062, Background = 1066, BestColour = 1067,
     SelectAllInList = 1033, ClearList = 1044, ClusterList = 1031, ItemShows = 1035,
     FindExtreme = 1028, FindCenter = 1027, PreCenter = 1036, MatchAll = 1034, Split = 1037,
     NewClusters = 1060, Max = 1041,

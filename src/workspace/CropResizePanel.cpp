@@ -96,7 +96,7 @@ void CropResizePanel::boxChanged(int id, const std::string& text)
     if (updating_ || i < 0 || id == cropctl::Ratio)
         return;
     texts_[i] = text;
-    const long long v = integerFromText(text);
+    const long long v = readLongPrefix(text);
     switch (id) {
     case cropctl::X:
     case cropctl::Y: {

@@ -9,6 +9,7 @@ class Raster;
 struct ImportSettings;
 struct Vic2SaveChoice;
 struct VdcSaveChoice;
+class PaletteEditModel;
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -60,6 +61,9 @@ public:
     virtual bool editVic2Save(Vic2SaveChoice& choice) = 0;
     // "Save VDC...": the same for its dialog (VdcSaveRules.h).
     virtual bool editVdcSave(VdcSaveChoice& choice) = 0;
+    // "Edit...": the palette editor on its model, which edits the chip's palette in place;
+    // true when it ended with OK.
+    virtual bool editPalette(PaletteEditModel& model) = 0;
     virtual void showBigView(const CYuvImage& image, float yourPixel, float outPixel) = 0;
     // "Advanced...": edits a copy of the settings; true on OK. A front end without the dialog
     // says so, and the command is not available there.

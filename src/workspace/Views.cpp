@@ -48,6 +48,9 @@ void Workspace::viewSize(int& dw, int& dh, float& s) const
         dw = int(dw * s);
         dh = int(dh * s);
     }
+    // However flat or narrow, a view keeps a pixel each way, so that it can be drawn.
+    dw = std::max(dw, 1);
+    dh = std::max(dh, 1);
 }
 
 void Workspace::RenderSourceView()
@@ -65,7 +68,8 @@ void Workspace::RenderSourceView()
     const DisplayPalettes palettes = palettesOf(doc_.chips());
     if (doc_.sourceImage().RenderToBitmap(view, doc_.sourceImage().width, doc_.sourceImage().height, selection(ctl::FilterSource),
                                    &palettes) != 0) {
-        message("Error rendering image");
+        // A view that cannot be drawn says so, but never fails the command that asked for it.
+        message("Error rendering image", MessageIcon::Information);
         return;
     }
     window_.sourceView() = std::move(view);
@@ -89,7 +93,7 @@ void Workspace::RenderWorkView(const CYuvImage* image)
     const DisplayPalettes palettes = palettesOf(doc_.chips());
     if (shown.RenderToBitmap(window_.workView(), doc_.workImage().width, doc_.workImage().height, selection(ctl::FilterWork),
                              &palettes) != 0) {
-        message("Error rendering work image");
+        message("Error rendering work image", MessageIcon::Information);
         return;
     }
     if (isWork)

@@ -1,7 +1,7 @@
 #include "workspace/Workspace.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -244,7 +244,13 @@ void Workspace::clearClusterList()
     ui_.clusterListChanged();
 }
 
-int Workspace::controlInt(int id) const { return std::atoi(text(id).c_str()); }
+int Workspace::controlInt(int id, int base) const
+{
+    // strtoll saturates at its own limits; the rest is clamped, so that a long run of digits
+    // never wraps round to a small number.
+    const long long v = std::strtoll(text(id).c_str(), nullptr, base);
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
+}
 
 double Workspace::controlDouble(int id) const { return std::atof(text(id).c_str()); }
 
@@ -286,7 +292,7 @@ void Workspace::cellSizeChanged(int id)
     // Keep the output's size in pixels, rounded up to whole new cells; a size from
     // "Advanced..." near 2^31 cells stays the largest rather than wrapping.
     if (out != 0)
-        out = int(std::min<int64_t>((int64_t(out) * cell + a - 1) / a, INT32_MAX));
+        out = int(std::min<int64_t>((int64_t(out) * cell + a - 1) / a, INT_MAX));
     cell = a;
 }
 

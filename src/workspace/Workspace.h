@@ -124,8 +124,9 @@ public:
     void setSelection(int id, int index);
     void setControlChecked(int id, bool checked);
     void setEnabled(int id, bool enabled);
-    // The integer and decimal values of an edit, read as prefixes (no number reads as 0).
-    int controlInt(int id) const;
+    // The integer and decimal values of an edit, read as prefixes (no number reads as 0). An
+    // integer past the range of int saturates; base 0 reads 0x for hexadecimal and 0 for octal.
+    int controlInt(int id, int base = 10) const;
     double controlDouble(int id) const;
     float strength(int id) const;   // "Y", "U", "V" edits as 0..1
 

@@ -4,19 +4,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "cli/Convert.h"
 #include "cli/Options.h"
 #include "image/YuvImage.h"
+#include "output/FileKinds.h"
 #include "output/VdcDecoder.h"
 #include "output/Vic2Decoder.h"
 #include "palette/ChipPalette.h"
 #include "palette/VicePalette.h"
 #include "platform/QtPictureDecoder.h"
+#include "support/PictureBytes.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -61,6 +65,40 @@ void expectScreenShows(const Vic2Screen& screen, VideoChip chip, const Planes& p
             ASSERT_EQ(decoded.uPlane[d], int8_t(p.u[i])) << x << ',' << y;
             ASSERT_EQ(decoded.vPlane[d], int8_t(p.v[i])) << x << ',' << y;
         }
+}
+
+// How many cells of cellW x cellH of the work image's planes the decoded screen shows in other
+// colours, the picture placed left cells from the screen's left and top cells from its top.
+int cellsShownOtherwise(const Vic2Screen& screen, VideoChip chip, const Planes& p, int cellW, int cellH, int left,
+                        int top)
+{
+    ChipPalettes palettes;
+    EXPECT_TRUE(palettes.load(chip));
+    CYuvImage decoded;
+    EXPECT_TRUE(vic2ScreenToImage(screen, palettes[chip], decoded));
+    if (decoded.width < (left * cellW) + p.width || decoded.height < (top * cellH) + p.height)
+        return -1;
+    int other = 0;
+    for (int r = 0; r < p.height / cellH; ++r)
+        for (int c = 0; c < p.width / cellW; ++c) {
+            bool same = true;
+            for (int y = r * cellH; y < (r + 1) * cellH; ++y)
+                for (int x = c * cellW; x < (c + 1) * cellW; ++x) {
+                    const size_t i = size_t(y) * size_t(p.width) + size_t(x);
+                    const int d = decoded.index(left * cellW + x, top * cellH + y);
+                    same = same && decoded.yPlane[d] == p.y[i] && decoded.uPlane[d] == int8_t(p.u[i]) &&
+                           decoded.vPlane[d] == int8_t(p.v[i]);
+                }
+            other += same ? 0 : 1;
+        }
+    return other;
+}
+
+// The warning convert gives for a file that shows other colours in some cells.
+std::string otherCellsWarning(const std::string& path, int other, int cells)
+{
+    return "pictavorn: convert: warning: Saved " + path + ": " + std::to_string(other) + " of " +
+           std::to_string(cells) + " cells will show other colours (no shared background)\n";
 }
 
 class Convert : public testing::Test {
@@ -182,8 +220,8 @@ TEST_F(Convert, AKoalaFileShowsTheWorkImage)
     ASSERT_EQ(p.height, 200);
     const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("o.koa"));
     ASSERT_EQ(bytes.size(), 2u + 10001u);
-    EXPECT_EQ(bytes[0], 0x00);   // Koala's own load address, $2000
-    EXPECT_EQ(bytes[1], 0x20);
+    EXPECT_EQ(bytes[0], 0x00);   // the address Koala files conventionally load at, $6000
+    EXPECT_EQ(bytes[1], 0x60);
     const auto parts = splitVic2(bytes, SaveKoala, true);
     ASSERT_TRUE(parts);
     const auto screen = decodeVic2(*parts, true);
@@ -210,6 +248,126 @@ TEST_F(Convert, AGraphic8FileShowsTheWorkImage)
     ASSERT_TRUE(screen);
     ASSERT_EQ(screen->width, 640);
     expectScreenShows(*screen, VideoChip::VDC, p, 160);   // 20 cells from the left
+}
+
+// One word is enough: the format brings its chip, cells, size, colours and address, and the file
+// shows the work image as it is (Koala through its shared background).
+TEST_F(Convert, OneWordKoalaAndDoodleShowTheWorkImage)
+{
+    struct Case {
+        const char* name;
+        int saveType;
+        bool multicolour;
+        size_t size;
+        uint8_t addressHigh;
+        int width;
+    };
+    for (const Case& c : {Case{"o.koa", SaveKoala, true, 2 + 10001, 0x60, 160},
+                          Case{"o.dd", SaveDoodle, false, 2 + 9024, 0x5C, 320}}) {
+        outputName = c.name;
+        err.str("");
+        const Planes p = convert({}, 0, "hubble.jpg");
+        ASSERT_EQ(p.width, c.width) << c.name;
+        ASSERT_EQ(p.height, 200) << c.name;
+        const std::vector<uint8_t> bytes = testsupport::readFile(dir.file(c.name));
+        ASSERT_EQ(bytes.size(), c.size) << c.name;
+        EXPECT_EQ(bytes[0], 0x00) << c.name;
+        EXPECT_EQ(bytes[1], c.addressHigh) << c.name;
+        const auto parts = splitVic2(bytes, c.saveType, true);
+        ASSERT_TRUE(parts) << c.name;
+        const auto screen = decodeVic2(*parts, c.multicolour);
+        ASSERT_TRUE(screen) << c.name;
+        expectScreenShows(*screen, VideoChip::VIC2, p, 0);
+        EXPECT_EQ(err.str(), "") << c.name;   // nothing to warn of
+    }
+}
+
+// Without a shared background the cells' own first colours are lost: the file is written, and
+// a warning says how many cells show other colours.
+TEST_F(Convert, AKoalaWithoutASharedBackgroundWarnsOfTheCellsShownOtherwise)
+{
+    outputName = "o.koa";
+    const Planes p = convert({"--background", "none"}, 0, "hubble.jpg");
+    const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("o.koa"));
+    const auto parts = splitVic2(bytes, SaveKoala, true);
+    ASSERT_TRUE(parts);
+    const auto screen = decodeVic2(*parts, true);
+    ASSERT_TRUE(screen);
+    const int other = cellsShownOtherwise(*screen, VideoChip::VIC2, p, 4, 8, 0, 0);
+    ASSERT_GT(other, 0);
+    EXPECT_EQ(err.str(), otherCellsWarning(dir.file("o.koa"), other, 1000));
+}
+
+// Graphic 6 has one pair of colours for the screen, Graphic 7/9 one background: the cells with
+// colours of their own are counted, cell by cell against the work image.
+TEST_F(Convert, OneWordVdcScreensCountTheCellsTheyShowOtherwise)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        int saveType;
+        int cols, rows;
+    };
+    for (const Case& c : {Case{"graphic6", {"--format", "vdc-graphic6"}, SaveGraphic6, 80, 25},
+                          Case{"graphic79", {"--format", "vdc-graphic79", "--size", "40x25", "--clusters", "32"},
+                               SaveGraphic79, 40, 25}}) {
+        outputName = "o.bin";
+        err.str("");
+        const Planes p = convert(c.options);
+        ASSERT_EQ(p.width, c.cols * 8) << c.name;
+        const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("o.bin"));
+        const VdcGrid grid{c.cols, c.rows, 8, 8};
+        const auto parts = splitVdc(bytes, c.saveType, true, vdc::hasHeader(c.saveType), grid);
+        ASSERT_TRUE(parts) << c.name;
+        const auto screen = decodeVdc(*parts, vdcScreenOf(c.saveType, grid));
+        ASSERT_TRUE(screen) << c.name;
+        const int other = cellsShownOtherwise(*screen, VideoChip::VDC, p, 8, 8, 40 - c.cols / 2, 0);
+        ASSERT_GT(other, 0) << c.name;   // a photograph has more than one pair of colours
+        EXPECT_EQ(err.str(), otherCellsWarning(dir.file("o.bin"), other, c.cols * c.rows)) << c.name;
+    }
+}
+
+// Matrix only and Fonts only, written by runs of the same road, are the sections of Graphic 7/9:
+// the matrix of its picture cells and its glyphs.
+TEST_F(Convert, VdcMatrixAndFontsAloneAreTheSectionsOfGraphic79)
+{
+    std::map<int, std::vector<uint8_t>> files;
+    Planes p;
+    for (const char* format : {"vdc-graphic79", "vdc-matrix", "vdc-fonts"}) {
+        outputName = std::string(format) + ".bin";
+        const Planes work =
+            convert({"--format", format, "--size", "40x25", "--clusters", "32", "--load-address", "none"});
+        if (!p.y.empty()) {
+            ASSERT_EQ(work.y, p.y) << format << ": the road gave another picture";
+        }
+        p = work;
+        files[fileKindByFormatName(format)->saveType] = testsupport::readFile(dir.file(outputName));
+    }
+    const VdcGrid grid{40, 25, 8, 8};
+    const auto whole = splitVdc(files[SaveGraphic79], SaveGraphic79, false, false, grid);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(files[SaveVdcMatrix].size(), 1000u);
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 40; ++c)
+            ASSERT_EQ(files[SaveVdcMatrix][size_t(r * 40 + c)], whole->matrix[r * 80 + 20 + c]) << c << ',' << r;
+    const std::vector<uint8_t>& fonts = files[SaveVdcFonts];
+    ASSERT_EQ(fonts.size(), whole->glyphs * 16);
+    EXPECT_TRUE(std::equal(fonts.begin(), fonts.end(), whole->fonts));
+    // Both parts together with the picture's attributes show what Graphic 7/9 shows.
+    std::vector<uint8_t> attributes(1000);
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 40; ++c)
+            attributes[size_t(r * 40 + c)] = whole->attributes[r * 80 + 20 + c];
+    VdcParts parts = *splitVdc(fonts, SaveVdcFonts, false, false, grid);
+    parts.matrix = files[SaveVdcMatrix].data();
+    parts.attributes = attributes.data();
+    parts.background = whole->matrixTail[0];
+    const auto alone = decodeVdc(parts, grid);
+    const auto screen = decodeVdc(*whole, vdcScreenOf(SaveGraphic79, grid));
+    ASSERT_TRUE(alone && screen);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            ASSERT_EQ(alone->at(x, y), screen->at(20 * 8 + x, y)) << x << ',' << y;
 }
 
 TEST_F(Convert, TheVdcHeaderIsTheOneAskedFor)
@@ -303,6 +461,42 @@ TEST_F(Convert, TheBestFontQualityComesCloserToThePicture)
     EXPECT_GT(best, standard + 0.2);
 }
 
+TEST_F(Convert, ViewOnlySettingsNeverFailTheConversion)
+{
+    // Out Pixel values that make a view far too flat or too narrow, and a 2048 x 3 output.
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--out-pixel", "255"}, std::vector<std::string>{"--out-pixel", "1e-300"},
+          std::vector<std::string>{"--cell", "1x1", "--size", "2048x3"}}) {
+        SCOPED_TRACE(options[1]);
+        err.str("");
+        const Planes p = convert(options);
+        EXPECT_GT(p.width, 0);
+        EXPECT_EQ(err.str(), "");
+    }
+}
+
+TEST_F(Convert, APictureOfFewerThanThreeCellsSaysSo)
+{
+    struct Case {
+        int width, height;
+        const char* cell;
+        const char* message;
+    };
+    for (const Case& c : {Case{19, 13, "8x8", "The picture gives fewer than 3 cells of 8 \u00d7 8 pixels."},
+                          Case{1, 1, "8x8", "The picture gives fewer than 3 cells of 8 \u00d7 8 pixels."},
+                          Case{40, 20, "16x16", "The picture gives fewer than 3 cells of 16 \u00d7 16 pixels."}}) {
+        SCOPED_TRACE(c.message);
+        const std::string in = dir.file("small.pgm");
+        testsupport::writeFile(in, testpictures::pgm(c.width, c.height, [](int x, int y) { return uint8_t(x + y); }));
+        ConvertOptions o;
+        std::string error;
+        ASSERT_TRUE(parseConvertArguments({in, dir.file("o.ppm"), "--cell", c.cell}, o, error)) << error;
+        std::ostringstream out2, err2;
+        EXPECT_EQ(runConvert(o, out2, err2, nullptr), 1);
+        EXPECT_EQ(err2.str(), "pictavorn: convert: " + in + ": " + c.message + "\n");
+    }
+}
+
 TEST_F(Convert, AnUnwritableOutputIsExitOne)
 {
     ConvertOptions o;
@@ -383,6 +577,116 @@ TEST_F(Convert, AMalformedPaletteIsExitOneWithTheReadersWords)
     err.str("");
     EXPECT_EQ(runConvert(o, out, err, nullptr), 1);
     EXPECT_EQ(err.str(), "pictavorn: convert: --palette: " + dir.file("missing.vpl") + ": " + std::strerror(ENOENT) + "\n");
+}
+
+// The report after a Koala file: the blurred PSNR of what the file shows, and its count of cells
+// shown in other colours, which the file read back here confirms (horse.png, 40 x 25 cells, so
+// the file's background is colour[0] of the first cell).
+TEST_F(Convert, TheReportCountsTheCellsAKoalaFileShowsOtherwise)
+{
+    outputName = "o.koa";
+    for (const char* background : {"none", "auto"}) {
+        out.str("");
+        const Planes p = convert({"--chip", "VIC-II", "--cell", "4x8", "--out-pixel", "2", "--size", "40x25",
+                                  "--colours", "4", "--background", background, "--report"},
+                                 0, "horse.png");
+        ASSERT_EQ(p.width, 160);
+        const std::string report = out.str();
+        const size_t at = report.find("Cells shown in other colours: ");
+        ASSERT_NE(at, std::string::npos) << report;
+        const int reported = std::atoi(report.c_str() + at + 30);
+        EXPECT_NE(report.find("Blurred PSNR (RGB):\n  sigma 1.0 = "), std::string::npos) << report;
+
+        const std::vector<uint8_t> file = testsupport::readFile(dir.file("o.koa"));
+        const auto parts = splitVic2(file, SaveKoala, file.size() == 10003);
+        ASSERT_TRUE(parts);
+        const auto screen = decodeVic2(*parts, true);
+        ASSERT_TRUE(screen);
+        ChipPalettes palettes;
+        ASSERT_TRUE(palettes.load(VideoChip::VIC2));
+        CYuvImage shown;
+        ASSERT_TRUE(vic2ScreenToImage(*screen, palettes[VideoChip::VIC2], shown));
+        int off = 0;
+        for (int cell = 0; cell < 1000; ++cell) {
+            bool differs = false;
+            for (int y = cell / 40 * 8; y < cell / 40 * 8 + 8; ++y)
+                for (int x = cell % 40 * 4; x < cell % 40 * 4 + 4; ++x) {
+                    const size_t i = size_t(y) * 160 + size_t(x);
+                    const int d = shown.index(x, y);
+                    differs = differs || shown.yPlane[d] != p.y[i] || shown.uPlane[d] != int8_t(p.u[i]) ||
+                              shown.vPlane[d] != int8_t(p.v[i]);
+                }
+            off += differs ? 1 : 0;
+        }
+        EXPECT_EQ(reported, off) << background;
+        if (std::string(background) == "none") {
+            EXPECT_GT(off, 0);
+        } else {
+            EXPECT_EQ(off, 0);
+        }
+    }
+}
+
+// Best on the sample photographs, as Koala and Doodle files with the Colodore palette: the
+// file shows the work image in every cell, and it scores well above Color (three colours a
+// Koala cell, two a Doodle one) by the report's blurred PSNR.
+TEST_F(Convert, BestScoresAboveColorOnThePhotographsWithLegalFiles)
+{
+    struct Format {
+        const char* output;
+        std::vector<std::string> layout;
+        const char* colours;
+        const char* bestColours;
+    };
+    const Format formats[] = {{"o.koa", {"--cell", "4x8", "--out-pixel", "2"}, "3", "4"},
+                              {"o.dd", {"--cell", "8x8", "--out-pixel", "1"}, "2", "2"}};
+    auto reported = [this](const char* line) {
+        const std::string text = out.str();
+        const size_t at = text.find(line);
+        return at == std::string::npos ? std::nan("") : std::atof(text.c_str() + at + std::strlen(line));
+    };
+    for (const char* picture : {"camera.pgm", "horse.png", "hubble.jpg"})
+        for (const Format& f : formats) {
+            outputName = f.output;
+            double sigma1[2];
+            for (int best = 0; best < 2; ++best) {
+                std::vector<std::string> options = {"--chip", "VIC-II", "--palette", testsupport::sourcePath(
+                                                        "resources/palettes/colodore.vpl"),
+                                                    "--size", "40x25", "--report", "--colours",
+                                                    best ? f.bestColours : f.colours};
+                options.insert(options.end(), f.layout.begin(), f.layout.end());
+                if (best) {
+                    options.push_back("--quality");
+                    options.push_back("best");
+                }
+                out.str("");
+                convert(options, 0, picture);
+                sigma1[best] = reported("  sigma 1.0 = ");
+                if (best) {
+                    EXPECT_EQ(reported("Cells shown in other colours: "), 0) << picture << ' ' << f.output;
+                }
+            }
+            EXPECT_GT(sigma1[1], sigma1[0] + 1.0) << picture << ' ' << f.output << ": Color " << sigma1[0]
+                                                   << " dB, Best " << sigma1[1] << " dB";
+        }
+}
+
+// A VDC Graphic 8 file is measured as its decoder shows it too, with its header or without.
+TEST_F(Convert, TheReportReadsAVdcFileBack)
+{
+    outputName = "o.vdc";
+    for (const char* header : {"on", "off"})
+        for (const char* quality : {"standard", "best"}) {
+            out.str("");
+            convert({"--format", "vdc-graphic8", "--chip", "VDC", "--size", "40x25", "--colours", "2", "--quality",
+                     quality, "--vdc-header", header, "--report"},
+                    0, "hubble.jpg");
+            const std::string report = out.str();
+            EXPECT_NE(report.find("Blurred PSNR (RGB):\n  sigma 1.0 = "), std::string::npos) << report;
+            EXPECT_NE(report.find("Cells shown in other colours: 0\n"), std::string::npos)
+                << header << ' ' << quality << '\n'
+                << report;
+        }
 }
 
 } // namespace

@@ -5,13 +5,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pty.h>
-#include <unistd.h>
 #include <filesystem>
+#include <pty.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "cli/Options.h"
+#include "palette/VicePalette.h"
 #include "support/PictureBytes.h"
 #include "support/TestSupport.h"
 
@@ -89,6 +90,21 @@ size_t optionLine(const std::string& help, const ConvertOption& o)
     return at;
 }
 
+// An option's text in a help, from its line to the next option's, the lines joined by one blank.
+std::string optionText(const std::string& help, size_t at)
+{
+    const size_t end = help.find("\n  --", at + 1);
+    std::string joined;
+    for (const char c : help.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1))
+        if (c != ' ' && c != '\n')
+            joined += c;
+        else if (!joined.empty() && joined.back() != ' ')
+            joined += ' ';
+    while (!joined.empty() && joined.back() == ' ')
+        joined.pop_back();
+    return joined;
+}
+
 TEST_F(Program, HelpDocumentsEveryOptionWithItsDefault)
 {
     const Result r = run({"--help"});
@@ -99,7 +115,9 @@ TEST_F(Program, HelpDocumentsEveryOptionWithItsDefault)
         const size_t at = optionLine(r.out, o);
         ASSERT_NE(at, std::string::npos) << o.name;
         if (!o.defaultText.empty()) {
-            EXPECT_NE(r.out.find("[" + o.defaultText + "]\n", at), std::string::npos) << o.name;
+            const std::string text = optionText(r.out, at), shown = "[" + o.defaultText + "]";
+            EXPECT_TRUE(text.size() >= shown.size() && text.compare(text.size() - shown.size(), shown.size(), shown) == 0)
+                << o.name << ": " << text;
         }
     }
     for (const char* verb : {"set CONTROL", "choose CONTROL", "tick CONTROL", "press CONTROL", "answer yes",
@@ -277,6 +295,41 @@ TEST_F(Program, AKoalaFileOpensAsThePictureItWasWrittenFrom)
     EXPECT_TRUE(work == testsupport::readFile(dir.file("o.yuv")));
 }
 
+// One word is enough for the bitmap layouts, and each file opens again as the work image it was
+// written from.
+TEST_F(Program, OneWordCommodoreFilesOpenAsTheirWorkImage)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        const char* cell;   // of the picture opened again
+    };
+    for (const Case& c : {Case{"h.koa", {}, "4x8"}, Case{"h.dd", {}, "8x8"},
+                          Case{"h.g3", {"--format", "graphic3"}, "4x8"}}) {
+        std::vector<std::string> args = {"convert", sample("hubble.jpg"), dir.file(c.name), "--dump", dir.file("w.yuv")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Result written = run(args);
+        ASSERT_EQ(written.status, 0) << c.name << ": " << written.err;
+        EXPECT_EQ(written.err, "") << c.name;   // the shared background leaves nothing to warn of
+        const Result opened =
+            run({"convert", dir.file(c.name), dir.file("h.ppm"), "--cell", c.cell, "--dump", dir.file("o.yuv")});
+        ASSERT_EQ(opened.status, 0) << c.name << ": " << opened.err;
+        const std::vector<uint8_t> work = testsupport::readFile(dir.file("w.yuv"));
+        ASSERT_FALSE(work.empty());
+        EXPECT_TRUE(work == testsupport::readFile(dir.file("o.yuv"))) << c.name;
+    }
+}
+
+// An option the format cannot honour stops convert before it starts, naming both.
+TEST_F(Program, AnOptionTheFormatCannotHonourIsExitTwo)
+{
+    const Result r = run({"convert", sample("hubble.jpg"), dir.file("h.koa"), "--cell", "8x8"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--format koala needs --cell 4x8 with --colours 3 or 4, not --cell 8x8"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("h.koa")));
+}
+
 // A file of a Koala file's size whose colours cannot be one is refused, naming the file.
 TEST_F(Program, AFileOfAPicturesSizeThatIsNoneIsRefused)
 {
@@ -310,6 +363,72 @@ TEST_F(Program, RunScriptImportsAndSaves)
     const QImage view(QString::fromStdString(dir.file("view.png")));
     EXPECT_FALSE(view.isNull());
     EXPECT_FALSE(testsupport::readFile(dir.file("w.ppm")).empty());
+}
+
+// The chip's colours as a palette file holds them.
+std::vector<ChipColor> coloursOfFile(const std::string& path)
+{
+    std::vector<ChipColor> colours(16, ChipColor{0, 0, 0, 0});
+    ChipPalette palette;
+    palette.colours = colours.data();
+    palette.count = 16;
+    const std::vector<uint8_t> bytes = testsupport::readFile(path);
+    readVicePalette(std::string(bytes.begin(), bytes.end()), buildColorMatrix(kItu601Yr, kItu601Yb), palette);
+    return colours;
+}
+
+// --palette takes a bundled palette by its name (found beside the program) or a file by its
+// path; an unknown name says which names there are.
+TEST_F(Program, APaletteByNameOrByPath)
+{
+    const std::string bundled = testsupport::sourcePath("resources/palettes/");
+    testsupport::writeFile(dir.file("mine.vpl"), testsupport::readFile(bundled + "pepto.vpl"));
+    struct Case {
+        std::string value, file;
+    };
+    for (const Case& c : {Case{"colodore", "colodore.vpl"}, Case{"pepto", "pepto.vpl"},
+                          Case{dir.file("mine.vpl"), "pepto.vpl"}}) {
+        const Result r = run({"convert", sample("camera.pgm"), dir.file("o.ppm"), "--chip", "VIC-II", "--palette",
+                              c.value, "--save-palette", dir.file("saved.vpl")});
+        ASSERT_EQ(r.status, 0) << c.value << ": " << r.err;
+        const std::vector<ChipColor> saved = coloursOfFile(dir.file("saved.vpl"));
+        const std::vector<ChipColor> wanted = coloursOfFile(bundled + c.file);
+        for (int k = 0; k < 16; ++k) {
+            EXPECT_NEAR(saved[k].y, wanted[k].y, 1) << c.value << " colour " << k;
+            EXPECT_NEAR(saved[k].u, wanted[k].u, 1) << c.value << " colour " << k;
+            EXPECT_NEAR(saved[k].v, wanted[k].v, 1) << c.value << " colour " << k;
+        }
+    }
+    // A file named like a palette, in the folder the program runs in, is that file.
+    testsupport::writeFile(dir.file("greys"), std::string("00 00 00\n11 11 11\n"));
+    const Result local = runWith("cd " + shellQuoted(dir.path()) + " && ",
+                                 {"convert", sample("camera.pgm"), dir.file("o.ppm"), "--chip", "VIC-II", "--palette",
+                                  "greys", "--save-palette", dir.file("saved.vpl")},
+                                 std::string());
+    ASSERT_EQ(local.status, 0) << local.err;
+    EXPECT_EQ(coloursOfFile(dir.file("saved.vpl"))[1].y, 17);
+    const Result unknown = run({"convert", sample("camera.pgm"), dir.file("o.ppm"), "--palette", "sepia"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.err, "pictavorn: convert: --palette: no bundled palette \"sepia\"; the bundled palettes are: "
+                           "colodore, pepto\n");
+}
+
+// Palette Edit's "Load..." opens in the bundled palettes' folder and takes one by its name.
+TEST_F(Program, PaletteEditLoadsABundledPaletteByName)
+{
+    const Result r = run({"run", "-"}, "choose Chip VIC-II\n"
+                                       "dialog \"Edit VIC-II Palette (16 colors)\" press \"Load...\"\n"
+                                       "file colodore\n"
+                                       "press \"Edit...\"\n"
+                                       "palette\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<ChipColor> wanted = coloursOfFile(testsupport::sourcePath("resources/palettes/colodore.vpl"));
+    for (int k = 0; k < 16; ++k) {
+        const ChipColor& c = wanted[k];
+        const std::string line = "[Palette] VIC-II " + std::to_string(k) + ' ' + std::to_string(int(c.y)) + ' ' +
+                                 std::to_string(int(c.u)) + ' ' + std::to_string(int(c.v)) + '\n';
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    }
 }
 
 } // namespace

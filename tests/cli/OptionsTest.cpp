@@ -152,6 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"a.jpg", "b.ppm", "--cell", "8"}, "is not WxH"},
         BadCase{{"a.jpg", "b.ppm", "--cell", "0x8"}, "out of range"},
         BadCase{{"a.jpg", "b.ppm", "--cell", "16x32"}, "out of range"},   // 512 pixels per cell
+        // sides whose product overflows 64 bits, or wraps to a small one
+        BadCase{{"a.jpg", "b.ppm", "--cell", "4294967296x4294967296"}, "out of range"},
+        BadCase{{"a.jpg", "b.ppm", "--cell", "4294967297x1"}, "out of range"},
+        BadCase{{"a.jpg", "b.ppm", "--cell", "1x257"}, "out of range"},
         BadCase{{"a.jpg", "b.ppm", "--size", "40"}, "is not COLSxROWS"},
         BadCase{{"a.jpg", "b.ppm", "--size", "2x25"}, "at least 3 cells"},
         BadCase{{"a.jpg", "b.ppm", "--size", "300x25"}, "exceed 2048 pixels"},
@@ -197,11 +201,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "--format koala needs --chip VIC-II"},
         BadCase{{"a.jpg", "b.koa", "--chip", "VIC-II", "--colours", "2", "--size", "40x25"},
                 "--format koala needs --cell 4x8 with --colours 3 or 4"},
-        BadCase{{"a.jpg", "b.koa", "--chip", "VIC-II", "--cell", "4x8", "--size", "40x25"},
+        BadCase{{"a.jpg", "b.koa", "--chip", "VIC-II", "--cell", "4x8", "--colours", "2", "--size", "40x25"},
                 "--format koala needs --cell 4x8"},
         BadCase{{"a.jpg", "b.dd", "--chip", "VIC-II", "--cell", "4x8", "--colours", "4", "--size", "40x25"},
                 "--format doodle needs --cell 8x8 with --colours 2"},
-        BadCase{{"a.jpg", "b.koa", "--chip", "VIC-II", "--cell", "4x8", "--colours", "4"},
+        BadCase{{"a.jpg", "b.koa", "--chip", "VIC-II", "--cell", "4x8", "--colours", "4", "--size", "0x0"},
                 "--format koala needs --size of at most 40x25 cells"},
         BadCase{{"a.jpg", "b.koa", "--chip", "VIC-II", "--cell", "4x8", "--colours", "4", "--size", "40x26"},
                 "--format koala needs --size of at most 40x25 cells"},
@@ -220,17 +224,105 @@ INSTANTIATE_TEST_SUITE_P(
                 "--format vdc-bitmap needs --cell of at most 8x16"},
         BadCase{{"a.jpg", "b", "--format", "vdc-graphic8", "--chip", "VDC", "--colours", "2", "--size", "81x25"},
                 "--format vdc-graphic8 needs --size of at most 80x25 cells"},
-        BadCase{{"a.jpg", "b", "--format", "vdc-dynamic", "--chip", "VDC", "--size", "40x25"},
+        BadCase{{"a.jpg", "b", "--format", "vdc-dynamic", "--chip", "VDC", "--colours", "3", "--size", "40x25"},
                 "--format vdc-dynamic needs --colours 2"},
         BadCase{{"a.jpg", "b", "--format", "vdc-fonts", "--chip", "VDC", "--colours", "2", "--size", "40x25"},
                 "--format vdc-fonts needs --clusters N"},
         BadCase{{"a.jpg", "b", "--format", "vdc-attributes", "--chip", "VDC", "--colours", "2", "--vdc-header", "yes"},
                 "\"yes\" is not on or off"},
         BadCase{{"a.jpg", "b.ppm", "--format", "koala"}, "must end in .koa"},
+        // What the user gave and the format cannot honour is named beside the format.
+        BadCase{{"a.jpg", "b.koa", "--cell", "8x8"}, "--format koala needs --cell 4x8 with --colours 3 or 4, not --cell 8x8"},
+        BadCase{{"a.jpg", "b.koa", "--chip", "vdc"}, "--format koala needs --chip VIC-II, not --chip vdc"},
+        BadCase{{"a.jpg", "b.dd", "--colours", "4"}, "--format doodle needs --cell 8x8 with --colours 2, not --colours 4"},
+        BadCase{{"a.jpg", "b.koa", "--dither"}, "--format koala needs --cell 4x8 with --colours 3 or 4, not --dither"},
+        BadCase{{"a.jpg", "b.dd", "--size", "41x25"}, "--format doodle needs --size of at most 40x25 cells, not --size 41x25"},
+        BadCase{{"a.jpg", "b", "--format", "vdc-graphic6", "--cell", "8x16"}, "--format vdc-graphic6 needs --cell 8x8, not --cell 8x16"},
+        BadCase{{"a.jpg", "b", "--format", "vdc-bitmap", "--colours", "4"}, "--format vdc-bitmap needs --colours 2, not --colours 4"},
+        // The layouts of characters have no default font size.
+        BadCase{{"a.jpg", "b", "--format", "graphic24"}, "--format graphic24 needs --clusters N (a font)"},
+        BadCase{{"a.jpg", "b", "--format", "vic-font"}, "--format vic-font needs --clusters N (a font)"},
+        BadCase{{"a.jpg", "b", "--format", "vdc-graphic79"}, "--format vdc-graphic79 needs --clusters N (a font)"},
+        BadCase{{"a.jpg", "b", "--format", "vdc-matrix"}, "--format vdc-matrix needs --clusters N (a font)"},
         BadCase{{"a.jpg", "b.ppm", "--load-address", "-5"}, "is no load address"},
         BadCase{{"a.jpg", "b.ppm", "--load-address", "$10000"}, "is no load address"},
         BadCase{{"a.jpg", "b.ppm", "--load-address", "12ab"}, "is no load address"},
         BadCase{{"a.jpg", "b.ppm", "--load-address", "$"}, "is no load address"}));
+
+// What a format brings for the options not given, and what was given instead.
+struct DefaultsCase {
+    std::vector<std::string> args;
+    int chip;
+    int cellWidth, cellHeight;
+    int cols, rows;
+    const char* outPixel;
+    int colours;
+    int background;   // 0 none, 1 auto, 2 + N colour N
+    int loadAddress;
+};
+
+void PrintTo(const DefaultsCase& c, std::ostream* os) { printArguments(c.args, os); }
+
+class ConvertDefaults : public testing::TestWithParam<DefaultsCase> {};
+
+TEST_P(ConvertDefaults, ComeFromTheFormatUnlessGiven)
+{
+    const DefaultsCase& c = GetParam();
+    const ConvertOptions o = parse(c.args);
+    EXPECT_EQ(o.chip, c.chip);
+    EXPECT_EQ(o.cellWidth, c.cellWidth);
+    EXPECT_EQ(o.cellHeight, c.cellHeight);
+    EXPECT_EQ(o.import.outCols, c.cols);
+    EXPECT_EQ(o.import.outRows, c.rows);
+    EXPECT_EQ(o.outPixel, c.outPixel);
+    EXPECT_EQ(o.colours, c.colours);
+    EXPECT_EQ(o.background, c.background);
+    EXPECT_EQ(o.loadAddress, c.loadAddress);
+}
+
+constexpr int kTed = 0, kVdc = 1, kVic2 = 3, kAsDialog = kLoadAddressAsDialog;
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ConvertDefaults,
+    testing::Values(DefaultsCase{{"a.jpg", "b.ppm"}, kTed, 8, 8, 0, 0, "1.000", 0, 0, kAsDialog},
+                    DefaultsCase{{"a.jpg", "b.koa"}, kVic2, 4, 8, 40, 25, "2.000", 4, 1, 0x6000},
+                    DefaultsCase{{"a.jpg", "b.kla"}, kVic2, 4, 8, 40, 25, "2.000", 4, 1, 0x6000},
+                    DefaultsCase{{"a.jpg", "b.dd"}, kVic2, 8, 8, 40, 25, "1.000", 2, 0, 0x5C00},
+                    DefaultsCase{{"a.jpg", "b", "--format", "graphic3"}, kVic2, 4, 8, 40, 25, "2.000", 4, 1, kAsDialog},
+                    DefaultsCase{{"a.jpg", "b", "--format", "vic-bitmap"}, kVic2, 8, 8, 40, 25, "1.000", 2, 0, kAsDialog},
+                    // A layout of either mode takes the multicolour defaults when asked for them.
+                    DefaultsCase{{"a.jpg", "b", "--format", "vic-bitmap", "--colours", "3"}, kVic2, 4, 8, 40, 25,
+                                 "2.000", 3, 1, kAsDialog},
+                    DefaultsCase{{"a.jpg", "b", "--format", "vic-matrix", "--cell", "4x8"}, kVic2, 4, 8, 40, 25, "2.000",
+                                 4, 1, kAsDialog},
+                    DefaultsCase{{"a.jpg", "b", "--format", "vdc-graphic8"}, kVdc, 8, 8, 80, 25, "0.500", 2, 0, kAsDialog},
+                    DefaultsCase{{"a.jpg", "b", "--format", "vdc-dynamic", "--cell", "8x16", "--size", "30x10"}, kVdc,
+                                 8, 16, 30, 10, "0.500", 2, 0, kAsDialog},
+                    // Every default gives way to the option given.
+                    DefaultsCase{{"a.jpg", "b.koa", "--colours", "3", "--size", "20x10", "--out-pixel", "1.5",
+                                  "--background", "7", "--load-address", "none"},
+                                 kVic2, 4, 8, 20, 10, "1.5", 3, 9, -1},
+                    DefaultsCase{{"a.jpg", "b.dd", "--load-address", "$2000", "--out-pixel", "0.9375"}, kVic2, 8, 8, 40,
+                                 25, "0.9375", 2, 0, 0x2000}));
+
+// The help shows every default a format brings beside the option's own.
+TEST(ConvertOptions, HelpShowsTheFormatsDefaults)
+{
+    std::string help;
+    for (const char c : convertHelpText())   // as one line: the help wraps where it likes
+        if (c != ' ' && c != '\n')
+            help += c;
+        else if (!help.empty() && help.back() != ' ')
+            help += ' ';
+    for (const char* shown : {"[TED; VIC-II for the VIC-II formats; VDC for the VDC formats]",
+                              "[8x8; 4x8 for koala and graphic3]",
+                              "[0x0; 40x25 for the VIC-II formats; 80x25 for the VDC formats]",
+                              "[1.000; 2.000 for koala and graphic3; 0.500 for the VDC formats]",
+                              "[no Color; 4 for koala and graphic3; 2 for the other VIC-II formats and the VDC formats]",
+                              "[none; auto for koala and graphic3]",
+                              "[the layout's own; $6000 for koala; $5C00 for doodle]"})
+        EXPECT_NE(help.find(shown), std::string::npos) << shown << "\n" << convertHelpText();
+}
 
 TEST(ConvertOptions, LoadAddressesInEveryBase)
 {

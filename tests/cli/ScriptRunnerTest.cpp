@@ -180,6 +180,29 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"print \"Cell X\"\nadvanced luma-scale 2\n", ":2: luma-scale: 2 is out of range"},
                     ErrorCase{"print \"Cell X\"\nadvanced colour 2\n", ":2: unknown setting \"colour\""}));
 
+TEST(ScriptErrors, ANulByteInAWordRefusesTheLine)
+{
+    // Quoted or bare, a NUL would cut "a.png" to "a" wherever the word becomes a C string.
+    for (const std::string& line : {std::string("set File \"a\0.png\"\n", 18), std::string("set File a\0.png\n", 16),
+                                   std::string("print \"Cell\0X\"\n", 15)}) {
+        SCOPED_TRACE(line.size());
+        const ScriptResult r = runText("print \"Cell X\"\n" + line);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("test.pvs:2: a NUL byte in a word"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(ScriptRunner, AByteOrderMarkBeforeTheFirstVerbIsSkipped)
+{
+    const ScriptResult r = runText("\xEF\xBB\xBFprint \"Cell X\"\r\nprint \"Cell Y\"\r\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "8\n8\n");
+    // Only at the very start: elsewhere the mark is part of a word.
+    const ScriptResult later = runText("print \"Cell X\"\n\xEF\xBB\xBFprint \"Cell Y\"\n");
+    EXPECT_EQ(later.status, 2);
+}
+
 TEST(ScriptErrors, EveryMistakeIsReportedInOneRun)
 {
     const ScriptResult r = runText("bogus\nprint \"Cell X\"\nprint Nowhere\n");
@@ -314,9 +337,12 @@ TEST_F(ScriptOnPicture, TheSaveVic2DialogRunsItsQueuedLines)
     EXPECT_NE(o.find("[Save VIC-II...] Koala Image: off (disabled)\n"), std::string::npos) << o;
     EXPECT_NE(o.find("[Save VIC-II...] 1156:  $c000\n"), std::string::npos) << o;
     EXPECT_NE(o.find("[Save VIC-II...] [Caption] Save VIC-II...\n"), std::string::npos) << o;
-    EXPECT_NE(o.find("[Save VIC-II...] [Control] 1 101 OK\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("[Save VIC-II...] [Control] 1 111 OK\n"), std::string::npos) << o;
     EXPECT_NE(o.find("[Save VIC-II...] [Control] 1147 101 on\n"), std::string::npos) << o;
     EXPECT_NE(o.find("[Save VIC-II...] [Control] 1148 001 off\n"), std::string::npos) << o;
+    // Only OK, the button Enter presses, is highlighted; a checked radio or box is not.
+    EXPECT_NE(o.find("[Save VIC-II...] [Control] 2 101 Cancel\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("[Save VIC-II...] [Control] 1156 101  $c000\n"), std::string::npos) << o;
     EXPECT_NE(o.find("[Save VIC-II...] [Control] 1155 101 on\n"), std::string::npos) << o;
     const std::vector<uint8_t> bytes = testsupport::readFile(path);
     ASSERT_EQ(bytes.size(), 2u + 9024u);
@@ -333,6 +359,8 @@ TEST_F(ScriptOnPicture, TheSaveVdcDialogRunsItsQueuedLines)
                   "dialog \"Save VDC...\" print \"Include Dirk Vroomen header\"\n"
                   "dialog \"Save VDC...\" tick \"Include Dirk Vroomen header\" off\n"
                   "dialog \"Save VDC...\" print \"Include Dirk Vroomen header\"\n"
+                  "dialog \"Save VDC...\" set Address 70000\n"
+                  "dialog \"Save VDC...\" controls\n"
                   "dialog \"Save VDC...\" set Address $c000\n"
                   "dialog \"Save VDC...\" controls\n"
                   "saveas \"VDC Image\" \"" + path + "\"\n"),
@@ -347,10 +375,30 @@ TEST_F(ScriptOnPicture, TheSaveVdcDialogRunsItsQueuedLines)
     EXPECT_NE(o.find("[Save VDC...] [Control] 1159 101 on\n"), std::string::npos) << o;
     EXPECT_NE(o.find("[Save VDC...] [Control] 1156 101 $c000\n"), std::string::npos) << o;
     EXPECT_NE(o.find("[Save VDC...] [Control] 1165 101 off\n"), std::string::npos) << o;
+    // A disabled OK is no longer what Enter would press.
+    EXPECT_NE(o.find("[Save VDC...] [Control] 1 001 OK\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("[Save VDC...] [Control] 1 111 OK\n"), std::string::npos) << o;
     const std::vector<uint8_t> bytes = testsupport::readFile(path);
     ASSERT_EQ(bytes.size(), 2u + 16000u + 384u + 2000u);   // no header
     EXPECT_EQ(bytes[0], 0x00);
     EXPECT_EQ(bytes[1], 0xC0);
+}
+
+// A file that cannot show every cell as it is says so in Quick Info; the save is done.
+TEST_F(ScriptOnPicture, ASaveThatShowsOtherColoursSaysSoInQuickInfo)
+{
+    const std::string path = dir.file("picture.g6");
+    ASSERT_EQ(run("press Copy\nchoose Chip VDC\nset /Cell 2\npress Color\n"
+                  "dialog \"Save VDC...\" press \"Graphic 6 Image (BASIC 7.80)\"\n"
+                  "saveas \"VDC Image\" \"" + path + "\"\n"),
+              0)
+        << err.str();
+    const std::string o = out.str();
+    const size_t at = o.find("[Quick Info] Saved " + path + ": ");
+    ASSERT_NE(at, std::string::npos) << o;
+    const size_t end = o.find('\n', at);
+    EXPECT_EQ(o.substr(end - 59, 59), " of 12 cells will show other colours (no shared background)") << o;
+    EXPECT_EQ(testsupport::readFile(path).size(), 2u + 16u + 16000u + 1u);
 }
 
 TEST_F(ScriptOnPicture, ADisabledOrUnknownControlInADialogCancelsItAndIsAnError)
@@ -446,13 +494,13 @@ TEST_F(ScriptOnPicture, ReportsWithoutAnIconAreNoFailure)
 
 namespace {
 
-// A button whose command is not built yet: said on standard output as the window would say it,
-// the script goes on and ends with status 1.
-TEST(ScriptCommands, PressingACommandThatIsNotBuiltSaysSo)
+// "Edit..." opens the palette editor of the current chip; without queued lines it closes with
+// OK, and the script goes on.
+TEST(ScriptCommands, PressingEditOpensThePaletteEditorOfTheChip)
 {
     const ScriptResult r = runText("press Edit...\nprint \"/Cell\"\n");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("[Pictavorn] Edit... is not available\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[Edit TED Palette (128 colors)] OK\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\n2\n"), std::string::npos) << r.out;
 }
 

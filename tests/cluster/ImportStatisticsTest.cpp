@@ -117,9 +117,9 @@ TEST_F(ImportStatistics, ColouredPixelsAreCountedPerCell)
 TEST_F(ImportStatistics, TooFewCellsForAGrid)
 {
     // 5 pixels across with 8-pixel cells would be a single cell; 16 across only two.
-    EXPECT_EQ(import(pgm(5, 24, [](int, int) { return uint8_t(1); })), ImportResult::NoMemory);
-    EXPECT_EQ(import(pgm(16, 24, [](int, int) { return uint8_t(1); })), ImportResult::NoMemory);
-    EXPECT_EQ(import(pgm(24, 16, [](int, int) { return uint8_t(1); })), ImportResult::NoMemory);
+    EXPECT_EQ(import(pgm(5, 24, [](int, int) { return uint8_t(1); })), ImportResult::TooFewCells);
+    EXPECT_EQ(import(pgm(16, 24, [](int, int) { return uint8_t(1); })), ImportResult::TooFewCells);
+    EXPECT_EQ(import(pgm(24, 16, [](int, int) { return uint8_t(1); })), ImportResult::TooFewCells);
     EXPECT_EQ(image.valid, 0);
     settings.cellWidth = 0;
     EXPECT_EQ(import(pgm(24, 24, [](int, int) { return uint8_t(1); })), ImportResult::NoMemory);

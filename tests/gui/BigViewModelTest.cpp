@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "workspace/BigViewModel.h"
@@ -90,6 +91,33 @@ TEST(BigViewModel, AnExtremeAspectAsksForAPictureTooLargeToMake)
     EXPECT_TRUE(BigViewModel::renderable(4096, 4096));
     EXPECT_FALSE(BigViewModel::renderable(0, 10));
     EXPECT_FALSE(BigViewModel::renderable(8192, 8192));   // 64 M pixels
+}
+
+TEST(BigViewModel, AbsurdPixelValuesSaturateTheDisplaySize)
+{
+    // Out Pixel or Your Pixel far out of proportion: each side is 0 up to INT_MAX, never negative.
+    struct Case {
+        float yourPixel, outPixel;
+        const char* entry3;
+    };
+    for (const Case& c : {Case{1.0f, 1e30f, "2147483647 x 96"}, Case{1e30f, 1.0f, "128 x 2147483647"},
+                          Case{1.0f, 1e-30f, "128 x 2147483647"}, Case{1e-30f, 1.0f, "2147483647 x 96"},
+                          Case{1e-38f, 1e38f, "2147483647 x 96"}, Case{1e30f, 1e-30f, "128 x 2147483647"}}) {
+        SCOPED_TRACE(c.entry3);
+        const BigViewModel m = makeBigViewModel(64, 48, c.yourPixel, c.outPixel);
+        ASSERT_TRUE(m.usable);
+        EXPECT_EQ(m.displaySizeText(3), c.entry3);
+        for (int i = 0; i < BigViewModel::kEntryCount; ++i) {
+            int w = -1, h = -1;
+            ASSERT_TRUE(m.displaySize(i, w, h));
+            EXPECT_GE(w, 0);
+            EXPECT_GE(h, 0);
+        }
+    }
+    int width, height;
+    bigViewWindowSize(11, 60, INT_MAX, INT_MAX, 420, 160, width, height);
+    EXPECT_EQ(width, INT_MAX);
+    EXPECT_EQ(height, INT_MAX);
 }
 
 TEST(BigViewWindow, GrowsToThePictureAndNeverBelowTheFirstSize)

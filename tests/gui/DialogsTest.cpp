@@ -163,6 +163,23 @@ TEST(SaveVic2, OkHandsTheChoiceBackCancelLeavesIt)
     EXPECT_EQ(choice.saveType, SaveVic2Bitmap);
 }
 
+// OK is the default button, the one the controls record of a script marks highlighted: Enter
+// presses it.
+TEST(SaveVic2, EnterPressesOk)
+{
+    guitest::app();
+    Vic2SaveChoice choice = startVic2Save(SaveKoala, 0, 4, true, false);
+    bool isDefault = false;
+    auto enter = whenModal<CSaveVic2Dlg>([&](CSaveVic2Dlg* d) {
+        isDefault = d->okButton()->isDefault();
+        d->radio(4)->click();
+        guitest::key(d, Qt::Key_Return);
+    });
+    ASSERT_TRUE(CSaveVic2Dlg::edit(choice, nullptr));
+    EXPECT_TRUE(isDefault);
+    EXPECT_EQ(choice.saveType, SaveVic2Bitmap);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Save VDC
 
@@ -218,6 +235,26 @@ TEST(SaveVdc, OkHandsTheChoiceBackCancelLeavesIt)
     });
     EXPECT_FALSE(CSaveVdcDlg::edit(choice, nullptr));
     EXPECT_EQ(choice.saveType, SaveVdcDynamic);
+}
+
+// Enter presses OK while it is enabled; with OK disabled it does nothing.
+TEST(SaveVdc, EnterPressesOkOnlyWhileItIsEnabled)
+{
+    guitest::app();
+    VdcSaveChoice choice = startVdcSave(SaveGraphic8, 0, true, 8, 8, 40, 25, false);
+    bool isDefault = false, stayedOpen = false;
+    auto enter = whenModal<CSaveVdcDlg>([&](CSaveVdcDlg* d) {
+        isDefault = d->okButton()->isDefault();
+        d->address()->setText(QStringLiteral("70000"));
+        guitest::key(d, Qt::Key_Return);
+        stayedOpen = d->isVisible();
+        d->address()->setText(QStringLiteral("$c000"));
+        guitest::key(d, Qt::Key_Return);
+    });
+    ASSERT_TRUE(CSaveVdcDlg::edit(choice, nullptr));
+    EXPECT_TRUE(isDefault);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(choice.loadAddress, 0xC000);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -18,6 +19,9 @@
 #include "app/UpDown.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/ClusterInfoDlg.h"
+#include "dialogs/SaveImageAsDlg.h"
+#include "dialogs/SaveVdcDlg.h"
+#include "output/FileKinds.h"
 #include "image/Raster.h"
 #include "support/TestSupport.h"
 #include "workspace/Workspace.h"
@@ -495,6 +499,46 @@ TEST_F(MainWindow, SaveFileDialogOffersFilterAndSuffixAndConfirmsOverwrite)
     EXPECT_TRUE(replaceText.contains(QStringLiteral("old.ppm")));
 }
 
+// Save As through its three dialogs: a Graphic 6 file of a photograph shows other colours in
+// most cells, and Quick Info says so after saving.
+TEST_F(MainWindow, ASaveThatShowsOtherColoursSaysSoInQuickInfo)
+{
+    testsupport::TempDir dir;
+    ws().document().importSettings().outCols = 40;   // as "Advanced..." sets it
+    ws().document().importSettings().outRows = 25;
+    ws().setControlText(ctl::File, testsupport::sourcePath("resources/samples/camera.pgm"));
+    ASSERT_TRUE(ws().press(ctl::Import).done());
+    ASSERT_TRUE(ws().press(ctl::Copy).done());
+    ws().chooseItem(ctl::Chip, int(VideoChip::VDC));
+    QString said;
+    auto box = guitest::whenEveryModal<QMessageBox>([&](QMessageBox* b) {
+        said += b->text();
+        b->accept();
+    });
+    ASSERT_TRUE(ws().press(ctl::Color).done()) << said.toStdString();
+    const std::string path = dir.file("camera.g6");
+    std::unique_ptr<guitest::ModalWatch> vdc, file;
+    auto kind = whenModal<CSaveImageAsDlg>([&](CSaveImageAsDlg* d) {
+        vdc = whenModal<CSaveVdcDlg>([&](CSaveVdcDlg* v) {
+            file = whenModal<QFileDialog>([&](QFileDialog* f) {
+                f->selectFile(QString::fromStdString(path));
+                static_cast<QDialog*>(f)->accept();
+            });
+            v->radio(0)->click();
+            v->okButton()->click();
+        });
+        d->radio(int(SaveChoice::Vdc))->click();
+        d->accept();
+    });
+    button(ctl::SaveAs)->click();
+    ASSERT_TRUE(file && file->ran());
+    const QString shown = edit(ctl::QuickInfo)->text();
+    EXPECT_TRUE(shown.startsWith(QString::fromStdString("Saved " + path + ": "))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(" of 1000 cells will show other colours (no shared background)")))
+        << shown.toStdString();
+    EXPECT_EQ(testsupport::readFile(path).size(), 2u + 16u + 16000u + 1u);
+}
+
 TEST_F(MainWindow, SaveFileDialogAddsTheDefaultSuffixAndCancelReturnsFalse)
 {
     testsupport::TempDir dir;
@@ -607,6 +651,46 @@ TEST_F(MainWindow, TabFollowsTheControlTable)
     for (const ControlSpec& def : controlTable())
         table.push_back(def.id);
     EXPECT_EQ(chain, table);
+}
+
+} // namespace
+
+namespace {
+
+// "Best" sits beside Color in the Colour group; ticked, Color limits the cells its way, and
+// Error Info's box then tells the blurred PSNR and the cells a Doodle file shows otherwise.
+TEST_F(MainWindow, BestBesideColorAndItsQualityInErrorInfo)
+{
+    auto* best = window->controlAs<QCheckBox>(ctl::BestColour);
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(best->text(), QStringLiteral("Best"));
+    EXPECT_FALSE(best->isChecked());
+    EXPECT_EQ(best->parentWidget(), button(ctl::Color)->parentWidget());
+    best->click();
+    EXPECT_TRUE(ws().checked(ctl::BestColour));
+
+    makeSource(64, 32, 8);
+    button(ctl::Copy)->click();
+    emit combo(ctl::Chip)->activated(3);
+    QString statistics;
+    auto passTwo = whenModal<QMessageBox>([&](QMessageBox* box) {
+        statistics = box->windowTitle();
+        box->accept();
+    });
+    button(ctl::Color)->click();
+    EXPECT_EQ(ws().document().workAnalysis().state, AnalysisColourLimited);
+    EXPECT_FALSE(passTwo->ran()) << statistics.toStdString();   // no box between passes
+    passTwo.reset();
+
+    QString text;
+    auto info = whenModal<QMessageBox>([&](QMessageBox* box) {
+        text = box->text();
+        box->accept();
+    });
+    button(ctl::ErrorInfo)->click();
+    EXPECT_TRUE(info->ran());
+    EXPECT_TRUE(text.contains(QStringLiteral("Blurred PSNR (RGB):\n  sigma 1.0 = "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nCells shown in other colours: 0\n"))) << text.toStdString();
 }
 
 } // namespace

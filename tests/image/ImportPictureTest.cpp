@@ -2,8 +2,10 @@
 // to the statistics and malformed input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <new>
 
 #include "image/CellStatisticsSink.h"
@@ -21,6 +23,28 @@ using testsupport::cells;
 
 namespace {
 
+// Prepared rows, bottom row first, each padded to 4 bytes; rows past delivered cannot be had.
+struct HeldRows final : DecodedRows {
+    HeldRows(const std::vector<uint8_t>& rows, int width, int delivered, int reduction = 1)
+        : rows_(rows), width_(size_t(width)), stride_((width_ * 3 + 3) & ~size_t(3)), delivered_(delivered),
+          reduction_(reduction)
+    {
+    }
+    int reduction() const override { return reduction_; }
+    bool row(int index, uint8_t* out) override
+    {
+        const size_t at = size_t(index) * stride_;
+        if (index >= delivered_ || at + 3 * width_ > rows_.size())
+            return false;
+        std::copy_n(rows_.begin() + std::ptrdiff_t(at), 3 * width_, out);
+        return true;
+    }
+    const std::vector<uint8_t>& rows_;
+    const size_t width_, stride_;
+    const int delivered_;
+    const int reduction_;
+};
+
 // A decoder that hands back prepared rows, as Qt's would for a picture it recognises.
 struct FakeDecoder : PictureDecoder {
     int width = 0, height = 0;
@@ -28,20 +52,25 @@ struct FakeDecoder : PictureDecoder {
     int delivered = -1;   // -1: all rows
     DecodeStatus status = DecodeStatus::Ok;
     int decodes = 0;
+    int reduceBy = 1;          // the rows given are of a picture reduced by this much
+    DecodeLimits lastLimits;   // what the import allowed the last decode
 
-    bool probe(const std::vector<uint8_t>& data, int& w, int& h) override
+    bool probe(PictureFile& file, int& w, int& h) override
     {
-        if (data.empty() || data[0] != 'F')
+        uint8_t first = 0;
+        if (file.read(&first, 1) != 1 || first != 'F')
             return false;
         w = width;
         h = height;
         return true;
     }
-    DecodeStatus decode(const std::vector<uint8_t>&, int, int, std::vector<uint8_t>& out, int& n) override
+    DecodeStatus decode(PictureFile&, int, int, const DecodeLimits& limits, std::unique_ptr<DecodedRows>& out) override
     {
         ++decodes;
-        out = rows;
-        n = delivered < 0 ? height : delivered;
+        lastLimits = limits;
+        if (status == DecodeStatus::Ok)
+            out = std::make_unique<HeldRows>(rows, width / reduceBy,
+                                             delivered < 0 ? height / reduceBy : delivered, reduceBy);
         return status;
     }
     // Bottom-up BGR rows padded to 4 bytes from a picture given top row first.
@@ -70,6 +99,7 @@ struct SinkRecord {
     std::vector<int> order;                  // image rows in the order they came
     std::vector<std::vector<int>> contents;  // luma, U, V and chroma of each row, in that order
     bool chromaGiven = false;
+    bool refuseGrid = false;   // the sink refuses any grid
 };
 
 class RecordingSink final : public CellStatisticsSink {
@@ -86,7 +116,7 @@ public:
         r_.order.clear();
         r_.contents.clear();
         // As the analysis data: no grid of fewer than 3 x 3 cells.
-        return cols >= 3 && rows >= 3;
+        return cols >= 3 && rows >= 3 && !r_.refuseGrid;
     }
     void takeRow(const ImportedRow& row) override
     {
@@ -231,7 +261,7 @@ TEST_F(Import, CropsBeyondThePictureKeepOnePixel)
 {
     // Crops of the whole width leave one column, which is less than a cell: no grid.
     settings.cropLeft = 1000;
-    EXPECT_EQ(import(pgm(32, 32, [](int, int) { return uint8_t(1); })), ImportResult::NoMemory);
+    EXPECT_EQ(import(pgm(32, 32, [](int, int) { return uint8_t(1); })), ImportResult::TooFewCells);
     // Negative crops count as none.
     settings.cropLeft = -7;
     settings.cropTop = -3;
@@ -558,8 +588,8 @@ TEST_F(Import, ForcedGreyHasNoChromaAnywhere)
 
 TEST_F(Import, AGridTheStatisticsRefuseIsNoMemory)
 {
-    // 16 pixels across in 8-pixel cells: two columns of cells, fewer than the sink takes.
-    EXPECT_EQ(import(pgm(16, 24, [](int, int) { return uint8_t(1); })), ImportResult::NoMemory);
+    record.refuseGrid = true;
+    EXPECT_EQ(import(pgm(24, 24, [](int, int) { return uint8_t(1); })), ImportResult::NoMemory);
     EXPECT_EQ(record.starts, 1);
     EXPECT_EQ(record.finishes, 0);
     EXPECT_TRUE(record.order.empty());
@@ -567,6 +597,30 @@ TEST_F(Import, AGridTheStatisticsRefuseIsNoMemory)
     settings.cellWidth = 0;
     EXPECT_EQ(import(pgm(24, 24, [](int, int) { return uint8_t(1); })), ImportResult::NoMemory);
     EXPECT_EQ(record.starts, 1) << "no grid is asked for cells without pixels";
+}
+
+TEST_F(Import, TooFewOrTooLargeCellsAreSaidBeforeAnythingIsRead)
+{
+    ASSERT_EQ(import(pgm(24, 24, [](int, int) { return uint8_t(9); })), ImportResult::Ok);
+    struct Case {
+        int width, height, cellW, cellH;
+        ImportResult result;
+    };
+    // Two cells across, one pixel, a picture smaller than a cell, cells of more than 256 pixels.
+    for (const Case& c : {Case{16, 24, 8, 8, ImportResult::TooFewCells}, Case{1, 1, 8, 8, ImportResult::TooFewCells},
+                          Case{19, 13, 8, 8, ImportResult::TooFewCells}, Case{24, 24, 4, 2, ImportResult::Ok},
+                          Case{600, 600, 17, 16, ImportResult::CellTooLarge},
+                          Case{800, 600, 256, 1, ImportResult::Ok}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        settings.cellWidth = c.cellW;
+        settings.cellHeight = c.cellH;
+        const int starts = record.starts;
+        EXPECT_EQ(import(pgm(c.width, c.height, [](int, int) { return uint8_t(1); })), c.result);
+        if (c.result != ImportResult::Ok) {
+            EXPECT_EQ(record.starts, starts) << "no grid is asked for";
+            EXPECT_EQ(image.valid, 1) << "the previous picture stays";
+        }
+    }
 }
 
 // ---- size limits ----
@@ -637,7 +691,8 @@ TEST_F(Import, HugeHeaderSizesFailCleanly)
     EXPECT_EQ(import(tall(100000)), ImportResult::ReadError) << "a ring that fits, over a file that ends";
     settings.outRows = 0;
     const std::string header = "P5\n2147483647 3\n255\n";
-    EXPECT_EQ(import(withHeader(header, std::vector<uint8_t>(64, 1))), ImportResult::NoMemory);
+    EXPECT_EQ(import(withHeader(header, std::vector<uint8_t>(64, 1))), ImportResult::TooFewCells)
+        << "3 rows make less than a cell";
 }
 
 TEST_F(Import, MeaninglessProbeResultsAreRefused)
@@ -683,6 +738,56 @@ TEST_F(Import, DecodedPicturesMayBeWiderThanFileRows)
     EXPECT_EQ(image.width, 320);
 }
 
+TEST_F(Import, AFixedOutputMayComeFromAPictureReducedWhileDecoding)
+{
+    // 64 x 64 into 3 x 3 cells of 4 x 4: a reduction by 2 still leaves twice the output each way.
+    FakeDecoder decoder;
+    decoder.setPicture(64, 64, [](int x, int y) { return Rgb{uint8_t(x * 4), uint8_t(y * 4), 0}; });
+    settings = cells(4, 4);
+    settings.outCols = 3;
+    settings.outRows = 3;
+    ASSERT_EQ(import({'F'}, &decoder), ImportResult::Ok);
+    EXPECT_EQ(decoder.lastLimits.maxReduction, 2);
+    EXPECT_GT(decoder.lastLimits.maxBytes, 0);
+
+    // The reduced picture: the same colours at half the size, cropped alike (8 of 64 is 4 of 32).
+    decoder.setPicture(32, 32, [](int x, int y) { return Rgb{uint8_t(x * 8), uint8_t(y * 8), 0}; });
+    decoder.width = decoder.height = 64;   // as probed
+    decoder.reduceBy = 2;
+    settings.cropLeft = 8;
+    ASSERT_EQ(import({'F'}, &decoder), ImportResult::Ok);
+    ASSERT_EQ(image.width, 12);
+    ASSERT_EQ(image.height, 12);
+    // 28 reduced columns over 12: the first output column averages columns 4, 5 and a third of 6
+    // (red about 37) and rows 0, 1 and two thirds of 2 (green about 7), so Y is about 15; a crop
+    // left unreduced would start at column 8 and give about 25.
+    EXPECT_NEAR(Y(0, 0), 15, 1.5);
+
+    decoder.reduceBy = 4;   // more than was allowed
+    EXPECT_EQ(import({'F'}, &decoder), ImportResult::DecodeFailed);
+    // A side that follows the picture is never reduced.
+    settings.outRows = 0;
+    decoder.reduceBy = 1;
+    decoder.setPicture(64, 64, solid({1, 2, 3}));
+    ASSERT_EQ(import({'F'}, &decoder), ImportResult::Ok);
+    EXPECT_EQ(decoder.lastLimits.maxReduction, 1);
+}
+
+TEST_F(Import, NothingIsDecodedForAnImportThatCannotBe)
+{
+    FakeDecoder decoder;
+    decoder.setPicture(4097, 24, solid({1, 2, 3}));
+    // The output follows the picture and is too wide; then too few cells down.
+    EXPECT_EQ(import({'F'}, &decoder), ImportResult::NoMemory);
+    decoder.setPicture(40, 12, solid({1, 2, 3}));
+    EXPECT_EQ(import({'F'}, &decoder), ImportResult::TooFewCells);
+    EXPECT_EQ(decoder.decodes, 0);
+    settings.outCols = 40;   // a size in cells: the wide picture is scaled down and decoded
+    decoder.setPicture(4097, 24, solid({1, 2, 3}));
+    EXPECT_EQ(import({'F'}, &decoder), ImportResult::Ok);
+    EXPECT_EQ(decoder.decodes, 1);
+}
+
 TEST_F(Import, DecodeFailuresLeaveThePreviousPicture)
 {
     ASSERT_EQ(import(pgm(32, 24, [](int, int) { return uint8_t(77); })), ImportResult::Ok);
@@ -693,12 +798,6 @@ TEST_F(Import, DecodeFailuresLeaveThePreviousPicture)
     EXPECT_EQ(import({'F'}, &decoder), ImportResult::NoMemory);
     decoder.status = DecodeStatus::Failed;
     EXPECT_EQ(import({'F'}, &decoder), ImportResult::DecodeFailed);
-    decoder.status = DecodeStatus::Ok;
-    decoder.delivered = 39;
-    EXPECT_EQ(import({'F'}, &decoder), ImportResult::DecodeFailed);
-    decoder.delivered = -1;
-    decoder.rows.resize(decoder.rows.size() - 1);   // claims every row, holds less
-    EXPECT_EQ(import({'F'}, &decoder), ImportResult::DecodeFailed);
 
     EXPECT_EQ(image.picture, nullptr);
     EXPECT_EQ(image.valid, 1);
@@ -707,12 +806,22 @@ TEST_F(Import, DecodeFailuresLeaveThePreviousPicture)
     EXPECT_EQ(record.starts, 1) << "no failed decode reached the statistics";
     EXPECT_EQ(record.finishes, 1);
     EXPECT_EQ(record.cols, 4);
+
+    // Rows stream from the decoder: one that cannot be had fails the import part way.
+    decoder.status = DecodeStatus::Ok;
+    decoder.delivered = 39;
+    EXPECT_EQ(import({'F'}, &decoder), ImportResult::DecodeFailed);
+    EXPECT_EQ(image.valid, 0);
+    decoder.delivered = -1;
+    decoder.rows.resize(decoder.rows.size() - 4);   // claims every row, holds less
+    EXPECT_EQ(import({'F'}, &decoder), ImportResult::DecodeFailed);
+    EXPECT_EQ(record.finishes, 1);
 }
 
 TEST_F(Import, ADecoderThatRunsOutOfMemoryIsNoMemory)
 {
     struct Throwing : FakeDecoder {
-        DecodeStatus decode(const std::vector<uint8_t>&, int, int, std::vector<uint8_t>&, int&) override
+        DecodeStatus decode(PictureFile&, int, int, const DecodeLimits&, std::unique_ptr<DecodedRows>&) override
         {
             throw std::bad_alloc();
         }

@@ -4,14 +4,24 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
 
 #include <cstring>
+#include <sys/stat.h>
 
+#include "image/CellStatisticsSink.h"
 #include "image/PictureDecoder.h"
 #include "image/PictureFile.h"
 #include "image/PictureImport.h"
 #include "image/YuvImage.h"
 #include "platform/QtPictureDecoder.h"
+#include "support/ImportBytes.h"
 #include "support/PictureBytes.h"
 #include "support/TestSupport.h"
 
@@ -21,6 +31,55 @@ using testsupport::TempDir;
 namespace {
 
 std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// The decoder over bytes written to a file, as the import reads them: rows bottom first,
+// blue-green-red, each padded to 4 bytes.
+struct DecodedBytes {
+    DecodeStatus status = DecodeStatus::Failed;
+    std::vector<uint8_t> rows;   // bottom row first, however they came
+    int reduction = 0;
+    bool topFirst = false;
+};
+
+DecodedBytes decodeBytes(PictureDecoder& decoder, const std::vector<uint8_t>& bytes, int w, int h,
+                         int64_t maxBytes = int64_t(256) << 20, int maxReduction = 1)
+{
+    TempDir dir;
+    const std::string path = dir.file("picture");
+    testsupport::writeFile(path, bytes);
+    PictureFile file;
+    std::string error;
+    DecodedBytes d;
+    if (!file.open(path, error))
+        return d;
+    std::unique_ptr<DecodedRows> decoded;
+    DecodeLimits limits;
+    limits.maxBytes = maxBytes;
+    limits.maxReduction = maxReduction;
+    d.status = decoder.decode(file, w, h, limits, decoded);
+    if (d.status != DecodeStatus::Ok)
+        return d;
+    d.reduction = decoded->reduction();
+    w /= d.reduction;
+    h /= d.reduction;
+    const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+    d.rows.assign(stride * size_t(h), 0);
+    d.topFirst = decoded->topFirst();
+    for (int k = 0; k < h; ++k)
+        if (!decoded->row(k, d.rows.data() + size_t(d.topFirst ? h - 1 - k : k) * stride))
+            d.status = DecodeStatus::Failed;
+    return d;
+}
+
+bool probeBytes(PictureDecoder& decoder, const std::vector<uint8_t>& bytes, int& w, int& h)
+{
+    TempDir dir;
+    const std::string path = dir.file("picture");
+    testsupport::writeFile(path, bytes);
+    PictureFile file;
+    std::string error;
+    return file.open(path, error) && decoder.probe(file, w, h);
+}
 
 std::vector<uint8_t> bmpWith(BmpHeader h)
 {
@@ -189,6 +248,23 @@ TEST(ProbePicture, NetpbmLeavesTheFileAtTheFirstDataByte)
     EXPECT_EQ(first, 10);
 }
 
+TEST(ProbePicture, OnlyARegularFileIsOpened)
+{
+    // A FIFO without a writer would block the open for ever; a device reads for ever.
+    TempDir dir;
+    const std::string fifo = dir.file("fifo.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+        CYuvImage image;
+        PictureFile file;
+        std::string error;
+        const PictureInfo info = image.ProbePicture(file, path.c_str(), nullptr, &error);
+        EXPECT_EQ(info.kind, PictureKind::NotOpened) << path;
+        EXPECT_EQ(error, "Not a regular file") << path;
+        EXPECT_FALSE(file.isOpen());
+    }
+}
+
 TEST(ProbePicture, OpenFailureCarriesTheSystemText)
 {
     TempDir dir;
@@ -235,7 +311,6 @@ TEST_F(DecoderProbe, PngAndJpegGiveTheirSizeInPixels)
         EXPECT_EQ(info.height, 960) << format;
         EXPECT_EQ(info.dataOffset, 1) << format;
         ASSERT_NE(image.picture, nullptr) << format;
-        EXPECT_EQ(image.picture->data, bytes) << "the whole file is held for the import";
         EXPECT_EQ(image.picture->decoder, &decoder);
     }
 }
@@ -294,10 +369,9 @@ TEST_F(DecoderProbe, CompressedBmpGoesToTheDecoderWithItsPalette)
     ASSERT_EQ(info.kind, PictureKind::SystemPicture);
     EXPECT_EQ(info.width, 4);
     EXPECT_EQ(info.height, 2);
-    std::vector<uint8_t> rows;
-    int delivered = 0;
-    ASSERT_EQ(decoder.decode(image.picture->data, 4, 2, rows, delivered), DecodeStatus::Ok);
-    ASSERT_EQ(delivered, 2);
+    const DecodedBytes d = decodeBytes(decoder, rle8Bmp(), 4, 2);
+    ASSERT_EQ(d.status, DecodeStatus::Ok);
+    const std::vector<uint8_t>& rows = d.rows;
     // Bottom row first, blue-green-red: the bottom row is blue, the top row red.
     EXPECT_EQ(rows[0], 255);
     EXPECT_EQ(rows[2], 0);
@@ -319,16 +393,14 @@ TEST(QtPictureDecoder, DeliversBottomUpBgrRowsPaddedToFourBytes)
     QtPictureDecoder decoder;
     const std::vector<uint8_t> png = pngOf(picture);
     int w = 0, h = 0;
-    ASSERT_TRUE(decoder.probe(png, w, h));
+    ASSERT_TRUE(probeBytes(decoder, png, w, h));
     ASSERT_EQ(w, 3);
     ASSERT_EQ(h, 2);
-    std::vector<uint8_t> rows;
-    int delivered = 0;
-    ASSERT_EQ(decoder.decode(png, 3, 2, rows, delivered), DecodeStatus::Ok);
-    EXPECT_EQ(delivered, 2);
+    const DecodedBytes d = decodeBytes(decoder, png, 3, 2);
+    ASSERT_EQ(d.status, DecodeStatus::Ok);
     const std::vector<uint8_t> expected = {13, 12, 11, 16, 15, 14, 19, 18, 17, 0, 0, 0,
                                            3,  2,  1,  6,  5,  4,  9,  8,  7,  0, 0, 0};
-    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(d.rows, expected);
 }
 
 TEST(QtPictureDecoder, TransparencyComesOutOverBlack)
@@ -337,15 +409,15 @@ TEST(QtPictureDecoder, TransparencyComesOutOverBlack)
     picture.setPixel(0, 0, qRgba(200, 100, 50, 0));
     picture.setPixel(1, 0, qRgba(200, 100, 50, 255));
     QtPictureDecoder decoder;
-    std::vector<uint8_t> rows;
-    int delivered = 0;
-    ASSERT_EQ(decoder.decode(pngOf(picture), 2, 1, rows, delivered), DecodeStatus::Ok);
-    ASSERT_EQ(rows.size(), 8u);
-    EXPECT_EQ(std::vector<uint8_t>(rows.begin(), rows.begin() + 6), (std::vector<uint8_t>{0, 0, 0, 50, 100, 200}));
+    DecodedBytes d = decodeBytes(decoder, pngOf(picture), 2, 1);
+    ASSERT_EQ(d.status, DecodeStatus::Ok);
+    ASSERT_EQ(d.rows.size(), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(d.rows.begin(), d.rows.begin() + 6), (std::vector<uint8_t>{0, 0, 0, 50, 100, 200}));
 
     const std::vector<uint8_t> gif(std::begin(kTransparentGif), std::end(kTransparentGif));
-    ASSERT_EQ(decoder.decode(gif, 1, 1, rows, delivered), DecodeStatus::Ok);
-    EXPECT_EQ(std::vector<uint8_t>(rows.begin(), rows.begin() + 3), (std::vector<uint8_t>{0, 0, 0}));
+    d = decodeBytes(decoder, gif, 1, 1);
+    ASSERT_EQ(d.status, DecodeStatus::Ok);
+    EXPECT_EQ(std::vector<uint8_t>(d.rows.begin(), d.rows.begin() + 3), (std::vector<uint8_t>{0, 0, 0}));
 }
 
 TEST(QtPictureDecoder, JpegKeepsAFlatColourClose)
@@ -353,13 +425,11 @@ TEST(QtPictureDecoder, JpegKeepsAFlatColourClose)
     QImage picture(16, 16, QImage::Format_RGB32);
     picture.fill(qRgb(200, 100, 50));
     QtPictureDecoder decoder;
-    std::vector<uint8_t> rows;
-    int delivered = 0;
-    ASSERT_EQ(decoder.decode(pngOf(picture, "JPEG", 95), 16, 16, rows, delivered), DecodeStatus::Ok);
-    EXPECT_EQ(delivered, 16);
-    EXPECT_NEAR(rows[0], 50, 4);
-    EXPECT_NEAR(rows[1], 100, 4);
-    EXPECT_NEAR(rows[2], 200, 4);
+    const DecodedBytes d = decodeBytes(decoder, pngOf(picture, "JPEG", 95), 16, 16);
+    ASSERT_EQ(d.status, DecodeStatus::Ok);
+    EXPECT_NEAR(d.rows[0], 50, 4);
+    EXPECT_NEAR(d.rows[1], 100, 4);
+    EXPECT_NEAR(d.rows[2], 200, 4);
 }
 
 TEST(QtPictureDecoder, RefusesWhatItCannotDeliver)
@@ -368,18 +438,206 @@ TEST(QtPictureDecoder, RefusesWhatItCannotDeliver)
     picture.fill(Qt::green);
     const std::vector<uint8_t> png = pngOf(picture);
     QtPictureDecoder decoder;
-    std::vector<uint8_t> rows;
-    int delivered = -1;
     // A size other than the probed one, a damaged file, nothing at all.
-    EXPECT_EQ(decoder.decode(png, 5, 4, rows, delivered), DecodeStatus::Failed);
-    EXPECT_EQ(delivered, 0);
+    EXPECT_EQ(decodeBytes(decoder, png, 5, 4).status, DecodeStatus::Failed);
     std::vector<uint8_t> damaged(png.begin(), png.begin() + 40);
-    EXPECT_EQ(decoder.decode(damaged, 4, 4, rows, delivered), DecodeStatus::Failed);
-    EXPECT_EQ(decoder.decode({}, 4, 4, rows, delivered), DecodeStatus::Failed);
-    // A size no reader would hold is a lack of memory.
-    EXPECT_EQ(decoder.decode(png, 100000, 100000, rows, delivered), DecodeStatus::NoMemory);
+    EXPECT_EQ(decodeBytes(decoder, damaged, 4, 4).status, DecodeStatus::Failed);
+    EXPECT_EQ(decodeBytes(decoder, {}, 4, 4).status, DecodeStatus::Failed);
+    // A size no reader would hold is a lack of memory, and so is one past the caller's limit.
+    const std::vector<uint8_t> jpeg = pngOf(picture, "JPEG");
+    EXPECT_EQ(decodeBytes(decoder, jpeg, 100000, 100000).status, DecodeStatus::NoMemory);
+    EXPECT_EQ(decodeBytes(decoder, jpeg, 4, 4, 63).status, DecodeStatus::NoMemory);
+    EXPECT_EQ(decodeBytes(decoder, jpeg, 4, 4, 64).status, DecodeStatus::Ok);
     int w = 0, h = 0;
-    EXPECT_FALSE(decoder.probe({}, w, h));
+    EXPECT_FALSE(probeBytes(decoder, {}, w, h));
+}
+
+TEST(QtPictureDecoder, ConvertsOnTheCallingThreadWhenNoPoolThreadIsFree)
+{
+    // Where threads cannot be started, Qt's global pool never runs what it is given. Here its
+    // one thread is held busy: a conversion that waited for the pool would wait until the
+    // watchdog lets it go.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore release, started, done;
+    pool->start([&] {
+        started.release();
+        release.acquire();
+    });
+    started.acquire();
+    std::atomic<bool> watchdogFired{false};
+    std::thread watchdog([&] {
+        if (!done.tryAcquire(1, 20000))   // the test did not finish in time
+            watchdogFired = true;
+        release.release();
+    });
+
+    QImage deep(1000, 800, QImage::Format_RGBA64);
+    deep.fill(QColor::fromRgba64(0x4000, 0x8000, 0xC000, 0xFFFF));
+    QImage alpha(1000, 800, QImage::Format_ARGB32);
+    alpha.fill(qRgba(200, 100, 50, 128));
+    QtPictureDecoder decoder;
+    // TIFF and WebP go to Qt's readers whole (PNG would stream without converting).
+    const DecodedBytes d16 = decodeBytes(decoder, pngOf(deep, "TIFF"), 1000, 800);
+    const DecodedBytes d8 = decodeBytes(decoder, pngOf(alpha, "WEBP", 100), 1000, 800);
+    done.release();   // the watchdog ends and frees the pool thread
+    watchdog.join();
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+
+    EXPECT_FALSE(watchdogFired) << "the conversion waited for the pool";
+    ASSERT_EQ(d16.status, DecodeStatus::Ok);
+    ASSERT_EQ(d8.status, DecodeStatus::Ok);
+    const size_t last = d16.rows.size() - 3;   // the top row's last pixel (rows of 3000 bytes, no padding)
+    EXPECT_EQ(std::vector<uint8_t>(d16.rows.begin() + std::ptrdiff_t(last), d16.rows.begin() + std::ptrdiff_t(last) + 3),
+              (std::vector<uint8_t>{191, 128, 64}));   // 0xC000, 0x8000, 0x4000 in 8 bits
+    EXPECT_NEAR(d8.rows[0], 25, 1);   // blue 50 at half cover, over black
+    EXPECT_NEAR(d8.rows[2], 100, 1);
+}
+
+// A PNG of each colour type as Qt writes it, with a colour table for the indexed ones.
+QImage pngSubject(QImage::Format format)
+{
+    QImage rgba(37, 23, QImage::Format_RGBA64);
+    for (int y = 0; y < rgba.height(); ++y)
+        for (int x = 0; x < rgba.width(); ++x)
+            rgba.setPixelColor(x, y, QColor::fromRgba64(quint16(x * 1771), quint16(y * 2851), quint16((x + y) * 1033),
+                                                        quint16(65535 - x * 900)));
+    if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono)
+        return rgba.convertToFormat(QImage::Format_ARGB32).convertToFormat(format, Qt::ThresholdDither);
+    return rgba.convertToFormat(format);
+}
+
+TEST(QtPictureDecoder, PngStreamsTheRowsQtWouldGiveWithoutHoldingThePicture)
+{
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_Grayscale8, QImage::Format_Indexed8,
+          QImage::Format_Mono, QImage::Format_RGBA64, QImage::Format_RGBX64, QImage::Format_Grayscale16}) {
+        SCOPED_TRACE(int(format));
+        const QImage subject = pngSubject(format);
+        const std::vector<uint8_t> png = pngOf(subject);
+        // What Qt's reader gives for the same file, composited over black.
+        QImage expected = QImage::fromData(png.data(), int(png.size()));
+        expected = expected.convertToFormat(expected.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                       : QImage::Format_RGB32);
+        QtPictureDecoder decoder;
+        const DecodedBytes d = decodeBytes(decoder, png, 37, 23, 1);   // nothing may be held
+        ASSERT_EQ(d.status, DecodeStatus::Ok);
+        EXPECT_TRUE(d.topFirst);
+        const size_t stride = (37 * 3 + 3) & ~size_t(3);
+        int worst = 0;
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 37; ++x) {
+                const QRgb p = expected.pixel(x, y);
+                const uint8_t* got = d.rows.data() + size_t(22 - y) * stride + 3 * size_t(x);
+                worst = std::max({worst, std::abs(got[0] - qBlue(p)), std::abs(got[1] - qGreen(p)),
+                                  std::abs(got[2] - qRed(p))});
+            }
+        // Sixteen bits are rounded to eight before the alpha is applied, where Qt applies it first.
+        EXPECT_LE(worst, format == QImage::Format_RGBA64 ? 1 : 0);
+    }
+}
+
+TEST(QtPictureDecoder, ADamagedPngStreamFailsTheRowsItCannotRead)
+{
+    // Large enough for libpng to read its data in several pieces; noise keeps it from packing.
+    QImage picture(256, 256, QImage::Format_RGB32);
+    uint32_t s = 1;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            s = s * 1664525u + 1013904223u;
+            picture.setPixel(x, y, qRgb(x, y, int(s >> 24)));
+        }
+    std::vector<uint8_t> png = pngOf(picture);
+    png.resize(png.size() * 2 / 3);   // the last rows are missing
+    TempDir dir;
+    testsupport::writeFile(dir.file("cut.png"), png);
+    PictureFile file;
+    std::string error;
+    ASSERT_TRUE(file.open(dir.file("cut.png"), error));
+    QtPictureDecoder decoder;
+    std::unique_ptr<DecodedRows> rows;
+    ASSERT_EQ(decoder.decode(file, 256, 256, DecodeLimits{1, 1}, rows), DecodeStatus::Ok);
+    ASSERT_TRUE(rows->topFirst());
+    std::vector<uint8_t> line(256 * 3);
+    EXPECT_TRUE(rows->row(0, line.data()));
+    EXPECT_EQ(line[3 * 7 + 2], 7);   // red is x, green y
+    EXPECT_TRUE(rows->row(5, line.data())) << "rows may be passed over";
+    EXPECT_EQ(line[3 * 7 + 1], 5);
+    EXPECT_FALSE(rows->row(5, line.data())) << "each row once";
+    EXPECT_FALSE(rows->row(255, line.data()));
+    EXPECT_FALSE(rows->row(254, line.data())) << "nothing after a failure";
+}
+
+struct AcceptingSink final : CellStatisticsSink {
+    bool start(int, int, int, int, bool) override { return true; }
+    void takeRow(const ImportedRow&) override {}
+    void finish() override {}
+};
+
+TEST(QtPictureDecoder, AStreamedPngImportsAsTheSamePictureStoredRaw)
+{
+    // Both come top row first: cropped and resampled, the planes are the same to the byte.
+    const auto at = [](int x, int y) { return Rgb{uint8_t(x * 3), uint8_t(y * 5), uint8_t((x * y) & 255)}; };
+    QImage picture(83, 61, QImage::Format_RGB32);
+    for (int y = 0; y < 61; ++y)
+        for (int x = 0; x < 83; ++x) {
+            const Rgb c = at(x, y);
+            picture.setPixel(x, y, qRgb(c.r, c.g, c.b));
+        }
+    for (const bool exact : {true, false}) {
+        SCOPED_TRACE(exact ? "exact" : "resampled");
+        ImportSettings settings = testsupport::cells(4, 4);
+        settings.cropLeft = 3;
+        settings.cropTop = 5;
+        settings.cropBottom = 7;
+        if (!exact) {
+            settings.outCols = 7;
+            settings.outRows = 5;
+        }
+        QtPictureDecoder decoder;
+        CYuvImage fromPng, fromPpm;
+        ASSERT_EQ(testsupport::importBytes(fromPng, AcceptingSink(), pngOf(picture), settings, &decoder),
+                  ImportResult::Ok);
+        ASSERT_EQ(testsupport::importBytes(fromPpm, AcceptingSink(), ppm(83, 61, at), settings, nullptr),
+                  ImportResult::Ok);
+        ASSERT_EQ(fromPng.width, fromPpm.width);
+        ASSERT_EQ(fromPng.height, fromPpm.height);
+        const size_t n = size_t(fromPng.width) * size_t(fromPng.height);
+        EXPECT_TRUE(std::equal(fromPng.yPlane, fromPng.yPlane + n, fromPpm.yPlane));
+        EXPECT_TRUE(std::equal(fromPng.uPlane, fromPng.uPlane + n, fromPpm.uPlane));
+        EXPECT_TRUE(std::equal(fromPng.vPlane, fromPng.vPlane + n, fromPpm.vPlane));
+    }
+}
+
+TEST(QtPictureDecoder, JpegComesOutReducedWhereItDividesEvenly)
+{
+    struct Case {
+        const char* format;
+        int width, height, maxReduction, reduction;
+    };
+    for (const Case& c : {Case{"JPEG", 64, 48, 8, 8}, Case{"JPEG", 64, 48, 4, 4}, Case{"JPEG", 64, 48, 1, 1},
+                          Case{"JPEG", 66, 48, 8, 2}, Case{"JPEG", 65, 48, 8, 1}, Case{"PNG", 64, 48, 8, 1}}) {
+        SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.width) + " by " + std::to_string(c.maxReduction));
+        QImage picture(c.width, c.height, QImage::Format_RGB32);
+        picture.fill(qRgb(200, 100, 50));
+        QtPictureDecoder decoder;
+        const DecodedBytes d = decodeBytes(decoder, pngOf(picture, c.format, 95), c.width, c.height,
+                                           int64_t(256) << 20, c.maxReduction);
+        ASSERT_EQ(d.status, DecodeStatus::Ok);
+        EXPECT_EQ(d.reduction, c.reduction);
+        const size_t stride = (size_t(c.width / c.reduction) * 3 + 3) & ~size_t(3);
+        EXPECT_EQ(d.rows.size(), stride * size_t(c.height / c.reduction));
+        EXPECT_NEAR(d.rows[0], 50, 6);
+        EXPECT_NEAR(d.rows[2], 200, 6);
+    }
+    // The limit on memory weighs the reduced picture: 8 x 6 pixels of 4 bytes.
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QtPictureDecoder decoder;
+    EXPECT_EQ(decodeBytes(decoder, pngOf(picture, "JPEG"), 64, 48, 192, 8).status, DecodeStatus::Ok);
+    EXPECT_EQ(decodeBytes(decoder, pngOf(picture, "JPEG"), 64, 48, 191, 8).status, DecodeStatus::NoMemory);
 }
 
 TEST(QtPictureDecoder, ALowReaderLimitDoesNotRefusePhotographs)
@@ -390,10 +648,7 @@ TEST(QtPictureDecoder, ALowReaderLimitDoesNotRefusePhotographs)
     const std::vector<uint8_t> jpeg = pngOf(picture, "JPEG");
     QImageReader::setAllocationLimit(1);
     QtPictureDecoder decoder;
-    std::vector<uint8_t> rows;
-    int delivered = 0;
-    EXPECT_EQ(decoder.decode(jpeg, 2000, 1500, rows, delivered), DecodeStatus::Ok);
-    EXPECT_EQ(delivered, 1500);
+    EXPECT_EQ(decodeBytes(decoder, jpeg, 2000, 1500).status, DecodeStatus::Ok);
 }
 
 } // namespace

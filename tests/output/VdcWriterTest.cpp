@@ -5,6 +5,7 @@
 
 #include "cluster/AnalysisData.h"
 #include "image/YuvImage.h"
+#include "output/OtherCells.h"
 #include "output/VdcDecoder.h"
 #include "output/VdcWriter.h"
 #include "palette/ChipPalette.h"
@@ -415,6 +416,36 @@ TEST(VdcDecoder, ShortFilesAndMissingPartsAreRefused)
     bitmap[0] = 0x0A;
     const auto again = decodeVdc(parts, {1, 1, 4, 8});
     EXPECT_EQ((Bytes{again->at(0, 0), again->at(1, 0), again->at(2, 0), again->at(3, 0)}), (Bytes{1, 2, 1, 2}));
+}
+
+// Graphic 6 shows every cell in cell 0's two colours: a cell with a list of its own shows
+// otherwise unless its list is cell 0's, [0, 1], which is every 48th cell here. Graphic 8 gives
+// every cell its own pair.
+TEST(VdcOtherCells, Graphic6CountsTheCellsWithAnotherPair)
+{
+    struct Case {
+        const char* name;
+        int saveType;
+        Lists lists;
+        bool header;
+        int other;
+    };
+    for (const Case& c : {Case{"Graphic6PerCell", SaveGraphic6, Lists::PerCell, true, 2000 - 42},
+                          Case{"Graphic6AllEqual", SaveGraphic6, Lists::AllEqual, false, 0},
+                          Case{"Graphic8PerCell", SaveGraphic8, Lists::PerCell, true, 0}}) {
+        const auto p = makePicture(80, 25, 8, 8, c.lists, 0);
+        SaveSettings settings;
+        settings.saveType = c.saveType;
+        settings.coloursPerCell = 2;
+        settings.loadAddress = 0x4000;
+        settings.includeHeader = c.header ? 1 : 0;
+        const auto bytes = writeVdc({p->work, p->analysis, p->font, p->palette()}, settings);
+        ASSERT_TRUE(bytes) << c.name;
+        const auto count = cellsShownOtherwise(*bytes, settings, p->work, p->analysis, p->palette());
+        ASSERT_TRUE(count) << c.name;
+        EXPECT_EQ(count->cells, 2000) << c.name;
+        EXPECT_EQ(count->other, c.other) << c.name;
+    }
 }
 
 } // namespace

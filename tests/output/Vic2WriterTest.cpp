@@ -5,6 +5,7 @@
 
 #include "cluster/AnalysisData.h"
 #include "image/YuvImage.h"
+#include "output/OtherCells.h"
 #include "output/Vic2Decoder.h"
 #include "output/Vic2Writer.h"
 #include "palette/ChipPalette.h"
@@ -161,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BitmapCase{"DoodleOneColour", SaveDoodle, 7, 5, 8, 1, Lists::PerCell, 0},
                     BitmapCase{"KoalaFull", SaveKoala, 40, 25, 4, 4, Lists::SharedBackground, 6},
                     BitmapCase{"KoalaCentredOnBlack", SaveKoala, 20, 10, 4, 4, Lists::SharedBackground, 0},
+                    BitmapCase{"KoalaCentredOnItsBackground", SaveKoala, 20, 10, 4, 4, Lists::SharedBackground, 6},
                     BitmapCase{"KoalaThreeColours", SaveKoala, 40, 25, 4, 3, Lists::PerCell, 0},
                     BitmapCase{"KoalaNarrow", SaveKoala, 13, 25, 4, 4, Lists::SharedBackground, 9},
                     BitmapCase{"Graphic3RowBackgrounds", SaveGraphic3, 40, 25, 4, 4, Lists::BackgroundPerRow, 0},
@@ -265,12 +267,14 @@ TEST(Vic2Placement, CentresTheGridOnTheScreen)
     }
 }
 
-TEST(Vic2Bytes, CentredKoalaHasABlackBackgroundAndAnEmptyBorder)
+TEST(Vic2Bytes, CentredKoalaKeepsItsSharedBackgroundAndAnEmptyBorder)
 {
     const auto p = makePicture(20, 10, 4, 4, Lists::SharedBackground, 6);
     const Bytes b = *p->write(SaveKoala);
     ASSERT_EQ(b.size(), 10001u);
-    EXPECT_EQ(b[10000], 0);   // the picture does not reach row 0
+    EXPECT_EQ(b[10000], 6);   // every cell needs it, though the picture does not reach row 0
+    // Cells that do not share their first colour leave the rows above the picture black.
+    EXPECT_EQ(makePicture(20, 10, 4, 4, Lists::PerCell, 6)->write(SaveKoala)->back(), 0);
     const int firstInside = 8 * 40 + 10;
     EXPECT_EQ(b[8000 + firstInside - 1], 0);
     const uint8_t* list = p->analysis.cell(0).colours;
@@ -430,6 +434,64 @@ TEST(Vic2Decoder, BitPairsAndBitsPickTheirRegisters)
     EXPECT_FALSE(splitVic2(Bytes(10000), SaveKoala, false));
     EXPECT_FALSE(splitVic2(Bytes(10001), SaveKoala, true));
     EXPECT_TRUE(splitVic2(Bytes(10001), SaveKoala, false));
+}
+
+// The cells a file shows in other colours than the work image: with a shared first colour none,
+// with first colours of their own every cell whose first colour is not cell 0's (the pixel at
+// the top left of each cell takes the first colour; (k * 11) % 16 is 0 for every 16th cell).
+TEST(Vic2OtherCells, CountTheCellsWhoseFirstColourIsLost)
+{
+    struct Case {
+        const char* name;
+        int saveType, cols, rows, cellW, coloursPerCell;
+        Lists lists;
+        int other;
+    };
+    for (const Case& c : {Case{"KoalaShared", SaveKoala, 40, 25, 4, 4, Lists::SharedBackground, 0},
+                          Case{"KoalaCentredShared", SaveKoala, 20, 10, 4, 4, Lists::SharedBackground, 0},
+                          Case{"KoalaPerCell", SaveKoala, 40, 25, 4, 4, Lists::PerCell, 1000 - 63},
+                          Case{"KoalaThreeColours", SaveKoala, 40, 25, 4, 3, Lists::PerCell, 0},
+                          Case{"Graphic3RowBackgrounds", SaveGraphic3, 40, 25, 4, 4, Lists::BackgroundPerRow, 0},
+                          Case{"DoodlePerCell", SaveDoodle, 40, 25, 8, 2, Lists::PerCell, 0}}) {
+        const auto p = makePicture(c.cols, c.rows, c.cellW, c.coloursPerCell, c.lists);
+        SaveSettings settings;
+        settings.saveType = c.saveType;
+        settings.coloursPerCell = c.coloursPerCell;
+        settings.loadAddress = 0x6000;
+        const auto bytes = writeVic2(p->source(), settings);
+        ASSERT_TRUE(bytes) << c.name;
+        const auto count = cellsShownOtherwise(*bytes, settings, p->work, p->analysis, p->palette());
+        ASSERT_TRUE(count) << c.name;
+        EXPECT_EQ(count->cells, c.cols * c.rows) << c.name;
+        EXPECT_EQ(count->other, c.other) << c.name;
+    }
+}
+
+TEST(Vic2OtherCells, OnlyScreenWideColoursCanHideACellsOwn)
+{
+    EXPECT_TRUE(sharesScreenColours(SaveKoala, 4));
+    EXPECT_TRUE(sharesScreenColours(SaveGraphic3, 4));
+    EXPECT_TRUE(sharesScreenColours(SaveGraphic24, 8));    // hires characters: one background
+    EXPECT_FALSE(sharesScreenColours(SaveGraphic24, 4));
+    EXPECT_FALSE(sharesScreenColours(SaveDoodle, 8));
+    EXPECT_FALSE(sharesScreenColours(SaveVic2Bitmap, 4));  // a part alone is no picture
+    EXPECT_TRUE(sharesScreenColours(SaveGraphic6, 8));
+    EXPECT_TRUE(sharesScreenColours(SaveGraphic79, 8));
+    EXPECT_FALSE(sharesScreenColours(SaveGraphic8, 8));
+    EXPECT_FALSE(sharesScreenColours(SaveColourBmp, 8));
+}
+
+// A part alone and bytes that do not decode give no count.
+TEST(Vic2OtherCells, NothingForAPartAloneOrBytesThatDoNotDecode)
+{
+    const auto p = makePicture(40, 25, 4, 4, Lists::PerCell);
+    SaveSettings settings;
+    settings.saveType = SaveVic2Bitmap;
+    settings.coloursPerCell = 4;
+    settings.loadAddress = -1;
+    EXPECT_FALSE(cellsShownOtherwise(*writeVic2(p->source(), settings), settings, p->work, p->analysis, p->palette()));
+    settings.saveType = SaveKoala;
+    EXPECT_FALSE(cellsShownOtherwise(Bytes(100), settings, p->work, p->analysis, p->palette()));
 }
 
 } // namespace

@@ -49,6 +49,9 @@ struct FakeUi : UserInterface {
     std::deque<std::function<bool(Vic2SaveChoice&)>> vic2Edits;
     std::vector<VdcSaveChoice> vdcStarts;   // "Save VDC...", the same way
     std::deque<std::function<bool(VdcSaveChoice&)>> vdcEdits;
+    // What "Edit..." does with the palette editor, in order; without one it is cancelled.
+    std::deque<std::function<bool(PaletteEditModel&)>> paletteActions;
+    int paletteEdits = 0;
     int bigViews = 0;
     int abouts = 0;
 
@@ -128,6 +131,15 @@ struct FakeUi : UserInterface {
         auto edit = std::move(vdcEdits.front());
         vdcEdits.pop_front();
         return edit(choice);
+    }
+    bool editPalette(PaletteEditModel& model) override
+    {
+        ++paletteEdits;
+        if (paletteActions.empty())
+            return false;
+        auto act = std::move(paletteActions.front());
+        paletteActions.pop_front();
+        return act(model);
     }
     void showBigView(const CYuvImage&, float, float) override { ++bigViews; }
     bool canEditImportSettings() const override { return true; }

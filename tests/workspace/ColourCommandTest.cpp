@@ -10,6 +10,7 @@
 
 #include "chips/ColourLimit.h"
 #include "chips/Ditherer.h"
+#include "output/Vic2Writer.h"
 #include "support/FakeUi.h"
 #include "support/TestSupport.h"
 #include "workspace/Workspace.h"
@@ -624,6 +625,49 @@ TEST_F(SharedBackground, ThreeColoursPerCellAreUnaffected)
 {
     EXPECT_EQ(limit("6", "3"), limit("none", "3"));
     EXPECT_EQ(limit("auto", "3"), limit("none", "3"));
+}
+
+} // namespace
+
+namespace {
+
+// Error Info tells how many cells a Koala file shows in other colours than the work image: with
+// cells of their own first colours, every cell that uses a first colour other than the file's
+// one background (black above a picture that does not reach the top of the screen).
+TEST_F(SharedBackground, ErrorInfoCountsTheCellsAKoalaShowsOtherwise)
+{
+    struct Case {
+        const char* background;
+        const char* perCell;
+        bool someOff;
+    };
+    for (const Case& c : {Case{"none", "4", true}, Case{"0", "4", false}, Case{"none", "3", false}}) {
+        limit(c.background, c.perCell);
+        const CAnalysisData& a = doc().workAnalysis();
+        const bool belowTop = vic2::placeOnScreen(a.cols(), a.rows()).topMargin > 0;
+        const uint8_t fileBackground = belowTop ? 0 : a.cell(0).colours[0];
+        const CYuvImage& work = doc().workImage();
+        const ChipPalette& chip = doc().currentChip();
+        int expected = 0;
+        for (int k = 0; k < a.cellCount() && std::string(c.perCell) == "4"; ++k) {
+            const uint8_t first = a.cell(k).colours[0];
+            bool uses = false;
+            for (int y = k / a.cols() * 8; y < k / a.cols() * 8 + 8; ++y)
+                for (int x = k % a.cols() * 4; x < k % a.cols() * 4 + 4; ++x)
+                    uses = uses || paletteIndex(chip, work, x, y) == first;
+            expected += first != fileBackground && uses ? 1 : 0;
+        }
+        EXPECT_EQ(expected > 0, c.someOff) << c.background << " " << c.perCell << " expected " << expected;
+        ui.messages.clear();
+        const CommandResult r = ws.press(ctl::ErrorInfo);
+        ASSERT_TRUE(r.done());
+        const std::string& text = ui.lastMessage();
+        EXPECT_NE(text.find("Blurred PSNR (RGB):\r\n  sigma 1.0 = "), std::string::npos) << text;
+        EXPECT_NE(text.find("\r\n  sigma 2.0 = "), std::string::npos) << text;
+        EXPECT_NE(text.find("Cells shown in other colours: " + std::to_string(expected) + "\r\n"), std::string::npos)
+            << c.background << " " << c.perCell << " expected " << expected << "\n"
+            << text;
+    }
 }
 
 } // namespace

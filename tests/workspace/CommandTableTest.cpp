@@ -30,28 +30,30 @@ TEST(CommandTable, EveryRowIsAButtonOfTheWindowAndEachButtonIsEnabledExactlyWhen
         }
     }
     EXPECT_TRUE(ws.available(ctl::Copy));
-    EXPECT_FALSE(ws.available(ctl::EditPalette));
-}
-
-TEST(CommandTable, AButtonWithoutItsCommandSaysSoAndChangesNothing)
-{
-    FakeUi ui;
-    Workspace ws(ui, nullptr);
-    ws.initialise({});
-    ui.messages.clear();
-    const CommandResult result = ws.press(ctl::EditPalette);
-    EXPECT_EQ(result.status, CommandStatus::Stopped);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Edit... is not available");
-    EXPECT_EQ(ui.messages[0].caption, "Pictavorn");
-    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(result.message, ui.messages[0].text);
+    EXPECT_TRUE(ws.available(ctl::EditPalette));
 }
 
 // A front end without the dialog of the import settings has no "Advanced...".
 struct NoDialogUi : FakeUi {
     bool canEditImportSettings() const override { return false; }
 };
+
+TEST(CommandTable, AButtonWhoseCommandIsNotUsableSaysSoAndChangesNothing)
+{
+    NoDialogUi ui;
+    Workspace ws(ui, nullptr);
+    ws.initialise({});
+    ui.messages.clear();
+    const ImportSettings before = ws.document().importSettings();
+    const CommandResult result = ws.press(ctl::Advanced);
+    EXPECT_EQ(result.status, CommandStatus::Stopped);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Advanced... is not available");
+    EXPECT_EQ(ui.messages[0].caption, "Pictavorn");
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(result.message, ui.messages[0].text);
+    EXPECT_EQ(ws.document().importSettings().lumaScale, before.lumaScale);
+}
 
 TEST(CommandTable, AdvancedFollowsTheFrontEnd)
 {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "output/VdcDecoder.h"
@@ -402,6 +403,23 @@ protected:
                 return c;
         return -1;
     }
+    // How many cells of the work image the screen shows in other colours, the grid placed at
+    // left, top (in pixels of the screen).
+    int cellsShownOtherwise(const Vic2Screen& screen, int left, int top) const
+    {
+        const CAnalysisData& a = ws.document().workAnalysis();
+        int other = 0;
+        for (int cell = 0; cell < a.cellCount(); ++cell) {
+            bool same = true;
+            for (int y = 0; y < a.cellH; ++y)
+                for (int x = 0; x < a.cellW; ++x) {
+                    const int px = (cell % a.cols()) * a.cellW + x, py = (cell / a.cols()) * a.cellH + y;
+                    same = same && screen.at(left + px, top + py) == workColour(px, py);
+                }
+            other += same ? 0 : 1;
+        }
+        return other;
+    }
 };
 
 TEST_F(SaveVic2, KoalaIsWrittenAsTheDialogLeftItAndRemembered)
@@ -481,6 +499,36 @@ TEST_F(SaveVic2, ALayoutTheDialogDoesNotOfferIsNotWritten)
     EXPECT_EQ(ws.document().saveSettings().saveType, SaveColourBmp);
 }
 
+// Without a shared background the cells' own first colours give way to the one register: the
+// file is written and Quick Info says how many cells will look otherwise. With one, none do.
+TEST_F(SaveVic2, AKoalaSaysAfterSavingHowManyCellsShowOtherColours)
+{
+    const std::string path = dir.file("picture.koa");
+    const auto shownOtherwise = [this](const std::vector<uint8_t>& bytes) {
+        return cellsShownOtherwise(*decodeVic2(*splitVic2(bytes, SaveKoala, true), true), 16 * 4, 11 * 8);
+    };
+    const CommandResult plain = save(path, [](Vic2SaveChoice& c) { return pickVic2Radio(c, 1); });
+    ASSERT_TRUE(plain.done()) << ui.lastMessage();
+    const int other = shownOtherwise(testsupport::readFile(path));
+    ASSERT_GT(other, 0);
+    const std::string warning =
+        "Saved " + path + ": " + std::to_string(other) + " of 24 cells will show other colours (no shared background)";
+    EXPECT_EQ(ws.text(ctl::QuickInfo), warning);
+    EXPECT_EQ(plain.message, warning);
+
+    ws.chooseItem(ctl::Background, item::BackgroundAuto);
+    ASSERT_TRUE(ws.press(ctl::Color).done());
+    ws.quickInfo("");
+    const CommandResult shared = save(path, [](Vic2SaveChoice& c) { return pickVic2Radio(c, 1); });
+    ASSERT_TRUE(shared.done()) << ui.lastMessage();
+    const std::vector<uint8_t> bytes = testsupport::readFile(path);
+    EXPECT_EQ(shownOtherwise(bytes), 0);
+    // The register holds the shared colour although the picture does not reach row 0.
+    EXPECT_EQ(bytes.back(), ws.document().workAnalysis().cell(0).colours[0]);
+    EXPECT_EQ(shared.message, "");
+    EXPECT_EQ(ws.text(ctl::QuickInfo), "");
+}
+
 // A work image of 4 x 3 hires cells, coloured for the VDC with 2 colours per cell.
 class SaveVdc : public SaveVic2 {
 protected:
@@ -554,6 +602,86 @@ TEST_F(SaveVdc, Graphic8IsWrittenWithHeaderAndAddressAndRemembered)
     EXPECT_EQ(ui.vdcStarts[1].addressText, "$4000");
     EXPECT_TRUE(ui.vdcStarts[1].includeHeader);
     EXPECT_FALSE(std::filesystem::exists(dir.file("again.g8")));
+}
+
+// Graphic 6 has one pair of colours, cell 0's: a bit shows cell 0's colour at its position in
+// its own cell's list, and the cells with other colours are told after saving.
+TEST_F(SaveVdc, Graphic6ShowsCellZerosColoursAndSaysHowManyCellsDiffer)
+{
+    const std::string path = dir.file("picture.g6");
+    const CommandResult r = saveVdc(path, [](VdcSaveChoice& c) { return pickVdcRadio(c, 0); });
+    ASSERT_TRUE(r.done()) << ui.lastMessage();
+    const std::vector<uint8_t> bytes = testsupport::readFile(path);
+    ASSERT_EQ(bytes.size(), 2u + 16u + 16000u + 1u);
+    const VdcGrid grid{4, 3, 8, 8};
+    const auto screen = decodeVdc(*splitVdc(bytes, SaveGraphic6, true, true, grid), vdcScreenOf(SaveGraphic6, grid));
+    ASSERT_TRUE(screen);
+    const CAnalysisData& analysis = ws.document().workAnalysis();
+    const uint8_t* first = analysis.cell(0).colours;
+    int other = 0;
+    for (int cell = 0; cell < 12; ++cell) {
+        const uint8_t* own = analysis.cell(cell).colours;
+        bool same = true;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const int px = (cell % 4) * 8 + x, py = (cell / 4) * 8 + y;
+                const int colour = workColour(px, py);
+                const int bit = colour == own[1] ? 1 : 0;
+                ASSERT_EQ(screen->at(38 * 8 + px, 11 * 8 + py), first[bit]) << px << ',' << py;
+                same = same && first[bit] == colour;
+            }
+        other += same ? 0 : 1;
+    }
+    ASSERT_GT(other, 0);
+    EXPECT_EQ(r.message,
+              "Saved " + path + ": " + std::to_string(other) + " of 12 cells will show other colours (no shared background)");
+    EXPECT_EQ(ws.text(ctl::QuickInfo), r.message);
+}
+
+// With a font: Graphic 7/9 is its character screen, counted against the work image after
+// saving; Matrix only and Fonts only are its matrix of cluster numbers and its glyphs.
+TEST_F(SaveVdc, Graphic79AndItsMatrixAndFontsAlone)
+{
+    ws.typeText(ctl::Max, "8");
+    ws.leaveControl(ctl::Max);
+    ASSERT_TRUE(ws.press(ctl::Make).done()) << ui.lastMessage();
+    ASSERT_TRUE(ws.document().clusterSet().fontImage.valid);
+    std::map<int, std::vector<uint8_t>> files;
+    std::map<int, CommandResult> results;
+    for (const int radio : {1, 6, 7}) {
+        const std::string path = dir.file("part" + std::to_string(radio));
+        const CommandResult r = saveVdc(path, [radio](VdcSaveChoice& c) {
+            tickVdcLoadAddress(c, false);
+            return pickVdcRadio(c, radio);
+        });
+        ASSERT_TRUE(r.done()) << radio << ": " << ui.lastMessage();
+        files[ws.document().saveSettings().saveType] = testsupport::readFile(path);
+        results[ws.document().saveSettings().saveType] = r;
+    }
+    const VdcGrid grid{4, 3, 8, 8};
+    const auto whole = splitVdc(files[SaveGraphic79], SaveGraphic79, false, false, grid);
+    ASSERT_TRUE(whole);
+    const auto screen = decodeVdc(*whole, vdcScreenOf(SaveGraphic79, grid));
+    ASSERT_TRUE(screen);
+    const int other = cellsShownOtherwise(*screen, 38 * 8, 11 * 8);
+    EXPECT_EQ(results[SaveGraphic79].message,
+              other == 0 ? std::string()
+                         : "Saved " + dir.file("part1") + ": " + std::to_string(other) +
+                               " of 12 cells will show other colours (no shared background)");
+    // A part alone is no picture to compare.
+    EXPECT_EQ(results[SaveVdcMatrix].message, "");
+    EXPECT_EQ(results[SaveVdcFonts].message, "");
+
+    const CAnalysisData& analysis = ws.document().workAnalysis();
+    ASSERT_EQ(files[SaveVdcMatrix].size(), 12u);
+    for (int cell = 0; cell < 12; ++cell) {
+        EXPECT_EQ(files[SaveVdcMatrix][size_t(cell)], analysis.cell(cell).cluster & 255) << cell;
+        EXPECT_EQ(files[SaveVdcMatrix][size_t(cell)], whole->matrix[(11 + cell / 4) * 80 + 38 + cell % 4]) << cell;
+    }
+    const std::vector<uint8_t>& fonts = files[SaveVdcFonts];
+    ASSERT_EQ(fonts.size(), 12u * 16u);
+    ASSERT_EQ(whole->glyphs, 12u);
+    EXPECT_TRUE(std::equal(fonts.begin(), fonts.end(), whole->fonts));
 }
 
 TEST_F(SaveVdc, DynamicWithoutAddressOrHeaderIsTheGridAlone)

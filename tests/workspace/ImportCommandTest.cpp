@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "image/PictureDecoder.h"
+#include "image/PictureFile.h"
 #include "support/FakeUi.h"
 #include "support/PictureBytes.h"
 #include "support/TestSupport.h"
@@ -19,17 +20,17 @@ const char* const kHeaderError = "Error reading file header.  Operating system m
 
 // Recognises files starting with "FAKE" as 40 x 24 pictures and fails to decode them.
 struct RefusingDecoder : PictureDecoder {
-    bool probe(const std::vector<uint8_t>& data, int& w, int& h) override
+    bool probe(PictureFile& file, int& w, int& h) override
     {
-        if (data.size() < 4 || std::memcmp(data.data(), "FAKE", 4) != 0)
+        char head[4] = {};
+        if (file.read(head, 4) != 4 || std::memcmp(head, "FAKE", 4) != 0)
             return false;
         w = 40;
         h = 24;
         return true;
     }
-    DecodeStatus decode(const std::vector<uint8_t>&, int, int, std::vector<uint8_t>&, int& n) override
+    DecodeStatus decode(PictureFile&, int, int, const DecodeLimits&, std::unique_ptr<DecodedRows>&) override
     {
-        n = 0;
         return DecodeStatus::Failed;
     }
 };
@@ -96,6 +97,15 @@ TEST_F(ImportCommand, ImportFillsTheSourceImageAndItsSize)
     EXPECT_TRUE(sourceViewShown());
     EXPECT_FALSE(ws.document().pictureFile().isOpen());
     EXPECT_EQ(ws.document().workImage().valid, 0) << "the work image waits for Copy or New";
+}
+
+TEST_F(ImportCommand, CellsOfMoreThan256PixelsAreNamed)
+{
+    ws.document().importSettings().cellWidth = 300;
+    importFile("big.pgm", pgm(900, 24, [](int, int) { return uint8_t(1); }));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "A cell of 300 \u00d7 8 pixels is larger than 256 pixels.");
+    EXPECT_FALSE(ws.document().sourceImage().valid);
 }
 
 TEST_F(ImportCommand, MissingFileNamesTheFileWithTheSystemText)
@@ -185,7 +195,8 @@ std::vector<FailureCase> failureCases()
         {"TooWide", ppm(4097, 24, solid({1, 2, 3})), 40, "The image is too wide."},
         {"ShortRows", shortBmp, 0,
          "Error reading file.  Usually hardware / permission issue.\r\nMay be a corrupt file or non-standard format."},
-        {"OneCellAcross", pgm(5, 24, [](int, int) { return uint8_t(1); }), 0, tooLarge},
+        {"OneCellAcross", pgm(5, 24, [](int, int) { return uint8_t(1); }), 0,
+         "The picture gives fewer than 3 cells of 8 \u00d7 8 pixels."},
         {"TooLargeOutput", pgm(4097, 24, [](int, int) { return uint8_t(1); }), 0, tooLarge},
         {"NotDecoded", std::vector<uint8_t>(fake.begin(), fake.end()), 0,
          "Operating system can not decompress to 24-bit color."},

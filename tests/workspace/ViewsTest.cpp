@@ -90,18 +90,30 @@ TEST_F(Views, TheViewWidthFollowsYourPixel)
     EXPECT_FLOAT_EQ(s, 0.8f);
 }
 
-TEST_F(Views, AnAbsurdPixelRatioReportsInsteadOfOverflowing)
+TEST_F(Views, AnAbsurdPixelRatioStillGivesAViewOfAPixelEachWay)
 {
-    testsupport::fillImage(ws.document().sourceImage(), 320, 200, 100, 0, 0);
-    ws.document().importSettings().outPixel = 1e12;
-    int dw = 0, dh = 0;
-    float s = 0;
-    ws.viewSize(dw, dh, s);
-    EXPECT_EQ(dw, 320);
-    EXPECT_EQ(dh, 0);
-    ws.RenderSourceView();
-    EXPECT_EQ(ui.lastMessage(), "Error rendering image");
-    EXPECT_TRUE(ws.window().sourceView().empty());
+    // Too flat, too narrow, flat from the image itself: each view keeps at least 1 x 1 and is drawn.
+    struct Case {
+        int width, height;
+        double outPixel;
+        int dw, dh;
+    };
+    for (const Case& c : {Case{320, 200, 1e12, 320, 1}, Case{64, 48, 255, 320, 1}, Case{64, 48, 1e-300, 1, 48},
+                          Case{2048, 3, 1.6625, 320, 1}, Case{1, 2048, 1.6625, 1, 240}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + std::to_string(c.outPixel));
+        testsupport::fillImage(ws.document().sourceImage(), c.width, c.height, 100, 0, 0);
+        ws.document().importSettings().outPixel = c.outPixel;
+        int dw = 0, dh = 0;
+        float s = 0;
+        ws.viewSize(dw, dh, s);
+        EXPECT_EQ(dw, c.dw);
+        EXPECT_EQ(dh, c.dh);
+        ui.messages.clear();
+        ws.RenderSourceView();
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(ws.window().sourceView().width(), c.dw);
+        EXPECT_EQ(ws.window().sourceView().height(), c.dh);
+    }
 }
 
 TEST_F(Views, SourceViewUsesTheSourceFilter)
@@ -126,20 +138,18 @@ TEST_F(Views, ChipPreviewsUseTheWorkspacePalettes)
     EXPECT_EQ(at(ws.window().sourceView(), 0, 0), (Rgb{145, 81, 31}));
 }
 
-TEST_F(Views, AFailedSourceRenderKeepsTheOldView)
+TEST_F(Views, AOnePixelWideSourceStillShows)
 {
     testsupport::fillImage(ws.document().sourceImage(), 16, 8, 200, 0, 0);
     ws.RenderSourceView();
-    const Raster before = ws.window().sourceView();
-    // One pixel wide and 2048 high: the view would be 0 pixels wide.
+    // One pixel wide and 2048 high: the view keeps one column.
     testsupport::fillImage(ws.document().sourceImage(), 1, 2048, 50, 0, 0);
     ws.RenderSourceView();
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Error rendering image");
-    EXPECT_EQ(ui.messages[0].caption, kAppTitle);
-    EXPECT_EQ(ws.window().sourceView().data(), before.data());
-    EXPECT_EQ(ws.window().sourceView().width(), 16);
-    EXPECT_EQ(shown(ViewId::Source), 1);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ws.window().sourceView().width(), 1);
+    EXPECT_EQ(ws.window().sourceView().height(), 240);
+    EXPECT_EQ(at(ws.window().sourceView(), 0, 100), (Rgb{50, 50, 50}));
+    EXPECT_EQ(shown(ViewId::Source), 2);
 }
 
 TEST_F(Views, WorkViewKeepsACleanCopy)
@@ -195,16 +205,16 @@ TEST_F(Views, AnInvalidImageIsNotShown)
     EXPECT_TRUE(ui.messages.empty());
 }
 
-TEST_F(Views, AFailedWorkRenderReportsAndDropsTheView)
+TEST_F(Views, AOnePixelWideWorkViewStillShows)
 {
     testsupport::fillImage(ws.document().sourceImage(), 16, 8, 100, 0, 0);
     testsupport::fillImage(ws.document().workImage(), 16, 8, 60, 0, 0);
     ws.RenderWorkView();
-    testsupport::fillImage(ws.document().sourceImage(), 1, 2048, 50, 0, 0);   // a view 0 pixels wide
+    testsupport::fillImage(ws.document().sourceImage(), 1, 2048, 50, 0, 0);   // a view one pixel wide
     ws.RenderWorkView();
-    EXPECT_EQ(ui.lastMessage(), "Error rendering work image");
-    EXPECT_TRUE(ws.window().workView().empty());
-    EXPECT_EQ(shown(ViewId::Work), 1);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ws.window().workView().width(), 1);
+    EXPECT_EQ(shown(ViewId::Work), 2);
 }
 
 // Marks on a 16 x 16 view of a 4 x 4 grid of 4 x 4 cells; the work image is a gradient so

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 
 #include "support/FakeUi.h"
@@ -118,6 +119,32 @@ TEST(WorkspaceInit, CellSizeEditsRescaleTheOutputWidth)
     ws.document().importSettings().outRows = INT32_MAX;
     ws.typeText(ctl::CellY, "1");
     EXPECT_EQ(ws.document().importSettings().outRows, INT32_MAX);
+}
+
+TEST(WorkspaceInit, LongRunsOfDigitsSaturateInsteadOfWrapping)
+{
+    FakeUi ui;
+    Workspace ws(ui, nullptr);
+    ws.initialise({});
+    // 2^32 + 2, 2^32 + 1 and 2^31 would read as 2, 1 and a negative number if they wrapped.
+    ws.typeText(ctl::PerCell, "4294967298");
+    EXPECT_EQ(ws.controlInt(ctl::PerCell), INT_MAX);
+    ws.typeText(ctl::CellX, "4294967297");
+    EXPECT_EQ(ws.document().importSettings().cellWidth, INT_MAX);
+    ws.typeText(ctl::StrengthY, "2147483648");
+    ws.leaveControl(ctl::StrengthY);
+    EXPECT_EQ(ws.text(ctl::StrengthY), "100");
+    ws.typeText(ctl::StrengthU, "-99999999999999999999999");
+    ws.leaveControl(ctl::StrengthU);
+    EXPECT_EQ(ws.text(ctl::StrengthU), "0");
+    // "New" reads 0x and octal, and saturates the same way.
+    ws.typeText(ctl::NewClusters, "0x100000001");
+    EXPECT_EQ(ws.controlInt(ctl::NewClusters, 0), INT_MAX);
+    // A rescaled output width is held within int as well.
+    ws.document().importSettings().outCols = 40;
+    ws.typeText(ctl::CellY, "8");
+    ws.typeText(ctl::CellX, "1");
+    EXPECT_EQ(ws.document().importSettings().outCols, INT_MAX);
 }
 
 TEST(WorkspaceInit, OutPixelAndStrengthEdits)

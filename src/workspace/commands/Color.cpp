@@ -3,7 +3,10 @@
 #include <cmath>
 #include <memory>
 
+#include "chips/BestColour.h"
 #include "chips/ColourLimit.h"
+#include "image/DisplayBlur.h"
+#include "output/Vic2Writer.h"
 #include "transform/ErrorInfo.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
@@ -170,8 +173,19 @@ CommandResult runColor(Workspace& ws)
         ws.clearClusterList();
     }
     ColourHost host(ws);
-    const ColourLimitResult result =
-        autoBackground ? limitWithBestBackground(ws, job, host, before) : colourLimit(job, host);
+    ColourLimitResult result;
+    if (ws.checked(ctl::BestColour)) {
+        const CAnalysisData& grid = *job.analysis;
+        BestColourJob best(job, displayWidenOfCells(grid.cellW));
+        // A VIC-II multicolour file of a picture that does not reach the top of the screen
+        // shows black for the shared bit pair, whatever the cells hold: search no other.
+        if (best.background == kNoBackground && doc.currentChipId() == VideoChip::VIC2 && grid.cellW == 4 &&
+            vic2::placeOnScreen(grid.cols(), grid.rows()).topMargin > 0)
+            best.background = 0;
+        result = bestColourLimit(best, host);
+    } else {
+        result = autoBackground ? limitWithBestBackground(ws, job, host, before) : colourLimit(job, host);
+    }
     if (result == ColourLimitResult::Done) {
         ws.RenderWorkView();
     } else {

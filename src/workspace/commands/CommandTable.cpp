@@ -17,6 +17,7 @@ const std::vector<Command>& commandTable()
         {ctl::New, alwaysAvailable, runNew},
         {ctl::Copy, alwaysAvailable, runCopy},
         {ctl::Big, alwaysAvailable, runBig},
+        {ctl::EditPalette, alwaysAvailable, runEditPalette},
         {ctl::Dither, alwaysAvailable, runDither},
         {ctl::Color, alwaysAvailable, runColor},
         {ctl::FindExtreme, alwaysAvailable, runFindExtreme},

@@ -12,6 +12,7 @@ CommandResult runCopy(Workspace& ws);
 CommandResult runNew(Workspace& ws);
 CommandResult runExchange(Workspace& ws);
 CommandResult runBig(Workspace& ws);
+CommandResult runEditPalette(Workspace& ws);
 CommandResult runErrorInfo(Workspace& ws);
 CommandResult runSaveAs(Workspace& ws);
 CommandResult runDither(Workspace& ws);

@@ -1,6 +1,7 @@
 // "Import": the picture named in "File" becomes the source image.
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "image/PictureImport.h"
@@ -13,10 +14,13 @@ namespace {
 
 const char* const kHeaderError = "Error reading file header.  Operating system may not support this format.";
 
-const char* importFailure(ImportResult result)
+std::string importFailure(ImportResult result, const ImportSettings& s)
 {
+    const std::string cell = std::to_string(s.cellWidth) + " \u00d7 " + std::to_string(s.cellHeight) + " pixels";
     switch (result) {
     case ImportResult::Ok: return "";
+    case ImportResult::TooFewCells: return "The picture gives fewer than 3 cells of " + cell + ".";
+    case ImportResult::CellTooLarge: return "A cell of " + cell + " is larger than 256 pixels.";
     // The size in cells is what the person can change to get past it.
     case ImportResult::NoMemory:
         return "Not enough memory (image too large)\r\nUse \"Advanced...\" to choose the output size in cells.";
@@ -82,8 +86,9 @@ Vic2Import importVic2(Document& doc, PictureFile& file)
         parts->bitmap = bytes.data() + (withLoadAddress ? 2 : 0);
         parts->matrix = parts->bitmap + 8000;
     }
+    // The matrix tail is 16 background bytes, then the values 56..63.
     if (!parts || !coloursFit(parts->colourRam, 1000) || !coloursFit(parts->colourRamTail, 24) ||
-        !coloursFit(parts->matrixTail, 24) || parts->background > 15)
+        !coloursFit(parts->matrixTail, 16) || parts->background > 15)
         return Vic2Import::Refused;
     const std::optional<Vic2Screen> screen = decodeVic2(*parts, form->multicolour);
     CYuvImage& image = doc.sourceImage();
@@ -136,8 +141,9 @@ CommandResult runImport(Workspace& ws)
     // Closed before any message: the file is free again while the person reads it.
     file.close();
     if (result != ImportResult::Ok) {
-        ws.message(importFailure(result), MessageIcon::Warning, "Import Failed!");
-        return CommandResult::failed(importFailure(result));
+        const std::string text = importFailure(result, doc.importSettings());
+        ws.message(text, MessageIcon::Warning, "Import Failed!");
+        return CommandResult::failed(text);
     }
     doc.sourceAnalysis().Finish(doc.sourceImage());
     ws.setControlText(ctl::Width, std::to_string(doc.sourceImage().width));

@@ -108,7 +108,7 @@ bool workMatchesAnalysis(const Document& doc)
 int newClusterLimit(const Workspace& ws)
 {
     // As the cluster commands read it: sign, 0x for hexadecimal, a leading 0 for octal.
-    return int(std::strtol(ws.text(ctl::NewClusters).c_str(), nullptr, 0));
+    return ws.controlInt(ctl::NewClusters, 0);
 }
 
 CommandResult MakeCycles(Workspace& ws, bool interactive, int newLimit, MakeStats& st)

@@ -1,6 +1,7 @@
 // "Save As...": the kind of file, the file name, then the writer.
 
 #include "output/FileKinds.h"
+#include "output/OtherCells.h"
 #include "output/RasterWriter.h"
 #include "output/VdcWriter.h"
 #include "output/Vic2Writer.h"
@@ -15,21 +16,37 @@ namespace {
 static_assert(int(SaveChoice::Colour24) == SaveKind24Bit && int(SaveChoice::Grey8) == SaveKindGrey &&
               int(SaveChoice::Vic2) == SaveKindVic2 && int(SaveChoice::Vdc) == SaveKindVdc);
 
-// The VIC-II or VDC file of the work image, written whole or not at all.
-std::optional<FileError> writeCbmFile(const Document& doc, const SaveSettings& settings)
+// The VIC-II or VDC file of the work image, written whole or not at all; bytes are what it holds.
+std::optional<FileError> writeCbmFile(const Document& doc, const SaveSettings& settings, std::vector<uint8_t>& bytes)
 {
     const CYuvImage& font = doc.clusterSet().fontImage;
-    const std::optional<std::vector<uint8_t>> bytes =
+    std::optional<std::vector<uint8_t>> made =
         settings.saveType >= SaveGraphic6
             ? writeVdc(VdcSource{doc.workImage(), doc.workAnalysis(), font, doc.currentChip()}, settings)
             : writeVic2(Vic2Source{doc.workImage(), doc.workAnalysis(), font, doc.currentChip()}, settings);
-    if (!bytes)
+    if (!made)
         return FileError{"Sorry, save type not supported."};
+    bytes = std::move(*made);
     FileWriter file;
     if (auto error = file.create(settings.path))
         return error;
-    file.write(bytes->data(), bytes->size());
+    file.write(bytes.data(), bytes.size());
     return file.commit();
+}
+
+// When the file's screen-wide colours hide colours of the cells, how many cells show others;
+// "" when it shows the work image as it is.
+std::string otherColoursWarning(const Document& doc, const SaveSettings& settings, const std::vector<uint8_t>& bytes)
+{
+    const CAnalysisData& analysis = doc.workAnalysis();
+    if (!sharesScreenColours(settings.saveType, analysis.cellW))
+        return {};
+    const std::optional<OtherCells> count =
+        cellsShownOtherwise(bytes, settings, doc.workImage(), analysis, doc.currentChip());
+    if (!count || count->other == 0)
+        return {};
+    return "Saved " + settings.path + ": " + std::to_string(count->other) + " of " + std::to_string(count->cells) +
+           " cells will show other colours (no shared background)";
 }
 
 } // namespace
@@ -128,11 +145,15 @@ CommandResult runSaveAs(Workspace& ws)
     const bool vdcType = saveType >= SaveGraphic6 && saveType <= SaveVdcAttributes;
     if (!rasterType && !(kind == SaveKindVic2 && vic2Type) && !(kind == SaveKindVdc && vdcType))
         return ws.stop("Sorry, save type not supported.");
+    std::vector<uint8_t> bytes;
     if (auto error = rasterType ? writeRaster(workImage, saveSettings.path, saveType)
-                                : writeCbmFile(doc, saveSettings)) {
+                                : writeCbmFile(doc, saveSettings, bytes)) {
         ws.message(error->text, MessageIcon::Error);
         return CommandResult::failed(error->text);
     }
     ws.workSaved();
-    return CommandResult::ok();
+    const std::string warning = rasterType ? std::string() : otherColoursWarning(doc, saveSettings, bytes);
+    if (!warning.empty())
+        ws.quickInfo(warning);
+    return CommandResult::ok(warning);
 }

@@ -18,7 +18,7 @@ CommandResult runSplit(Workspace& ws)
     }
 
     // "New" as C reads a number: sign, 0x for hexadecimal, a leading 0 for octal.
-    const long a = std::strtol(ws.text(ctl::NewClusters).c_str(), nullptr, 0);
+    const int a = ws.controlInt(ctl::NewClusters, 0);
     int limit = -1;
     if (a >= 0) {
         int fresh = 0;

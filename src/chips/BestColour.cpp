@@ -1,0 +1,633 @@
+#include "chips/BestColour.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "image/DisplayBlur.h"
+
+namespace {
+
+constexpr double kSigma = 1.0;       // the low-pass the result is judged by
+constexpr float kMaxCarry = 96.0f;   // error a pixel may pass on in the first diffusion, per channel
+// The share of a two-colour dither's noise the blur leaves, as the set search counts it: small,
+// but it makes near colours win over far ones that mix to the same mean.
+constexpr float kMixNoise = 0.015f;
+constexpr int kMaxSet = 4;
+constexpr int kMaxColours = 16;
+
+struct Rgb {
+    float r = 0, g = 0, b = 0;
+};
+inline Rgb operator-(Rgb a, Rgb b) { return {a.r - b.r, a.g - b.g, a.b - b.b}; }
+inline float dot(Rgb a, Rgb b) { return a.r * b.r + a.g * b.g + a.b * b.b; }
+
+// How far p stays from what a dither of a and b gives: the squared distance to the nearest mix
+// of the two, and the share noise of that mix (t (1 - t) |ab|^2) that the blur leaves.
+inline float mixCost(Rgb p, Rgb a, Rgb b, float noise)
+{
+    const Rgb ab = b - a, ap = p - a;
+    const float len = dot(ab, ab);
+    float t = len > 0 ? dot(ap, ab) / len : 0.0f;
+    t = t < 0 ? 0.0f : t > 1 ? 1.0f : t;
+    const Rgb d{ap.r - t * ab.r, ap.g - t * ab.g, ap.b - t * ab.b};
+    return dot(d, d) + noise * t * (1 - t) * len;
+}
+
+// A cell's colour set: count colours, the shared one (if any) first.
+struct ColourSet {
+    std::array<uint8_t, kMaxSet> colours{};
+    int count = 0;
+    float cost = std::numeric_limits<float>::infinity();
+
+    bool holds(int c) const
+    {
+        for (int i = 0; i < count; ++i)
+            if (colours[size_t(i)] == c)
+                return true;
+        return false;
+    }
+};
+
+class BestRun {
+public:
+    BestRun(const BestColourJob& job, ColourLimitHost& host, const BestColourEffort& effort)
+        : job_(job), host_(host), effort_(effort), image_(*job.image), analysis_(*job.analysis),
+          cw_(analysis_.cellW), ch_(analysis_.cellH), cols_(analysis_.cols()), rows_(analysis_.rows()),
+          w_(image_.width), h_(image_.height), widen_(std::max(1, job.widen)), dw_(w_ * widen_)
+    {
+    }
+    ColourLimitResult run();
+
+private:
+    void preparePalette();
+    void prepareTarget();
+    void prepareKernel();
+    // Scores every set of the cell and keeps the best ones in sets (best first); returns the
+    // cost of the best. shared: the colour every set holds, or -1.
+    float chooseSets(int col, int row, int shared, int candidates, ColourSet* sets, int keep);
+    int searchBackground();
+    void diffuse();
+    void measureError();
+    // The footprint sums of the blurred error around pixel (x, y): dot with the kernel, and
+    // the kernel's own square sum, both over the taps inside the picture.
+    void footprint(int x, int y, Rgb& sum, float& square) const;
+    // The blurred change of one unit at pixel (x, y), over its window of kw x kh display
+    // pixels; near the edges what falls outside is mirrored back in, as the blur does.
+    const float* kernelOf(int x, int y) const;
+    void spread(int x, int y, Rgb delta);
+    // The colour of set that lowers the blurred error most at (x, y) and by how much (0 for
+    // the present colour; the present colour may be outside the set, then a colour must go).
+    int bestChange(int x, int y, const ColourSet& set, float& gain) const;
+    int directSearchPass();
+    void tryAlternatives();
+    void writeResult();
+
+    ColourSet& setOf(int x, int y) { return chosen_[size_t((y / ch_) * cols_ + x / cw_)]; }
+    const ColourSet& setOf(int x, int y) const { return chosen_[size_t((y / ch_) * cols_ + x / cw_)]; }
+
+    const BestColourJob& job_;
+    ColourLimitHost& host_;
+    BestColourEffort effort_;
+    CYuvImage& image_;
+    CAnalysisData& analysis_;
+    const int cw_, ch_, cols_, rows_, w_, h_, widen_, dw_;
+    int colourCount_ = 0;
+    int setSize_ = 2;
+    Rgb palette_[kMaxColours];
+    bool usable_[kMaxColours] = {};
+    std::vector<Rgb> target_;    // per image pixel, the display colour to meet
+    std::vector<Rgb> blurred_;   // per image pixel, the low-passed target
+    RgbPlanes targetPlanes_;     // display pixels
+    RgbPlanes error_;            // display pixels: the blurred difference of result and target
+    std::vector<float> kernel_;  // kw x kh: the blurred change one image pixel makes
+    int radius_ = 0, kw_ = 0, kh_ = 0;
+    mutable std::vector<float> folded_;   // kernelOf's kernel near the edges
+    std::vector<uint8_t> assigned_;          // per image pixel, its colour
+    std::vector<ColourSet> chosen_;          // per cell
+    std::vector<ColourSet> alternatives_;    // per cell, effort.alternatives further sets
+    // Scratch of chooseSets, sized once.
+    std::vector<float> pairCost_;
+    std::vector<Rgb> cellBlurred_;
+    std::vector<float> savedError_;
+    std::vector<uint8_t> savedColours_;
+};
+
+void BestRun::preparePalette()
+{
+    const ChipPalette& chip = *job_.chip;
+    colourCount_ = std::min<int>(chip.count, kMaxColours);
+    CYuvImage swatches;
+    swatches.Allocate(colourCount_, 1);
+    for (int c = 0; c < colourCount_; ++c) {
+        swatches.yPlane[c] = chip.colours[c].y;
+        swatches.uPlane[c] = chip.colours[c].u;
+        swatches.vPlane[c] = chip.colours[c].v;
+    }
+    swatches.valid = 1;
+    RgbPlanes rgb;
+    displayRgb(swatches, 1, rgb);
+    for (int c = 0; c < colourCount_; ++c) {
+        palette_[c] = {rgb.r[size_t(c)], rgb.g[size_t(c)], rgb.b[size_t(c)]};
+        // A colour the files would read back as another one cannot be used.
+        usable_[c] = !chip.table || roundedTableColour(chip.table, chip.colours[c].y, chip.colours[c].u,
+                                                       chip.colours[c].v) == c;
+    }
+}
+
+void BestRun::prepareTarget()
+{
+    displayRgb(image_, widen_, targetPlanes_);
+    RgbPlanes low = targetPlanes_;
+    gaussianBlur(low, kSigma);
+    target_.resize(size_t(w_) * size_t(h_));
+    blurred_.resize(target_.size());
+    const float share = 1.0f / float(widen_);
+    for (int y = 0; y < h_; ++y)
+        for (int x = 0; x < w_; ++x) {
+            Rgb t, b;
+            for (int j = 0; j < widen_; ++j) {
+                const size_t d = size_t(y) * size_t(dw_) + size_t(x * widen_ + j);
+                t = {t.r + targetPlanes_.r[d], t.g + targetPlanes_.g[d], t.b + targetPlanes_.b[d]};
+                b = {b.r + low.r[d], b.g + low.g[d], b.b + low.b[d]};
+            }
+            const size_t i = size_t(y) * size_t(w_) + size_t(x);
+            target_[i] = {t.r * share, t.g * share, t.b * share};
+            blurred_[i] = {b.r * share, b.g * share, b.b * share};
+        }
+}
+
+void BestRun::prepareKernel()
+{
+    const std::vector<double> taps = gaussianTaps(kSigma);
+    radius_ = int(taps.size()) - 1;
+    kw_ = 2 * radius_ + widen_;
+    kh_ = 2 * radius_ + 1;
+    kernel_.assign(size_t(kw_) * size_t(kh_), 0.0f);
+    folded_.assign(kernel_.size(), 0.0f);
+    for (int dy = -radius_; dy <= radius_; ++dy)
+        for (int dx = -radius_; dx < radius_ + widen_; ++dx) {
+            double across = 0;
+            for (int j = 0; j < widen_; ++j)
+                if (std::abs(dx - j) <= radius_)
+                    across += taps[size_t(std::abs(dx - j))];
+            kernel_[size_t(dy + radius_) * size_t(kw_) + size_t(dx + radius_)] =
+                float(across * taps[size_t(std::abs(dy))]);
+        }
+}
+
+float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSet* sets, int keep)
+{
+    const int n = cw_ * ch_;
+    for (int y = 0; y < ch_; ++y)
+        for (int x = 0; x < cw_; ++x)
+            cellBlurred_[size_t(y * cw_ + x)] = blurred_[size_t(row * ch_ + y) * size_t(w_) + size_t(col * cw_ + x)];
+
+    // The colours to draw from: the shared one, then those nearest to most of the cell's
+    // pixels (the nearest counts twice, the second nearest once), then the closest overall.
+    int pool[kMaxColours + 1];
+    int poolSize = 0;
+    if (shared >= 0)
+        pool[poolSize++] = shared;
+    float closeness[kMaxColours] = {};
+    int votes[kMaxColours] = {};
+    for (int p = 0; p < n; ++p) {
+        int first = -1, second = -1;
+        float d1 = std::numeric_limits<float>::infinity(), d2 = d1;
+        for (int c = 0; c < colourCount_; ++c) {
+            if (!usable_[c] || c == shared)
+                continue;
+            const Rgb d = cellBlurred_[size_t(p)] - palette_[c];
+            const float e = dot(d, d);
+            closeness[c] += e;
+            if (e < d1) {
+                second = first, d2 = d1;
+                first = c, d1 = e;
+            } else if (e < d2) {
+                second = c, d2 = e;
+            }
+        }
+        if (first >= 0)
+            votes[first] += 2;
+        if (second >= 0)
+            votes[second] += 1;
+    }
+    int order[kMaxColours];
+    int orderSize = 0;
+    for (int c = 0; c < colourCount_; ++c)
+        if (usable_[c] && c != shared)
+            order[orderSize++] = c;
+    std::sort(order, order + orderSize, [&](int a, int b) {
+        return votes[a] != votes[b] ? votes[a] > votes[b] : closeness[a] < closeness[b];
+    });
+    const int free = setSize_ - (shared >= 0 ? 1 : 0);
+    const int take = std::min(orderSize, std::max(candidates, free));
+    for (int i = 0; i < take; ++i)
+        pool[poolSize++] = order[i];
+
+    // Per pixel and pair of pool colours, how far the pixel lies from what the pair can mix.
+    const size_t stride = size_t(poolSize) * size_t(poolSize);
+    for (int p = 0; p < n; ++p)
+        for (int i = 0; i < poolSize; ++i)
+            for (int j = i; j < poolSize; ++j)
+                pairCost_[size_t(p) * stride + size_t(i * poolSize + j)] =
+                    mixCost(cellBlurred_[size_t(p)], palette_[pool[i]], palette_[pool[j]], kMixNoise);
+
+    for (int k = 0; k < keep; ++k)
+        sets[k] = ColourSet();
+    const int members = std::min(setSize_, poolSize);
+    int pick[kMaxSet];
+    const int first = shared >= 0 ? 1 : 0;
+    if (first)
+        pick[0] = 0;
+    // Every combination of the free places from the pool, in increasing index order.
+    for (int i = first; i < members; ++i)
+        pick[i] = i;
+    while (true) {
+        float cost = 0;
+        for (int p = 0; p < n; ++p) {
+            const float* row0 = &pairCost_[size_t(p) * stride];
+            float best = std::numeric_limits<float>::infinity();
+            for (int a = 0; a < members; ++a)
+                for (int b = a; b < members; ++b)
+                    best = std::min(best, row0[pick[a] * poolSize + pick[b]]);
+            cost += best;
+        }
+        // Keep the best sets, best first.
+        if (cost < sets[keep - 1].cost) {
+            int at = keep - 1;
+            while (at > 0 && sets[at - 1].cost > cost) {
+                sets[at] = sets[at - 1];
+                --at;
+            }
+            ColourSet s;
+            s.count = members;
+            for (int m = 0; m < members; ++m)
+                s.colours[size_t(m)] = uint8_t(pool[pick[m]]);
+            s.cost = cost;
+            sets[at] = s;
+        }
+        // Next combination.
+        int m = members - 1;
+        while (m >= first && pick[m] == poolSize - members + m)
+            --m;
+        if (m < first)
+            break;
+        ++pick[m];
+        for (int q = m + 1; q < members; ++q)
+            pick[q] = pick[q - 1] + 1;
+    }
+    return sets[0].cost;
+}
+
+// The shared colour whose best sets serve the whole picture best.
+int BestRun::searchBackground()
+{
+    const int quick = std::max(setSize_ - 1, effort_.candidates - 2);
+    double best = std::numeric_limits<double>::infinity();
+    int chosen = 0;
+    for (int b = 0; b < colourCount_; ++b) {
+        if (!usable_[b])
+            continue;
+        double total = 0;
+        ColourSet one;
+        for (int r = 0; r < rows_ && total < best; ++r)
+            for (int c = 0; c < cols_; ++c)
+                total += chooseSets(c, r, b, quick, &one, 1);
+        if (total < best) {
+            best = total;
+            chosen = b;
+        }
+    }
+    return chosen;
+}
+
+// A first result: error diffusion restricted to each cell's set, serpentine, in display RGB.
+void BestRun::diffuse()
+{
+    std::vector<Rgb> here(size_t(w_) + 2), below(size_t(w_) + 2);
+    for (int y = 0; y < h_; ++y) {
+        std::fill(below.begin(), below.end(), Rgb());
+        const bool leftward = y % 2 == 1;
+        for (int step = 0; step < w_; ++step) {
+            const int x = leftward ? w_ - 1 - step : step;
+            const int dir = leftward ? -1 : 1;
+            const size_t i = size_t(y) * size_t(w_) + size_t(x);
+            const Rgb carry = here[size_t(x + 1)];
+            const Rgb want{target_[i].r + carry.r, target_[i].g + carry.g, target_[i].b + carry.b};
+            const ColourSet& set = setOf(x, y);
+            int pick = set.colours[0];
+            float nearest = std::numeric_limits<float>::infinity();
+            for (int k = 0; k < set.count; ++k) {
+                const Rgb d = want - palette_[set.colours[size_t(k)]];
+                const float e = dot(d, d);
+                if (e < nearest) {
+                    nearest = e;
+                    pick = set.colours[size_t(k)];
+                }
+            }
+            assigned_[i] = uint8_t(pick);
+            Rgb e = want - palette_[pick];
+            e.r = std::clamp(e.r, -kMaxCarry, kMaxCarry);
+            e.g = std::clamp(e.g, -kMaxCarry, kMaxCarry);
+            e.b = std::clamp(e.b, -kMaxCarry, kMaxCarry);
+            auto add = [](Rgb& to, Rgb e, float wgt) {
+                to.r += e.r * wgt;
+                to.g += e.g * wgt;
+                to.b += e.b * wgt;
+            };
+            add(here[size_t(x + 1 + dir)], e, 7.0f / 16);
+            add(below[size_t(x + 1 - dir)], e, 3.0f / 16);
+            add(below[size_t(x + 1)], e, 5.0f / 16);
+            add(below[size_t(x + 1 + dir)], e, 1.0f / 16);
+        }
+        std::swap(here, below);
+    }
+}
+
+void BestRun::measureError()
+{
+    error_.width = dw_;
+    error_.height = h_;
+    error_.r.resize(size_t(dw_) * size_t(h_));
+    error_.g.resize(error_.r.size());
+    error_.b.resize(error_.r.size());
+    for (int y = 0; y < h_; ++y)
+        for (int x = 0; x < w_; ++x) {
+            const Rgb c = palette_[assigned_[size_t(y) * size_t(w_) + size_t(x)]];
+            for (int j = 0; j < widen_; ++j) {
+                const size_t d = size_t(y) * size_t(dw_) + size_t(x * widen_ + j);
+                error_.r[d] = c.r - targetPlanes_.r[d];
+                error_.g[d] = c.g - targetPlanes_.g[d];
+                error_.b[d] = c.b - targetPlanes_.b[d];
+            }
+        }
+    gaussianBlur(error_, kSigma);
+}
+
+const float* BestRun::kernelOf(int x, int y) const
+{
+    const int left = x * widen_ - radius_, top = y - radius_;
+    if (left >= 0 && left + kw_ <= dw_ && top >= 0 && top + kh_ <= h_)
+        return kernel_.data();
+    std::fill(folded_.begin(), folded_.end(), 0.0f);
+    for (int ky = 0; ky < kh_; ++ky) {
+        const int fy = mirroredIndex(top + ky, h_) - top;
+        for (int kx = 0; kx < kw_; ++kx) {
+            const int fx = mirroredIndex(left + kx, dw_) - left;
+            if (fx >= 0 && fx < kw_ && fy >= 0 && fy < kh_)
+                folded_[size_t(fy) * size_t(kw_) + size_t(fx)] += kernel_[size_t(ky) * size_t(kw_) + size_t(kx)];
+        }
+    }
+    return folded_.data();
+}
+
+void BestRun::footprint(int x, int y, Rgb& sum, float& square) const
+{
+    const int left = x * widen_ - radius_, top = y - radius_;
+    const int kx0 = std::max(0, -left), kx1 = std::min(kw_, dw_ - left);
+    const int ky0 = std::max(0, -top), ky1 = std::min(kh_, h_ - top);
+    const float* kernel = kernelOf(x, y);
+    float sr = 0, sg = 0, sb = 0, sq = 0;
+    for (int ky = ky0; ky < ky1; ++ky) {
+        const float* k = &kernel[size_t(ky) * size_t(kw_)];
+        const size_t row = size_t(top + ky) * size_t(dw_) + size_t(left);
+        const float* er = &error_.r[row];
+        const float* eg = &error_.g[row];
+        const float* eb = &error_.b[row];
+        for (int kx = kx0; kx < kx1; ++kx) {
+            sr += k[kx] * er[kx];
+            sg += k[kx] * eg[kx];
+            sb += k[kx] * eb[kx];
+            sq += k[kx] * k[kx];
+        }
+    }
+    sum = {sr, sg, sb};
+    square = sq;
+}
+
+void BestRun::spread(int x, int y, Rgb delta)
+{
+    const int left = x * widen_ - radius_, top = y - radius_;
+    const int kx0 = std::max(0, -left), kx1 = std::min(kw_, dw_ - left);
+    const int ky0 = std::max(0, -top), ky1 = std::min(kh_, h_ - top);
+    const float* kernel = kernelOf(x, y);
+    for (int ky = ky0; ky < ky1; ++ky) {
+        const float* k = &kernel[size_t(ky) * size_t(kw_)];
+        const size_t row = size_t(top + ky) * size_t(dw_) + size_t(left);
+        float* er = &error_.r[row];
+        float* eg = &error_.g[row];
+        float* eb = &error_.b[row];
+        for (int kx = kx0; kx < kx1; ++kx) {
+            er[kx] += k[kx] * delta.r;
+            eg[kx] += k[kx] * delta.g;
+            eb[kx] += k[kx] * delta.b;
+        }
+    }
+}
+
+int BestRun::bestChange(int x, int y, const ColourSet& set, float& gain) const
+{
+    const int now = assigned_[size_t(y) * size_t(w_) + size_t(x)];
+    Rgb sum;
+    float square = 0;
+    footprint(x, y, sum, square);
+    const bool mustGo = !set.holds(now);
+    int pick = now;
+    gain = mustGo ? std::numeric_limits<float>::infinity() : 0.0f;
+    for (int k = 0; k < set.count; ++k) {
+        const int c = set.colours[size_t(k)];
+        if (c == now)
+            continue;
+        const Rgb d = palette_[c] - palette_[now];
+        const float g = 2 * dot(d, sum) + dot(d, d) * square;
+        if (g < gain) {
+            gain = g;
+            pick = c;
+        }
+    }
+    return pick;
+}
+
+int BestRun::directSearchPass()
+{
+    int changes = 0;
+    for (int y = 0; y < h_; ++y)
+        for (int x = 0; x < w_; ++x) {
+            float gain = 0;
+            const ColourSet& set = setOf(x, y);
+            const size_t i = size_t(y) * size_t(w_) + size_t(x);
+            const int pick = bestChange(x, y, set, gain);
+            if (pick != assigned_[i] && gain < -1e-3f) {
+                spread(x, y, palette_[pick] - palette_[assigned_[i]]);
+                assigned_[i] = uint8_t(pick);
+                ++changes;
+            }
+        }
+    return changes;
+}
+
+// Each cell tries its next best sets: its pixels move into the other set where the blurred
+// error says, and the set stays when the error went down.
+void BestRun::tryAlternatives()
+{
+    const int keep = effort_.alternatives;
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < cols_; ++c) {
+            const int left = c * cw_ * widen_ - radius_, top = r * ch_ - radius_;
+            const int x0 = std::max(0, left), x1 = std::min(dw_, (c + 1) * cw_ * widen_ + radius_);
+            const int y0 = std::max(0, top), y1 = std::min(h_, (r + 1) * ch_ + radius_);
+            ColourSet& current = chosen_[size_t(r * cols_ + c)];
+            for (int a = 0; a < keep; ++a) {
+                const ColourSet& other = alternatives_[size_t((r * cols_ + c) * keep + a)];
+                if (other.count == 0)
+                    break;
+                // Save the cell's colours and the error around it.
+                size_t s = 0;
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x) {
+                        const size_t d = size_t(y) * size_t(dw_) + size_t(x);
+                        savedError_[s++] = error_.r[d];
+                        savedError_[s++] = error_.g[d];
+                        savedError_[s++] = error_.b[d];
+                    }
+                size_t k = 0;
+                for (int y = r * ch_; y < (r + 1) * ch_; ++y)
+                    for (int x = c * cw_; x < (c + 1) * cw_; ++x)
+                        savedColours_[k++] = assigned_[size_t(y) * size_t(w_) + size_t(x)];
+                double total = 0;
+                for (int sweep = 0; sweep < 2; ++sweep)
+                    for (int y = r * ch_; y < (r + 1) * ch_; ++y)
+                        for (int x = c * cw_; x < (c + 1) * cw_; ++x) {
+                            float gain = 0;
+                            const size_t i = size_t(y) * size_t(w_) + size_t(x);
+                            const int pick = bestChange(x, y, other, gain);
+                            if (pick != assigned_[i] && (gain < 0 || !other.holds(assigned_[i]))) {
+                                spread(x, y, palette_[pick] - palette_[assigned_[i]]);
+                                assigned_[i] = uint8_t(pick);
+                                total += gain;
+                            }
+                        }
+                if (total < -1e-3) {
+                    std::swap(current, alternatives_[size_t((r * cols_ + c) * keep + a)]);
+                    continue;
+                }
+                s = 0;
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x) {
+                        const size_t d = size_t(y) * size_t(dw_) + size_t(x);
+                        error_.r[d] = savedError_[s++];
+                        error_.g[d] = savedError_[s++];
+                        error_.b[d] = savedError_[s++];
+                    }
+                k = 0;
+                for (int y = r * ch_; y < (r + 1) * ch_; ++y)
+                    for (int x = c * cw_; x < (c + 1) * cw_; ++x)
+                        assigned_[size_t(y) * size_t(w_) + size_t(x)] = savedColours_[k++];
+            }
+        }
+}
+
+void BestRun::writeResult()
+{
+    const ChipPalette& chip = *job_.chip;
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < cols_; ++c) {
+            CellStats& cell = analysis_.cell(c, r);
+            const ColourSet& set = chosen_[size_t(r * cols_ + c)];
+            std::fill(cell.colours, cell.colours + 4, uint8_t(0xFF));
+            for (int k = 0; k < set.count; ++k)
+                cell.colours[k] = set.colours[size_t(k)];
+            int counts[kMaxColours] = {};
+            for (int y = r * ch_; y < (r + 1) * ch_; ++y)
+                for (int x = c * cw_; x < (c + 1) * cw_; ++x)
+                    ++counts[assigned_[size_t(y) * size_t(w_) + size_t(x)]];
+            for (int k = 0; k < 16; ++k)
+                cell.colourCounts[k] = uint8_t(k < kMaxColours ? std::min(counts[k], 255) : 0);
+        }
+    for (int i = 0; i < w_ * h_; ++i) {
+        const ChipColor& colour = chip.colours[assigned_[size_t(i)]];
+        image_.yPlane[i] = colour.y;
+        image_.uPlane[i] = colour.u;
+        image_.vPlane[i] = colour.v;
+    }
+    analysis_.state = AnalysisColourLimited;
+}
+
+ColourLimitResult BestRun::run()
+{
+    setSize_ = job_.maxColours;
+    preparePalette();
+    prepareTarget();
+    prepareKernel();
+    const int cells = cols_ * rows_;
+    const int pool = kMaxColours + 1;
+    pairCost_.resize(size_t(cw_) * size_t(ch_) * size_t(pool) * size_t(pool));
+    cellBlurred_.resize(size_t(cw_) * size_t(ch_));
+    savedError_.resize(size_t(cw_ * widen_ + 2 * radius_) * size_t(ch_ + 2 * radius_) * 3);
+    savedColours_.resize(size_t(cw_) * size_t(ch_));
+    assigned_.assign(size_t(w_) * size_t(h_), 0);
+    chosen_.assign(size_t(cells), ColourSet());
+    const int keep = effort_.alternatives;
+    alternatives_.assign(size_t(cells) * size_t(keep), ColourSet());
+    const int steps = effort_.rounds + 3;
+    int step = 0;
+
+    int shared = -1;
+    if (setSize_ == 4)
+        shared = job_.background >= 0 && job_.background < colourCount_ ? job_.background : searchBackground();
+    if (!host_.progress(++step, steps))
+        return ColourLimitResult::Cancelled;
+    // Two colours are few enough to try every pair of the palette.
+    const int candidates = setSize_ == 2 ? colourCount_ : effort_.candidates;
+    std::vector<ColourSet> ranked(size_t(keep) + 1);
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < cols_; ++c) {
+            chooseSets(c, r, shared, candidates, ranked.data(), keep + 1);
+            chosen_[size_t(r * cols_ + c)] = ranked[0];
+            for (int a = 0; a < keep; ++a)
+                alternatives_[size_t((r * cols_ + c) * keep + a)] =
+                    ranked[size_t(a) + 1].count > 0 ? ranked[size_t(a) + 1] : ColourSet();
+        }
+    diffuse();
+    measureError();
+    if (!host_.progress(++step, steps))
+        return ColourLimitResult::Cancelled;
+
+    // Rounds of direct search until it settles, each followed by the cells' other sets.
+    for (int round = 0; round <= effort_.rounds; ++round) {
+        for (int p = 0; p < effort_.passes; ++p)
+            if (directSearchPass() == 0)
+                break;
+        if (!host_.progress(++step, steps))
+            return ColourLimitResult::Cancelled;
+        if (round == effort_.rounds || keep == 0)
+            break;
+        tryAlternatives();
+        measureError();   // the running sums drift a little; start the next passes exact
+    }
+    writeResult();
+    return ColourLimitResult::Done;
+}
+
+} // namespace
+
+ColourLimitResult bestColourLimit(const BestColourJob& job, ColourLimitHost& host, const BestColourEffort& effort)
+{
+    const ColourLimitResult check =
+        colourLimitCheck(job.image, job.analysis, job.chip, job.chipIsTed, job.maxColours);
+    if (check != ColourLimitResult::Done)
+        return check;
+    if (!job.chip->colours || job.chip->count < 2 || job.chip->count > kMaxColours)
+        return ColourLimitResult::NothingToDo;
+    // The working planes grow with the picture; a picture too large for them leaves it as it was.
+    try {
+        BestRun run(job, host, effort);
+        return run.run();
+    } catch (const std::bad_alloc&) {
+        return ColourLimitResult::OutOfMemory;
+    }
+}

@@ -1,0 +1,72 @@
+// The best-quality colour limit as an engine: what it refuses, and that a stopped run leaves
+// the picture as it was.
+#include <gtest/gtest.h>
+
+#include "chips/BestColour.h"
+#include "support/Hosts.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+struct StoppingHost : QuietHost {
+    int calls = 0;
+    bool progress(int, int) override { return ++calls < 3; }
+};
+
+class BestEngine : public testing::Test {
+protected:
+    ChipPalettes chips;
+    CYuvImage image;
+    CAnalysisData analysis;
+    BestColourJob job;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(chips.load(VideoChip::VIC2));
+        ASSERT_TRUE(testsupport::fillNoise(image, 32, 24, 5, -50, 50));
+        ASSERT_EQ(analysis.Reanalyse(image, 4, 8), 0);
+        analysis.Finish(image);
+        job.image = &image;
+        job.analysis = &analysis;
+        job.chip = &chips[VideoChip::VIC2];
+        job.maxColours = 4;
+        job.widen = 2;
+    }
+};
+
+TEST_F(BestEngine, RefusesWhatColorRefuses)
+{
+    QuietHost host;
+    BestColourJob ted = job;
+    ted.chipIsTed = true;
+    EXPECT_EQ(bestColourLimit(ted, host), ColourLimitResult::TedNotSupported);
+    for (int m : {1, 5}) {
+        BestColourJob bad = job;
+        bad.maxColours = m;
+        EXPECT_EQ(bestColourLimit(bad, host), ColourLimitResult::BadMaxColours) << m;
+    }
+    CYuvImage wider;   // a grid of another picture
+    ASSERT_TRUE(testsupport::fillNoise(wider, 48, 24, 6, -50, 50));
+    CAnalysisData other;
+    ASSERT_EQ(other.Reanalyse(wider, 4, 8), 0);
+    other.Finish(wider);
+    BestColourJob mismatch = job;
+    mismatch.analysis = &other;
+    EXPECT_EQ(bestColourLimit(mismatch, host), ColourLimitResult::GridMismatch);
+}
+
+TEST_F(BestEngine, AStoppedRunLeavesThePicture)
+{
+    const std::vector<uint8_t> before = testsupport::planesOf(image);
+    StoppingHost host;
+    EXPECT_EQ(bestColourLimit(job, host), ColourLimitResult::Cancelled);
+    EXPECT_EQ(testsupport::planesOf(image), before);
+    EXPECT_LT(analysis.state, AnalysisColourLimited);
+
+    QuietHost goOn;
+    EXPECT_EQ(bestColourLimit(job, goOn), ColourLimitResult::Done);
+    EXPECT_EQ(analysis.state, AnalysisColourLimited);
+    EXPECT_NE(testsupport::planesOf(image), before);
+}
+
+} // namespace
