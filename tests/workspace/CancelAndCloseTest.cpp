@@ -161,3 +161,23 @@ TEST_F(CancelAndClose, ClosingAsksOnlyWhileTheWorkImageIsNotSaved)
 }
 
 } // namespace
+
+namespace {
+
+// The best colour quality stops at its next round when asked, leaving the picture and the
+// clusters as Color does.
+TEST_F(CancelAndClose, AStoppedBestColorLeavesTheWorkImage)
+{
+    makeWork(64, 48);
+    ws.typeText(ctl::PerCell, "4");
+    ws.setChecked(ctl::BestColour, true);
+    const std::vector<uint8_t> before = testsupport::planesOf(ws.document().workImage());
+    ui.stopAt = 2;
+    EXPECT_EQ(ws.press(ctl::Color).status, CommandStatus::Cancelled);
+    EXPECT_EQ(ui.progressReports, 2);
+    EXPECT_EQ(testsupport::planesOf(ws.document().workImage()), before);
+    EXPECT_EQ(ws.document().workAnalysis().state, AnalysisComplete);
+    EXPECT_TRUE(ui.messages.empty()) << ui.lastMessage();
+}
+
+} // namespace
