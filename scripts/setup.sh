@@ -3,7 +3,7 @@
 # packages named as arguments (the benchmarks' extras).
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev libpng-dev
-          qt6-image-formats-plugins fonts-dejavu-core xvfb xauth "$@")
+          qt6-image-formats-plugins fonts-dejavu-core xvfb xauth desktop-file-utils "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -59,7 +59,7 @@ void scheduleScreenshot(CMainDlg& window)
         }
         QTimer::singleShot(100, &window, [&window, target] {
             window.grab().save(target);
-            window.reject();
+            window.quit();
         });
     });
 }
@@ -78,14 +78,19 @@ int guiMain(int argc, char** argv, const std::string& picture)
     for (const QString& text : held)
         std::fprintf(stderr, "%s\n", qPrintable(text));
     QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icon-48.png"));
+    icon.addFile(QStringLiteral(":/icon-256.png"));
+    QApplication::setWindowIcon(icon);
+    // The desktop entry's name: the window is matched to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pictavorn"));
 
     CMainDlg window;
     if (!picture.empty()) {
         // Imported once the window is on the screen, so its messages have a parent to sit on.
         QTimer::singleShot(0, &window, [&window, picture] {
             window.workspace().setControlText(ctl::File, picture);
-            window.workspace().press(ctl::Import);
+            window.pressButton(ctl::Import);
         });
     }
     scheduleScreenshot(window);

@@ -19,14 +19,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -141,6 +145,8 @@ CMainDlg::CMainDlg(const MonitorInfo& monitor, QWidget* parent) : QDialog(parent
     setWindowTitle(QString::fromUtf8(kAppTitle));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    // A picture dropped anywhere on the window (the source view too) is imported.
+    setAcceptDrops(true);
     createControls();
     arrange();
     clusterInfo_ = new CClusterInfoDlg(this);
@@ -196,6 +202,22 @@ void CMainDlg::createControls()
     connect(about_, &QPushButton::clicked, this, [this] { ws_->about(); });
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, [this] { ws_->about(); });
+
+    // Shown while a long command runs; Cancel asks it to stop at its next step.
+    progressRow_ = new QWidget(this);
+    progressBar_ = new QProgressBar(progressRow_);
+    progressBar_->setTextVisible(true);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), progressRow_);
+    cancel_->setAutoDefault(false);
+    cancel_->setFocusPolicy(Qt::NoFocus);
+    connect(cancel_, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
+    progressNote_ = new QLabel(progressRow_);
+    auto* row = new QHBoxLayout(progressRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(progressBar_, 1);
+    row->addWidget(cancel_);
+    row->addWidget(progressNote_);
+    progressRow_->hide();
 }
 
 QWidget* CMainDlg::createControl(const ControlSpec& def)
@@ -207,6 +229,8 @@ QWidget* CMainDlg::createControl(const ControlSpec& def)
     case ControlKind::DigitsEdit:
     case ControlKind::ReadOnlyEdit: {
         auto* edit = new QLineEdit(this);
+        // A file dropped on an edit is imported as anywhere else on the window, not typed in.
+        edit->setAcceptDrops(false);
         if (def.kind == ControlKind::ReadOnlyEdit) {
             edit->setReadOnly(true);
             QPalette p = edit->palette();
@@ -231,7 +255,7 @@ QWidget* CMainDlg::createControl(const ControlSpec& def)
         button->setAutoDefault(false);
         if (def.kind == ControlKind::DefaultButton)
             button->setDefault(true);
-        connect(button, &QPushButton::clicked, this, [this, id] { ws_->press(id); });
+        connect(button, &QPushButton::clicked, this, [this, id] { pressButton(id); });
         return button;
     }
     case ControlKind::DropList: {
@@ -507,6 +531,7 @@ QHBoxLayout* CMainDlg::arrangeBottom()
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(labelOf(ctl::QuickInfo));
     bottom->addWidget(control(ctl::QuickInfo), 1);
+    bottom->addWidget(progressRow_, 1);
     bottom->addSpacing(8);
     bottom->addWidget(labelOf(ctl::SelectArea));
     bottom->addWidget(control(ctl::SelectArea));
@@ -597,6 +622,16 @@ void CMainDlg::reject()
     // A command under way finishes first; closing then is the person's next step.
     if (inProgress_)
         return;
+    // Escape is easily pressed to dismiss something: work not yet saved is not lost by it.
+    if (!closed_ && !ws_->confirmClose())
+        return;
+    quit();
+}
+
+void CMainDlg::quit()
+{
+    if (inProgress_)
+        return;
     if (!closed_) {
         closed_ = true;
         ws_->close();
@@ -612,6 +647,51 @@ void CMainDlg::closeEvent(QCloseEvent* event)
         return;
     }
     QDialog::closeEvent(event);
+}
+
+// What the window can import: a file of the local file system.
+static QString droppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return QString();
+    const QList<QUrl> urls = data->urls();
+    return urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+}
+
+void CMainDlg::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!inProgress_ && !droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainDlg::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (inProgress_ || path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Imported once the drop is over, so that a message of the import does not hold up the
+    // program the file came from.
+    QTimer::singleShot(0, this, [this, path] {
+        if (inProgress_ || closed_)
+            return;
+        ws_->setControlText(ctl::File, path.toStdString());
+        pressButton(ctl::Import);
+    });
+}
+
+void CMainDlg::pressButton(int id)
+{
+    const int outer = runningCommand_;
+    if (outer == 0) {
+        runningCommand_ = id;
+        commandClock_.start();
+    }
+    ws_->press(id);
+    if (outer == 0) {
+        runningCommand_ = 0;
+        progressRow_->hide();
+    }
 }
 
 void CMainDlg::showEvent(QShowEvent* event)
@@ -867,11 +947,14 @@ namespace {
 // gets through, as the request to stop.
 class CommandGuard final : public QObject {
 public:
-    explicit CommandGuard(bool& stopRequested) : stop_(stopRequested) {}
+    CommandGuard(bool& stopRequested, const QWidget* cancel) : stop_(stopRequested), cancel_(cancel) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // The Cancel button of the progress row takes its click.
+        if (watched == cancel_)
+            return false;
         switch (event->type()) {
         case QEvent::KeyPress:
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
@@ -894,16 +977,41 @@ protected:
 
 private:
     bool& stop_;
+    const QWidget* cancel_;
 };
+
+// What Cancel leaves, by the command under way.
+QString cancelNote(int command)
+{
+    switch (command) {
+    case ctl::Make:
+    case ctl::Fast: return QStringLiteral("Cancel keeps the clusters of the last whole cycle");
+    case ctl::Color: return QStringLiteral("Cancel leaves the work image and clusters as they were");
+    default: return QStringLiteral("Cancel leaves the work image as it was");
+    }
+}
 
 } // namespace
 
-bool CMainDlg::progress(int, int)
+void CMainDlg::showProgress(int done, int total)
+{
+    if (runningCommand_ == 0 || commandClock_.elapsed() < progressDelay_)
+        return;
+    if (!progressRow_->isVisible()) {
+        progressNote_->setText(cancelNote(runningCommand_));
+        progressRow_->show();
+    }
+    progressBar_->setRange(0, std::max(total, 1));
+    progressBar_->setValue(std::clamp(done, 0, std::max(total, 1)));
+}
+
+bool CMainDlg::progress(int done, int total)
 {
     if (inProgress_)
         return !stopRequested_;
     inProgress_ = true;
-    CommandGuard guard(stopRequested_);
+    showProgress(done, total);
+    CommandGuard guard(stopRequested_, cancel_);
     qApp->installEventFilter(&guard);
     QCoreApplication::processEvents();
     qApp->removeEventFilter(&guard);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include "platform/QtPictureDecoder.h"
 #include "workspace/Controls.h"
@@ -17,6 +18,7 @@ class QGroupBox;
 class QHBoxLayout;
 class QItemSelection;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QScreen;
 class QScrollArea;
@@ -44,6 +46,17 @@ public:
     // The size the controls need to show without scrolling.
     QSize contentsMinimumSize() const;
 
+    // A button pressed: its command runs, with the progress row shown while it takes long.
+    void pressButton(int id);
+    // Ends the window without the question about unsaved work.
+    void quit();
+    // The progress row of the bottom line: the bar, its Cancel button and what Cancel leaves.
+    QProgressBar* progressBar() const { return progressBar_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QLabel* progressNote() const { return progressNote_; }
+    // How long a command runs before the row shows (half a second).
+    void setProgressDelay(int milliseconds) { progressDelay_ = milliseconds; }
+
     // UserInterface
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
     Answer ask(const std::string& text, const std::string& caption, Buttons buttons, MessageIcon icon,
@@ -67,14 +80,17 @@ public:
     void showAbout() override;
 
 public slots:
-    // Escape and the close box: the workspace shuts down, then the window ends. While a long
-    // command runs, Escape asks it to stop instead.
+    // Escape and the close box: the workspace shuts down, then the window ends, after asking
+    // when the work image has not been saved. While a long command runs, Escape asks it to
+    // stop instead.
     void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createControls();
@@ -92,6 +108,7 @@ private:
     void watchScreen(QScreen* screen);
     void listSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void workPictureReleased(const QPoint& at);
+    void showProgress(int done, int total);
 
     QtPictureDecoder decoder_;
     std::unique_ptr<Workspace> ws_;
@@ -99,6 +116,13 @@ private:
     std::map<int, QLabel*> labels_;
     CClusterInfoDlg* clusterInfo_ = nullptr;
     QPushButton* about_ = nullptr;
+    QWidget* progressRow_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QLabel* progressNote_ = nullptr;
+    QElapsedTimer commandClock_;   // since the button of the command under way was pressed
+    int runningCommand_ = 0;       // its id; 0 for none
+    int progressDelay_ = 500;
     QScrollArea* scroll_ = nullptr;
     QScreen* watchedScreen_ = nullptr;
     QMetaObject::Connection screenConnection_;

@@ -2,9 +2,12 @@
 
 #include <filesystem>
 #include <iostream>
+#include <unistd.h>
 #include <vector>
 
+#include "cli/Batch.h"
 #include "cli/Convert.h"
+#include "cli/Interrupt.h"
 #include "cli/Options.h"
 #include "cli/ScriptRunner.h"
 #include "platform/QtPictureDecoder.h"
@@ -45,7 +48,15 @@ int runMain(const std::vector<std::string>& args)
     return status;
 }
 
-int convertMain(const std::vector<std::string>& args)
+// This program, to start again: its file as the system knows it, or as it was started.
+std::string programPath(const char* argv0)
+{
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(argv0) : self.string();
+}
+
+int convertMain(const std::vector<std::string>& args, const std::string& program)
 {
     ConvertOptions options;
     std::string error;
@@ -57,8 +68,15 @@ int convertMain(const std::vector<std::string>& args)
         std::cout << convertHelpText();
         return 0;
     }
+    if (!options.outputDir.empty()) {
+        // Each picture is converted by this program started again.
+        const int status = runBatch(options, program, std::cout, std::cerr);
+        std::cout.flush();
+        return status;
+    }
+    catchInterrupt(true);
     QtPictureDecoder decoder;
-    const int status = runConvert(options, std::cout, std::cerr, &decoder);
+    const int status = runConvert(options, std::cout, std::cerr, &decoder, isatty(STDERR_FILENO) == 1);
     std::cout.flush();
     return status;
 }
@@ -74,7 +92,7 @@ std::optional<int> frontDoor(int argc, char** argv, std::string& picture)
     if (args[0] == "run")
         return runMain(args);
     if (args[0] == "convert")
-        return convertMain(args);
+        return convertMain(args, programPath(argv[0]));
 
     // The window's arguments: at most one picture.
     for (const std::string& a : args) {

@@ -1,6 +1,8 @@
 #include "cli/Convert.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 
 #include "cli/ConsoleUi.h"
 #include "cli/ImageExport.h"
+#include "cli/Interrupt.h"
 #include "cli/Options.h"
 #include "cli/ScriptRunner.h"
 #include "output/FileWriter.h"
@@ -32,10 +35,58 @@ std::string unknownPaletteText(const std::string& name)
     return "no bundled palette \"" + name + "\"; the bundled palettes are: " + (names.empty() ? "none found" : names);
 }
 
+// The console of convert: a long command stops at its next step after Ctrl-C, and on a terminal
+// work that has taken longer than a second shows one line of progress.
+class ConvertConsole final : public ConsoleUi {
+public:
+    ConvertConsole(std::ostream& out, std::ostream& err, bool quiet, bool bar)
+        : ConsoleUi(out, err, quiet), err_(err), bar_(bar), start_(Clock::now())
+    {
+    }
+
+    // The command whose progress the line shows.
+    void setStep(const char* name) { step_ = name; }
+    // Takes the line off before anything else is printed.
+    void clearLine()
+    {
+        if (shown_)
+            err_ << "\r\033[K" << std::flush;
+        shown_ = false;
+    }
+
+    bool progress(int done, int total) override
+    {
+        if (interrupted())
+            return false;
+        if (!bar_ || total <= 0)
+            return true;
+        const Clock::time_point now = Clock::now();
+        if (now - start_ < std::chrono::seconds(1) || (shown_ && now - drawn_ < std::chrono::milliseconds(100)))
+            return true;
+        drawn_ = now;
+        constexpr int kWidth = 30;
+        const int filled = std::clamp(int(int64_t(done) * kWidth / total), 0, kWidth);
+        const int percent = std::clamp(int(int64_t(done) * 100 / total), 0, 100);
+        err_ << "\rpictavorn: " << step_ << " [" << std::string(size_t(filled), '#')
+             << std::string(size_t(kWidth - filled), '-') << "] " << percent << "%\033[K" << std::flush;
+        shown_ = true;
+        return true;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    std::ostream& err_;
+    const bool bar_;
+    const Clock::time_point start_;
+    Clock::time_point drawn_;
+    const char* step_ = "";
+    bool shown_ = false;
+};
+
 class Road {
 public:
-    Road(const ConvertOptions& options, std::ostream& out, std::ostream& err, PictureDecoder* decoder)
-        : o_(options), out_(out), err_(err), ui_(out, err, !options.verbose), ws_(ui_, decoder)
+    Road(const ConvertOptions& options, std::ostream& out, std::ostream& err, PictureDecoder* decoder, bool bar)
+        : o_(options), out_(out), err_(err), ui_(out, err, !options.verbose, bar && !options.verbose), ws_(ui_, decoder)
     {
         ui_.attach(&ws_);
         // Quiet, a step that fails is told in one line of its own (see step).
@@ -64,17 +115,28 @@ private:
     const ConvertOptions& o_;
     std::ostream& out_;
     std::ostream& err_;
-    ConsoleUi ui_;
+    ConvertConsole ui_;
     Workspace ws_;
     CommandResult last_;
 };
 
 bool Road::step(int command, const std::string& what, const std::string& subject)
 {
+    if (interrupted()) {
+        err_ << "pictavorn: convert: interrupted\n";
+        return false;
+    }
+    const ControlSpec* button = findControl(command);
+    ui_.setStep(button ? button->label : "");
     last_ = ws_.press(command);
+    ui_.clearLine();
     ui_.dropDialogAnswers();
     if (last_.done())
         return true;
+    if (interrupted()) {
+        err_ << "pictavorn: convert: interrupted\n";
+        return false;
+    }
     // Quiet, the console has shown nothing: the command's words tell why it stopped.
     std::string why = o_.verbose ? std::string() : ConsoleUi::consoleText(last_.message);
     if (!why.empty() && !subject.empty() && why.compare(0, subject.size() + 2, subject + ": ") != 0)
@@ -273,8 +335,11 @@ int Road::run()
 
 } // namespace
 
-int runConvert(const ConvertOptions& options, std::ostream& out, std::ostream& err, PictureDecoder* decoder)
+int runConvert(const ConvertOptions& options, std::ostream& out, std::ostream& err, PictureDecoder* decoder,
+               bool terminalProgress)
 {
-    Road road(options, out, err, decoder);
-    return road.run();
+    Road road(options, out, err, decoder, terminalProgress);
+    const int status = road.run();
+    // A stop that came too late to matter leaves the work done; one that stopped it says so.
+    return status != 0 && interrupted() ? 130 : status;
 }

@@ -397,19 +397,26 @@ bool applyClusters(ConvertOptions& o, const std::string& value, std::string& err
     return true;
 }
 
-bool applyNewLimit(ConvertOptions& o, const std::string& value, std::string& error)
+// A whole number from low to high; range says which in the error.
+bool wholeIn(const std::string& value, long long low, long long high, const char* range, int& out,
+             std::string& error)
 {
     long long n = 0;
     if (!parseInteger(value, n)) {
         error = quoted(value) + " is not a whole number";
         return false;
     }
-    if (n < -1 || n > 512) {
-        error = value + " is out of range (-1 for no limit, else 0..512)";
+    if (n < low || n > high) {
+        error = value + " is out of range (" + range + ")";
         return false;
     }
-    o.newLimit = int(n);
+    out = int(n);
     return true;
+}
+
+bool applyNewLimit(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    return wholeIn(value, -1, 512, "-1 for no limit, else 0..512", o.newLimit, error);
 }
 
 bool readOnOff(const std::string& value, bool& on, std::string& error)
@@ -473,6 +480,24 @@ bool applyQuality(ConvertOptions& o, const std::string& value, std::string& erro
     o.*best = value == "best";
     return true;
 }
+
+bool applyOutputDir(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    if (value.empty()) {
+        error = "needs a folder name";
+        return false;
+    }
+    o.outputDir = value;
+    return true;
+}
+
+bool applyJobs(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    return wholeIn(value, 1, 256, "1..256", o.jobs, error);
+}
+
+// Options that belong to the batch itself, not to the convert of one of its pictures.
+bool batchOption(const std::string& name) { return name == "output-dir" || name == "jobs"; }
 
 template <bool ConvertOptions::*flag>
 bool applyFlag(ConvertOptions& o, const std::string&, std::string&)
@@ -663,7 +688,8 @@ std::string convertBody()
                   2);
     body += '\n';
     body += optionLines();
-    body += "  Exit status: 0 done; 1 a step failed (its message on standard error); 2 bad options.\n";
+    body += "  Exit status: 0 done; 1 a step failed (its message on standard error), or a picture of a batch\n"
+            "  failed; 2 bad options; 130 stopped by Ctrl-C (no file is left half written).\n";
     return body;
 }
 
@@ -762,6 +788,12 @@ const std::vector<ConvertOption>& convertOptions()
              applyPath<&ConvertOptions::dumpPath>},
             {"preview", "FILE", "write the final work image as a picture, .png, .ppm or .bmp", "none",
              applyPath<&ConvertOptions::previewPath>},
+            {"output-dir", "DIR",
+             "convert one or more INPUTs, each into DIR/NAME.EXT (also -o DIR): NAME is the INPUT's name, EXT the "
+             "extension of --format (its name for a format without one), or the INPUT's own for .bmp, .ppm and "
+             ".pgm; one status line a picture and a summary; exit status 1 when any failed",
+             "one INPUT OUTPUT", applyOutputDir},
+            {"jobs", "N", "with --output-dir: pictures converted at once, 1..256", "one per core", applyJobs},
             {"verbose", "", "print every message and Quick Info line of the commands", "off",
              applyFlag<&ConvertOptions::verbose>},
             {"help", "", "print this help", "", applyFlag<&ConvertOptions::help>},
@@ -803,11 +835,12 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
             positional.insert(positional.end(), args.begin() + std::ptrdiff_t(i) + 1, args.end());
             break;
         }
-        if (arg != "-h" && (arg.size() < 3 || arg.compare(0, 2, "--") != 0)) {
+        const bool shortOption = arg == "-h" || arg == "-o";
+        if (!shortOption && (arg.size() < 3 || arg.compare(0, 2, "--") != 0)) {
             positional.push_back(arg);
             continue;
         }
-        std::string name = arg == "-h" ? "help" : arg.substr(2);
+        std::string name = arg == "-h" ? "help" : arg == "-o" ? "output-dir" : arg.substr(2);
         std::string value;
         bool hasValue = false;
         if (const size_t eq = name.find('='); eq != std::string::npos) {
@@ -834,6 +867,11 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
             }
             value = args[++i];
         }
+        if (!batchOption(name)) {
+            o.passThrough.push_back(arg);
+            if (!row->argument.empty() && !hasValue)
+                o.passThrough.push_back(value);
+        }
         if (row->argument == "FILE" && value.empty()) {
             error = option + " needs a file name";
             return false;
@@ -852,8 +890,30 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
     if (o.help)
         return true;
 
+    if (!o.outputDir.empty()) {
+        // Each picture's own convert checks the rest (see Batch.cpp).
+        if (positional.empty()) {
+            error = "--output-dir needs one INPUT or more";
+            return false;
+        }
+        // Every picture would write the one file these name, at the same time.
+        for (const auto& [path, option] : {std::pair{&o.previewPath, "--preview"}, std::pair{&o.dumpPath, "--dump"},
+                                           std::pair{&o.dumpFontPath, "--dump-font"},
+                                           std::pair{&o.savePalettePath, "--save-palette"}})
+            if (!path->empty()) {
+                error = std::string(option) + " names one file: it cannot go with --output-dir";
+                return false;
+            }
+        o.inputs = positional;
+        return true;
+    }
+    if (o.jobs != 0) {
+        error = "--jobs needs --output-dir DIR";
+        return false;
+    }
     if (positional.size() != 2) {
-        error = positional.size() < 2 ? "convert needs INPUT and OUTPUT" : "convert takes one INPUT and one OUTPUT";
+        error = positional.size() < 2 ? "convert needs INPUT and OUTPUT"
+                                      : "convert takes one INPUT and one OUTPUT (or INPUT... --output-dir DIR)";
         return false;
     }
     o.input = positional[0];
@@ -934,14 +994,19 @@ std::string helpText()
     return "Usage:\n"
            "  pictavorn [PICTURE]                  open the window (and import PICTURE)\n"
            "  pictavorn convert INPUT OUTPUT [options]\n"
+           "  pictavorn convert INPUT... -o DIR [options] [--jobs N]\n"
            "  pictavorn run SCRIPT|-               run the window's commands from SCRIPT (- reads standard input)\n"
            "  pictavorn --help                     this text\n"
            "  pictavorn --version                  the version\n"
            "\n"
-           "convert INPUT OUTPUT [options]\n" +
-           convertBody() +
-           "\n"
-           "run SCRIPT|-\n"
+           "convert INPUT OUTPUT [options]\n"
+           "convert INPUT... --output-dir DIR [options] [--jobs N]\n" +
+           convertBody() + "\n" + runHelpText();
+}
+
+std::string runHelpText()
+{
+    return "run SCRIPT|-\n"
            "  One command per line; words as in a shell (\"double\" or 'single' quotes group, a\n"
            "  backslash escapes, # starts a comment); blank lines are skipped. A CONTROL is named\n"
            "  by its label (\"Cell X\", \"Cell X (work)\", \"Filter (source)\", \"New (clusters)\",\n"
@@ -974,6 +1039,9 @@ std::string helpText()
            "                          a convert option above without its dashes (crop, size,\n"
            "                          luma-scale, ..., grey on|off)\n"
            "  about                   show the About box\n"
+           "  close                   Escape in the window: asks \"Quit without saving the work image?\"\n"
+           "                          while the work image is not saved; Yes (or nothing to lose)\n"
+           "                          ends the script there\n"
            "  palette                 print the chip's colours, \"[Palette] CHIP I Y U V\" a line\n"
            "  settings                print the import settings, \"[Settings] NAME VALUE\" a line\n"
            "  click work X Y          release the left button at X, Y of the work picture as shown\n"
@@ -990,7 +1058,9 @@ std::string helpText()
 
 std::string convertHelpText()
 {
-    return "Usage: pictavorn convert INPUT OUTPUT [options]\n" + convertBody() +
+    return "Usage: pictavorn convert INPUT OUTPUT [options]\n"
+           "       pictavorn convert INPUT... -o DIR [options] [--jobs N]\n" +
+           convertBody() +
            "\n"
            "EXAMPLES\n"
            "  pictavorn convert photo.jpg photo.koa\n"
@@ -998,7 +1068,8 @@ std::string convertHelpText()
            "  pictavorn convert photo.jpg out.ppm --size 40x25 --report\n"
            "  pictavorn convert photo.jpg out.pgm --size 40x25 --luma-scale 1.2 --preview look.png\n"
            "  pictavorn convert photo.jpg out.ppm --chip VIC-II --cell 4x8 --size 40x25 --colours 3\n"
-           "  pictavorn convert photo.jpg out.ppm --chip VIC-II --size 40x25 --clusters 256 --preview look.png\n";
+           "  pictavorn convert photo.jpg out.ppm --chip VIC-II --size 40x25 --clusters 256 --preview look.png\n"
+           "  pictavorn convert photos/*.jpg -o out --format koala --chip VIC-II --cell 4x8 --size 40x25 --colours 4\n";
 }
 
 std::string convertOptionsMarkdown()

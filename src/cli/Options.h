@@ -40,6 +40,11 @@ constexpr int kLoadAddressAsDialog = -2;
 struct ConvertOptions {
     std::string input;
     std::string output;
+    // A batch (--output-dir): every input into the folder, the other options passed on as given.
+    std::vector<std::string> inputs;
+    std::string outputDir;
+    int jobs = 0;                          // pictures converted at once; 0: one per core
+    std::vector<std::string> passThrough;  // the option words of one picture's convert
     OutputFormat format = OutputFormat::None;
     int cellWidth = 8;
     int cellHeight = 8;
@@ -93,6 +98,8 @@ int chipPosition(const std::string& name);
 
 // The text of "pictavorn --help".
 std::string helpText();
+// The part of it about "run SCRIPT".
+std::string runHelpText();
 // The text of "pictavorn convert --help": convert alone, with examples.
 std::string convertHelpText();
 // The options of convert as the Markdown table README.md shows.

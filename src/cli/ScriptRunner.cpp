@@ -279,6 +279,12 @@ bool parseAbout(const Workspace&, const Words&, Command& c, std::string&)
     return true;
 }
 
+bool parseClose(const Workspace&, const Words&, Command& c, std::string&)
+{
+    c.verb = Verb::Close;
+    return true;
+}
+
 bool parsePalette(const Workspace&, const Words&, Command& c, std::string&)
 {
     c.verb = Verb::Palette;
@@ -354,6 +360,7 @@ constexpr VerbRule kVerbs[] = {
     {"saveas", 2, "saveas KIND PATH", parseSaveAs},
     {"advanced", 2, "advanced NAME VALUE", parseAdvanced},
     {"about", 0, "about", parseAbout},
+    {"close", 0, "close", parseClose},
     {"palette", 0, "palette", parsePalette},
     {"settings", 0, "settings", parseSettings},
     {"click", 3, "click work X Y", parseClick},
@@ -549,6 +556,12 @@ bool ScriptRunner::execute(const Command& c)
         return result.done();
     }
     case Verb::About: ws_.about(); return true;
+    case Verb::Close:
+        // As Escape in the window: the question when work would be lost, then the end.
+        closed_ = ws_.confirmClose();
+        if (closed_)
+            ws_.close();
+        return true;
     case Verb::Palette: printPalette(); return true;
     case Verb::Settings: printSettings(); return true;
     }
@@ -615,6 +628,8 @@ int ScriptRunner::run()
         }
         ui_.complaints().clear();
         out_.flush();
+        if (closed_)
+            break;
     }
     return status;
 }

@@ -28,7 +28,7 @@ public:
     // A command of the script as load reads it (the verb table fills it in).
     enum class Verb {
         Set, Choose, Tick, Press, Answer, Print, PrintClusterWindow, ExportView, Dump, SaveAs, Advanced, About, Palette, Settings,
-        Click, SelectCluster, Dialog, File,
+        Click, SelectCluster, Dialog, File, Close,
     };
     enum class Image { Source, Work, Font };
     struct Command {
@@ -59,6 +59,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::string name_;
+    bool closed_ = false;   // "close" ended the window: the lines after it do not run
     std::vector<Command> commands_;
 };
 

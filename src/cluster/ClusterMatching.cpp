@@ -324,7 +324,7 @@ MatchStats CClusterSet::MatchAll(const CYuvImage& image, bool dropEmpty)
 }
 
 
-int CClusterSet::RefineFont(const CYuvImage& image, int passes, const CClusterSet* oldFont)
+int CClusterSet::RefineFont(const CYuvImage& image, int passes, const CClusterSet* oldFont, PassObserver* observer)
 {
     if (clusterCount == 0 || !boundTo(analysis, image) || cellCount != analysis->cellCount())
         return 0;
@@ -374,7 +374,7 @@ int CClusterSet::RefineFont(const CYuvImage& image, int passes, const CClusterSe
                 DeleteCluster(number);
                 moved = true;
             }
-        if (!moved) {
+        if (!moved || (observer && !observer->passDone(done + 1, passes))) {
             ++done;
             break;
         }

@@ -63,6 +63,15 @@ protected:
     ~BlockDitherer() = default;
 };
 
+// Told after each pass of a long refinement; false stops it there, after a whole pass.
+class PassObserver {
+public:
+    virtual bool passDone(int done, int passes) = 0;
+
+protected:
+    ~PassObserver() = default;
+};
+
 class CClusterSet {
 public:
     static constexpr int kCapacity = 512;
@@ -90,8 +99,9 @@ public:
     MatchStats MatchAll(const CYuvImage& image, bool dropEmpty);
     // Beyond the automatic build: passes of BuildFont (true colour) and an exhaustive match of
     // every cell to the block of least squared difference, clusters left empty dropped, as
-    // k-means refines a clustering. The passes done (fewer when nothing moves any more).
-    int RefineFont(const CYuvImage& image, int passes, const CClusterSet* oldFont);
+    // k-means refines a clustering. The passes done (fewer when nothing moves any more, or
+    // when observer asks to stop).
+    int RefineFont(const CYuvImage& image, int passes, const CClusterSet* oldFont, PassObserver* observer = nullptr);
     // Splits the widest clusters, at most limit of them (no limit when negative); the number of
     // clusters made.
     int Split(int limit);

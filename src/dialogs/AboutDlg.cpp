@@ -25,6 +25,12 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     bigger.setBold(true);
     version_->setFont(bigger);
 
+    about_ = new QLabel(QStringLiteral("%1 %2 Runs on Qt %3.")
+                            .arg(QString::fromUtf8(kPurposeText), QString::fromUtf8(kLicenceText),
+                                 QString::fromLatin1(qVersion())),
+                        this);
+    about_->setTextFormat(Qt::PlainText);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -33,6 +39,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     grid->setHorizontalSpacing(16);
     grid->addWidget(icon_, 0, 0, Qt::AlignTop);
     grid->addWidget(version_, 0, 1, Qt::AlignVCenter);
-    grid->addWidget(buttons, 1, 0, 1, 2);
+    grid->addWidget(about_, 1, 0, 1, 2);
+    grid->addWidget(buttons, 2, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 }

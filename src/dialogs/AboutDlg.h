@@ -1,5 +1,6 @@
 #pragma once
-// The "About Pictavorn" box: the program's icon, its version line and OK.
+// The "About Pictavorn" box: the program's icon, its version line, a line on what it does, its
+// licence and the Qt version it runs on, and OK.
 
 #include <QDialog>
 
@@ -11,9 +12,11 @@ public:
     explicit CAboutDlg(QWidget* parent = nullptr);
 
     QLabel* versionLabel() const { return version_; }
+    QLabel* aboutLabel() const { return about_; }
     QLabel* iconLabel() const { return icon_; }
 
 private:
     QLabel* icon_;
     QLabel* version_;
+    QLabel* about_;
 };

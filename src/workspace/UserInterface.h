@@ -84,3 +84,6 @@ struct MonitorInfo {
 
 inline const char* kAppTitle = "Pictavorn";
 inline const char* kVersionText = "Pictavorn Version 1.8";
+// The About box's line on what the program is; the Qt version it runs on follows it.
+inline const char* kPurposeText = "Turns pictures into graphics for Commodore 8-bit computers.";
+inline const char* kLicenceText = "Free software under the MIT licence.";

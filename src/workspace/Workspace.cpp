@@ -8,6 +8,7 @@
 Workspace::Workspace(UserInterface& userInterface, PictureDecoder* pictureDecoder)
     : ui_(userInterface), decoder_(pictureDecoder)
 {
+    workSaved();   // nothing to lose yet
 }
 
 Workspace::~Workspace() { close(); }
@@ -100,6 +101,46 @@ void Workspace::initialise(const MonitorInfo& monitor)
     doc_.saveSettings().saveType = SaveColourBmp;
     refreshAvailability();
     initialised_ = true;
+}
+
+namespace {
+
+// FNV-1a over the size and the planes: telling whether the work image changed costs one pass
+// over it when the window closes, instead of every command keeping track.
+uint64_t fingerprint(const CYuvImage& image)
+{
+    uint64_t h = 14695981039346656037ull;
+    auto add = [&h](const void* data, size_t n) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    const int header[3] = {image.valid ? 1 : 0, image.width, image.height};
+    add(header, sizeof header);
+    if (!image.valid)
+        return h;
+    const size_t n = size_t(image.width) * size_t(image.height);
+    add(image.yPlane, n);
+    add(image.uPlane, n);
+    add(image.vPlane, n);
+    return h;
+}
+
+} // namespace
+
+bool Workspace::workUnsaved() const
+{
+    return doc_.workImage().valid && fingerprint(doc_.workImage()) != savedWork_;
+}
+
+void Workspace::workSaved() { savedWork_ = fingerprint(doc_.workImage()); }
+
+bool Workspace::confirmClose()
+{
+    if (!workUnsaved())
+        return true;
+    return ui_.ask("Quit without saving the work image?", kAppTitle, Buttons::YesNo, MessageIcon::Question,
+                   Answer::No) == Answer::Yes;
 }
 
 void Workspace::close()

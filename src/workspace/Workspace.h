@@ -4,6 +4,7 @@
 // Every command behind a button is an entry of the command table; the person is reached only
 // through UserInterface.
 
+#include <cstdint>
 #include <string>
 
 #include "workspace/Command.h"
@@ -25,6 +26,13 @@ public:
     // Start-up (the window's initialisation steps) and shut-down.
     void initialise(const MonitorInfo& monitor);
     void close();
+    // Before the window closes: true when it may, asking first when the work image has changed
+    // since it was last saved.
+    bool confirmClose();
+    // The work image differs from the one last saved (or there is one and none was saved).
+    bool workUnsaved() const;
+    // Save As wrote the work image.
+    void workSaved();
 
     // Controls, as the person uses them.
     const ControlState& control(int id) const { return window_.control(id); }
@@ -142,4 +150,5 @@ private:
     Document doc_;
     WindowState window_;
     bool initialised_ = false;
+    uint64_t savedWork_;   // fingerprint of the work image last saved; of none at first
 };

@@ -2,13 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <pty.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "cli/Options.h"
 #include "palette/VicePalette.h"
+#include "support/PictureBytes.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -424,6 +429,174 @@ TEST_F(Program, PaletteEditLoadsABundledPaletteByName)
                                  std::to_string(int(c.u)) + ' ' + std::to_string(int(c.v)) + '\n';
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A batch: every picture into the folder, one status line each, a summary; a bad picture is
+// named and the others are still written.
+TEST_F(Program, BatchWritesTheGoodPicturesAndNamesTheBadOne)
+{
+    const auto grey = [](int seed) {
+        return testpictures::pgm(32, 24, [seed](int x, int y) { return uint8_t((x * 9 + y * 5 + seed) & 255); });
+    };
+    testsupport::writeFile(dir.file("one.pgm"), grey(0));
+    testsupport::writeFile(dir.file("two.pgm"), grey(70));
+    testsupport::writeFile(dir.file("broken.pgm"), std::string("P5\n32 24\n255\nshort"));
+    const std::string out = dir.file("out");
+    const Result r = run({"convert", dir.file("one.pgm"), dir.file("broken.pgm"), dir.file("two.pgm"), "-o", out,
+                          "--jobs", "2"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    for (const char* name : {"one", "two"}) {
+        SCOPED_TRACE(name);
+        const std::string written = out + "/" + name + ".pgm";
+        EXPECT_NE(r.out.find("ok " + dir.file(std::string(name) + ".pgm") + " -> " + written + "\n"),
+                  std::string::npos)
+            << r.out;
+        // The work image of a plain convert is the picture itself.
+        EXPECT_EQ(testsupport::readFile(written), grey(std::string(name) == "one" ? 0 : 70));
+    }
+    EXPECT_NE(r.out.find("failed " + dir.file("broken.pgm") + ": "), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(out + "/broken.pgm"));
+    EXPECT_NE(r.out.find("\n2 of 3 pictures written, 1 failed\n"), std::string::npos) << r.out;
+    // Only what was written is in the folder: no temporary files left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 2);
+}
+
+TEST_F(Program, BatchOfCommodoreFilesTakesTheExtensionOfTheFormat)
+{
+    const Result r = run({"convert", sample("camera.pgm"), sample("hubble.jpg"), "-o", dir.file("c64"), "--format",
+                          "koala", "--chip", "VIC-II", "--cell", "4x8", "--size", "40x25", "--colours", "4"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("\n2 of 2 pictures written, 0 failed\n"), std::string::npos) << r.out;
+    const std::vector<uint8_t> camera = testsupport::readFile(dir.file("c64/camera.koa"));
+    const std::vector<uint8_t> hubble = testsupport::readFile(dir.file("c64/hubble.koa"));
+    EXPECT_EQ(camera.size(), 10003u);   // load address, bitmap, screen, colour RAM, background
+    EXPECT_EQ(hubble.size(), 10003u);
+    EXPECT_NE(camera, hubble);
+}
+
+// What a batch refuses, it refuses before anything is written.
+TEST_F(Program, BatchMistakesAreExitTwoAndWriteNothing)
+{
+    testsupport::writeFile(dir.file("a.ppm"), testpictures::ppm(24, 24, testpictures::solid({10, 20, 30})));
+    std::filesystem::create_directories(dir.file("other"));
+    testsupport::writeFile(dir.file("other/a.ppm"), testpictures::ppm(24, 24, testpictures::solid({10, 20, 30})));
+    const std::string out = dir.file("out");
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{dir.file("a.ppm"), dir.file("other/a.ppm"), "-o", out},
+         "\"" + dir.file("a.ppm") + "\" and \"" + dir.file("other/a.ppm") + "\" would both be written to \"" + out +
+             "/a.ppm\""},
+        {{dir.file("a.ppm"), "-o", dir.path()}, "\"" + dir.file("a.ppm") + "\" would be written over itself"},
+        {{sample("hubble.jpg"), "-o", out}, "cannot tell the format for \"" + sample("hubble.jpg") + "\""},
+        {{dir.file("a.ppm"), "-o", out, "--size", "2x2"}, "--size: at least 3 cells"},
+        {{dir.file("a.ppm"), "-o", out, "--jobs", "0"}, "--jobs: 0 is out of range (1..256)"},
+        {{"-o", out}, "--output-dir needs one INPUT or more"},
+        {{dir.file("a.ppm"), "-o", out, "--preview", dir.file("look.png")},
+         "--preview names one file: it cannot go with --output-dir"},
+        {{dir.file("a.ppm"), dir.file("b.ppm"), "--jobs", "2"}, "--jobs needs --output-dir DIR"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"convert"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = run(args);
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+}
+
+// Ctrl-C stops a long convert at its next step: exit 130, no file, no temporary file, and no
+// progress line on standard error, which is not a terminal here.
+TEST_F(Program, InterruptedConvertLeavesNoFile)
+{
+    const std::string output = dir.file("big.ppm");
+    const std::string command = shellQuoted(PICTAVORN_BINARY) + " convert " + shellQuoted(sample("hubble.jpg")) + " " +
+                                shellQuoted(output) +
+                                " --size 250x250 --clusters 512 --font-quality best < /dev/null > " +
+                                shellQuoted(dir.file("out.txt")) + " 2> " + shellQuoted(dir.file("err.txt")) +
+                                " & pid=$!; sleep 1; kill -INT $pid; wait $pid";
+    const int raw = std::system(("bash -c " + shellQuoted(command)).c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 130);
+    const std::vector<uint8_t> err = testsupport::readFile(dir.file("err.txt"));
+    EXPECT_EQ(std::string(err.begin(), err.end()), "pictavorn: convert: interrupted\n");
+    EXPECT_FALSE(std::filesystem::exists(output));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().string().find("big.ppm"), std::string::npos) << entry.path();
+}
+
+// A batch stopped by a signal of its own passes it on: each picture stops cleanly, the rest do
+// not start.
+TEST_F(Program, InterruptedBatchStopsEveryPictureAndWritesNoneHalf)
+{
+    const std::string out = dir.file("out");
+    const std::string command = shellQuoted(PICTAVORN_BINARY) + " convert " + shellQuoted(sample("hubble.jpg")) + " " +
+                                shellQuoted(sample("camera.pgm")) + " " + shellQuoted(sample("horse.png")) + " -o " +
+                                shellQuoted(out) +
+                                " --format ppm --jobs 1 --size 250x250 --clusters 512 --font-quality best"
+                                " < /dev/null > " + shellQuoted(dir.file("out.txt")) + " 2> " +
+                                shellQuoted(dir.file("err.txt")) + " & pid=$!; sleep 1; kill -INT $pid; wait $pid";
+    const int raw = std::system(("bash -c " + shellQuoted(command)).c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 130);
+    const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("out.txt"));
+    const std::string printed(bytes.begin(), bytes.end());
+    EXPECT_EQ(printed, "failed " + sample("hubble.jpg") + ": interrupted\n"
+                       "0 of 3 pictures written, 1 failed, 2 not started\n");
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+} // namespace
+
+namespace {
+
+// On a terminal, work that takes longer than a second shows one line of progress on standard
+// error, taken off when the command ends.
+TEST(ProgramOnATerminal, ConvertShowsOneLineOfProgress)
+{
+    testsupport::TempDir dir;
+    const std::string input = testsupport::sourcePath("resources/samples/hubble.jpg");
+    const std::string output = dir.file("out.ppm");
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        execl(PICTAVORN_BINARY, PICTAVORN_BINARY, "convert", input.c_str(), output.c_str(), "--size", "250x250",
+              "--chip", "VIC-II", "--colours", "4", "--background", "auto", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string shown;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(terminal, buffer, sizeof buffer);
+        if (n > 0)
+            shown.append(buffer, size_t(n));
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;   // the program has closed the terminal
+    }
+    close(terminal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << shown;
+    EXPECT_NE(shown.find("\rpictavorn: Color ["), std::string::npos) << shown;
+    EXPECT_NE(shown.find("%\033[K"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\n'), std::string::npos) << "one line, redrawn in place: " << shown;
+    EXPECT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K") << "taken off at the end";
 }
 
 } // namespace

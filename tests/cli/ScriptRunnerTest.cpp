@@ -732,3 +732,30 @@ TEST(AdvancedScript, ALargePictureImportsOnceSizedInCells)
 }
 
 } // namespace
+
+namespace {
+
+// "close" is Escape in the window: the question while the work image is not saved; the script
+// ends where the window would.
+TEST_F(ScriptOnPicture, CloseAsksAboutUnsavedWorkAndEndsTheScriptOnYes)
+{
+    const std::string question = "[Pictavorn] Quit without saving the work image?\n";
+    ASSERT_EQ(run("close\nprint Width\n"), 0) << err.str();
+    EXPECT_EQ(out.str().find(question), std::string::npos) << "nothing to lose: no question";
+    EXPECT_EQ(out.str(), "") << "the lines after close do not run";
+
+    out.str("");
+    ASSERT_EQ(run("press Copy\nclose\nprint \"Cell X (work)\"\n"), 0) << err.str();
+    EXPECT_NE(out.str().find(question + "[Answer] no\n8\n"), std::string::npos) << out.str();
+
+    out.str("");
+    ASSERT_EQ(run("answer yes\nclose\nprint \"Cell X (work)\"\n"), 0) << err.str();
+    EXPECT_NE(out.str().find(question + "[Answer] yes\n"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("\n8\n"), std::string::npos) << out.str();
+
+    out.str("");
+    ASSERT_EQ(run("saveas \"8-Bit Gray scale (BMP / PGM)\" \"" + dir.file("w.pgm") + "\"\nclose\n"), 0) << err.str();
+    EXPECT_EQ(out.str().find(question), std::string::npos) << "saved: no question";
+}
+
+} // namespace

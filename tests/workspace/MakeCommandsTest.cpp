@@ -750,3 +750,28 @@ TEST(ViewlessFrontEnd, GetsNoViewsAndTheSameWork)
 }
 
 } // namespace
+
+namespace {
+
+// The passes of the best font quality report after each whole pass; a stop keeps the clusters
+// of the last one and leaves the work image as Make found it.
+TEST_F(MakeCommands, TheBestFontQualityReportsItsPassesAndStopsAfterAWholeOne)
+{
+    noiseWork(96, 64);
+    setMax(16);
+    doc.setFontQuality(FontQuality::Best);
+    const std::vector<uint8_t> before = testsupport::planesOf(doc.workImage());
+    ui.stopAtTotal = 8;   // the passes' total; the cycles count to "Max"
+    const CommandResult result = ws.press(ctl::Make);
+    EXPECT_EQ(result.status, CommandStatus::Cancelled);
+    EXPECT_EQ(ui.reportsOf(8), 1);
+    EXPECT_EQ(ui.dones.back(), 1);
+    EXPECT_EQ(testsupport::planesOf(doc.workImage()), before);
+    ASSERT_GT(set.clusterCount, 0);
+    for (int c = 0; c < doc.workAnalysis().cellCount(); ++c)
+        ASSERT_LT(int(doc.workAnalysis().cell(c).cluster), set.clusterCount) << "cell " << c;
+    EXPECT_EQ(int(ws.window().clusterListRows().size()), set.clusterCount);
+    EXPECT_TRUE(ui.messages.empty()) << "no report after a stop";
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 // "Color": every cell of the work image limited to "/Cell" colours of the current chip.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "chips/BestColour.h"
 #include "chips/ColourLimit.h"
@@ -9,6 +10,7 @@
 #include "transform/ErrorInfo.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
+#include "workspace/commands/MakeCycles.h"
 
 namespace {
 
@@ -35,7 +37,10 @@ public:
     }
     bool quiet = false;           // trial runs of "auto" keep their statistics to themselves
     std::string lastStatistics;
-    bool progress(int done, int total) override { return ws.progress(done, total); }
+    // The runs of "auto" share one progress from start to end: this is run stage of stages.
+    int stage = 0;
+    int stages = 1;
+    bool progress(int done, int total) override { return ws.progress(stage * total + done, stages * total); }
 
 private:
     Workspace& ws;
@@ -94,6 +99,7 @@ ColourLimitResult limitWithBestBackground(Workspace& ws, ColourLimitJob job, Col
     CAnalysisData bestAnalysis;
     imageBefore.CopyFrom(*job.image);
     host.quiet = true;
+    host.stages = 1 + kCandidates;
     job.background = kNoBackground;
     ColourLimitResult result = colourLimit(job, host);
     if (result != ColourLimitResult::Done)
@@ -106,6 +112,7 @@ ColourLimitResult limitWithBestBackground(Workspace& ws, ColourLimitJob job, Col
         job.image->CopyFrom(imageBefore);
         job.analysis->CopyFrom(analysisBefore);
         job.background = order[i];
+        host.stage = 1 + i;
         result = colourLimit(job, host);
         if (result != ColourLimitResult::Done)
             break;
@@ -117,7 +124,8 @@ ColourLimitResult limitWithBestBackground(Workspace& ws, ColourLimitJob job, Col
             bestStatistics = host.lastStatistics;
         }
     }
-    if (!bestImage.valid) {
+    // A stop asked for part way leaves the image as it was, not the best run so far.
+    if (!bestImage.valid || result == ColourLimitResult::Cancelled) {
         job.image->CopyFrom(imageBefore);
         return result;
     }
@@ -147,18 +155,23 @@ CommandResult runColor(Workspace& ws)
     if (check != ColourLimitResult::Done)
         return resultOf(ws, check);
     // The limit changes the cells under the clusters: they go first, if the person agrees.
-    if (doc.clusterSet().clusterCount > 0) {
-        if (ws.ask("Clusters will be cleared", kAppTitle, Buttons::OkCancel, Answer::Ok) != Answer::Ok)
-            return CommandResult::cancelled();
-        doc.clusterSet().Bind(doc.workAnalysis(), doc.workImage());
-        ws.clearClusterList();
-    }
+    CClusterSet& clusters = doc.clusterSet();
+    if (clusters.clusterCount > 0 &&
+        ws.ask("Clusters will be cleared", kAppTitle, Buttons::OkCancel, Answer::Ok) != Answer::Ok)
+        return CommandResult::cancelled();
     // Pass 1 rewrites the cells' records as it goes; a run that does not finish puts them back,
-    // so that the analysis still describes the unchanged work image.
+    // so that the analysis still describes the unchanged work image, and the clusters with them.
     CAnalysisData before;
     before.CopyFrom(doc.workAnalysis());
     if (before.state != doc.workAnalysis().state)
         return resultOf(ws, ColourLimitResult::OutOfMemory);
+    std::unique_ptr<CClusterSet> clustersBefore;
+    if (clusters.clusterCount > 0) {
+        clustersBefore = std::make_unique<CClusterSet>();
+        clustersBefore->CopyFrom(clusters);
+        clusters.Bind(doc.workAnalysis(), doc.workImage());
+        ws.clearClusterList();
+    }
     ColourHost host(ws);
     ColourLimitResult result;
     if (ws.checked(ctl::BestColour)) {
@@ -173,9 +186,14 @@ CommandResult runColor(Workspace& ws)
     } else {
         result = autoBackground ? limitWithBestBackground(ws, job, host, before) : colourLimit(job, host);
     }
-    if (result == ColourLimitResult::Done)
+    if (result == ColourLimitResult::Done) {
         ws.RenderWorkView();
-    else
+    } else {
         doc.workAnalysis().CopyFrom(before);
+        if (clustersBefore) {
+            clusters.CopyFrom(*clustersBefore);
+            showCurrentClusterList(ws);
+        }
+    }
     return resultOf(ws, result);
 }

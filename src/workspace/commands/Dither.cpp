@@ -1,7 +1,16 @@
 // "Dither": error diffusion of the work image onto the current chip.
+#include <algorithm>
+
 #include "chips/Ditherer.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
+
+namespace {
+
+// Rows dithered between two reports of progress.
+constexpr int kBandRows = 16;
+
+} // namespace
 
 CommandResult runDither(Workspace& ws)
 {
@@ -13,8 +22,22 @@ CommandResult runDither(Workspace& ws)
     if (ditherer.init(&image, &doc.currentChip(), ws.strength(ctl::StrengthY), ws.strength(ctl::StrengthU),
                       ws.strength(ctl::StrengthV)) != 0)
         return CommandResult::stopped();
+    // A stop part way puts the image back as it was.
+    CYuvImage before;
+    before.CopyFrom(image);
+    if (!before.valid)
+        return ws.stop("Not enough memory.");
     ditherer.halveLuma();
-    ditherer.ditherRect(PixelRect{0, 0, image.width, image.height}, true, true, nullptr, 0, 0, nullptr);
+    // Bottom band first, as the whole rectangle is dithered: each band passes its error on to
+    // the rows above it, so the bands give the same picture as one rectangle.
+    for (int bottom = image.height; bottom > 0; bottom -= kBandRows) {
+        const int top = std::max(0, bottom - kBandRows);
+        ditherer.ditherRect(PixelRect{0, top, image.width, bottom}, true, true, nullptr, 0, 0, nullptr);
+        if (!ws.progress(image.height - top, image.height)) {
+            image.CopyFrom(before);
+            return CommandResult::cancelled();
+        }
+    }
     ws.RenderWorkView();
 
     // The re-analysis keeps every cell's cluster number and flags.

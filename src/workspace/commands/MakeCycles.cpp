@@ -201,8 +201,24 @@ CommandResult MakeReport(Workspace& ws, const MakeStats& st)
 {
     Document& doc = ws.document();
     CClusterSet& set = doc.clusterSet();
-    if (doc.fontQuality() == FontQuality::Best)
-        set.RefineFont(doc.workImage(), kRefinePasses, &doc.oldFont());
+    if (doc.fontQuality() == FontQuality::Best) {
+        // The passes report as the cycles do; a stop keeps the clusters of the last whole pass.
+        struct Passes final : PassObserver {
+            Workspace& ws;
+            bool stopped = false;
+            explicit Passes(Workspace& w) : ws(w) {}
+            bool passDone(int done, int passes) override
+            {
+                stopped = !ws.progress(done, passes);
+                return !stopped;
+            }
+        } passes(ws);
+        set.RefineFont(doc.workImage(), kRefinePasses, &doc.oldFont(), &passes);
+        if (passes.stopped) {
+            showCurrentClusterList(ws);
+            return CommandResult::cancelled();
+        }
+    }
     ws.window().setListUpdating(true);
     showCurrentClusterList(ws);
     if (ws.checked(ctl::AndDither))

@@ -60,4 +60,6 @@ CommandResult MakeCycles(Workspace& ws, bool interactive, int newLimit, MakeStat
 void showCurrentClusterList(Workspace& ws);
 
 // The final font, the work image rebuilt from it and the report; the report is the message.
+// Cancelled, the image not rebuilt, when a stop is asked for during the passes of the best
+// font quality.
 CommandResult MakeReport(Workspace& ws, const MakeStats& st);

@@ -151,6 +151,7 @@ CommandResult runSaveAs(Workspace& ws)
         ws.message(error->text, MessageIcon::Error);
         return CommandResult::failed(error->text);
     }
+    ws.workSaved();
     const std::string warning = rasterType ? std::string() : otherColoursWarning(doc, saveSettings, bytes);
     if (!warning.empty())
         ws.quickInfo(warning);

@@ -1,0 +1,23 @@
+#include "cli/Interrupt.h"
+
+#include <csignal>
+
+namespace {
+
+volatile std::sig_atomic_t interruptFlag = 0;
+
+extern "C" void raiseFlag(int) { interruptFlag = 1; }
+
+} // namespace
+
+void catchInterrupt(bool restartCalls)
+{
+    struct sigaction action {};
+    action.sa_handler = raiseFlag;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = restartCalls ? SA_RESTART : 0;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool interrupted() { return interruptFlag != 0; }
