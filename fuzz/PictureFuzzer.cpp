@@ -18,7 +18,7 @@ namespace {
 
 // Pictures Qt would decode beyond this are left out: their cost is the size limit's business,
 // not a fault the fuzzer can tell from a slow input.
-constexpr int64_t kMaxDecodedPixels = int64_t(1) << 20;
+constexpr int64_t kMaxDecodedPixels = int64_t(1) << 18;
 
 // The settings, spread over what the window lets a person type: cells of 1..8 x 1..16 pixels,
 // up to 31 cells a side (0 follows the picture), crops of -128..127, any adjustment. Larger

@@ -2,8 +2,8 @@
 
 #include "image/YuvImage.h"
 #include "output/ByteReader.h"
-#include "output/Vic2Writer.h"
 #include "output/SaveSettings.h"
+#include "output/Vic2Writer.h"
 #include "palette/ChipPalette.h"
 
 using namespace vic2;
