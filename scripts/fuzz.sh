@@ -29,8 +29,10 @@ if ! { [ -f "$dir/CMakeCache.txt" ] ||
     exit 1
 fi
 mkdir -p "$dir/corpus/$target" "$dir/artifacts/$target"
-options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
-         -artifact_prefix="$dir/artifacts/$target/")
+# One allocation may pass the resident limit: Qt's readers reserve what a header claims (a
+# 173-byte ICNS file asks for 2 GiB) and touch only what the file holds.
+options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=4096
+         -print_final_stats=1 -artifact_prefix="$dir/artifacts/$target/")
 # A Commodore file is 10 KB; the others are found in much smaller inputs.
 [ "$target" = commodore ] && options+=(-max_len=10051)
 export QT_QPA_PLATFORM=offscreen

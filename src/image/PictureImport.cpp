@@ -170,7 +170,13 @@ PictureInfo CYuvImage::ProbePicture(PictureFile& file, const char* path, Picture
     if (file.read(held->data.data(), length) != length)
         return info;
     int w = 0, h = 0;
-    if (!decoder->probe(held->data, w, h) || w < 1 || h < 1)
+    bool recognised = false;
+    try {
+        recognised = decoder->probe(held->data, w, h);
+    } catch (const std::bad_alloc&) {
+        // A reader may trust a length in the file and ask for gigabytes: that is no picture.
+    }
+    if (!recognised || w < 1 || h < 1)
         return info;
     held->decoder = decoder;
     held->width = w;

@@ -6,6 +6,7 @@
 #include <QImageReader>
 
 #include <cstring>
+#include <new>
 
 #include "image/PictureDecoder.h"
 #include "image/PictureFile.h"
@@ -257,6 +258,32 @@ TEST_F(DecoderProbe, NotAPictureIsUnsupportedAndHoldsNothing)
         EXPECT_EQ(info.dataOffset, 0);
         EXPECT_EQ(image.picture, nullptr);
     }
+}
+
+// A decoder that runs out of memory while it looks at the file, as Qt's ICNS reader does when an
+// entry claims gigabytes and the address space is limited.
+class ExhaustedDecoder : public PictureDecoder {
+public:
+    bool probe(const std::vector<uint8_t>&, int&, int&) override { throw std::bad_alloc(); }
+    DecodeStatus decode(const std::vector<uint8_t>&, int, int, std::vector<uint8_t>&, int&) override
+    {
+        return DecodeStatus::Failed;
+    }
+};
+
+TEST(ProbePicture, ADecoderOutOfMemoryRecognisesNothing)
+{
+    TempDir dir;
+    const std::string path = dir.file("picture.icns");
+    testsupport::writeFile(path, bytesOf("icns\x7f\xff\xff\xff"));
+    ExhaustedDecoder decoder;
+    CYuvImage image;
+    PictureFile file;
+    PictureInfo info;
+    EXPECT_NO_THROW(info = image.ProbePicture(file, path.c_str(), &decoder, nullptr));
+    EXPECT_EQ(info.kind, PictureKind::Unsupported);
+    EXPECT_EQ(info.dataOffset, 0);
+    EXPECT_EQ(image.picture, nullptr);
 }
 
 TEST_F(DecoderProbe, ANativeHeaderAfterADecodedPictureDropsThePicture)
