@@ -33,6 +33,7 @@ struct Malformed {
     std::string message;
     std::vector<std::string> options = {};   // more arguments after the road's own
     std::string lead = {};                   // when set, comes before message instead of the road's
+    std::string limit = {};                  // shell words run before the program (ulimit)
 };
 
 // Test names say which input; the bytes would say nothing.
@@ -150,6 +151,27 @@ Bytes pngBadCheckSum()
     return b;
 }
 
+// ---- ICNS: a table of contents that claims an entry of 2 GiB, then a small PNG entry ----
+
+void putName(Bytes& b, const char* name) { b.insert(b.end(), name, name + 4); }
+
+Bytes icnsClaimingGigabytes()
+{
+    const Bytes entry = png(8, 8, storedRows(8, 8));
+    Bytes body;
+    putName(body, "TOC ");
+    putBig32(body, 16);
+    putName(body, "icp4");
+    putBig32(body, 0x7ffffff0);
+    putName(body, "icp4");
+    putBig32(body, uint32_t(8 + entry.size()));
+    body = body + entry;
+    Bytes b;
+    putName(b, "icns");
+    putBig32(b, uint32_t(8 + body.size()));
+    return b + body;
+}
+
 // ---- JPEG: markers without the data they announce ----
 
 Bytes jpegFrame(uint16_t width, uint16_t height, bool end)
@@ -227,6 +249,10 @@ std::vector<Malformed> pictures()
         {"PngBadBitDepth", p, png(8, 8, storedRows(8, 8), 7), 1, kHeader},
         {"PngHugeSidesNoData", p, png(100000, 100000, std::nullopt), 1, kHeader},
         {"PngDataCut", p, png(32, 32, cut(storedRows(32, 32), 40)), 1, kDecompress},
+        // Qt's reader asks for what the entry claims: with too little address space that fails,
+        // and the file is no picture the program can read.
+        {"IcnsEntryClaimingGigabytesInLittleMemory", p, icnsClaimingGigabytes(), 1, kHeader, {}, {},
+         "ulimit -v 1500000; "},
         {"JpegStartOnly", p, Bytes{0xff, 0xd8}, 1, kHeader},
         {"JpegZeroHeight", p, jpegFrame(8, 0, true), 1, kHeader},
         {"JpegNoScan", p, jpegFrame(32, 32, false), 1, kHeader},
@@ -306,6 +332,11 @@ protected:
 TEST_P(MalformedInput, EndsWithItsMessageAndStatus)
 {
     const Malformed& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers reserve more address space than any such limit leaves.
+    if (!c.limit.empty())
+        GTEST_SKIP() << "an address-space limit under the sanitizers";
+#endif
     const std::string input = dir.file(c.road == Road::Script ? "script.txt" : c.road == Road::Palette ? "in.vpl" : "in");
     if (c.file)
         testsupport::writeFile(input, *c.file);
@@ -334,7 +365,7 @@ TEST_P(MalformedInput, EndsWithItsMessageAndStatus)
         lead = c.lead;
     const std::vector<std::string> before = folder();
 
-    const testsupport::ProgramResult r = testsupport::runProgram(dir, "", args, std::string());
+    const testsupport::ProgramResult r = testsupport::runProgram(dir, c.limit, args, std::string());
     EXPECT_EQ(r.status, c.status) << r.err;
     if (c.message.empty()) {
         EXPECT_EQ(r.err, "");
