@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(loaded == err.str().empty());
     console.out.str({});
 
-    // Words never hold the blanks that separate them unless a quote or backslash put them there.
+    // A word is never empty unless quotes (or a backslash) made it so.
     std::vector<std::string> words;
     std::string error;
     if (splitScriptLine(script, words, error))
