@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs, only when missing, everything the build and the tests need (Debian 12), and the
-# packages named as arguments (the benchmarks' extras).
+# Installs, only when missing, everything the build, the tests and the fuzzers (Clang) need
+# (Debian 12), and the packages named as arguments (the benchmarks' extras).
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev libpng-dev
-          qt6-image-formats-plugins fonts-dejavu-core xvfb xauth desktop-file-utils "$@")
+          qt6-image-formats-plugins fonts-dejavu-core xvfb xauth desktop-file-utils
+          clang-14 libclang-rt-14-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

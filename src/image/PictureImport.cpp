@@ -159,7 +159,13 @@ PictureInfo CYuvImage::ProbePicture(PictureFile& file, const char* path, Picture
     if (!held)
         return info;
     int w = 0, h = 0;
-    if (!decoder->probe(file, w, h) || w < 1 || h < 1)
+    bool recognised = false;
+    try {
+        recognised = decoder->probe(file, w, h);
+    } catch (const std::bad_alloc&) {
+        // A reader may trust a length in the file and ask for gigabytes: that is no picture.
+    }
+    if (!recognised || w < 1 || h < 1)
         return info;
     held->decoder = decoder;
     held->width = w;

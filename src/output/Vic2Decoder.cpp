@@ -2,10 +2,73 @@
 
 #include "image/YuvImage.h"
 #include "output/ByteReader.h"
+#include "output/SaveSettings.h"
 #include "output/Vic2Writer.h"
 #include "palette/ChipPalette.h"
 
 using namespace vic2;
+
+namespace {
+
+struct Vic2Form {
+    size_t size;
+    int saveType;         // the layout's sections; -1 for the bitmap followed by the matrix
+    bool multicolour;
+};
+constexpr Vic2Form kVic2Forms[] = {
+    {10001, SaveKoala, true},
+    {9024, SaveDoodle, false},
+    {10048, SaveGraphic3, true},
+    {9000, -1, false},
+};
+
+// The form of a file of this length, and whether a load address comes first.
+const Vic2Form* formOf(int64_t length, bool& withLoadAddress)
+{
+    for (const Vic2Form& f : kVic2Forms)
+        if (length == int64_t(f.size) || length == int64_t(f.size + 2)) {
+            withLoadAddress = length == int64_t(f.size + 2);
+            return &f;
+        }
+    return nullptr;
+}
+
+// Colour bytes hold one colour in the low nibble; anything else cannot come from a picture.
+bool coloursFit(const uint8_t* bytes, size_t n)
+{
+    for (size_t i = 0; bytes && i < n; ++i)
+        if (bytes[i] > 15)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool hasVic2FileSize(int64_t length)
+{
+    bool withLoadAddress = false;
+    return formOf(length, withLoadAddress) != nullptr;
+}
+
+std::optional<Vic2Screen> readVic2File(const std::vector<uint8_t>& file)
+{
+    bool withLoadAddress = false;
+    const Vic2Form* form = formOf(int64_t(file.size()), withLoadAddress);
+    if (!form)
+        return std::nullopt;
+    std::optional<Vic2Parts> parts;
+    if (form->saveType >= 0) {
+        parts = splitVic2(file, form->saveType, withLoadAddress);
+    } else {
+        parts = Vic2Parts{};
+        parts->bitmap = file.data() + (withLoadAddress ? 2 : 0);
+        parts->matrix = parts->bitmap + kBitmapBytes;
+    }
+    if (!parts || !coloursFit(parts->colourRam, kScreenCells) || !coloursFit(parts->colourRamTail, kTailBytes) ||
+        !coloursFit(parts->matrixTail, kMatrixTailBackgroundBytes) || parts->background > 15)
+        return std::nullopt;
+    return decodeVic2(*parts, form->multicolour);
+}
 
 std::optional<Vic2Parts> splitVic2(const std::vector<uint8_t>& file, int saveType, bool withLoadAddress)
 {

@@ -42,6 +42,14 @@ std::optional<Vic2Parts> splitVic2(const std::vector<uint8_t>& file, int saveTyp
 std::optional<Vic2Screen> decodeVic2(const Vic2Parts& parts, bool multicolour, uint8_t shared1 = 0,
                                      uint8_t shared2 = 0);
 
+// The VIC-II files the program writes are told apart by their size alone (with or without a
+// load address): false when length is none of them.
+bool hasVic2FileSize(int64_t length);
+
+// The screen of a whole VIC-II file told by its size; nothing when its size is none of them
+// or its colour bytes cannot come from a picture.
+std::optional<Vic2Screen> readVic2File(const std::vector<uint8_t>& file);
+
 // The screen's pixels in the palette's colours; false when a colour is not in the palette or
 // the image cannot be made.
 bool vic2ScreenToImage(const Vic2Screen& screen, const ChipPalette& palette, CYuvImage& image);

@@ -77,7 +77,7 @@ public:
 
     void matrixTail(Bytes& out) const
     {
-        out.insert(out.end(), 16, background_);
+        out.insert(out.end(), kMatrixTailBackgroundBytes, background_);
         for (uint8_t pointer = 56; pointer < 64; ++pointer)
             out.push_back(pointer);
     }

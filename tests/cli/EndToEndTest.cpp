@@ -14,22 +14,13 @@
 #include "cli/Options.h"
 #include "palette/VicePalette.h"
 #include "support/PictureBytes.h"
+#include "support/RunProgram.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string shellQuoted(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using Result = testsupport::ProgramResult;
+using testsupport::shellQuoted;
 
 class Program : public testing::Test {
 protected:
@@ -48,26 +39,7 @@ protected:
     }
     Result runWith(const std::string& prefix, const std::vector<std::string>& args, const std::string& input)
     {
-        std::string command = prefix + shellQuoted(PICTAVORN_BINARY);
-        for (const std::string& a : args) {
-            command += ' ';
-            command += shellQuoted(a);
-        }
-        if (!input.empty()) {
-            testsupport::writeFile(dir.file("stdin.txt"), input);
-            command += " < " + shellQuoted(dir.file("stdin.txt"));
-        } else {
-            command += " < /dev/null";
-        }
-        command += " > " + shellQuoted(dir.file("stdout.txt")) + " 2> " + shellQuoted(dir.file("stderr.txt"));
-        const int raw = std::system(command.c_str());
-        Result r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        const auto out = testsupport::readFile(dir.file("stdout.txt"));
-        const auto err = testsupport::readFile(dir.file("stderr.txt"));
-        r.out.assign(out.begin(), out.end());
-        r.err.assign(err.begin(), err.end());
-        return r;
+        return testsupport::runProgram(dir, prefix, args, input);
     }
 
     static std::string sample(const char* name) { return testsupport::sourcePath(std::string("resources/samples/") + name); }

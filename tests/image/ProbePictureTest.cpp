@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <QImageWriter>
 #include <fstream>
+#include <new>
 
 #include "image/CellStatisticsSink.h"
 #include "image/PictureDecoder.h"
@@ -334,6 +335,32 @@ TEST_F(DecoderProbe, NotAPictureIsUnsupportedAndHoldsNothing)
         EXPECT_EQ(info.dataOffset, 0);
         EXPECT_EQ(image.picture, nullptr);
     }
+}
+
+// A decoder that runs out of memory while it looks at the file, as Qt's ICNS reader does when an
+// entry claims gigabytes and the address space is limited.
+class ExhaustedDecoder : public PictureDecoder {
+public:
+    bool probe(PictureFile&, int&, int&) override { throw std::bad_alloc(); }
+    DecodeStatus decode(PictureFile&, int, int, const DecodeLimits&, std::unique_ptr<DecodedRows>&) override
+    {
+        return DecodeStatus::Failed;
+    }
+};
+
+TEST(ProbePicture, ADecoderOutOfMemoryRecognisesNothing)
+{
+    TempDir dir;
+    const std::string path = dir.file("picture.icns");
+    testsupport::writeFile(path, bytesOf("icns\x7f\xff\xff\xff"));
+    ExhaustedDecoder decoder;
+    CYuvImage image;
+    PictureFile file;
+    PictureInfo info;
+    EXPECT_NO_THROW(info = image.ProbePicture(file, path.c_str(), &decoder, nullptr));
+    EXPECT_EQ(info.kind, PictureKind::Unsupported);
+    EXPECT_EQ(info.dataOffset, 0);
+    EXPECT_EQ(image.picture, nullptr);
 }
 
 TEST_F(DecoderProbe, ANativeHeaderAfterADecodedPictureDropsThePicture)

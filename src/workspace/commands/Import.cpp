@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "image/PictureImport.h"
-#include "output/SaveSettings.h"
 #include "output/Vic2Decoder.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
@@ -33,30 +32,7 @@ std::string importFailure(ImportResult result, const ImportSettings& s)
     return "Operating system can not decompress to 24-bit color.";
 }
 
-// The VIC-II files this program writes, told apart by their size (with or without a load address).
-struct Vic2Form {
-    size_t size;
-    int saveType;         // the layout's sections; -1 for the bitmap followed by the matrix
-    bool multicolour;
-};
-constexpr Vic2Form kVic2Forms[] = {
-    {10001, SaveKoala, true},
-    {9024, SaveDoodle, false},
-    {10048, SaveGraphic3, true},
-    {9000, -1, false},
-};
-constexpr size_t kLargestVic2File = 10048 + 2;
-
 const char* const kNotAVic2Picture = "The file has the size of a VIC-II picture, but its colours cannot be one.";
-
-// Colour bytes hold one colour in the low nibble; anything else cannot come from a picture.
-bool coloursFit(const uint8_t* bytes, size_t n)
-{
-    for (size_t i = 0; bytes && i < n; ++i)
-        if (bytes[i] > 15)
-            return false;
-    return true;
-}
 
 enum class Vic2Import { NotOne, Refused, Done };
 
@@ -64,33 +40,14 @@ enum class Vic2Import { NotOne, Refused, Done };
 Vic2Import importVic2(Document& doc, PictureFile& file)
 {
     const int64_t length = file.length();
-    const Vic2Form* form = nullptr;
-    bool withLoadAddress = false;
-    for (const Vic2Form& f : kVic2Forms)
-        if (length == int64_t(f.size) || length == int64_t(f.size + 2)) {
-            form = &f;
-            withLoadAddress = length == int64_t(f.size + 2);
-        }
-    if (!form || length > int64_t(kLargestVic2File))
+    if (!hasVic2FileSize(length))
         return Vic2Import::NotOne;
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     if (!file.seek(0) || file.read(bytes.data(), length) != length)
         return Vic2Import::NotOne;
     file.seek(0);
 
-    std::optional<Vic2Parts> parts;
-    if (form->saveType >= 0) {
-        parts = splitVic2(bytes, form->saveType, withLoadAddress);
-    } else {
-        parts = Vic2Parts{};
-        parts->bitmap = bytes.data() + (withLoadAddress ? 2 : 0);
-        parts->matrix = parts->bitmap + 8000;
-    }
-    // The matrix tail is 16 background bytes, then the values 56..63.
-    if (!parts || !coloursFit(parts->colourRam, 1000) || !coloursFit(parts->colourRamTail, 24) ||
-        !coloursFit(parts->matrixTail, 16) || parts->background > 15)
-        return Vic2Import::Refused;
-    const std::optional<Vic2Screen> screen = decodeVic2(*parts, form->multicolour);
+    const std::optional<Vic2Screen> screen = readVic2File(bytes);
     CYuvImage& image = doc.sourceImage();
     if (!screen || !vic2ScreenToImage(*screen, doc.chips()[VideoChip::VIC2], image))
         return Vic2Import::Refused;
