@@ -403,6 +403,56 @@ TEST_F(Program, PaletteEditLoadsABundledPaletteByName)
     }
 }
 
+// The window's whole road on a phone-sized photograph: cropped and sized to 40 x 25 cells in
+// "Advanced...", imported, converted with a palette edited in Palette Edit, saved as Koala. The
+// file opens again, under the same palette, as the work image it was written from.
+TEST_F(Program, APhonePhotoCroppedSizedConvertedWithAnEditedPaletteAndSaved)
+{
+    QImage photo(4032, 3024, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x)
+            line[x] = x < 2016 ? qRgb(x / 16, y / 12, 255 - y / 12) : qRgb(40, 50, 200 - (x - 2016) / 20);
+    }
+    ASSERT_TRUE(photo.save(QString::fromStdString(dir.file("phone.jpg")), "JPEG", 90));
+    // Colour 6 of the measured palette, darker: the blue half of the photo is drawn in it.
+    const std::string palette = "choose Chip VIC-II\n"
+                                "dialog \"Edit VIC-II Palette (16 colors)\" press \"Load...\"\n"
+                                "file colodore\n"
+                                "dialog \"Edit VIC-II Palette (16 colors)\" choose 1049 6\n"
+                                "dialog \"Edit VIC-II Palette (16 colors)\" set \"YHCh Y\" 40\n"
+                                "dialog \"Edit VIC-II Palette (16 colors)\" press Apply\n"
+                                "press \"Edit...\"\n";
+    const Result r = run({"run", "-"}, "set File \"" + dir.file("phone.jpg") + "\"\n"
+                                       "set \"Cell X\" 4\n"
+                                       "dialog Dialog set \"Crop (pixels) Left\" 216\n"
+                                       "dialog Dialog set \"Crop (pixels) Right\" 216\n"
+                                       "dialog Dialog choose Units Cells\n"
+                                       "dialog Dialog set X 40\n"
+                                       "dialog Dialog set Y 25\n"
+                                       "press \"Advanced...\"\n"
+                                       "press Import\n"
+                                       "print Width\nprint Height\n" +
+                                           palette +
+                                           "palette\n"
+                                           "press Copy\nset /Cell 4\nchoose Background Auto\npress Color\n"
+                                           "dialog \"Save VIC-II...\" press \"Koala Image\"\n"
+                                           "saveas \"VIC-II Image\" \"" +
+                                           dir.file("phone.koa") + "\"\ndump work \"" + dir.file("work.yuv") + "\"\n");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("[Dialog] OK\n160\n200\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[Palette] VIC-II 6 40 "), std::string::npos) << r.out;
+    EXPECT_EQ(testsupport::readFile(dir.file("phone.koa")).size(), 10003u);
+
+    const Result opened = run({"run", "-"}, palette + "set File \"" + dir.file("phone.koa") +
+                                                "\"\nset \"Cell X\" 4\npress Import\npress Copy\ndump work \"" +
+                                                dir.file("opened.yuv") + "\"\n");
+    ASSERT_EQ(opened.status, 0) << opened.err << opened.out;
+    const std::vector<uint8_t> work = testsupport::readFile(dir.file("work.yuv"));
+    ASSERT_FALSE(work.empty());
+    EXPECT_TRUE(work == testsupport::readFile(dir.file("opened.yuv")));
+}
+
 } // namespace
 
 namespace {
