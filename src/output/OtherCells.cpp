@@ -3,69 +3,113 @@
 #include "cluster/AnalysisData.h"
 #include "image/YuvImage.h"
 #include "output/VdcDecoder.h"
+#include "output/VdcWriter.h"
 #include "output/Vic2Decoder.h"
 #include "output/Vic2Writer.h"
 #include "palette/ChipPalette.h"
 
 namespace {
 
-// Counts the grid's cells whose pixels differ from what the screen shows where place put them.
-template <class Placement>
-std::optional<OtherCells> compare(const Vic2Screen& screen, const Placement& place, const CYuvImage& work,
-                                  const CAnalysisData& analysis, const ChipPalette& palette)
+// The grid's pixels from a decoded screen whose first grid pixel is at (x0, y0).
+template <class Screen>
+bool gridPicture(const Screen& screen, int x0, int y0, const ChipPalette& palette, const CAnalysisData& grid,
+                 CYuvImage& shown)
 {
-    const int cellW = analysis.cellW, cellH = analysis.cellH;
-    const int cols = analysis.cols(), rows = analysis.rows();
-    if (!work.valid || work.width < cols * cellW || work.height < rows * cellH ||
-        screen.width < (place.leftMargin + cols) * cellW || screen.height < (place.topMargin + rows) * cellH)
-        return std::nullopt;
-    OtherCells count;
-    count.cells = cols * rows;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            const int sx = (place.leftMargin + c) * cellW, sy = (place.topMargin + r) * cellH;
-            bool same = true;
-            for (int y = 0; y < cellH && same; ++y)
-                for (int x = 0; x < cellW && same; ++x) {
-                    const uint8_t shown = screen.at(sx + x, sy + y);
-                    const int i = work.index(c * cellW + x, r * cellH + y);
-                    if (shown >= palette.count)
-                        return std::nullopt;
-                    const ChipColor& colour = palette.colours[shown];
-                    same = colour.y == work.yPlane[i] && colour.u == work.uPlane[i] && colour.v == work.vPlane[i];
-                }
-            count.other += same ? 0 : 1;
+    const int w = grid.cols() * grid.cellW, h = grid.rows() * grid.cellH;
+    if (!palette.colours || screen.width < x0 + w || screen.height < y0 + h || !shown.Allocate(w, h))
+        return false;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t c = screen.at(x0 + x, y0 + y);
+            if (c >= palette.count)
+                return false;
+            const int i = shown.index(x, y);
+            shown.yPlane[i] = palette.colours[c].y;
+            shown.uPlane[i] = palette.colours[c].u;
+            shown.vPlane[i] = palette.colours[c].v;
         }
-    return count;
+    shown.valid = 1;
+    return true;
+}
+
+bool vic2Picture(const std::vector<uint8_t>& file, const FileLayout& layout, const ChipPalette& palette,
+                 const CAnalysisData& grid, CYuvImage& shown)
+{
+    if (grid.cellH != 8 || (grid.cellW != 4 && grid.cellW != 8))
+        return false;
+    const vic2::ScreenPlacement place = vic2::placeOnScreen(grid.cols(), grid.rows());
+    if (place.columns > vic2::kColumns || place.rows > vic2::kRows)
+        return false;
+    const std::optional<Vic2Parts> parts = splitVic2(file, layout.saveType, layout.withLoadAddress);
+    if (!parts)
+        return false;
+    // Cells 4 pixels wide are multicolour: Koala and Graphic 3 always, Graphic 2/4 when so made.
+    const std::optional<Vic2Screen> screen = decodeVic2(*parts, grid.cellW == 4);
+    return screen && gridPicture(*screen, place.leftMargin * grid.cellW, place.topMargin * 8, palette, grid, shown);
+}
+
+bool vdcPicture(const std::vector<uint8_t>& file, const FileLayout& layout, const ChipPalette& palette,
+                const CAnalysisData& grid, CYuvImage& shown)
+{
+    const int type = layout.saveType;
+    const VdcGrid cells{grid.cols(), grid.rows(), grid.cellW, grid.cellH};
+    const VdcGrid screenGrid = vdcScreenOf(type, cells);
+    const vdc::ScreenPlacement place = vdc::placeOnScreen(type, grid.cols(), grid.rows());
+    if (place.columns > place.screenColumns || place.rows > place.screenRows ||
+        (vdc::usesScreen(type) && (grid.cellW != screenGrid.cellW || grid.cellH != screenGrid.cellH)))
+        return false;
+    const std::optional<VdcParts> parts =
+        splitVdc(file, type, layout.withLoadAddress, layout.withHeader && vdc::hasHeader(type), cells);
+    if (!parts)
+        return false;
+    const std::optional<VdcScreen> screen = decodeVdc(*parts, screenGrid);
+    return screen && gridPicture(*screen, place.leftMargin * grid.cellW, place.topMargin * grid.cellH, palette, grid,
+                                 shown);
 }
 
 } // namespace
+
+bool filePicture(const std::vector<uint8_t>& file, const FileLayout& layout, const ChipPalette& palette,
+                 const CAnalysisData& grid, CYuvImage& shown)
+{
+    const int type = layout.saveType;
+    if (type >= SaveDoodle && type <= SaveGraphic24)
+        return vic2Picture(file, layout, palette, grid, shown);
+    if (type >= SaveGraphic6 && type <= SaveVdcDynamic)
+        return vdcPicture(file, layout, palette, grid, shown);
+    return false;
+}
+
+int cellsShownOtherwise(const CYuvImage& shown, const CYuvImage& work, const CAnalysisData& grid)
+{
+    int cells = 0;
+    for (int r = 0; r < grid.rows(); ++r)
+        for (int c = 0; c < grid.cols(); ++c) {
+            bool differs = false;
+            for (int y = r * grid.cellH; y < (r + 1) * grid.cellH && !differs; ++y)
+                for (int x = c * grid.cellW; x < (c + 1) * grid.cellW && !differs; ++x) {
+                    if (x >= shown.width || y >= shown.height || x >= work.width || y >= work.height)
+                        continue;
+                    const int i = shown.index(x, y), j = work.index(x, y);
+                    differs = shown.yPlane[i] != work.yPlane[j] || shown.uPlane[i] != work.uPlane[j] ||
+                              shown.vPlane[i] != work.vPlane[j];
+                }
+            cells += differs ? 1 : 0;
+        }
+    return cells;
+}
 
 std::optional<OtherCells> cellsShownOtherwise(const std::vector<uint8_t>& file, const SaveSettings& settings,
                                               const CYuvImage& work, const CAnalysisData& analysis,
                                               const ChipPalette& palette)
 {
-    const int type = settings.saveType;
-    const bool address = vic2::hasLoadAddress(settings.loadAddress);
-    if (!palette.colours)
+    if (!work.valid || work.width < analysis.cols() * analysis.cellW || work.height < analysis.rows() * analysis.cellH)
         return std::nullopt;
-    if (type >= SaveDoodle && type <= SaveGraphic24) {
-        const std::optional<Vic2Parts> parts = splitVic2(file, type, address);
-        const std::optional<Vic2Screen> screen = parts ? decodeVic2(*parts, analysis.cellW == 4) : std::nullopt;
-        if (!screen)
-            return std::nullopt;
-        return compare(*screen, vic2::placeOnScreen(analysis.cols(), analysis.rows()), work, analysis, palette);
-    }
-    if (type >= SaveGraphic6 && type <= SaveVdcDynamic) {
-        const VdcGrid grid{analysis.cols(), analysis.rows(), analysis.cellW, analysis.cellH};
-        const std::optional<VdcParts> parts =
-            splitVdc(file, type, address, settings.includeHeader != 0 && vdc::hasHeader(type), grid);
-        const std::optional<VdcScreen> screen = parts ? decodeVdc(*parts, vdcScreenOf(type, grid)) : std::nullopt;
-        if (!screen)
-            return std::nullopt;
-        return compare(*screen, vdc::placeOnScreen(type, analysis.cols(), analysis.rows()), work, analysis, palette);
-    }
-    return std::nullopt;
+    const FileLayout layout{settings.saveType, vic2::hasLoadAddress(settings.loadAddress), settings.includeHeader != 0};
+    CYuvImage shown;
+    if (!filePicture(file, layout, palette, analysis, shown))
+        return std::nullopt;
+    return OtherCells{cellsShownOtherwise(shown, work, analysis), analysis.cols() * analysis.rows()};
 }
 
 bool sharesScreenColours(int saveType, int cellWidth)

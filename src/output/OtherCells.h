@@ -1,6 +1,6 @@
 #pragma once
 // How much of the work image a Commodore file shows as it is: the file decoded with the chip's
-// colours and compared with the work image, cell by cell.
+// colours into the grid's picture, and that picture compared with the work image, cell by cell.
 
 #include <cstdint>
 #include <optional>
@@ -11,6 +11,23 @@
 class CAnalysisData;
 class CYuvImage;
 struct ChipPalette;
+
+// How a file was written: its layout, and what comes before its first section.
+struct FileLayout {
+    int saveType = -1;
+    bool withLoadAddress = false;
+    bool withHeader = false;   // the VDC header, for a layout that has one
+};
+
+// The grid's pixels as the file shows them, read with the palette's colours: the VIC-II
+// layouts that show a screen (Doodle, Koala, Graphic 3, Graphic 2/4) and the VDC ones
+// (Graphic 6, 7/9, 8, the dynamic layout). False for a part alone, for bytes that are no such
+// file and for a file that does not show the grid.
+bool filePicture(const std::vector<uint8_t>& file, const FileLayout& layout, const ChipPalette& palette,
+                 const CAnalysisData& grid, CYuvImage& shown);
+
+// The cells of the grid with at least one pixel of other values in shown than in work.
+int cellsShownOtherwise(const CYuvImage& shown, const CYuvImage& work, const CAnalysisData& grid);
 
 struct OtherCells {
     int other = 0;   // cells with at least one pixel in another colour

@@ -3,8 +3,7 @@
 #include <optional>
 
 #include "image/DisplayBlur.h"
-#include "output/VdcDecoder.h"
-#include "output/Vic2Decoder.h"
+#include "output/OtherCells.h"
 #include "output/VdcWriter.h"
 #include "output/Vic2Writer.h"
 #include "transform/BlurredPsnr.h"
@@ -21,85 +20,16 @@ bool isVic2Bitmap(int saveType)
 // The VDC layouts of a bitmap and its two colours a cell.
 bool isVdcBitmap(int saveType) { return saveType == SaveGraphic8 || saveType == SaveVdcDynamic; }
 
-} // namespace
-
-namespace {
-
-// The grid's pixels from a decoded screen whose first grid pixel is at (x0, y0).
-bool gridPicture(const Vic2Screen& screen, int x0, int y0, const ChipPalette& palette, const CAnalysisData& grid,
-                 CYuvImage& shown)
+// The grid's picture as a bitmap file shows it; false for the other layouts, whose cells are
+// characters the report does not measure.
+bool bitmapFilePicture(const std::vector<uint8_t>& file, int saveType, bool withLoadAddress, bool withHeader,
+                       const ChipPalette& palette, const CAnalysisData& grid, CYuvImage& shown)
 {
-    const int w = grid.cols() * grid.cellW, h = grid.rows() * grid.cellH;
-    if (!palette.colours || screen.width < x0 + w || screen.height < y0 + h || !shown.Allocate(w, h))
-        return false;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint8_t c = screen.at(x0 + x, y0 + y);
-            if (c >= palette.count)
-                return false;
-            const int i = shown.index(x, y);
-            shown.yPlane[i] = palette.colours[c].y;
-            shown.uPlane[i] = palette.colours[c].u;
-            shown.vPlane[i] = palette.colours[c].v;
-        }
-    shown.valid = 1;
-    return true;
+    return (isVic2Bitmap(saveType) || isVdcBitmap(saveType)) &&
+           filePicture(file, FileLayout{saveType, withLoadAddress, withHeader}, palette, grid, shown);
 }
 
 } // namespace
-
-bool vic2FilePicture(const std::vector<uint8_t>& file, int saveType, bool withLoadAddress, const ChipPalette& palette,
-                     const CAnalysisData& grid, CYuvImage& shown)
-{
-    if (!isVic2Bitmap(saveType) || grid.cellH != 8 || (grid.cellW != 4 && grid.cellW != 8))
-        return false;
-    const vic2::ScreenPlacement place = vic2::placeOnScreen(grid.cols(), grid.rows());
-    if (place.columns > vic2::kColumns || place.rows > vic2::kRows)
-        return false;
-    const std::optional<Vic2Parts> parts = splitVic2(file, saveType, withLoadAddress);
-    if (!parts)
-        return false;
-    const std::optional<Vic2Screen> screen = decodeVic2(*parts, saveType != SaveDoodle);
-    return screen && gridPicture(*screen, place.leftMargin * grid.cellW, place.topMargin * 8, palette, grid, shown);
-}
-
-bool vdcFilePicture(const std::vector<uint8_t>& file, int saveType, bool withLoadAddress, bool withHeader,
-                    const ChipPalette& palette, const CAnalysisData& grid, CYuvImage& shown)
-{
-    if (!isVdcBitmap(saveType))
-        return false;
-    const VdcGrid cells{grid.cols(), grid.rows(), grid.cellW, grid.cellH};
-    const VdcGrid screenGrid = vdcScreenOf(saveType, cells);
-    const vdc::ScreenPlacement place = vdc::placeOnScreen(saveType, grid.cols(), grid.rows());
-    if (place.columns > place.screenColumns || place.rows > place.screenRows ||
-        (vdc::usesScreen(saveType) && (grid.cellW != screenGrid.cellW || grid.cellH != screenGrid.cellH)))
-        return false;
-    const std::optional<VdcParts> parts = splitVdc(file, saveType, withLoadAddress, withHeader, cells);
-    if (!parts)
-        return false;
-    const std::optional<VdcScreen> screen = decodeVdc(*parts, screenGrid);
-    return screen && gridPicture(*screen, place.leftMargin * grid.cellW, place.topMargin * grid.cellH, palette, grid,
-                                 shown);
-}
-
-int cellsShownOtherwise(const CYuvImage& shown, const CYuvImage& work, const CAnalysisData& grid)
-{
-    int cells = 0;
-    for (int r = 0; r < grid.rows(); ++r)
-        for (int c = 0; c < grid.cols(); ++c) {
-            bool differs = false;
-            for (int y = r * grid.cellH; y < (r + 1) * grid.cellH && !differs; ++y)
-                for (int x = c * grid.cellW; x < (c + 1) * grid.cellW && !differs; ++x) {
-                    if (x >= shown.width || y >= shown.height || x >= work.width || y >= work.height)
-                        continue;
-                    const int i = shown.index(x, y), j = work.index(x, y);
-                    differs = shown.yPlane[i] != work.yPlane[j] || shown.uPlane[i] != work.uPlane[j] ||
-                              shown.vPlane[i] != work.vPlane[j];
-                }
-            cells += differs ? 1 : 0;
-        }
-    return cells;
-}
 
 int qualityLayout(const Document& doc)
 {
@@ -125,15 +55,6 @@ int qualityLayout(const Document& doc)
     return multicolour ? SaveKoala : SaveDoodle;
 }
 
-bool filePicture(const std::vector<uint8_t>& file, int saveType, bool withLoadAddress, bool withHeader,
-                 const ChipPalette& palette, const CAnalysisData& grid, CYuvImage& shown)
-{
-    return saveType >= SaveGraphic6
-               ? vdcFilePicture(file, saveType, withLoadAddress, withHeader && vdc::hasHeader(saveType), palette,
-                                grid, shown)
-               : vic2FilePicture(file, saveType, withLoadAddress, palette, grid, shown);
-}
-
 std::string qualityReport(const Document& doc, int coloursPerCell, const std::vector<uint8_t>* file, int saveType,
                           bool withLoadAddress, bool withHeader)
 {
@@ -156,7 +77,7 @@ std::string qualityReport(const Document& doc, int coloursPerCell, const std::ve
     }
     CYuvImage shown;
     const bool fromFile =
-        file && filePicture(*file, saveType, withLoadAddress, withHeader, doc.currentChip(), grid, shown);
+        file && bitmapFilePicture(*file, saveType, withLoadAddress, withHeader, doc.currentChip(), grid, shown);
     const CYuvImage& result = fromFile ? shown : work;
     std::string text = "Blurred PSNR (RGB):\r\n";
     for (double sigma : kReportSigmas)

@@ -12,19 +12,6 @@ class CYuvImage;
 class Document;
 struct ChipPalette;
 
-// The grid's pixels as a VIC-II bitmap file (Doodle, Koala, Graphic 3) shows them, read with
-// the palette's colours. False when the bytes are no such file or it does not show the grid.
-bool vic2FilePicture(const std::vector<uint8_t>& file, int saveType, bool withLoadAddress, const ChipPalette& palette,
-                     const CAnalysisData& grid, CYuvImage& shown);
-
-// The same for the VDC layouts of a bitmap and two colours a cell (Graphic 8, the dynamic
-// layout), with the 16-byte header in front when withHeader.
-bool vdcFilePicture(const std::vector<uint8_t>& file, int saveType, bool withLoadAddress, bool withHeader,
-                    const ChipPalette& palette, const CAnalysisData& grid, CYuvImage& shown);
-
-// The cells of the grid with at least one pixel of other values in shown than in work.
-int cellsShownOtherwise(const CYuvImage& shown, const CYuvImage& work, const CAnalysisData& grid);
-
 // The Commodore bitmap layout the quality of the work image is told for: the one Save As last
 // wrote when it is one of the chip's; else for VIC-II Koala for cells 4 wide and Doodle for
 // cells 8 wide, for VDC Graphic 8 when the grid fits its screen and the dynamic layout

@@ -12,6 +12,7 @@
 #include "support/FakeUi.h"
 #include "support/TestSupport.h"
 #include "transform/BlurredPsnr.h"
+#include "output/OtherCells.h"
 #include "workspace/FileQuality.h"
 #include "workspace/Workspace.h"
 
@@ -90,7 +91,7 @@ protected:
             Vic2Source{doc().workImage(), grid, doc().clusterSet().fontImage, doc().currentChip()}, settings);
         ASSERT_TRUE(file);
         CYuvImage shown;
-        ASSERT_TRUE(vic2FilePicture(*file, l.saveType, false, doc().currentChip(), grid, shown));
+        ASSERT_TRUE(filePicture(*file, FileLayout{l.saveType}, doc().currentChip(), grid, shown));
         EXPECT_EQ(cellsShownOtherwise(shown, doc().workImage(), grid), 0);
         const CYuvImage& work = doc().workImage();
         if (std::string(l.background) == "6") {
