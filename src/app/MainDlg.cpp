@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -53,6 +54,23 @@ constexpr int kViewWidth = 320;
 constexpr int kViewHeight = 240;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// A line of text that takes the room the row leaves it and ends in "..." when that is too
+// little, so that showing it never widens the window. The whole text is its tooltip.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {0, QLabel::sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        painter.drawText(room, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+    }
+};
 
 // Message texts use "\r\n" line ends.
 QString messageText(const std::string& text)
@@ -211,12 +229,14 @@ void CMainDlg::createControls()
     cancel_->setAutoDefault(false);
     cancel_->setFocusPolicy(Qt::NoFocus);
     connect(cancel_, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
-    progressNote_ = new QLabel(progressRow_);
+    progressNote_ = new ElidedLabel(progressRow_);
+    progressNote_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(progressRow_);
     row->setContentsMargins(0, 0, 0, 0);
+    progressBar_->setMaximumWidth(QFontMetrics(font()).horizontalAdvance(QLatin1Char('x')) * 14);
     row->addWidget(progressBar_, 1);
     row->addWidget(cancel_);
-    row->addWidget(progressNote_);
+    row->addWidget(progressNote_, 3);
     progressRow_->hide();
 }
 
@@ -531,7 +551,8 @@ QHBoxLayout* CMainDlg::arrangeBottom()
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(labelOf(ctl::QuickInfo));
     bottom->addWidget(control(ctl::QuickInfo), 1);
-    bottom->addWidget(progressRow_, 1);
+    // While it shows, the progress row takes most of what Quick Info had.
+    bottom->addWidget(progressRow_, 3);
     bottom->addSpacing(8);
     bottom->addWidget(labelOf(ctl::SelectArea));
     bottom->addWidget(control(ctl::SelectArea));
@@ -999,6 +1020,7 @@ void CMainDlg::showProgress(int done, int total)
         return;
     if (!progressRow_->isVisible()) {
         progressNote_->setText(cancelNote(runningCommand_));
+        progressNote_->setToolTip(progressNote_->text());
         progressRow_->show();
     }
     progressBar_->setRange(0, std::max(total, 1));

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -84,6 +85,7 @@ protected:
                 return;   // a question before the command's work, or the work not begun
             watch->stop();
             note = window->progressNote()->text();
+            widthWhileShown = contentWidth();
             if (const char* shot = std::getenv("PICTAVORN_TEST_SHOT"))
                 window->grab().save(QString::fromUtf8(shot));
             const QPointF at = QPointF(cancel->rect().center());
@@ -106,9 +108,13 @@ protected:
         return clusters;
     }
 
+    // The least width the window's contents ask for.
+    int contentWidth() const { return window->findChild<QScrollArea*>()->widget()->minimumSizeHint().width(); }
+
     std::unique_ptr<CMainDlg> window;
     std::unique_ptr<QTimer> watch;
     QString note;
+    int widthWhileShown = 0;
 };
 
 TEST_F(DesktopWindow, APictureDroppedOnTheSourceViewGoesIntoFileAndIsImported)
@@ -222,6 +228,20 @@ TEST_F(DesktopWindow, CancelledColorLeavesTheWorkImageAndTheClustersAsTheyWere)
     EXPECT_EQ(window->controlAs<QTreeWidget>(ctl::ClusterList)->topLevelItemCount(), clusters);
     EXPECT_NE(ws().document().workAnalysis().state, AnalysisColourLimited);
     EXPECT_EQ(boxes->answered(), 2);
+}
+
+// The progress row takes the room Quick Info gives up: the window needs no more width for it,
+// and the note that does not fit ends in "..." with the whole of it as its tooltip.
+TEST_F(DesktopWindow, TheProgressRowNeverWidensTheWindow)
+{
+    importAndCopy();
+    ws().chooseItem(ctl::Chip, 3);
+    const int before = contentWidth();
+    cancelWhenShown();
+    window->controlAs<QPushButton>(ctl::Color)->click();
+    ASSERT_FALSE(note.isEmpty());
+    EXPECT_LE(widthWhileShown, before);
+    EXPECT_EQ(window->progressNote()->toolTip(), note);
 }
 
 TEST_F(DesktopWindow, AShortCommandShowsNoProgressRow)
