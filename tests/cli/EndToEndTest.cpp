@@ -1,6 +1,7 @@
 // Runs the real program, as a person at a shell would.
 #include <gtest/gtest.h>
 
+#include <QColorSpace>
 #include <QImage>
 #include <cerrno>
 #include <cstdlib>
@@ -226,6 +227,19 @@ TEST_F(Program, ConvertHubbleToFortyByTwentyFiveCells)
     EXPECT_NE(r.out.find("Peak error:\n  Y = 0\n  U = 0\n  V = 0\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("PSNR:\n"), std::string::npos);
     EXPECT_EQ(r.out.find('['), std::string::npos) << "convert prints only the report: " << r.out;
+}
+
+// A PNG carrying the colour profile of the photograph it was saved from: libpng dislikes the
+// profile, the picture is fine, and the reader's complaint is none of the person's business.
+TEST_F(Program, APngWithAProfileLibpngDislikesConvertsSilently)
+{
+    QImage photo(QString::fromStdString(sample("hubble.jpg")));
+    ASSERT_TRUE(photo.colorSpace().isValid());
+    ASSERT_TRUE(photo.save(QString::fromStdString(dir.file("profiled.png"))));
+    const Result r = run({"convert", dir.file("profiled.png"), dir.file("out.ppm"), "--size", "40x25"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    expectNetpbm(testsupport::readFile(dir.file("out.ppm")), "P6", 320, 200);
 }
 
 TEST_F(Program, ConvertCameraWithDumpAndPreview)
