@@ -4,10 +4,10 @@
 
 #include "cli/AdvancedDialogLines.h"
 #include "cli/DialogLines.h"
-#include "cli/SaveDialogLines.h"
 #include "workspace/AdvancedDialog.h"
 #include "workspace/BigViewModel.h"
 #include "workspace/PaletteEditModel.h"
+#include "workspace/SaveDialogModel.h"
 #include "workspace/VdcSaveRules.h"
 #include "workspace/Vic2SaveRules.h"
 #include "workspace/Workspace.h"
@@ -277,48 +277,35 @@ DialogEnd ConsoleUi::runDialogLines(const char* caption, const DialogLineRunner&
 }
 
 template <class Choice, class Edit>
-bool ConsoleUi::runSaveDialog(Choice& choice, std::vector<Edit>& queued, const char* caption,
-                              std::string (*label)(int))
+bool ConsoleUi::runSaveDialog(Choice& choice, std::vector<Edit>& queued, std::string (*label)(int))
 {
+    SaveDialogModel<Choice> dialog(choice);
     std::vector<Edit> edits;
     edits.swap(queued);
     for (const Edit& edit : edits)
         if (!edit(choice)) {
-            line(caption, "cancelled");
+            line(dialog.caption(), "cancelled");
             return false;
         }
-    // The script's lines for this dialog, in order; used up, the dialog closes with OK.
-    DialogEnd end = runDialogLines(caption, [&choice](const auto& words, const auto& print, auto& complaint) {
-        return runSaveDialogLine(choice, words, print, complaint);
-    });
-    if (end == DialogEnd::Open && !choice.okEnabled) {
-        out_ << '[' << caption << "] OK is disabled\n";
-        complaints_.push_back(std::string("\"OK\" is disabled in \"") + caption + "\"");
-        end = DialogEnd::Cancelled;
-    }
-    if (end == DialogEnd::Cancelled) {
-        line(caption, "cancelled");
+    if (runDialog(dialog, false) != DialogEnd::Ok) {
+        line(dialog.caption(), "cancelled");
         return false;
     }
-    line(caption, label(choice.selection));
+    line(dialog.caption(), label(choice.selection));
     return true;
 }
 
-bool ConsoleUi::editVic2Save(Vic2SaveChoice& choice)
-{
-    return runSaveDialog(choice, vic2Edits_, kSaveVic2Caption, vic2RadioLabel);
-}
+bool ConsoleUi::editVic2Save(Vic2SaveChoice& choice) { return runSaveDialog(choice, vic2Edits_, vic2RadioLabel); }
 
-bool ConsoleUi::editVdcSave(VdcSaveChoice& choice)
-{
-    return runSaveDialog(choice, vdcEdits_, kSaveVdcCaption, vdcRadioLabel);
-}
+bool ConsoleUi::editVdcSave(VdcSaveChoice& choice) { return runSaveDialog(choice, vdcEdits_, vdcRadioLabel); }
 
-bool ConsoleUi::runDialog(DialogModel& dialog)
+DialogEnd ConsoleUi::runDialog(DialogModel& dialog, bool asksQuestions)
 {
     const std::string caption = dialog.caption();
-    const DialogLineHooks hooks{[this, &caption](const std::string& text) { out_ << '[' << caption << "] " << text << '\n'; },
-                                [this](Answer a) { queueAnswer(a); }};
+    DialogLineHooks hooks{[this, &caption](const std::string& text) { out_ << '[' << caption << "] " << text << '\n'; },
+                          nullptr};
+    if (asksQuestions)
+        hooks.queueAnswer = [this](Answer a) { queueAnswer(a); };
     DialogEnd end = runDialogLines(caption.c_str(), [&dialog, &hooks](const auto& words, const auto&, auto& complaint) {
         return runDialogLine(dialog, words, hooks, complaint);
     });
@@ -332,10 +319,14 @@ bool ConsoleUi::runDialog(DialogModel& dialog)
             end = dialog.press(kDialogOk);
         }
     }
-    line(caption, end == DialogEnd::Ok ? "OK" : "cancelled");
-    return end == DialogEnd::Ok;
+    return end;
 }
 
-bool ConsoleUi::editPalette(PaletteEditModel& model) { return runDialog(model); }
+bool ConsoleUi::editPalette(PaletteEditModel& model)
+{
+    const bool ok = runDialog(model, true) == DialogEnd::Ok;
+    line(model.caption(), ok ? "OK" : "cancelled");
+    return ok;
+}
 
 void ConsoleUi::showAbout() { line("About Pictavorn", kVersionText); }

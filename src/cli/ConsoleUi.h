@@ -103,8 +103,9 @@ public:
     bool editVdcSave(VdcSaveChoice& choice) override;
     bool editPalette(PaletteEditModel& model) override;
     // Runs a dialog whose controls are a table: the script's lines for its caption, in order;
-    // used up, the dialog closes with OK. True when it ended with OK.
-    bool runDialog(DialogModel& dialog);
+    // used up, the dialog closes with OK. asksQuestions: its "answer" lines are queued for the
+    // questions it asks, else dropped.
+    DialogEnd runDialog(DialogModel& dialog, bool asksQuestions);
     void showAbout() override;
 
 private:
@@ -119,7 +120,7 @@ private:
     bool hasDialogLines(const char* caption) const;
     // Runs a save dialog: the queued edits, then the script's lines for its caption.
     template <class Choice, class Edit>
-    bool runSaveDialog(Choice& choice, std::vector<Edit>& queued, const char* caption, std::string (*label)(int));
+    bool runSaveDialog(Choice& choice, std::vector<Edit>& queued, std::string (*label)(int));
 
     std::ostream& out_;
     std::ostream& problems_;

@@ -439,6 +439,7 @@ TEST_F(ScriptOnPicture, ADisabledOrUnknownControlInADialogCancelsItAndIsAnError)
     };
     const Case cases[] = {
         {"press \"Koala Image\"", "[Save VIC-II...] Koala Image is disabled\n"},
+        {"press \"koala image\"", "[Save VIC-II...] koala image is disabled\n"},   // a radio in any case
         {"press Frobnicate", "[Save VIC-II...] unknown control Frobnicate\n"},
         {"set Address -5", "[Save VIC-II...] OK is disabled\n"},
     };
