@@ -2,7 +2,6 @@
 
 #include <ostream>
 
-#include "cli/AdvancedDialogLines.h"
 #include "cli/DialogLines.h"
 #include "workspace/AdvancedDialog.h"
 #include "workspace/BigViewModel.h"
@@ -230,12 +229,7 @@ bool ConsoleUi::editImportSettings(ImportSettings& settings)
     PanelSink sink;
     sink.beep = [this](int frequency, int milliseconds) { beep(frequency, milliseconds); };
     AdvancedDialog dialog(settings, sink);
-    AdvancedDialogScript script(dialog);
-    const DialogEnd end =
-        runDialogLines(kAdvancedCaption, [&script](const auto& words, const auto& print, auto& complaint) {
-            return script.run(words, print, complaint);
-        });
-    if (end == DialogEnd::Cancelled) {
+    if (runDialog(dialog, false) != DialogEnd::Ok) {
         importEdits_.clear();
         line(kAdvancedCaption, "cancelled");
         return false;
@@ -254,26 +248,6 @@ bool ConsoleUi::hasDialogLines(const char* caption) const
         if (d.caption == caption)
             return true;
     return false;
-}
-
-DialogEnd ConsoleUi::runDialogLines(const char* caption, const DialogLineRunner& run)
-{
-    std::vector<DialogLine> mine;
-    std::erase_if(dialogLines_, [&mine, caption](DialogLine& d) {
-        if (d.caption != caption)
-            return false;
-        mine.push_back(std::move(d));
-        return true;
-    });
-    const auto record = [this, caption](const std::string& text) { out_ << '[' << caption << "] " << text << '\n'; };
-    DialogEnd end = DialogEnd::Open;
-    for (size_t i = 0; i < mine.size() && end == DialogEnd::Open; ++i) {
-        std::string complaint;
-        end = run(mine[i].words, record, complaint);
-        if (!complaint.empty())
-            complaints_.push_back(complaint);
-    }
-    return end;
 }
 
 template <class Choice, class Edit>
@@ -306,9 +280,20 @@ DialogEnd ConsoleUi::runDialog(DialogModel& dialog, bool asksQuestions)
                           nullptr};
     if (asksQuestions)
         hooks.queueAnswer = [this](Answer a) { queueAnswer(a); };
-    DialogEnd end = runDialogLines(caption.c_str(), [&dialog, &hooks](const auto& words, const auto&, auto& complaint) {
-        return runDialogLine(dialog, words, hooks, complaint);
+    std::vector<DialogLine> mine;
+    std::erase_if(dialogLines_, [&mine, &caption](DialogLine& d) {
+        if (d.caption != caption)
+            return false;
+        mine.push_back(std::move(d));
+        return true;
     });
+    DialogEnd end = DialogEnd::Open;
+    for (size_t i = 0; i < mine.size() && end == DialogEnd::Open; ++i) {
+        std::string complaint;
+        end = runDialogLine(dialog, mine[i].words, hooks, complaint);
+        if (!complaint.empty())
+            complaints_.push_back(complaint);
+    }
     if (end == DialogEnd::Open) {
         const DialogControl* ok = dialog.find(kDialogOk);
         if (ok && !ok->enabled) {

@@ -1,7 +1,7 @@
 #pragma once
-// A script's queued lines (dialog CAPTION LINE): how a line leaves the dialog, the printer of
-// its records, and the one runner for dialogs whose controls are a table
-// (workspace/DialogModel.h): set, type, slide, choose, press, tick, answer, print, controls.
+// A script's queued lines (dialog CAPTION LINE): the one runner for every dialog, whose
+// controls are a table (workspace/DialogModel.h): set, type, slide, choose, press, tick,
+// answer, print, controls.
 
 #include <functional>
 #include <string>
@@ -9,12 +9,6 @@
 
 #include "workspace/DialogModel.h"
 #include "workspace/UserInterface.h"
-
-// Receives each record of a line without its "[CAPTION] " tag.
-using DialogPrint = std::function<void(const std::string&)>;
-// Runs one line (its words: "press" "OK"); a refused line sets complaint and cancels.
-using DialogLineRunner =
-    std::function<DialogEnd(const std::vector<std::string>& words, const DialogPrint& print, std::string& complaint)>;
 
 struct DialogLineHooks {
     std::function<void(const std::string&)> print;   // one record, without its "[CAPTION] " tag
