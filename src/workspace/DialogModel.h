@@ -45,6 +45,7 @@ public:
     // In ascending id order.
     virtual const std::vector<DialogControl>& controls() const = 0;
     const DialogControl* find(int id) const;
+    // How a script's names find the controls: exact, the first fitting one by default.
     virtual DialogNaming naming() const { return {}; }
 
     // The person's actions. Each runs the control's handler once.
@@ -59,7 +60,6 @@ public:
     // The person acts on control id (0: on none): the box that held the focus loses it first,
     // as a click elsewhere takes it.
     void moveFocus(int id);
-    int focus() const { return focus_; }
 
 private:
     int focus_ = 0;
