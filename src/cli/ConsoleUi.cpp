@@ -2,12 +2,11 @@
 
 #include <ostream>
 
-#include "cli/AdvancedDialogLines.h"
 #include "cli/DialogLines.h"
-#include "cli/SaveDialogLines.h"
 #include "workspace/AdvancedDialog.h"
 #include "workspace/BigViewModel.h"
 #include "workspace/PaletteEditModel.h"
+#include "workspace/SaveDialogModel.h"
 #include "workspace/VdcSaveRules.h"
 #include "workspace/Vic2SaveRules.h"
 #include "workspace/Workspace.h"
@@ -230,12 +229,7 @@ bool ConsoleUi::editImportSettings(ImportSettings& settings)
     PanelSink sink;
     sink.beep = [this](int frequency, int milliseconds) { beep(frequency, milliseconds); };
     AdvancedDialog dialog(settings, sink);
-    AdvancedDialogScript script(dialog);
-    const DialogEnd end =
-        runDialogLines(kAdvancedCaption, [&script](const auto& words, const auto& print, auto& complaint) {
-            return script.run(words, print, complaint);
-        });
-    if (end == DialogEnd::Cancelled) {
+    if (runDialog(dialog, false) != DialogEnd::Ok) {
         importEdits_.clear();
         line(kAdvancedCaption, "cancelled");
         return false;
@@ -256,72 +250,50 @@ bool ConsoleUi::hasDialogLines(const char* caption) const
     return false;
 }
 
-DialogEnd ConsoleUi::runDialogLines(const char* caption, const DialogLineRunner& run)
+template <class Choice, class Edit>
+bool ConsoleUi::runSaveDialog(Choice& choice, std::vector<Edit>& queued, std::string (*label)(int))
 {
+    SaveDialogModel<Choice> dialog(choice);
+    std::vector<Edit> edits;
+    edits.swap(queued);
+    for (const Edit& edit : edits)
+        if (!edit(choice)) {
+            line(dialog.caption(), "cancelled");
+            return false;
+        }
+    if (runDialog(dialog, false) != DialogEnd::Ok) {
+        line(dialog.caption(), "cancelled");
+        return false;
+    }
+    line(dialog.caption(), label(choice.selection));
+    return true;
+}
+
+bool ConsoleUi::editVic2Save(Vic2SaveChoice& choice) { return runSaveDialog(choice, vic2Edits_, vic2RadioLabel); }
+
+bool ConsoleUi::editVdcSave(VdcSaveChoice& choice) { return runSaveDialog(choice, vdcEdits_, vdcRadioLabel); }
+
+DialogEnd ConsoleUi::runDialog(DialogModel& dialog, bool asksQuestions)
+{
+    const std::string caption = dialog.caption();
+    DialogLineHooks hooks{[this, &caption](const std::string& text) { out_ << '[' << caption << "] " << text << '\n'; },
+                          nullptr};
+    if (asksQuestions)
+        hooks.queueAnswer = [this](Answer a) { queueAnswer(a); };
     std::vector<DialogLine> mine;
-    std::erase_if(dialogLines_, [&mine, caption](DialogLine& d) {
+    std::erase_if(dialogLines_, [&mine, &caption](DialogLine& d) {
         if (d.caption != caption)
             return false;
         mine.push_back(std::move(d));
         return true;
     });
-    const auto record = [this, caption](const std::string& text) { out_ << '[' << caption << "] " << text << '\n'; };
     DialogEnd end = DialogEnd::Open;
     for (size_t i = 0; i < mine.size() && end == DialogEnd::Open; ++i) {
         std::string complaint;
-        end = run(mine[i].words, record, complaint);
+        end = runDialogLine(dialog, mine[i].words, hooks, complaint);
         if (!complaint.empty())
             complaints_.push_back(complaint);
     }
-    return end;
-}
-
-template <class Choice, class Edit>
-bool ConsoleUi::runSaveDialog(Choice& choice, std::vector<Edit>& queued, const char* caption,
-                              std::string (*label)(int))
-{
-    std::vector<Edit> edits;
-    edits.swap(queued);
-    for (const Edit& edit : edits)
-        if (!edit(choice)) {
-            line(caption, "cancelled");
-            return false;
-        }
-    // The script's lines for this dialog, in order; used up, the dialog closes with OK.
-    DialogEnd end = runDialogLines(caption, [&choice](const auto& words, const auto& print, auto& complaint) {
-        return runSaveDialogLine(choice, words, print, complaint);
-    });
-    if (end == DialogEnd::Open && !choice.okEnabled) {
-        out_ << '[' << caption << "] OK is disabled\n";
-        complaints_.push_back(std::string("\"OK\" is disabled in \"") + caption + "\"");
-        end = DialogEnd::Cancelled;
-    }
-    if (end == DialogEnd::Cancelled) {
-        line(caption, "cancelled");
-        return false;
-    }
-    line(caption, label(choice.selection));
-    return true;
-}
-
-bool ConsoleUi::editVic2Save(Vic2SaveChoice& choice)
-{
-    return runSaveDialog(choice, vic2Edits_, kSaveVic2Caption, vic2RadioLabel);
-}
-
-bool ConsoleUi::editVdcSave(VdcSaveChoice& choice)
-{
-    return runSaveDialog(choice, vdcEdits_, kSaveVdcCaption, vdcRadioLabel);
-}
-
-bool ConsoleUi::runDialog(DialogModel& dialog)
-{
-    const std::string caption = dialog.caption();
-    const DialogLineHooks hooks{[this, &caption](const std::string& text) { out_ << '[' << caption << "] " << text << '\n'; },
-                                [this](Answer a) { queueAnswer(a); }};
-    DialogEnd end = runDialogLines(caption.c_str(), [&dialog, &hooks](const auto& words, const auto&, auto& complaint) {
-        return runDialogLine(dialog, words, hooks, complaint);
-    });
     if (end == DialogEnd::Open) {
         const DialogControl* ok = dialog.find(kDialogOk);
         if (ok && !ok->enabled) {
@@ -332,10 +304,14 @@ bool ConsoleUi::runDialog(DialogModel& dialog)
             end = dialog.press(kDialogOk);
         }
     }
-    line(caption, end == DialogEnd::Ok ? "OK" : "cancelled");
-    return end == DialogEnd::Ok;
+    return end;
 }
 
-bool ConsoleUi::editPalette(PaletteEditModel& model) { return runDialog(model); }
+bool ConsoleUi::editPalette(PaletteEditModel& model)
+{
+    const bool ok = runDialog(model, true) == DialogEnd::Ok;
+    line(model.caption(), ok ? "OK" : "cancelled");
+    return ok;
+}
 
 void ConsoleUi::showAbout() { line("About Pictavorn", kVersionText); }

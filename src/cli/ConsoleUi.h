@@ -102,9 +102,10 @@ public:
     bool editVic2Save(Vic2SaveChoice& choice) override;
     bool editVdcSave(VdcSaveChoice& choice) override;
     bool editPalette(PaletteEditModel& model) override;
-    // Runs a dialog whose controls are a table: the script's lines for its caption, in order;
-    // used up, the dialog closes with OK. True when it ended with OK.
-    bool runDialog(DialogModel& dialog);
+    // Runs a dialog whose controls are a table: the script's lines queued for its caption, in
+    // order, until one closes it; used up, the dialog closes with OK. asksQuestions: its "answer" lines are queued for the
+    // questions it asks, else dropped.
+    DialogEnd runDialog(DialogModel& dialog, bool asksQuestions);
     void showAbout() override;
 
 private:
@@ -113,13 +114,10 @@ private:
         std::vector<std::string> words;
     };
     void line(const std::string& caption, const std::string& text);
-    // Runs the script's lines queued for the dialog with this caption, in order, until one
-    // closes it; Open when they are used up first.
-    DialogEnd runDialogLines(const char* caption, const DialogLineRunner& run);
     bool hasDialogLines(const char* caption) const;
     // Runs a save dialog: the queued edits, then the script's lines for its caption.
     template <class Choice, class Edit>
-    bool runSaveDialog(Choice& choice, std::vector<Edit>& queued, const char* caption, std::string (*label)(int));
+    bool runSaveDialog(Choice& choice, std::vector<Edit>& queued, std::string (*label)(int));
 
     std::ostream& out_;
     std::ostream& problems_;

@@ -1,18 +1,17 @@
 #include "cli/DialogLines.h"
 
-#include <charconv>
+#include <algorithm>
+#include <climits>
 
 #include "cli/ConsoleUi.h"
+#include "cli/Options.h"
+#include "cli/ScriptWords.h"
 
 namespace {
 
 using K = DialogControlKind;
 
-bool readIndex(const std::string& text, int& index)
-{
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
-    return error == std::errc() && end == text.data() + text.size();
-}
+constexpr int kAmbiguous = -1;
 
 // Which verbs a control takes.
 bool accepts(const DialogControl& c, const std::string& verb)
@@ -20,7 +19,7 @@ bool accepts(const DialogControl& c, const std::string& verb)
     if (verb == "print")
         return true;
     if (verb == "set" || verb == "type")
-        return c.kind == K::Edit;
+        return c.kind == K::Edit || c.kind == K::ReadOnlyEdit;
     if (verb == "slide")
         return c.kind == K::Slider;
     if (verb == "choose")
@@ -30,6 +29,57 @@ bool accepts(const DialogControl& c, const std::string& verb)
     if (verb == "tick")
         return c.kind == K::CheckBox;
     return false;
+}
+
+bool sameName(const std::string& a, const std::string& b, const DialogNaming& naming)
+{
+    return naming.anyCase ? sameIgnoringCase(a, b) : a == b;
+}
+
+// The control a script names for a verb: its id, its label, or "GROUP LABEL" where labels
+// repeat, among the controls that take the verb. A label shared by a slider and its box means
+// the box. 0 when none; kAmbiguous when the label fits several and the dialog wants one.
+int controlFor(const DialogModel& dialog, const std::string& verb, const std::string& name)
+{
+    long long id = 0;
+    if (parseInteger(name, id)) {
+        const DialogControl* c = id > 0 && id <= INT_MAX ? dialog.find(int(id)) : nullptr;
+        return c && accepts(*c, verb) ? c->id : 0;
+    }
+    const DialogNaming naming = dialog.naming();
+    for (const bool sliders : {false, true}) {
+        int found = 0, count = 0;
+        for (const DialogControl& c : dialog.controls()) {
+            if ((c.kind == K::Slider) != sliders || c.label.empty() || !accepts(c, verb))
+                continue;
+            if (!c.group.empty() && sameName(name, c.group + ' ' + c.label, naming))
+                return c.id;
+            if (sameName(name, c.label, naming) && !count++)
+                found = c.id;
+        }
+        if (count)
+            return count > 1 && naming.uniqueLabels ? kAmbiguous : found;
+    }
+    return 0;
+}
+
+// A name with its group, as the hint for a label that fits several controls.
+std::string groupedExample(const DialogModel& dialog)
+{
+    for (const DialogControl& c : dialog.controls())
+        if (!c.group.empty() && !c.label.empty())
+            return c.group + ' ' + c.label;
+    return std::string();
+}
+
+// A row or item index within count; false for any other text.
+bool readIndex(const std::string& text, size_t count, int& index)
+{
+    long long n = 0;
+    if (!parseInteger(text, n) || n < 0 || n >= (long long)count)
+        return false;
+    index = int(n);
+    return true;
 }
 
 std::string joined(const std::vector<std::string>& cells)
@@ -61,6 +111,12 @@ DialogEnd runDialogLine(DialogModel& dialog, const std::vector<std::string>& wor
 {
     const std::string& verb = words[0];
     const std::string caption = dialog.caption();
+    const std::string where = " in \"" + caption + "\"";
+    const auto refuse = [&](const std::string& record, const std::string& why) {
+        hooks.print(record);
+        complaint = why;
+        return DialogEnd::Cancelled;
+    };
     if (verb == "controls") {
         hooks.print("[Caption] " + caption);
         for (const DialogControl& c : dialog.controls()) {
@@ -76,61 +132,68 @@ DialogEnd runDialogLine(DialogModel& dialog, const std::vector<std::string>& wor
     if (verb == "answer") {
         Answer a = Answer::Ok;
         answerByName(words.size() > 1 ? words[1] : std::string(), a);
-        hooks.queueAnswer(a);
+        if (hooks.queueAnswer)
+            hooks.queueAnswer(a);
         return DialogEnd::Open;
     }
     const std::string name = words.size() > 1 ? words[1] : std::string();
-    const int id = dialog.controlByName(name);
-    const DialogControl* c = id ? dialog.find(id) : nullptr;
-    if (!c || !accepts(*c, verb)) {
-        hooks.print("unknown control " + name);
-        complaint = "unknown control \"" + name + "\" for " + verb + " in \"" + caption + "\"";
-        return DialogEnd::Cancelled;
-    }
+    const int id = controlFor(dialog, verb, name);
+    if (id == kAmbiguous)
+        return refuse("unknown control " + name, "\"" + name + "\" names more than one control" + where +
+                                                     ": add its group (\"" + groupedExample(dialog) +
+                                                     "\") or use its id");
+    if (!id)
+        return refuse("unknown control " + name, "unknown control \"" + name + "\" for " + verb + where);
+    // A copy: an action may rebuild the table.
+    const DialogControl c = *dialog.find(id);
     if (verb == "print") {
-        const bool box = c->kind != K::Button && c->kind != K::Label && c->kind != K::Group;
-        hooks.print(name + ": " + dialogControlValue(*c) + (box && !c->enabled ? " (disabled)" : ""));
+        const bool box = c.kind != K::Button && c.kind != K::Label && c.kind != K::Group;
+        hooks.print(name + ": " + dialogControlValue(c) + (box && !c.enabled ? " (disabled)" : ""));
         return DialogEnd::Open;
     }
-    if (!c->enabled) {
-        hooks.print(name + " is disabled");
-        complaint = "\"" + name + "\" is disabled in \"" + caption + "\"";
-        return DialogEnd::Cancelled;
-    }
+    if (!c.enabled)
+        return refuse(name + " is disabled", "\"" + name + "\" is disabled" + where);
     const std::string value = words.size() > 2 ? words[2] : std::string();
     if (verb == "set" || verb == "type") {
+        if (c.kind == K::ReadOnlyEdit)
+            return refuse(name + " is read-only", "\"" + name + "\" is read-only" + where);
+        if (c.digitsOnly && value.find_first_not_of("0123456789") != std::string::npos)
+            return refuse(name + " takes digits only",
+                          "\"" + name + "\" takes digits only, not \"" + value + "\"" + where);
+        dialog.moveFocus(id);
         dialog.typeText(id, value);
         if (verb == "set")
-            dialog.leave(id);
+            dialog.moveFocus(0);
     } else if (verb == "slide") {
-        int position = 0;
-        if (!readIndex(value, position)) {
-            complaint = "\"" + value + "\" is not a slider position";
-            return DialogEnd::Cancelled;
-        }
-        dialog.slide(id, position);
+        long long position = 0;
+        if (!parseInteger(value, position))
+            return refuse(name + " takes a whole position",
+                          "slide \"" + name + "\" takes a whole position, not \"" + value + "\"" + where);
+        dialog.moveFocus(id);
+        dialog.slide(id, int(std::clamp<long long>(position, c.range.low, c.range.high)));
     } else if (verb == "choose") {
         int index = -1;
-        if (c->kind == K::List) {
-            if (value != "none" && (!readIndex(value, index) || index < 0 || index >= int(c->rows.size()))) {
-                hooks.print("no row " + value + " in " + name);
-                complaint = "no row \"" + value + "\" in \"" + name + "\" of \"" + caption + "\"";
-                return DialogEnd::Cancelled;
-            }
+        if (c.kind == K::List) {
+            if (value != "none" && !readIndex(value, c.rows.size(), index))
+                return refuse("no row " + value + " in " + name,
+                              "no row \"" + value + "\" in \"" + name + "\" of \"" + caption + "\"");
         } else {
-            for (size_t i = 0; i < c->items.size(); ++i)
-                if (c->items[i] == value)
-                    index = int(i);
-            if (index < 0 && (!readIndex(value, index) || index < 0 || index >= int(c->items.size()))) {
-                hooks.print("no item " + value + " in " + name);
-                complaint = "no item \"" + value + "\" in \"" + name + "\" of \"" + caption + "\"";
-                return DialogEnd::Cancelled;
-            }
+            const auto item = std::find_if(c.items.begin(), c.items.end(), [&](const std::string& text) {
+                return sameName(value, text, dialog.naming());
+            });
+            if (item != c.items.end())
+                index = int(item - c.items.begin());
+            else if (!readIndex(value, c.items.size(), index))
+                return refuse("no item " + value,
+                              "no item \"" + value + "\" in \"" + name + "\" of \"" + caption + "\"");
         }
+        dialog.moveFocus(id);
         dialog.choose(id, index);
     } else if (verb == "tick") {
+        dialog.moveFocus(id);
         dialog.tick(id, value == "on");
     } else {
+        dialog.moveFocus(id);
         return dialog.press(id);
     }
     return DialogEnd::Open;

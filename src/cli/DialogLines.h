@@ -1,7 +1,7 @@
 #pragma once
-// A script's queued lines (dialog CAPTION LINE): how a line leaves the dialog, the printer of
-// its records, and the one runner for dialogs whose controls are a table
-// (workspace/DialogModel.h): set, type, slide, choose, press, tick, answer, print, controls.
+// A script's queued lines (dialog CAPTION LINE): the one runner for every dialog, whose
+// controls are a table (workspace/DialogModel.h): set, type, slide, choose, press, tick,
+// answer, print, controls.
 
 #include <functional>
 #include <string>
@@ -10,19 +10,16 @@
 #include "workspace/DialogModel.h"
 #include "workspace/UserInterface.h"
 
-// Receives each record of a line without its "[CAPTION] " tag.
-using DialogPrint = std::function<void(const std::string&)>;
-// Runs one line (its words: "press" "OK"); a refused line sets complaint and cancels.
-using DialogLineRunner =
-    std::function<DialogEnd(const std::vector<std::string>& words, const DialogPrint& print, std::string& complaint)>;
-
 struct DialogLineHooks {
-    DialogPrint print;                         // one record, without its "[CAPTION] " tag
-    std::function<void(Answer)> queueAnswer;   // "answer": for the next question asked
+    std::function<void(const std::string&)> print;   // one record, without its "[CAPTION] " tag
+    // "answer": for the next question asked; none for a dialog that asks no questions, which
+    // drops it.
+    std::function<void(Answer)> queueAnswer;
 };
 
-// Runs one line (its words: "set" "Y" "200"). A line on a disabled or unknown control prints
-// so, sets complaint and cancels the dialog.
+// Runs one line (its words: "set" "Y" "200"). A line on a disabled or unknown control, or one
+// the control refuses, prints so, sets complaint and cancels the dialog. Acting on a control
+// first takes the focus from the box that had it; set leaves the box afterwards.
 DialogEnd runDialogLine(DialogModel& dialog, const std::vector<std::string>& words, const DialogLineHooks& hooks,
                         std::string& complaint);
 

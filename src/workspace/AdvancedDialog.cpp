@@ -1,5 +1,7 @@
 #include "workspace/AdvancedDialog.h"
 
+#include <iterator>
+
 namespace {
 
 using K = AdvancedControlKind;
@@ -96,4 +98,40 @@ std::string AdvancedDialog::shown(int id) const
     case AdvancedControlKind::ReadOnlyEdit: break;
     }
     return id >= cropctl::Left ? crop_.text(id) : filter_.text(id);
+}
+
+const std::vector<DialogControl>& AdvancedDialog::controls() const
+{
+    using K = AdvancedControlKind;
+    using D = DialogControlKind;
+    controls_.clear();
+    for (const AdvancedControl& a : kControls) {
+        DialogControl& c = controls_.emplace_back();
+        c.id = a.id;
+        c.label = a.label;
+        c.group = a.group;
+        c.text = shown(a.id);
+        c.visible = a.id != advctl::Anchor;   // it lies under the colour-filter panel
+        switch (a.kind) {
+        case K::Button: c.kind = D::Button; break;
+        case K::Static: c.kind = D::Label; break;
+        case K::Edit: c.kind = D::Edit; break;
+        case K::DigitsEdit:
+            c.kind = D::Edit;
+            c.digitsOnly = true;
+            break;
+        case K::ReadOnlyEdit: c.kind = D::ReadOnlyEdit; break;
+        case K::Slider:
+            c.kind = D::Slider;
+            c.selection = filter_.position(a.id);
+            c.range = {0, filterSliderField(a.id)->maxPosition};
+            break;
+        case K::Combo:
+            c.kind = D::Combo;
+            c.items.assign(std::begin(kSizeUnitsItems), std::end(kSizeUnitsItems));
+            c.selection = int(crop_.units());
+            break;
+        }
+    }
+    return controls_;
 }

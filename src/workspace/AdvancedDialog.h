@@ -4,14 +4,16 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "image/ImportSettings.h"
 #include "workspace/ColorFilterPanel.h"
 #include "workspace/CropResizePanel.h"
+#include "workspace/DialogModel.h"
 
 inline constexpr const char* kAdvancedCaption = "Dialog";
 namespace advctl {
-enum Id : int { Ok = 1, Cancel = 2, Anchor = 1001 };
+enum Id : int { Ok = kDialogOk, Cancel = kDialogCancel, Anchor = 1001 };
 } // namespace advctl
 
 enum class AdvancedControlKind { Button, Static, Edit, DigitsEdit, ReadOnlyEdit, Slider, Combo };
@@ -27,7 +29,7 @@ struct AdvancedControl {
 std::span<const AdvancedControl> advancedControls();
 const AdvancedControl* advancedControl(int id);
 
-class AdvancedDialog {
+class AdvancedDialog : public DialogModel {
 public:
     // Opens both panels on copies of settings (the filter panel first).
     AdvancedDialog(const ImportSettings& settings, const PanelSink& sink);
@@ -48,8 +50,20 @@ public:
     // and size of the crop panel over it.
     ImportSettings ok();
 
+    // The dialog as a table of controls: labels in any case, each naming one control.
+    std::string caption() const override { return kAdvancedCaption; }
+    // Built from the panels at each call.
+    const std::vector<DialogControl>& controls() const override;
+    DialogNaming naming() const override { return {.anyCase = true, .uniqueLabels = true}; }
+    void typeText(int id, const std::string& text) override { boxChanged(id, text); }
+    void leave(int id) override { boxLeft(id); }
+    void slide(int id, int position) override { filter_.sliderMoved(id, position); }
+    void choose(int, int index) override { crop_.unitsChosen(SizeUnits(index)); }
+    DialogEnd press(int id) override { return id == advctl::Ok ? DialogEnd::Ok : DialogEnd::Cancelled; }
+
 private:
     ImportSettings settings_;
     ColorFilterPanel filter_;
     CropResizePanel crop_;
+    mutable std::vector<DialogControl> controls_;
 };

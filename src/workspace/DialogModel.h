@@ -23,12 +23,19 @@ struct DialogControl {
     bool enabled = true;
     bool highlighted = false;
     bool visible = true;
+    bool digitsOnly = false;   // an edit that takes the digits 0-9 only
     int upDown = 0;      // the id of the edit's up-down control, 0 for none
-    StepRange range{0, 0};
+    StepRange range{0, 0};   // an up-down's steps, a slider's positions
     Rgb colour{0, 0, 0}; // a swatch's fill
 };
 
 enum class DialogEnd { Open, Ok, Cancelled };
+
+// How a script's names find a dialog's controls.
+struct DialogNaming {
+    bool anyCase = false;        // labels and items match in any case
+    bool uniqueLabels = false;   // a label fitting more than one control is refused, not the first taken
+};
 
 class DialogModel {
 public:
@@ -38,18 +45,24 @@ public:
     // In ascending id order.
     virtual const std::vector<DialogControl>& controls() const = 0;
     const DialogControl* find(int id) const;
-    // The control a script names: its id, its label, or "GROUP LABEL" where labels repeat; 0
-    // when none.
-    int controlByName(const std::string& name) const;
+    // How a script's names find the controls: exact, the first fitting one by default.
+    virtual DialogNaming naming() const { return {}; }
 
     // The person's actions. Each runs the control's handler once.
     virtual void typeText(int id, const std::string& text) = 0;   // the text changed
     virtual void leave(int) {}                                    // the focus left it
     virtual void step(int, int) {}                                // its up-down clicked
     virtual void slide(int, int) {}
-    virtual void choose(int id, int index) = 0;   // a combo item, a list row (-1: none)
+    virtual void choose(int, int) {}   // a combo item, a list row (-1: none)
     virtual void tick(int, bool) {}
     virtual DialogEnd press(int id) = 0;          // a push button or radio; OK, Cancel end it
+
+    // The person acts on control id (0: on none): the box that held the focus loses it first,
+    // as a click elsewhere takes it.
+    void moveFocus(int id);
+
+private:
+    int focus_ = 0;
 };
 
 inline constexpr int kDialogOk = 1;

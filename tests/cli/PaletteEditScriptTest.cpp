@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(PaletteEditScript, PaletteEditRefusal,
                          testing::Values(RefusalCase{"set Yr 300", "Yr is disabled"},
                                          RefusalCase{"press Nothing", "unknown control Nothing"},
                                          RefusalCase{"set Y 300", "OK is disabled"},
-                                         RefusalCase{"choose 1049 16", "no row 16 in 1049"}));
+                                         RefusalCase{"choose 1049 16", "no row 16 in 1049"},
+                                         RefusalCase{"set Grayness 5", "Grayness is read-only"}));
 
 TEST(PaletteEditScript, WeightsChosenByNameReExpressTheColours)
 {

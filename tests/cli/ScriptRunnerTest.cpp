@@ -439,6 +439,7 @@ TEST_F(ScriptOnPicture, ADisabledOrUnknownControlInADialogCancelsItAndIsAnError)
     };
     const Case cases[] = {
         {"press \"Koala Image\"", "[Save VIC-II...] Koala Image is disabled\n"},
+        {"press \"koala image\"", "[Save VIC-II...] koala image is disabled\n"},   // a radio in any case
         {"press Frobnicate", "[Save VIC-II...] unknown control Frobnicate\n"},
         {"set Address -5", "[Save VIC-II...] OK is disabled\n"},
     };
@@ -677,7 +678,26 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedLine{"slide X 3", "[Dialog] unknown control X\n", "for slide"},
                     RefusedLine{"set Ratio 2", "[Dialog] Ratio is read-only\n", "\"Ratio\" is read-only"},
                     RefusedLine{"set Left -3", "[Dialog] Left takes digits only\n", "digits only"},
-                    RefusedLine{"choose Units Inches", "[Dialog] no item Inches\n", "no item \"Inches\""}));
+                    RefusedLine{"choose Units Inches", "[Dialog] no item Inches\n", "no item \"Inches\""},
+                    RefusedLine{"slide 1031 fast", "[Dialog] 1031 takes a whole position\n", "not \"fast\""},
+                    RefusedLine{"print Bias", "[Dialog] unknown control Bias\n",
+                                "add its group (\"Luminance Scale\") or use its id"}));
+
+// A slider moved past either end stops there, however far the position.
+TEST(AdvancedScript, ASlideBeyondTheEndsStopsAtThem)
+{
+    const ScriptResult r = runText("dialog Dialog slide 1031 -7\n"
+                                   "dialog Dialog print 1031\n"
+                                   "dialog Dialog slide \"Hue Bias\" 99999999999\n"
+                                   "dialog Dialog print 1045\n"
+                                   "dialog Dialog print \"Hue Bias\"\n"
+                                   "press \"Advanced...\"\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(linesStarting(r.out, "[Dialog]"), "[Dialog] 1031: 0\n"
+                                                "[Dialog] 1045: 359\n"
+                                                "[Dialog] Hue Bias: -180\n"
+                                                "[Dialog] OK\n");
+}
 
 TEST(AdvancedScript, ControlsListsTheWholeDialog)
 {

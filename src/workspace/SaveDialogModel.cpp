@@ -1,0 +1,104 @@
+#include "workspace/SaveDialogModel.h"
+
+#include <algorithm>
+
+namespace {
+
+using K = DialogControlKind;
+
+// What differs between the two dialogs: caption, radios, their rules and VDC's header box.
+const char* captionOf(const Vic2SaveChoice&) { return kSaveVic2Caption; }
+const char* captionOf(const VdcSaveChoice&) { return kSaveVdcCaption; }
+std::span<const Vic2SaveRadio> radiosOf(const Vic2SaveChoice&) { return vic2SaveRadios(); }
+std::span<const Vic2SaveRadio> radiosOf(const VdcSaveChoice&) { return vdcSaveRadios(); }
+void pick(Vic2SaveChoice& c, int radio) { pickVic2Radio(c, radio); }
+void pick(VdcSaveChoice& c, int radio) { pickVdcRadio(c, radio); }
+void tickAddress(Vic2SaveChoice& c, bool on) { tickVic2LoadAddress(c, on); }
+void tickAddress(VdcSaveChoice& c, bool on) { tickVdcLoadAddress(c, on); }
+void editAddress(Vic2SaveChoice& c, const std::string& text) { editVic2LoadAddress(c, text); }
+void editAddress(VdcSaveChoice& c, const std::string& text) { editVdcLoadAddress(c, text); }
+
+DialogControl control(int id, K kind, const std::string& label, bool enabled = true)
+{
+    DialogControl c;
+    c.id = id;
+    c.kind = kind;
+    c.label = label;
+    c.enabled = enabled;
+    return c;
+}
+
+void addHeader(std::vector<DialogControl>&, const Vic2SaveChoice&) {}
+void addHeader(std::vector<DialogControl>& controls, const VdcSaveChoice& c)
+{
+    DialogControl& header = controls.emplace_back(
+        control(kIncludeHeaderControl, K::CheckBox, kIncludeHeaderCaption, c.headerEnabled));
+    header.checked = c.includeHeader;
+}
+void tickHeader(Vic2SaveChoice&, bool) {}
+void tickHeader(VdcSaveChoice& c, bool on) { tickVdcHeader(c, on); }
+
+} // namespace
+
+template <class Choice>
+std::string SaveDialogModel<Choice>::caption() const
+{
+    return captionOf(choice_);
+}
+
+template <class Choice>
+const std::vector<DialogControl>& SaveDialogModel<Choice>::controls() const
+{
+    const Choice& c = choice_;
+    controls_.clear();
+    // Enter presses OK while it is enabled.
+    DialogControl& ok = controls_.emplace_back(control(kDialogOk, K::Button, "OK", c.okEnabled));
+    ok.highlighted = c.okEnabled;
+    controls_.push_back(control(kDialogCancel, K::Button, "Cancel"));
+    const std::span<const Vic2SaveRadio> radios = radiosOf(c);
+    for (size_t i = 0; i < radios.size(); ++i) {
+        DialogControl& radio = controls_.emplace_back(
+            control(radios[i].control, K::Radio, saveRadioLabel(radios, int(i)), c.enabled[i]));
+        radio.checked = c.selection == int(i);
+    }
+    controls_.push_back(control(kIncludeLoadAddressControl, K::CheckBox, "Include CBM load address"));
+    controls_.back().checked = c.includeAddress;
+    controls_.push_back(control(kLoadAddressControl, K::Edit, "Address", c.addressEnabled));
+    controls_.back().text = c.addressText;
+    addHeader(controls_, c);
+    std::sort(controls_.begin(), controls_.end(),
+              [](const DialogControl& a, const DialogControl& b) { return a.id < b.id; });
+    return controls_;
+}
+
+template <class Choice>
+void SaveDialogModel<Choice>::typeText(int, const std::string& text)
+{
+    editAddress(choice_, text);   // the address is the only edit
+}
+
+template <class Choice>
+void SaveDialogModel<Choice>::tick(int id, bool on)
+{
+    if (id == kIncludeLoadAddressControl)
+        tickAddress(choice_, on);
+    else
+        tickHeader(choice_, on);
+}
+
+template <class Choice>
+DialogEnd SaveDialogModel<Choice>::press(int id)
+{
+    if (id == kDialogOk)
+        return DialogEnd::Ok;
+    if (id == kDialogCancel)
+        return DialogEnd::Cancelled;
+    const std::span<const Vic2SaveRadio> radios = radiosOf(choice_);
+    for (size_t i = 0; i < radios.size(); ++i)
+        if (radios[i].control == id)
+            pick(choice_, int(i));
+    return DialogEnd::Open;
+}
+
+template class SaveDialogModel<Vic2SaveChoice>;
+template class SaveDialogModel<VdcSaveChoice>;
