@@ -37,6 +37,6 @@ options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit
 [ "$target" = commodore ] && options+=(-max_len=10051)
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:intercept_tls_get_addr=0}   # as in test.sh
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 exec "$dir/fuzz/fuzz_$target" "${options[@]}" "$@" "$dir/corpus/$target" "fuzz/corpus/$target"

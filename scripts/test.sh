@@ -8,11 +8,12 @@ export QT_QPA_PLATFORM=offscreen
 scripts/build.sh release
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 scripts/build.sh asan
-# LeakSanitizer's own tracer now and then dies at a test's exit under load ("Tracer caught
-# signal 11", the test itself passed): a test that fails is run once more before it counts.
-ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
+# The leak checker's own handling of dynamic TLS misreads the block of a library whose TLS glibc
+# allocates with the checked malloc, and its tracer dies at exit ("Tracer caught signal 11"):
+# leave that block to the ordinary scan, which finds it from the thread's own TLS.
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":intercept_tls_get_addr=0 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --repeat until-pass:2
+    ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 fuzz_seconds=${PICTAVORN_FUZZ_SECONDS:-10}
 if [ "$fuzz_seconds" -gt 0 ]; then
     for target in picture script palette commodore; do
