@@ -17,21 +17,10 @@ constexpr Vic2SaveRadio kRadios[kVdcSaveRadios] = {
 };
 constexpr int kAttributesRadio = 5;
 
-void showAddress(VdcSaveChoice& c)
-{
-    if (vic2::hasLoadAddress(c.loadAddress))
-        c.addressText = formatLoadAddress(c.loadAddress);
-}
-
 // Checks radio and takes its layout, its address while one is in use and its header box.
 void select(VdcSaveChoice& c, int radio)
 {
-    c.selection = radio;
-    c.saveType = kRadios[radio].saveType;
-    if (vic2::hasLoadAddress(c.loadAddress)) {
-        c.loadAddress = kRadios[radio].defaultAddress;
-        showAddress(c);
-    }
+    selectSaveRadioOf(c, kRadios, radio);
     c.headerEnabled = vdc::hasHeader(c.saveType);
 }
 

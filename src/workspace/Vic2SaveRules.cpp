@@ -30,13 +30,6 @@ std::string trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// Shows the address when it is in use.
-void showAddress(Vic2SaveChoice& c)
-{
-    if (vic2::hasLoadAddress(c.loadAddress))
-        c.addressText = formatLoadAddress(c.loadAddress);
-}
-
 } // namespace
 
 std::span<const Vic2SaveRadio> vic2SaveRadios() { return kRadios; }
@@ -133,12 +126,10 @@ Vic2SaveChoice startVic2Save(int saveType, int loadAddress, int cellWidth, bool 
     int radio = vic2RadioOf(saveType);
     if (radio < 0 || !c.enabled[radio])
         radio = kMatrixRadio;
-    c.selection = radio;
-    c.saveType = kRadios[radio].saveType;
     c.includeAddress = vic2::hasLoadAddress(loadAddress);
-    c.loadAddress = c.includeAddress ? kRadios[radio].defaultAddress : -1;
+    c.loadAddress = c.includeAddress ? 0 : -1;
     c.addressEnabled = c.includeAddress;
-    showAddress(c);
+    selectSaveRadioOf(c, kRadios, radio);
     return c;
 }
 
@@ -146,12 +137,7 @@ bool pickVic2Radio(Vic2SaveChoice& c, int radio)
 {
     if (radio < 0 || radio >= kVic2SaveRadios || !c.enabled[radio])
         return false;
-    c.selection = radio;
-    c.saveType = kRadios[radio].saveType;
-    if (vic2::hasLoadAddress(c.loadAddress)) {
-        c.loadAddress = kRadios[radio].defaultAddress;
-        showAddress(c);
-    }
+    selectSaveRadioOf(c, kRadios, radio);
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "output/Vic2Writer.h"
+
 inline constexpr const char* kSaveVic2Caption = "Save VIC-II...";
 inline constexpr int kIncludeLoadAddressControl = 1155;
 inline constexpr int kLoadAddressControl = 1156;
@@ -59,6 +61,17 @@ void editLoadAddressOf(Choice& c, const std::string& text)
     c.okEnabled = address.has_value();
     if (address)
         c.loadAddress = *address;
+}
+// Checks radio and takes its layout, and its address while one is in use.
+template <class Choice>
+void selectSaveRadioOf(Choice& c, std::span<const Vic2SaveRadio> radios, int radio)
+{
+    c.selection = radio;
+    c.saveType = radios[size_t(radio)].saveType;
+    if (vic2::hasLoadAddress(c.loadAddress)) {
+        c.loadAddress = radios[size_t(radio)].defaultAddress;
+        c.addressText = formatLoadAddress(c.loadAddress);
+    }
 }
 
 // The state of the dialog: what it was given, what it shows and what OK hands back.
