@@ -11,6 +11,7 @@
 #include "cli/ImageExport.h"
 #include "image/YuvImage.h"
 #include "output/FileKinds.h"
+#include "output/VdcWriter.h"
 #include "workspace/Controls.h"
 #include "workspace/Vic2SaveRules.h"
 
@@ -451,7 +452,7 @@ bool checkVdcLayout(const ConvertOptions& o, const GivenOptions& given, std::str
     if (type < SaveGraphic6 || type > SaveVdcAttributes)
         return true;
     const std::string format = "--format " + std::string(fileKindBySaveType(type)->formatName) + " needs ";
-    const bool screen = type == SaveGraphic6 || type == SaveGraphic79 || type == SaveGraphic8;
+    const bool screen = vdc::usesScreen(type);
     const bool font = type == SaveGraphic79 || type == SaveVdcFonts || type == SaveVdcMatrix;
     if (o.chip != chipPosition("VDC"))
         error = format + "--chip VDC" + notGiven(given, {"chip"});

@@ -18,8 +18,8 @@ bool usesScreen(int saveType)
 ScreenPlacement placeOnScreen(int saveType, int columns, int rows)
 {
     if (!usesScreen(saveType))
-        return {0, 0, columns, rows, columns, rows};
-    return {std::max(0, 13 - (rows + 1) / 2), std::max(0, 40 - columns / 2), columns, rows, kColumns, kRows};
+        return {{0, 0, columns, rows}, columns, rows};
+    return {{std::max(0, 13 - (rows + 1) / 2), std::max(0, 40 - columns / 2), columns, rows}, kColumns, kRows};
 }
 
 std::span<const Section> sections(int saveType)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "output/SaveSettings.h"
+#include "output/Vic2Writer.h"
 
 class CAnalysisData;
 class CYuvImage;
@@ -30,19 +31,9 @@ constexpr int kMaxCellWidth = 8;                 // one bitmap byte per cell row
 
 // Where the analysis grid sits: centred on the 80 x 25 screen for the graphic screens, else the
 // grid is the screen.
-struct ScreenPlacement {
-    int topMargin = 0;
-    int leftMargin = 0;
-    int columns = 0;         // of the grid
-    int rows = 0;
+struct ScreenPlacement : vic2::ScreenPlacement {
     int screenColumns = 0;
     int screenRows = 0;
-
-    bool inside(int c, int r) const
-    {
-        return c >= leftMargin && c < leftMargin + columns && r >= topMargin && r < topMargin + rows;
-    }
-    int cellAt(int c, int r) const { return (r - topMargin) * columns + (c - leftMargin); }
 };
 // The graphic screens (Graphic 6, 7/9, 8) centre the grid; other layouts use it as it is.
 bool usesScreen(int saveType);
