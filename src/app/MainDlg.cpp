@@ -230,7 +230,6 @@ void CMainDlg::createControls()
     cancel_->setFocusPolicy(Qt::NoFocus);
     connect(cancel_, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
     progressNote_ = new ElidedLabel(progressRow_);
-    progressNote_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(progressRow_);
     row->setContentsMargins(0, 0, 0, 0);
     progressBar_->setMaximumWidth(QFontMetrics(font()).horizontalAdvance(QLatin1Char('x')) * 14);
