@@ -7,6 +7,7 @@
 #include <string>
 
 #include "image/ImportSettings.h"
+#include "workspace/DialogModel.h"
 #include "workspace/UserInterface.h"
 #include "workspace/Workspace.h"
 
@@ -22,14 +23,8 @@ struct SilentUi : UserInterface {
     void trace(const std::string&) override {}
     bool progress(int, int) override { return true; }
     bool chooseFile(const FileDialogRequest&, std::string&) override { return false; }
-    int chooseSaveKind(bool, bool, int) override { return kSaveKindCancelled; }
-    bool editVic2Save(Vic2SaveChoice&) override { return false; }
-    bool editVdcSave(VdcSaveChoice&) override { return false; }
-    bool editPalette(PaletteEditModel&) override { return false; }
-    void showBigView(const CYuvImage&, float, float) override {}
-    bool canEditImportSettings() const override { return false; }
-    bool editImportSettings(ImportSettings&) override { return false; }
-    void showAbout() override {}
+    DialogEnd runDialog(DialogModel&) override { return DialogEnd::Cancelled; }
+    bool runsDialogs() const override { return false; }
 };
 
 // Smooth waves of luma and chroma, standing in for a photograph.

@@ -380,4 +380,3 @@ void Workspace::displayChanged(const MonitorInfo& monitor)
     yourPixelLeft();
 }
 
-void Workspace::about() { ui_.showAbout(); }

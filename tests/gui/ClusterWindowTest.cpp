@@ -9,7 +9,7 @@
 
 #include "GuiTestSupport.h"
 #include "app/MainDlg.h"
-#include "app/RasterView.h"
+#include "dialogs/RasterView.h"
 #include "dialogs/ClusterInfoDlg.h"
 #include "support/TestSupport.h"
 #include "workspace/Workspace.h"

@@ -11,7 +11,7 @@
 
 #include "GuiTestSupport.h"
 #include "app/MainDlg.h"
-#include "app/RasterView.h"
+#include "dialogs/RasterView.h"
 #include "support/TestSupport.h"
 #include "workspace/Workspace.h"
 

@@ -9,22 +9,55 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <memory>
+
 #include "GuiTestSupport.h"
-#include "app/RasterView.h"
 #include "dialogs/BigViewDlg.h"
-#include "dialogs/SaveImageAsDlg.h"
-#include "dialogs/SaveVdcDlg.h"
-#include "dialogs/SaveVic2Dlg.h"
+#include "dialogs/ModelDlg.h"
+#include "dialogs/RasterView.h"
+#include "dialogs/SaveDlg.h"
 #include "image/YuvImage.h"
 #include "output/SaveSettings.h"
 #include "support/TestSupport.h"
+#include "workspace/BigViewModel.h"
+#include "workspace/SaveDialogModel.h"
 #include "workspace/UserInterface.h"
-#include "workspace/VdcSaveRules.h"
-#include "workspace/Vic2SaveRules.h"
 
 namespace {
 
 using guitest::whenModal;
+
+// "Save Image As..." is its model in the plain column of the one renderer.
+struct SaveImageAsWindow {
+    SaveKindDialog model;
+    std::unique_ptr<CModelDlg> dialog;
+    SaveImageAsWindow(bool vic2Allowed, bool vdcAllowed, int preselection)
+        : model(vic2Allowed, vdcAllowed, preselection), dialog(CModelDlg::make(model, nullptr))
+    {
+    }
+    QRadioButton* radio(int kind) const { return dialog->controlAs<QRadioButton>(kSaveKindRadios[kind]); }
+    int selection() const { return model.kind(); }
+};
+
+// Runs the dialog: the selection, or kSaveKindCancelled.
+int chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection)
+{
+    SaveKindDialog model(vic2Allowed, vdcAllowed, preselection);
+    return CModelDlg::run(model, nullptr) == DialogEnd::Ok ? model.kind() : kSaveKindCancelled;
+}
+
+QRadioButton* kindRadio(CModelDlg* d, int kind) { return d->controlAs<QRadioButton>(kSaveKindRadios[kind]); }
+
+// Runs a save dialog on a copy of choice and hands it back on OK.
+template <class Choice>
+bool editSave(Choice& choice)
+{
+    SaveDialogModel<Choice> model(choice);
+    if (CModelDlg::run(model, nullptr) != DialogEnd::Ok)
+        return false;
+    choice = model.choice();
+    return true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Save Image As
@@ -48,7 +81,7 @@ protected:
 TEST_P(SaveImageAsDialog, EnablesAllowedKindsAndPreselects)
 {
     const SaveKindCase c = GetParam();
-    CSaveImageAsDlg dialog(c.vic2Allowed, c.vdcAllowed, c.preselection);
+    SaveImageAsWindow dialog(c.vic2Allowed, c.vdcAllowed, c.preselection);
     EXPECT_TRUE(dialog.radio(0)->isEnabled());
     EXPECT_TRUE(dialog.radio(1)->isEnabled());
     EXPECT_EQ(dialog.radio(2)->isEnabled(), c.vic2Allowed);
@@ -70,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SaveImageAsDialog,
 TEST(SaveImageAs, CaptionAndRadioTextsInOrder)
 {
     guitest::app();
-    CSaveImageAsDlg dialog(true, true, 0);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save Image As..."));
+    SaveImageAsWindow dialog(true, true, 0);
+    EXPECT_EQ(dialog.dialog->windowTitle(), QStringLiteral("Save Image As..."));
     EXPECT_EQ(dialog.radio(0)->text(), QStringLiteral("24-Bit Color (BMP / PPM)"));
     EXPECT_EQ(dialog.radio(1)->text(), QStringLiteral("8-Bit Gray scale (BMP / PGM)"));
     EXPECT_EQ(dialog.radio(2)->text(), QStringLiteral("VIC-II Image"));
@@ -91,20 +124,20 @@ QPushButton* dialogButton(QDialog* dialog, QDialogButtonBox::StandardButton whic
 TEST(SaveImageAs, OkGivesTheChoiceCancelGivesCancelled)
 {
     guitest::app();
-    auto grey = whenModal<CSaveImageAsDlg>([](CSaveImageAsDlg* d) {
-        d->radio(1)->click();
+    auto grey = whenModal<CModelDlg>([](CModelDlg* d) {
+        kindRadio(d, 1)->click();
         dialogButton(d, QDialogButtonBox::Ok)->click();
     });
-    EXPECT_EQ(CSaveImageAsDlg::choose(false, false, SaveKind24Bit, nullptr), SaveKindGrey);
+    EXPECT_EQ(chooseSaveKind(false, false, SaveKind24Bit), SaveKindGrey);
 
-    auto cancel = whenModal<CSaveImageAsDlg>([](CSaveImageAsDlg* d) { dialogButton(d, QDialogButtonBox::Cancel)->click(); });
-    EXPECT_EQ(CSaveImageAsDlg::choose(false, false, SaveKind24Bit, nullptr), kSaveKindCancelled);
+    auto cancel = whenModal<CModelDlg>([](CModelDlg* d) { dialogButton(d, QDialogButtonBox::Cancel)->click(); });
+    EXPECT_EQ(chooseSaveKind(false, false, SaveKind24Bit), kSaveKindCancelled);
 
-    auto none = whenModal<CSaveImageAsDlg>([](CSaveImageAsDlg* d) {
+    auto none = whenModal<CModelDlg>([](CModelDlg* d) {
         EXPECT_EQ(dialogButton(d, QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
         dialogButton(d, QDialogButtonBox::Ok)->click();
     });
-    EXPECT_EQ(CSaveImageAsDlg::choose(false, false, SaveKindNone, nullptr), SaveKindNone);
+    EXPECT_EQ(chooseSaveKind(false, false, SaveKindNone), SaveKindNone);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -114,7 +147,8 @@ TEST(SaveVic2, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
 {
     guitest::app();
     // Multicolour cells without a font: Doodle, Graphic 2/4 and Font only are disabled.
-    CSaveVic2Dlg dialog(startVic2Save(SaveKoala, 0, 4, true, false));
+    Vic2SaveDialog model(startVic2Save(SaveKoala, 0, 4, true, false));
+    CSaveDlg dialog(model);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save VIC-II..."));
     EXPECT_EQ(dialog.radio(1)->text(),
               QStringLiteral("Koala Image\n($2000 multi-color bitmap, $3f40 matrix, $4328 Color RAM)"));
@@ -135,11 +169,11 @@ TEST(SaveVic2, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
     EXPECT_FALSE(dialog.okButton()->isEnabled());
     dialog.address()->setText(QStringLiteral("0xc000"));
     EXPECT_TRUE(dialog.okButton()->isEnabled());
-    EXPECT_EQ(dialog.choice().loadAddress, 0xC000);
+    EXPECT_EQ(model.choice().loadAddress, 0xC000);
 
     dialog.includeAddress()->click();
     EXPECT_FALSE(dialog.address()->isEnabled());
-    EXPECT_EQ(dialog.choice().loadAddress, -1);
+    EXPECT_EQ(model.choice().loadAddress, -1);
     EXPECT_TRUE(dialog.okButton()->isEnabled());
 }
 
@@ -147,19 +181,19 @@ TEST(SaveVic2, OkHandsTheChoiceBackCancelLeavesIt)
 {
     guitest::app();
     Vic2SaveChoice choice = startVic2Save(SaveKoala, 0, 4, true, false);
-    auto ok = whenModal<CSaveVic2Dlg>([](CSaveVic2Dlg* d) {
+    auto ok = whenModal<CSaveDlg>([](CSaveDlg* d) {
         d->radio(4)->click();
         d->okButton()->click();
     });
-    ASSERT_TRUE(CSaveVic2Dlg::edit(choice, nullptr));
+    ASSERT_TRUE(editSave(choice));
     EXPECT_EQ(choice.saveType, SaveVic2Bitmap);
     EXPECT_EQ(choice.loadAddress, 0x2000);
 
-    auto cancel = whenModal<CSaveVic2Dlg>([](CSaveVic2Dlg* d) {
+    auto cancel = whenModal<CSaveDlg>([](CSaveDlg* d) {
         d->radio(5)->click();
         dialogButton(d, QDialogButtonBox::Cancel)->click();
     });
-    EXPECT_FALSE(CSaveVic2Dlg::edit(choice, nullptr));
+    EXPECT_FALSE(editSave(choice));
     EXPECT_EQ(choice.saveType, SaveVic2Bitmap);
 }
 
@@ -170,12 +204,12 @@ TEST(SaveVic2, EnterPressesOk)
     guitest::app();
     Vic2SaveChoice choice = startVic2Save(SaveKoala, 0, 4, true, false);
     bool isDefault = false;
-    auto enter = whenModal<CSaveVic2Dlg>([&](CSaveVic2Dlg* d) {
+    auto enter = whenModal<CSaveDlg>([&](CSaveDlg* d) {
         isDefault = d->okButton()->isDefault();
         d->radio(4)->click();
         guitest::key(d, Qt::Key_Return);
     });
-    ASSERT_TRUE(CSaveVic2Dlg::edit(choice, nullptr));
+    ASSERT_TRUE(editSave(choice));
     EXPECT_TRUE(isDefault);
     EXPECT_EQ(choice.saveType, SaveVic2Bitmap);
 }
@@ -187,7 +221,8 @@ TEST(SaveVdc, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
 {
     guitest::app();
     // A font on 8 x 8 cells: only Graphic 7/9, attributes, matrix and fonts can be written.
-    CSaveVdcDlg dialog(startVdcSave(SaveGraphic79, 0, true, 8, 8, 40, 25, true));
+    VdcSaveDialog model(startVdcSave(SaveGraphic79, 0, true, 8, 8, 40, 25, true));
+    CSaveDlg dialog(model);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save VDC..."));
     EXPECT_EQ(dialog.radio(1)->text(),
               QStringLiteral("Graphic 7/9 Image (BASIC 7.80)\n($1000 matrix, $1800 attributes, $2000 fonts)"));
@@ -206,12 +241,12 @@ TEST(SaveVdc, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
     EXPECT_TRUE(dialog.includeHeader()->isEnabled());
     EXPECT_EQ(dialog.address()->text(), QStringLiteral("$8000"));
     dialog.includeHeader()->click();
-    EXPECT_FALSE(dialog.choice().includeHeader);
+    EXPECT_FALSE(model.choice().includeHeader);
     dialog.address()->setText(QStringLiteral("-1"));
     EXPECT_FALSE(dialog.okButton()->isEnabled());
     dialog.includeAddress()->click();
     EXPECT_FALSE(dialog.address()->isEnabled());
-    EXPECT_EQ(dialog.choice().loadAddress, -1);
+    EXPECT_EQ(model.choice().loadAddress, -1);
     EXPECT_TRUE(dialog.okButton()->isEnabled());
 }
 
@@ -219,21 +254,21 @@ TEST(SaveVdc, OkHandsTheChoiceBackCancelLeavesIt)
 {
     guitest::app();
     VdcSaveChoice choice = startVdcSave(SaveGraphic8, 0, true, 8, 8, 40, 25, false);
-    auto ok = whenModal<CSaveVdcDlg>([](CSaveVdcDlg* d) {
+    auto ok = whenModal<CSaveDlg>([](CSaveDlg* d) {
         d->radio(3)->click();
         d->includeHeader()->click();
         d->okButton()->click();
     });
-    ASSERT_TRUE(CSaveVdcDlg::edit(choice, nullptr));
+    ASSERT_TRUE(editSave(choice));
     EXPECT_EQ(choice.saveType, SaveVdcDynamic);
     EXPECT_EQ(choice.loadAddress, 0x0000);
     EXPECT_FALSE(vdcHeaderOnOk(choice));
 
-    auto cancel = whenModal<CSaveVdcDlg>([](CSaveVdcDlg* d) {
+    auto cancel = whenModal<CSaveDlg>([](CSaveDlg* d) {
         d->radio(4)->click();
         dialogButton(d, QDialogButtonBox::Cancel)->click();
     });
-    EXPECT_FALSE(CSaveVdcDlg::edit(choice, nullptr));
+    EXPECT_FALSE(editSave(choice));
     EXPECT_EQ(choice.saveType, SaveVdcDynamic);
 }
 
@@ -243,7 +278,7 @@ TEST(SaveVdc, EnterPressesOkOnlyWhileItIsEnabled)
     guitest::app();
     VdcSaveChoice choice = startVdcSave(SaveGraphic8, 0, true, 8, 8, 40, 25, false);
     bool isDefault = false, stayedOpen = false;
-    auto enter = whenModal<CSaveVdcDlg>([&](CSaveVdcDlg* d) {
+    auto enter = whenModal<CSaveDlg>([&](CSaveDlg* d) {
         isDefault = d->okButton()->isDefault();
         d->address()->setText(QStringLiteral("70000"));
         guitest::key(d, Qt::Key_Return);
@@ -251,7 +286,7 @@ TEST(SaveVdc, EnterPressesOkOnlyWhileItIsEnabled)
         d->address()->setText(QStringLiteral("$c000"));
         guitest::key(d, Qt::Key_Return);
     });
-    ASSERT_TRUE(CSaveVdcDlg::edit(choice, nullptr));
+    ASSERT_TRUE(editSave(choice));
     EXPECT_TRUE(isDefault);
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(choice.loadAddress, 0xC000);
@@ -282,7 +317,8 @@ protected:
             box->accept();
         };
         watch = guitest::whenEveryModal<QMessageBox>(answer);
-        auto dialog = std::make_unique<CBigViewDlg>(image, yourPixel, outPixel);
+        models.push_back(std::make_unique<BigViewDialog>(image, yourPixel, outPixel));
+        auto dialog = std::make_unique<CBigViewDlg>(*models.back());
         return dialog;
     }
 
@@ -295,6 +331,7 @@ protected:
 
     std::vector<QString> messages;
     std::unique_ptr<guitest::ModalWatch> watch;
+    std::vector<std::unique_ptr<BigViewDialog>> models;   // outlive their dialogs
 };
 
 TEST_F(BigView, ShowsSizesAspectAndTheFourScales)

@@ -15,15 +15,16 @@
 
 #include "GuiTestSupport.h"
 #include "app/MainDlg.h"
-#include "app/RasterView.h"
-#include "app/UpDown.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/ClusterInfoDlg.h"
-#include "dialogs/SaveImageAsDlg.h"
-#include "dialogs/SaveVdcDlg.h"
+#include "dialogs/ModelDlg.h"
+#include "dialogs/RasterView.h"
+#include "dialogs/SaveDlg.h"
+#include "dialogs/UpDown.h"
 #include "output/FileKinds.h"
 #include "image/Raster.h"
 #include "support/TestSupport.h"
+#include "workspace/SaveDialogModel.h"
 #include "workspace/Workspace.h"
 
 namespace {
@@ -518,8 +519,8 @@ TEST_F(MainWindow, ASaveThatShowsOtherColoursSaysSoInQuickInfo)
     ASSERT_TRUE(ws().press(ctl::Color).done()) << said.toStdString();
     const std::string path = dir.file("camera.g6");
     std::unique_ptr<guitest::ModalWatch> vdc, file;
-    auto kind = whenModal<CSaveImageAsDlg>([&](CSaveImageAsDlg* d) {
-        vdc = whenModal<CSaveVdcDlg>([&](CSaveVdcDlg* v) {
+    auto kind = whenModal<CModelDlg>([&](CModelDlg* d) {
+        vdc = whenModal<CSaveDlg>([&](CSaveDlg* v) {
             file = whenModal<QFileDialog>([&](QFileDialog* f) {
                 f->selectFile(QString::fromStdString(path));
                 static_cast<QDialog*>(f)->accept();
@@ -527,7 +528,7 @@ TEST_F(MainWindow, ASaveThatShowsOtherColoursSaysSoInQuickInfo)
             v->radio(0)->click();
             v->okButton()->click();
         });
-        d->radio(int(SaveChoice::Vdc))->click();
+        d->controlAs<QRadioButton>(kSaveKindRadios[int(SaveChoice::Vdc)])->click();
         d->accept();
     });
     button(ctl::SaveAs)->click();

@@ -33,9 +33,9 @@ TEST(CommandTable, EveryRowIsAButtonOfTheWindowAndEachButtonIsEnabledExactlyWhen
     EXPECT_TRUE(ws.available(ctl::EditPalette));
 }
 
-// A front end without the dialog of the import settings has no "Advanced...".
+// A front end that runs no dialogs has no "Advanced...".
 struct NoDialogUi : FakeUi {
-    bool canEditImportSettings() const override { return false; }
+    bool runsDialogs() const override { return false; }
 };
 
 TEST(CommandTable, AButtonWhoseCommandIsNotUsableSaysSoAndChangesNothing)

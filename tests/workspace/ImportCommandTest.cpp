@@ -87,7 +87,7 @@ TEST_F(ImportCommand, BrowseOffersThePictureFiltersAndFillsFile)
 
 TEST_F(ImportCommand, ImportFillsTheSourceImageAndItsSize)
 {
-    importFile("a.bmp", bmp24(322, 203, [](int x, int y) { return Rgb{uint8_t(x), uint8_t(y), 9}; }));
+    importFile("a.bmp", bmp24(322, 203, [](int x, int y) { return testpictures::Rgb{uint8_t(x), uint8_t(y), 9}; }));
     EXPECT_TRUE(ui.messages.empty()) << ui.lastMessage();
     EXPECT_EQ(ws.document().sourceImage().valid, 1);
     EXPECT_EQ(ws.text(ctl::Width), "320");

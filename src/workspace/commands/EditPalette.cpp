@@ -14,7 +14,7 @@ CommandResult runEditPalette(Workspace& ws)
     ChipPalette& palette = doc.currentChip();
     const std::vector<ChipColor> opening(palette.colours, palette.colours + palette.count);
     PaletteEditModel model(palette, chipName(doc.currentChipId()), ws.ui());
-    const bool ok = ws.ui().editPalette(model);
+    const bool ok = ws.ui().runDialog(model) == DialogEnd::Ok;
     if (!ok)
         std::copy(opening.begin(), opening.end(), palette.colours);
     const bool changed = !std::equal(opening.begin(), opening.end(), palette.colours, [](const ChipColor& a, const ChipColor& b) {

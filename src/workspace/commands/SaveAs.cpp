@@ -5,8 +5,7 @@
 #include "output/RasterWriter.h"
 #include "output/VdcWriter.h"
 #include "output/Vic2Writer.h"
-#include "workspace/VdcSaveRules.h"
-#include "workspace/Vic2SaveRules.h"
+#include "workspace/SaveDialogModel.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
@@ -80,9 +79,10 @@ CommandResult runSaveAs(Workspace& ws)
     else if (type >= SaveGraphic6 && type <= SaveVdcAttributes)
         preselection = vdcAllowed ? SaveKindVdc : SaveKind24Bit;
 
-    const int kind = ws.ui().chooseSaveKind(vic2Allowed, vdcAllowed, preselection);
-    if (kind == kSaveKindCancelled || kind == SaveKindNone)
+    SaveKindDialog kindDialog(vic2Allowed, vdcAllowed, preselection);
+    if (ws.ui().runDialog(kindDialog) != DialogEnd::Ok || kindDialog.kind() == SaveKindNone)
         return CommandResult::cancelled();
+    const int kind = kindDialog.kind();
     if ((kind == SaveKindVic2 && !vic2Allowed) || (kind == SaveKindVdc && !vdcAllowed))
         return CommandResult::cancelled();   // a disabled choice cannot be taken
 
@@ -103,10 +103,12 @@ CommandResult runSaveAs(Workspace& ws)
                                             : "Must assign chip Color or Build Font\r\nbefore saving VDC format.");
     } else if (kind == SaveKindVdc) {
         const int cols = workAnalysis.cols(), rows = workAnalysis.rows();
-        VdcSaveChoice vdc = startVdcSave(saveSettings.saveType, saveSettings.loadAddress, saveSettings.includeHeader != 0,
-                                         workAnalysis.cellW, workAnalysis.cellH, cols, rows, hasFont);
-        if (!ws.ui().editVdcSave(vdc))
+        VdcSaveDialog dialog(startVdcSave(saveSettings.saveType, saveSettings.loadAddress,
+                                          saveSettings.includeHeader != 0, workAnalysis.cellW, workAnalysis.cellH,
+                                          cols, rows, hasFont));
+        if (ws.ui().runDialog(dialog) != DialogEnd::Ok)
             return CommandResult::cancelled();
+        const VdcSaveChoice& vdc = dialog.choice();
         if (!vdcSaveAllowed(vdc.saveType, workAnalysis.cellW, workAnalysis.cellH, cols, rows, hasFont))
             return CommandResult::cancelled();
         saveSettings.saveType = vdc.saveType;
@@ -114,10 +116,11 @@ CommandResult runSaveAs(Workspace& ws)
         saveSettings.includeHeader = vdcHeaderOnOk(vdc) ? 1 : 0;
     } else {
         const bool cellsColoured = workAnalysis.state >= AnalysisColourLimited;
-        Vic2SaveChoice vic2 = startVic2Save(saveSettings.saveType, saveSettings.loadAddress, workAnalysis.cellW,
-                                            cellsColoured, hasFont);
-        if (!ws.ui().editVic2Save(vic2))
+        Vic2SaveDialog dialog(startVic2Save(saveSettings.saveType, saveSettings.loadAddress, workAnalysis.cellW,
+                                            cellsColoured, hasFont));
+        if (ws.ui().runDialog(dialog) != DialogEnd::Ok)
             return CommandResult::cancelled();
+        const Vic2SaveChoice& vic2 = dialog.choice();
         // A layout the dialog would not offer is not written.
         if (!vic2SaveAllowed(vic2.saveType, workAnalysis.cellW, cellsColoured, hasFont))
             return CommandResult::cancelled();
