@@ -308,8 +308,6 @@ void CModelDlg::showControl(const DialogControl& c, QWidget* w)
 {
     const QSignalBlocker block(w);
     w->setEnabled(c.enabled);
-    if (CUpDown* updown = upDownOf(c.id))
-        updown->setEnabled(c.enabled);
     switch (c.kind) {
     case Kind::Edit:
     case Kind::ReadOnlyEdit: {
