@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "cli/ConsoleUi.h"
@@ -248,6 +250,79 @@ TEST(ConsoleUi, AdvancedRunsItsLinesThenTheEdits)
     EXPECT_EQ(out.str(), "[Dialog] Ratio: 1.60\n[Dialog] OK\n");
     EXPECT_TRUE(ui.complaints().empty());
 }
+
+// Every dialog on the console: what it tells as it opens, its queued lines, how it ended.
+struct ConsoleDialogCase {
+    const char* name;
+    std::function<std::unique_ptr<DialogModel>()> make;
+    std::vector<std::vector<std::string>> lines;   // queued for the dialog's caption
+    DialogEnd end;
+    const char* printed;
+};
+
+void PrintTo(const ConsoleDialogCase& c, std::ostream* os) { *os << c.name; }
+
+class ConsoleDialogs : public testing::TestWithParam<ConsoleDialogCase> {};
+
+TEST_P(ConsoleDialogs, RunTheirLinesAndTellHowTheyEnded)
+{
+    const ConsoleDialogCase& c = GetParam();
+    std::ostringstream out, problems;
+    ConsoleUi ui(out, problems);
+    std::unique_ptr<DialogModel> dialog = c.make();
+    for (const auto& words : c.lines)
+        ui.queueDialogLine(dialog->caption(), words);
+    EXPECT_EQ(ui.runDialog(*dialog), c.end);
+    EXPECT_EQ(out.str(), c.printed);
+    EXPECT_TRUE(ui.complaints().empty());
+}
+
+CYuvImage& consolePicture()
+{
+    static CYuvImage image;
+    if (!image.valid)
+        testsupport::fillImage(image, 20, 10, 0, 0, 0);
+    return image;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, ConsoleDialogs,
+    testing::Values(
+        ConsoleDialogCase{"SaveImageAsOnItsPreselection",
+                          [] { return std::make_unique<SaveKindDialog>(false, true, SaveKindGrey); }, {},
+                          DialogEnd::Ok, "[Save Image As...] 8-Bit Gray scale (BMP / PGM)\n"},
+        ConsoleDialogCase{"SaveImageAsPressedByLine",
+                          [] { return std::make_unique<SaveKindDialog>(false, true, SaveKindGrey); },
+                          {{"press", "VDC Image"}, {"print", "VDC Image"}}, DialogEnd::Ok,
+                          "[Save Image As...] VDC Image: on\n[Save Image As...] VDC Image\n"},
+        ConsoleDialogCase{"SaveImageAsCancelled",
+                          [] { return std::make_unique<SaveKindDialog>(false, false, SaveKind24Bit); },
+                          {{"press", "Cancel"}}, DialogEnd::Cancelled, "[Save Image As...] cancelled\n"},
+        ConsoleDialogCase{"SaveVic2TellsTheLayout",
+                          [] { return std::make_unique<Vic2SaveDialog>(startVic2Save(SaveKoala, 0, 4, true, false)); },
+                          {{"press", "Bitmap only"}}, DialogEnd::Ok, "[Save VIC-II...] Bitmap only\n"},
+        ConsoleDialogCase{"SaveVdcCancelled",
+                          [] {
+                              return std::make_unique<VdcSaveDialog>(
+                                  startVdcSave(SaveGraphic79, 0, true, 8, 8, 40, 25, true));
+                          },
+                          {{"press", "Cancel"}}, DialogEnd::Cancelled, "[Save VDC...] cancelled\n"},
+        ConsoleDialogCase{"BigViewTellsItsSizesAndNothingAtTheEnd",
+                          [] { return std::make_unique<BigViewDialog>(consolePicture(), 1.0f, 2.0f); },
+                          {{"print", "Display Size"}, {"choose", "Scale", "3"}, {"print", "Display Size"}},
+                          DialogEnd::Ok,
+                          "[Big View] Base Size 20 x 10\n[Big View] Pixel Aspect 2.000\n"
+                          "[Big View] Scale 1.00: Display Size 20 x 5\n"
+                          "[Big View] Scale 2.00: Display Size 40 x 10 (chosen)\n"
+                          "[Big View] Scale 2.00: Display Size 40 x 10\n"
+                          "[Big View] Scale 4.00: Display Size 80 x 20\n"
+                          "[Big View] Display Size: 40 x 10\n[Big View] Display Size: 80 x 20\n"},
+        ConsoleDialogCase{"AboutTellsTheVersion", [] { return std::make_unique<AboutDialog>(); }, {},
+                          DialogEnd::Ok, "[About Pictavorn] Pictavorn Version 1.8\n"},
+        ConsoleDialogCase{"AdvancedTellsOk",
+                          [] { return std::make_unique<AdvancedDialog>(ImportSettings{}, PanelSink{}); },
+                          {{"set", "Left", "4"}}, DialogEnd::Ok, "[Dialog] OK\n"}),
+    [](const testing::TestParamInfo<ConsoleDialogCase>& info) { return std::string(info.param.name); });
 
 TEST(ConsoleUi, BeepsPrintTheirToneAndLength)
 {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <functional>
 #include <memory>
 
 #include "GuiTestSupport.h"
@@ -18,8 +19,12 @@
 #include "dialogs/SaveDlg.h"
 #include "image/YuvImage.h"
 #include "output/SaveSettings.h"
+#include "support/FakeUi.h"
 #include "support/TestSupport.h"
+#include "workspace/AboutDialog.h"
+#include "workspace/AdvancedDialog.h"
 #include "workspace/BigViewModel.h"
+#include "workspace/PaletteEditModel.h"
 #include "workspace/SaveDialogModel.h"
 #include "workspace/UserInterface.h"
 
@@ -415,6 +420,125 @@ TEST_F(BigView, AnEmptyImageOrABadPixelLeavesTheDialogBlank)
     emit zero->scale()->activated(1);   // no entry: nothing happens
     EXPECT_TRUE(zero->displaySize()->text().isEmpty());
     EXPECT_TRUE(messages.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every dialog through the one renderer
+
+// A dialog of each kind, as its command opens it.
+struct AnyDialog {
+    const char* name;
+    std::function<std::unique_ptr<DialogModel>()> make;
+};
+
+void PrintTo(const AnyDialog& d, std::ostream* os) { *os << d.name; }
+
+CYuvImage& bigPicture()
+{
+    static CYuvImage image;
+    if (!image.valid)
+        makePicture(image, 40, 30);
+    return image;
+}
+
+ChipPalettes& palettes()
+{
+    static ChipPalettes chips;
+    return chips;
+}
+
+FakeUi& paletteUi()
+{
+    static FakeUi ui;
+    return ui;
+}
+
+class EveryDialog : public testing::TestWithParam<AnyDialog> {
+protected:
+    void SetUp() override { guitest::app(); }
+};
+
+// Each control is a widget named by its id, of its kind, enabled and checked as the table says,
+// and showing its text; a person's action on a widget reaches the model and the widgets follow.
+TEST_P(EveryDialog, ShowsEveryControlOfItsModel)
+{
+    std::unique_ptr<DialogModel> model = GetParam().make();
+    std::unique_ptr<CModelDlg> dialog = CModelDlg::make(*model, nullptr);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), model->caption());
+    for (const DialogControl& c : model->controls()) {
+        SCOPED_TRACE(c.id);
+        QWidget* w = dialog->control(c.id);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->objectName(), QString::number(c.id));
+        EXPECT_EQ(w->isEnabled(), c.enabled);
+        EXPECT_EQ(!w->isHidden(), c.visible);
+        switch (c.kind) {
+        case DialogControlKind::Edit:
+        case DialogControlKind::ReadOnlyEdit:
+            ASSERT_NE(qobject_cast<QLineEdit*>(w), nullptr);
+            EXPECT_EQ(qobject_cast<QLineEdit*>(w)->text().toStdString(), c.text);
+            EXPECT_EQ(qobject_cast<QLineEdit*>(w)->isReadOnly(), c.kind == DialogControlKind::ReadOnlyEdit);
+            break;
+        case DialogControlKind::Combo:
+            ASSERT_NE(qobject_cast<QComboBox*>(w), nullptr);
+            EXPECT_EQ(qobject_cast<QComboBox*>(w)->count(), int(c.items.size()));
+            EXPECT_EQ(qobject_cast<QComboBox*>(w)->currentIndex(), c.selection);
+            break;
+        case DialogControlKind::Button:
+            ASSERT_NE(qobject_cast<QPushButton*>(w), nullptr);
+            EXPECT_EQ(qobject_cast<QPushButton*>(w)->text().toStdString(), c.label);
+            break;
+        case DialogControlKind::CheckBox:
+        case DialogControlKind::Radio:
+            ASSERT_NE(qobject_cast<QAbstractButton*>(w), nullptr);
+            EXPECT_EQ(qobject_cast<QAbstractButton*>(w)->isChecked(), c.checked);
+            break;
+        case DialogControlKind::Label:
+            ASSERT_NE(qobject_cast<QLabel*>(w), nullptr);
+            EXPECT_TRUE(qobject_cast<QLabel*>(w)->text().startsWith(QString::fromStdString(c.text)));
+            break;
+        default: break;
+        }
+    }
+    // Cancel (or the close box) ends every dialog through its model.
+    dialog->show();
+    dialog->reject();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, EveryDialog,
+    testing::Values(
+        AnyDialog{"SaveImageAs", [] { return std::make_unique<SaveKindDialog>(true, false, SaveKindVic2); }},
+        AnyDialog{"SaveVic2",
+                  [] { return std::make_unique<Vic2SaveDialog>(startVic2Save(SaveKoala, 0, 4, true, false)); }},
+        AnyDialog{"SaveVdc",
+                  [] {
+                      return std::make_unique<VdcSaveDialog>(startVdcSave(SaveGraphic79, 0, true, 8, 8, 40, 25, true));
+                  }},
+        AnyDialog{"PaletteEdit",
+                  [] {
+                      return std::make_unique<PaletteEditModel>(palettes()[VideoChip::VIC2], "VIC-II", paletteUi());
+                  }},
+        AnyDialog{"Advanced", [] { return std::make_unique<AdvancedDialog>(ImportSettings{}, PanelSink{}); }},
+        AnyDialog{"BigView", [] { return std::make_unique<BigViewDialog>(bigPicture(), 1.0f, 1.6625f); }},
+        AnyDialog{"About", [] { return std::make_unique<AboutDialog>(); }}),
+    [](const testing::TestParamInfo<AnyDialog>& info) { return std::string(info.param.name); });
+
+// The plain column of a dialog without a layout of its own: a radio clicked in the window is the
+// model's choice, and OK hands it back.
+TEST(SaveImageAs, TheWindowDrivesTheModel)
+{
+    guitest::app();
+    SaveKindDialog model(true, true, SaveKind24Bit);
+    std::unique_ptr<CModelDlg> dialog = CModelDlg::make(model, nullptr);
+    dialog->controlAs<QRadioButton>(kSaveKindRadios[SaveKindVic2])->click();
+    EXPECT_EQ(model.kind(), SaveKindVic2);
+    EXPECT_TRUE(dialog->controlAs<QRadioButton>(kSaveKindRadios[SaveKindVic2])->isChecked());
+    dialog->show();
+    dialogButton(dialog.get(), QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
 } // namespace
