@@ -298,6 +298,7 @@ void CModelDlg::act(const std::function<DialogEnd()>& action)
 void CModelDlg::refresh()
 {
     showing_ = true;
+    model_.makePictures();
     for (const DialogControl& c : model_.controls())
         if (QWidget* w = control(c.id))
             showControl(c, w);

@@ -117,8 +117,10 @@ void BigViewDialog::choose(int id, int index)
     failed_ = false;
 }
 
-void BigViewDialog::render() const
+void BigViewDialog::makePictures()
 {
+    if (!due_)
+        return;
     due_ = false;
     int w, h;
     model_.displaySize(entry_, w, h);
@@ -137,8 +139,6 @@ void BigViewDialog::render() const
 
 const std::vector<DialogControl>& BigViewDialog::controls() const
 {
-    if (due_)
-        render();
     using K = DialogControlKind;
     controls_.clear();
     const auto add = [this](int id, K kind, const char* label, std::string text) -> DialogControl& {

@@ -59,10 +59,10 @@ public:
 
     const BigViewModel& model() const { return model_; }
     int entry() const { return entry_; }   // -1 while not usable
-    // The picture of the entry, made when the controls are asked for after a choice. The
-    // previous one stays when it cannot be made or rendered; then renderFailed() says so until
-    // the next choice.
+    // The picture of the entry is made when it is asked for after a choice. The previous one
+    // stays when it cannot be made or rendered; then renderFailed() says so until the next choice.
     bool renderFailed() const { return failed_; }
+    void makePictures() override;
 
     std::string caption() const override { return kBigViewCaption; }
     const std::vector<DialogControl>& controls() const override;
@@ -75,13 +75,11 @@ public:
     DialogEnd press(int id) override { return id == kDialogCancel ? DialogEnd::Cancelled : DialogEnd::Ok; }
 
 private:
-    void render() const;
-
     const CYuvImage& image_;
     BigViewModel model_;
     int entry_ = -1;
-    mutable bool due_ = false;      // the entry's picture is still to be made
-    mutable bool failed_ = false;
-    mutable Raster shown_, scratch_;
+    bool due_ = false;      // the entry's picture is still to be made
+    bool failed_ = false;
+    Raster shown_, scratch_;
     mutable std::vector<DialogControl> controls_;
 };

@@ -63,6 +63,9 @@ public:
     // nothing), one record each.
     virtual std::vector<std::string> openingRecords() const { return {}; }
     virtual std::string endRecord(DialogEnd end) const { return end == DialogEnd::Ok ? "OK" : "cancelled"; }
+    // A front end that shows pictures asks for them before it shows the controls; one that
+    // shows none never makes them.
+    virtual void makePictures() {}
 
     // The person's actions. Each runs the control's handler once.
     virtual void typeText(int id, const std::string& text) = 0;   // the text changed
