@@ -248,20 +248,22 @@ void CModelDlg::arrangeColumn()
             order.push_back(c.id);
     std::map<std::string, QVBoxLayout*> groups;
     for (int id : order) {
-        const DialogControl* c = model_.find(id);
-        if (!c || (buttonBox_ && endsTheDialog(id) && c->kind == Kind::Button))
+        const DialogControl* found = model_.find(id);
+        if (!found || (buttonBox_ && endsTheDialog(id) && found->kind == Kind::Button))
             continue;
+        const Kind kind = found->kind;   // the table may be built again below
+        const std::string group = found->group;
         QVBoxLayout* into = column;
-        if (!c->group.empty()) {
-            QVBoxLayout*& group = groups[c->group];
-            if (!group) {
-                auto* box = new QGroupBox(qs(c->group), this);
-                group = new QVBoxLayout(box);
-                column->addWidget(box);
+        if (!group.empty()) {
+            QVBoxLayout*& box = groups[group];
+            if (!box) {
+                auto* frame = new QGroupBox(qs(group), this);
+                box = new QVBoxLayout(frame);
+                column->addWidget(frame);
             }
-            into = group;
+            into = box;
         }
-        if (c->kind == Kind::Edit || c->kind == Kind::ReadOnlyEdit || c->kind == Kind::Combo) {
+        if (kind == Kind::Edit || kind == Kind::ReadOnlyEdit || kind == Kind::Combo) {
             auto* row = new QHBoxLayout;
             row->addWidget(labelFor(id));
             row->addWidget(control(id));
@@ -390,7 +392,13 @@ void CModelDlg::ended(DialogEnd end)
         QDialog::reject();
 }
 
-void CModelDlg::accept() { act([this] { return model_.press(kDialogOk); }); }
+void CModelDlg::accept()
+{
+    // A disabled OK ends nothing, as its button would not.
+    if (const DialogControl* ok = model_.find(kDialogOk); ok && !ok->enabled)
+        return;
+    act([this] { return model_.press(kDialogOk); });
+}
 
 void CModelDlg::reject() { act([this] { return model_.press(kDialogCancel); }); }
 
