@@ -15,6 +15,7 @@
 
 class AdvancedDialog;
 class Workspace;
+
 // "yes", "no", "ok", "cancel".
 const char* answerName(Answer answer);
 bool answerByName(const std::string& name, Answer& answer);
