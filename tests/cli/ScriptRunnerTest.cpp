@@ -322,6 +322,30 @@ TEST_F(ScriptOnPicture, SaveAsTakesTheKindAndThePath)
     EXPECT_NE(out.str().find("] " + path + "\n"), std::string::npos) << out.str();
 }
 
+// The kind chooser, Big View and About take queued lines as every dialog does.
+TEST_F(ScriptOnPicture, EveryDialogRunsItsQueuedLines)
+{
+    const std::string path = dir.file("work.pgm");
+    ASSERT_EQ(run("press Copy\n"
+                  "dialog \"Save Image As...\" press \"8-Bit Gray scale (BMP / PGM)\"\n"
+                  "file \"" + path + "\"\n"
+                  "press \"Save As...\"\n"
+                  "dialog \"Big View\" choose Scale 2\n"
+                  "dialog \"Big View\" print \"Display Size\"\n"
+                  "press Big\n"
+                  "dialog \"About Pictavorn\" print 1002\n"
+                  "about\n"),
+              0)
+        << err.str();
+    EXPECT_EQ(testsupport::readFile(path).size(), std::string("P5\n32 24\n255\n").size() + 32 * 24);
+    EXPECT_NE(out.str().find("[Save Image As...] 8-Bit Gray scale (BMP / PGM)\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[Big View] Display Size: 64 x 48\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[About Pictavorn] 1002: Pictavorn Version 1.8\n"
+                             "[About Pictavorn] Pictavorn Version 1.8\n"),
+              std::string::npos)
+        << out.str();
+}
+
 TEST_F(ScriptOnPicture, SaveAsWithoutAWorkImageSavesNothingAndSaysSo)
 {
     const std::string path = dir.file("work.ppm");
