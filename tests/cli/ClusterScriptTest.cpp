@@ -36,8 +36,8 @@ protected:
         for (int cell = 1; cell < 5; ++cell)
             set.AddCell(cell, 0, nullptr);
         ASSERT_EQ(set.NewCluster(ClusterVector{}, 11), 1);
-        ws.AddListItem(0);
-        ws.AddListItem(1);
+        ws.clusters().AddListItem(0);
+        ws.clusters().AddListItem(1);
         out.str("");
     }
 
@@ -54,7 +54,7 @@ TEST_F(ClusterScript, PrintListsTheRowsClusterTabMatches)
 {
     ASSERT_EQ(run("print 1031\n"), 0) << err.str();
     EXPECT_EQ(out.str(), "0\t5\n1\t1\n");
-    ws.clearClusterList();
+    ws.clusters().clearClusterList();
     out.str("");
     ASSERT_EQ(run("print 1031\n"), 0);
     EXPECT_EQ(out.str(), "");

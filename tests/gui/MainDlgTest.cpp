@@ -71,6 +71,7 @@ TEST_F(MainWindow, EveryControlIsAWidgetOfItsKindWithItsLabel)
         switch (def.kind) {
         case ControlKind::Edit:
         case ControlKind::DigitsEdit:
+        case ControlKind::IntegerEdit:
         case ControlKind::ReadOnlyEdit: {
             auto* e = qobject_cast<QLineEdit*>(w);
             ASSERT_NE(e, nullptr);
@@ -103,8 +104,8 @@ TEST_F(MainWindow, EveryControlIsAWidgetOfItsKindWithItsLabel)
         }
         case ControlKind::Spin: ASSERT_NE(qobject_cast<CUpDown*>(w), nullptr); break;
         }
-        const bool labelled = def.kind == ControlKind::Edit || def.kind == ControlKind::DigitsEdit ||
-                              def.kind == ControlKind::ReadOnlyEdit || def.kind == ControlKind::DropList;
+        const bool labelled =
+            isTypedEdit(def.kind) || def.kind == ControlKind::ReadOnlyEdit || def.kind == ControlKind::DropList;
         if (labelled && def.label[0] != '\0') {
             ASSERT_NE(window->labelOf(def.id), nullptr);
             EXPECT_EQ(window->labelOf(def.id)->text(), tableLabel(def));
@@ -188,7 +189,7 @@ TEST_F(MainWindow, ClusterListHasItsColumnsAndBehaviour)
     EXPECT_EQ(list->topLevelItem(2)->text(0), QStringLiteral("2"));
     EXPECT_EQ(list->topLevelItem(2)->text(1), QStringLiteral("40"));
     EXPECT_EQ(list->topLevelItem(1)->data(0, Qt::UserRole).toInt(), 1);
-    ws().clearClusterList();
+    ws().clusters().clearClusterList();
     EXPECT_EQ(list->topLevelItemCount(), 0);
 }
 
