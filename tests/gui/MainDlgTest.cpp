@@ -277,6 +277,31 @@ TEST_F(MainWindow, TypingIntoAnEditReachesTheWorkspace)
     EXPECT_DOUBLE_EQ(ws().document().importSettings().outPixel, 1.5);
 }
 
+TEST_F(MainWindow, TheClusterCountsTakeASignAndTheCellSizeDoesNot)
+{
+    // "New" typed back to -1, its "no limit"; a sign only at the front.
+    QLineEdit* fresh = edit(ctl::NewClusters);
+    fresh->selectAll();
+    guitest::type(fresh, QStringLiteral("5"));
+    EXPECT_EQ(ws().text(ctl::NewClusters), "5");
+    fresh->selectAll();
+    guitest::type(fresh, QStringLiteral("-1-"));
+    EXPECT_EQ(fresh->text(), QStringLiteral("-1"));
+    EXPECT_EQ(ws().text(ctl::NewClusters), "-1");
+    EXPECT_EQ(ws().controlInt(ctl::NewClusters, 0), -1);
+
+    QLineEdit* max = edit(ctl::Max);
+    max->selectAll();
+    guitest::type(max, QStringLiteral("-9"));
+    EXPECT_EQ(ws().text(ctl::Max), "-9");
+
+    QLineEdit* cellX = edit(ctl::CellX);
+    cellX->selectAll();
+    guitest::type(cellX, QStringLiteral("-4"));
+    EXPECT_EQ(cellX->text(), QStringLiteral("4"));
+    EXPECT_EQ(ws().text(ctl::CellX), "4");
+}
+
 TEST_F(MainWindow, LeavingAnEditRunsItsFocusHandler)
 {
     QLineEdit* yourPixel = edit(ctl::YourPixel);
