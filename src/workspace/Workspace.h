@@ -1,8 +1,9 @@
 #pragma once
 // Everything the main window owns except its widgets: the document (images, analysis data,
 // cluster sets, palettes and caches, settings) and the window state (control values, views).
-// Every command behind a button is an entry of the command table; the person is reached only
-// through UserInterface.
+// Every command behind a button is an entry of the command table, every other control's
+// behaviour a row of the control handlers; the cluster list, its marks on the work view and the
+// cluster window are clusters(). The person is reached only through UserInterface.
 
 #include <cstdint>
 #include <string>
@@ -38,9 +39,10 @@ public:
     const std::string& text(int id) const { return control(id).text; }
     int selection(int id) const { return control(id).selection; }
     bool checked(int id) const { return control(id).checked; }
-    void typeText(int id, const std::string& text);   // text changed: runs the change handler
-    void leaveControl(int id);                        // focus lost: runs the focus handler
-    void chooseItem(int id, int index);               // a list selection: runs its handler
+    // Each runs the control's handler of that event, when it has one (ControlHandlers.h).
+    void typeText(int id, const std::string& text);   // text changed
+    void leaveControl(int id);                        // focus lost
+    void chooseItem(int id, int index);               // a list selection
     void setChecked(int id, bool checked);
     // A button: runs its command when it has one and it is available now.
     CommandResult press(int id);
@@ -96,6 +98,7 @@ public:
 private:
     void runChangeHandler(int id);
     void refreshAvailability();
+    // The work image differs from the one last saved (or there is one and none was saved).
     bool workUnsaved() const;
     // View size of both views: dw x dh at scale s.
     void viewSize(int& dw, int& dh, float& s) const;
