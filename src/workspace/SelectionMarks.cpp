@@ -99,7 +99,7 @@ void ClusterListView::MarkCells(int cols, int rows, int c0, int r0, int c1, int 
 
 void ClusterListView::markCell(int cell)
 {
-    const CAnalysisData& a = ws_.document().workAnalysis();
+    const CAnalysisData& a = doc().workAnalysis();
     if (cell < 0 || cell >= a.cellCount() || a.cols() <= 0)
         return;
     const int col = cell % a.cols(), row = cell / a.cols();
