@@ -170,7 +170,7 @@ void ClusterListView::ShowCluster(int k, bool selectInList)
 
 void ClusterListView::reshowClusters()
 {
-    clearSelectionMarks();
+    RestoreCleanView();
     const CClusterSet& set = doc().clusterSet();
     for (int j = set.clusterCount - 1; j >= 0; --j)
         if (set.clusters[j].flags & clusterflag::Shown)
@@ -216,7 +216,7 @@ void ClusterListView::clearClusters()
 {
     clearClusterList();
     hideClusterWindow();
-    clearSelectionMarks();
+    RestoreCleanView();
     if (!doc().workComplete())
         return;
     if (doc().workImage().valid)
@@ -258,7 +258,7 @@ void ClusterListView::clickWork(int x, int y, int width, int height)
     deselectListRows();
     if (!doc().workImage().valid || !doc().sourceImage().valid)
         return;
-    clearSelectionMarks();
+    RestoreCleanView();
 
     const CAnalysisData& a = doc().workAnalysis();
     const int cols = a.cols(), rows = a.rows();

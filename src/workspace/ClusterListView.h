@@ -48,7 +48,6 @@ public:
     void SaveCleanView();
     // Takes every mark off the work view.
     void RestoreCleanView();
-    void clearSelectionMarks() { RestoreCleanView(); }
     // Marks the rectangle of cells c0..c1 x r0..r1 (ends exclusive) of a cols x rows grid as
     // "Select Show" says.
     void MarkCells(int cols, int rows, int c0, int r0, int c1, int r1);

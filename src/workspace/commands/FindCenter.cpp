@@ -8,7 +8,7 @@ CommandResult runFindCenter(Workspace& ws)
     if (!ws.workViewShown())
         return CommandResult::stopped();
     if (!doc.workComplete()) {
-        ws.clusters().clearSelectionMarks();
+        ws.clusters().RestoreCleanView();
         return CommandResult::stopped();
     }
     CAnalysisData& analysis = doc.workAnalysis();
@@ -24,7 +24,7 @@ CommandResult runFindCenter(Workspace& ws)
         if (k >= 0)
             ws.clusters().AddListItem(k);
     }
-    ws.clusters().clearSelectionMarks();
+    ws.clusters().RestoreCleanView();
     if (analysis.cell(c).flags & clusterflag::Member)
         ws.clusters().ShowCluster(analysis.cell(c).cluster, false);
     return CommandResult::ok();

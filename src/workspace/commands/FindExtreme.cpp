@@ -32,7 +32,7 @@ CommandResult runFindExtreme(Workspace& ws)
         return CommandResult::stopped();
     CAnalysisData& analysis = doc.workAnalysis();
     CClusterSet& set = doc.clusterSet();
-    ws.clusters().clearSelectionMarks();
+    ws.clusters().RestoreCleanView();
     int added = 0;
     const int p = analysis.cellW * analysis.cellH;
     for (const Extreme& e : kExtremes) {

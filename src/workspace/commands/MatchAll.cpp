@@ -15,7 +15,7 @@ CommandResult runMatchAll(Workspace& ws)
         if (!set.fontImage.valid)
             return ws.stop("Font error.");
     }
-    ws.clusters().clearSelectionMarks();
+    ws.clusters().RestoreCleanView();
     const MatchStats s = set.MatchAll(doc.workImage(), true);
     if (s.cells <= 0)
         return CommandResult::stopped();

@@ -21,7 +21,7 @@ CommandResult runOldFont(Workspace& ws)
     if (analysis.cols() * analysis.rows() != old.cellCount)
         return ws.stop("Old font built with different\r\nnumber of macroblocks (cells) in image.");
 
-    ws.clusters().clearSelectionMarks();
+    ws.clusters().RestoreCleanView();
     ws.clusters().clearClusterList();
     set.CopyFrom(old);
     set.ComputeCellEnergies(analysis);

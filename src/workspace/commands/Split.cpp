@@ -38,7 +38,7 @@ CommandResult runSplit(Workspace& ws)
     char text[48];
     std::snprintf(text, sizeof text, "Split %i clusters", made);
     ws.quickInfo(text);
-    ws.clusters().clearSelectionMarks();
+    ws.clusters().RestoreCleanView();
     ws.window().setListUpdating(true);
     for (int k = set.clusterCount - made; k < set.clusterCount; ++k)
         ws.clusters().AddListItem(k);
