@@ -9,7 +9,7 @@ constexpr int kFewestClusters = 8;
 
 void Workspace::maxLeft()
 {
-    CClusterSet& set = doc_.clusterSet();
+    CClusterSet& set = doc_.editClusterSet();
     const int a = controlInt(ctl::Max);
     char text[96];
     if (a < kFewestClusters) {

@@ -112,7 +112,7 @@ void Workspace::showClusterWindow(const std::string& caption, const std::string&
 
 void Workspace::ShowCluster(int k, bool selectInList)
 {
-    CClusterSet& set = doc_.clusterSet();
+    CClusterSet& set = doc_.editClusterSet();
     const CAnalysisData& a = doc_.workAnalysis();
     if (k < 0 || k >= set.clusterCount || !doc_.workComplete())
         return;
@@ -183,7 +183,7 @@ void Workspace::clusterRowSelected(int k, bool selected)
     if (!row || row->selected == selected)
         return;
     row->selected = selected;
-    CClusterSet& set = doc_.clusterSet();
+    CClusterSet& set = doc_.editClusterSet();
     if (window_.listUpdating() || k < 0 || k >= set.clusterCount)
         return;
     Cluster& c = set.clusters[k];
@@ -216,13 +216,7 @@ void Workspace::clearClusters()
     clearClusterList();
     hideClusterWindow();
     clearSelectionMarks();
-    if (!doc_.workComplete())
-        return;
-    if (doc_.workImage().valid)
-        doc_.clusterSet().Bind(doc_.workAnalysis(), doc_.workImage());
-    CAnalysisData& a = doc_.workAnalysis();
-    for (int i = a.cellCount() - 1; i >= 0; --i)
-        a.cell(i).flags &= clusterflag::KeptOnLeaving;
+    doc_.deleteAllClusters();
 }
 
 std::string Workspace::cellReport(int cell) const
@@ -251,7 +245,7 @@ std::string Workspace::cellReport(int cell) const
 
 void Workspace::clickWork(int x, int y, int width, int height)
 {
-    CClusterSet& set = doc_.clusterSet();
+    CClusterSet& set = doc_.editClusterSet();
     for (int k = 0; k < set.clusterCount; ++k)
         set.clusters[k].flags &= ~uint32_t(clusterflag::Shown);
     deselectListRows();

@@ -35,9 +35,11 @@ static std::string formatInt(int value) { return std::to_string(value); }
 void Workspace::initialise(const MonitorInfo& monitor)
 {
     // The constructor's settings give way to 8 x 8 cells and square target pixels.
-    doc_.importSettings().outPixel = 1.0;
-    doc_.importSettings().cellWidth = 8;
-    doc_.importSettings().cellHeight = 8;
+    ImportSettings settings = doc_.importSettings();
+    settings.outPixel = 1.0;
+    settings.cellWidth = 8;
+    settings.cellHeight = 8;
+    doc_.setImportSettings(settings);
     setControlText(ctl::CellX, "8");
     setControlText(ctl::CellY, formatInt(doc_.importSettings().cellHeight));
     setControlText(ctl::OutPixel, format("%1.3f", doc_.importSettings().outPixel));
@@ -78,7 +80,7 @@ void Workspace::initialise(const MonitorInfo& monitor)
     chipList.items.clear();
     for (VideoChip chip : {VideoChip::TED, VideoChip::VDC, VideoChip::VIC1, VideoChip::VIC2}) {
         chipList.items.push_back(chipName(chip));
-        doc_.chips().loadColours(chip);   // most runs use one chip: the others' tables are never needed
+        doc_.loadChipColours(chip);   // most runs use one chip: the others' tables are never needed
     }
     setSelection(ctl::Chip, int(VideoChip::TED));
     selectChip(int(VideoChip::TED));
@@ -98,7 +100,7 @@ void Workspace::initialise(const MonitorInfo& monitor)
     setControlText(ctl::PerCell, "2");
     setControlText(ctl::OldCount, "0");
 
-    doc_.saveSettings().saveType = SaveColourBmp;
+    doc_.editSaveSettings().saveType = SaveColourBmp;
     refreshAvailability();
     initialised_ = true;
 }
@@ -145,7 +147,7 @@ bool Workspace::confirmClose()
 
 void Workspace::close()
 {
-    doc_.pictureFile().close();
+    doc_.closePicture();
     window_.releaseWorkViews();
     if (window_.clusterWindowVisible())
         hideClusterWindow();
@@ -286,7 +288,7 @@ void Workspace::cellSizeChanged(int id)
     const int a = controlInt(id);
     if (a <= 0)
         return;
-    ImportSettings& s = doc_.importSettings();
+    ImportSettings s = doc_.importSettings();
     int& out = id == ctl::CellX ? s.outCols : s.outRows;
     int& cell = id == ctl::CellX ? s.cellWidth : s.cellHeight;
     // Keep the output's size in pixels, rounded up to whole new cells; a size from
@@ -294,13 +296,17 @@ void Workspace::cellSizeChanged(int id)
     if (out != 0)
         out = int(std::min<int64_t>((int64_t(out) * cell + a - 1) / a, INT_MAX));
     cell = a;
+    doc_.setImportSettings(s);
 }
 
 void Workspace::outPixelChanged()
 {
     const double x = controlDouble(ctl::OutPixel);
-    if (x > 0)
-        doc_.importSettings().outPixel = x;
+    if (x > 0) {
+        ImportSettings s = doc_.importSettings();
+        s.outPixel = x;
+        doc_.setImportSettings(s);
+    }
 }
 
 void Workspace::yourPixelLeft()
@@ -356,9 +362,7 @@ void Workspace::chooseItem(int id, int index)
             RenderSourceView();
     } else if (id == ctl::FilterWork) {
         // A work view needs a work image: take the source pixels (no analysis, no clusters).
-        if (!doc_.workImage().valid)
-            doc_.workImage().CopyFrom(doc_.sourceImage());
-        if (doc_.workImage().valid)
+        if (doc_.fillEmptyWorkFromSource() == DocumentError::None)
             RenderWorkView();
     } else if (id == ctl::SelectShow || id == ctl::ItemShows) {
         if (workViewShown() && doc_.workComplete())

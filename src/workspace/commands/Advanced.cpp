@@ -10,6 +10,6 @@ CommandResult runAdvanced(Workspace& ws)
     ImportSettings edited = ws.document().importSettings();
     if (!ws.ui().editImportSettings(edited))
         return CommandResult::cancelled();
-    ws.document().importSettings() = edited;
+    ws.document().setImportSettings(edited);
     return CommandResult::ok();
 }
