@@ -168,10 +168,10 @@ bool Road::loadPalette()
     }
     Document& doc = ws_.document();
     const std::string bytes = text.str();
-    const VplReadResult result =
-        readVicePalette(bytes, buildColorMatrix(kItu601Yr, kItu601Yb), doc.editCurrentChip());
+    PaletteDraft draft(doc.currentChip());
+    const VplReadResult result = readVicePalette(bytes, buildColorMatrix(kItu601Yr, kItu601Yb), draft.palette);
     // Whatever was read stays, as in the palette editor.
-    doc.paletteChanged(doc.currentChipId());
+    doc.setChipColours(doc.currentChipId(), draft.colours);
     for (const VplProblem& problem : result.problems)
         err_ << "pictavorn: convert: --palette: " << path << ": " << problem.message << '\n';
     if (!result.problems.empty())

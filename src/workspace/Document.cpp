@@ -244,10 +244,18 @@ void Document::clearOldFont()
             workAnalysis_.cell(i).flags &= clusterflag::KeptOnLeaving;
 }
 
-DocumentError Document::paletteChanged(VideoChip chip)
+PaletteDraft::PaletteDraft(const ChipPalette& chip) : colours(chip.colours, chip.colours + chip.count), palette(chip)
+{
+    palette.colours = colours.data();
+    palette.table = nullptr;
+    palette.ownsTable = 0;
+    palette.built = 0;
+}
+
+DocumentError Document::setChipColours(VideoChip chip, const std::vector<ChipColor>& colours)
 {
     subsetCaches_[cacheIndex(chip)].clear();
-    return buildNearestTable(chips_[chip], nullptr) ? DocumentError::None : DocumentError::OutOfMemory;
+    return restoreChipColours(chip, colours);
 }
 
 DocumentError Document::restoreChipColours(VideoChip chip, const std::vector<ChipColor>& colours)

@@ -50,6 +50,17 @@ enum class ClusterPolicy {
 // A VIC-II picture file taken as the source, or why not.
 enum class Vic2Import { NotOne, Refused, Done };
 
+// A chip's palette written apart from the document (as a palette file is read): its own copy
+// of the colours and no table, until Document::setChipColours takes the colours.
+struct PaletteDraft {
+    explicit PaletteDraft(const ChipPalette& chip);
+    PaletteDraft(const PaletteDraft&) = delete;
+    PaletteDraft& operator=(const PaletteDraft&) = delete;
+
+    std::vector<ChipColor> colours;
+    ChipPalette palette;   // the chip's count and subset, its colours those above
+};
+
 class Document {
 public:
     Document();
@@ -121,17 +132,18 @@ public:
     // The old font emptied; no work cell stands for one of its characters any more.
     void clearOldFont();
 
-    // A chip's colours changed: its nearest-colour table follows them and its cached subsets
-    // go. restoreChipColours puts back colours its subsets were made with: only the table follows.
-    DocumentError paletteChanged(VideoChip chip);
+    // A chip's colours set (as many as it has): its nearest-colour table follows them and its
+    // cached subsets go. restoreChipColours puts back the colours its subsets were made with
+    // (a cancelled edit): only the table follows.
+    DocumentError setChipColours(VideoChip chip, const std::vector<ChipColor>& colours);
     DocumentError restoreChipColours(VideoChip chip, const std::vector<ChipColor>& colours);
 
-    // Parts edited in place, each by those named. The work pixels: Dither, Color, Fast and
-    // Build Image (realignWork follows a change of the pixels). The work cells: their colour
+    // Parts edited in place, each by those named. The work pixels: Dither, Color and Build
+    // Image (realignWork follows where the cells must be measured anew). The work cells: their colour
     // lists (Color) and their membership (the cluster commands). The cluster set and the old
-    // font: the cluster commands. The current chip: the palette editor or a palette file write
-    // its colours (paletteChanged follows), the engines its subset scratch; its subset cache:
-    // the colour limit.
+    // font: the cluster commands. The current chip: the palette editor writes its colours as
+    // the person works (setChipColours or restoreChipColours follows), the engines its subset
+    // scratch; its subset cache: the colour limit.
     CYuvImage& editWorkImage() { return workImage_; }
     CAnalysisData& editWorkAnalysis() { return workAnalysis_; }
     CClusterSet& editClusterSet() { return clusterSet_; }

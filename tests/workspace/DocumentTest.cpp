@@ -131,20 +131,22 @@ TEST_F(BareDocument, ImportCopyRealignAndRecolourKeepTheDocumentsRules)
     EXPECT_EQ(doc.workAnalysis().cell(10).cluster, 10 % 3);
     EXPECT_NE(doc.workAnalysis().cell(10).flags & clusterflag::Member, 0);
 
-    // A palette changed: its nearest-colour table follows and its cached subsets go; colours
-    // put back keep the subsets made with them.
+    // A palette changed: its nearest-colour table follows and its cached subsets go. A draft
+    // of the colours changes nothing until the document takes them.
     doc.loadChipColours(VideoChip::VIC2);
     doc.selectChip(VideoChip::VIC2);
     const ChipPalette& chip = doc.currentChip();
-    const std::vector<ChipColor> factory(chip.colours, chip.colours + chip.count);
+    const std::vector<uint8_t> tableBefore(chip.table, chip.table + kNearestTableSize);
     ChipPalette templ = chip;
     templ.subsetCount = 1;
     ASSERT_GT(doc.editCurrentCache().add(nullptr, templ, 1234, 0), 0);
-    ASSERT_EQ(doc.restoreChipColours(VideoChip::VIC2, factory), DocumentError::None);
+    PaletteDraft draft(chip);
+    draft.palette.colours[0].y = 255;   // black becomes a second white
+    EXPECT_NE(chip.colours[0].y, 255);
+    EXPECT_EQ(std::vector<uint8_t>(chip.table, chip.table + kNearestTableSize), tableBefore);
     EXPECT_GT(doc.currentCache().recordCount, 0);
-    const ChipColor black = chip.colours[0];
-    doc.editCurrentChip().colours[0] = ChipColor{black.index, 0, 0, 255};
-    ASSERT_EQ(doc.paletteChanged(VideoChip::VIC2), DocumentError::None);
+    ASSERT_EQ(doc.setChipColours(VideoChip::VIC2, draft.colours), DocumentError::None);
+    EXPECT_EQ(chip.colours[0].y, 255);
     EXPECT_EQ(doc.currentCache().recordCount, 0);
     ChipPalettes fresh;
     ASSERT_TRUE(fresh.load(VideoChip::VIC2));

@@ -15,11 +15,12 @@ CommandResult runEditPalette(Workspace& ws)
     const std::vector<ChipColor> opening(palette.colours, palette.colours + palette.count);
     PaletteEditModel model(palette, chipName(doc.currentChipId()), ws.ui());
     const bool ok = ws.ui().editPalette(model);
-    const bool changed = ok && !std::equal(opening.begin(), opening.end(), palette.colours, [](const ChipColor& a, const ChipColor& b) {
+    const std::vector<ChipColor> edited(palette.colours, palette.colours + palette.count);
+    const bool changed = ok && !std::equal(opening.begin(), opening.end(), edited.begin(), [](const ChipColor& a, const ChipColor& b) {
         return a.index == b.index && a.u == b.u && a.v == b.v && a.y == b.y;
     });
-    const DocumentError error =
-        ok ? doc.paletteChanged(doc.currentChipId()) : doc.restoreChipColours(doc.currentChipId(), opening);
+    const DocumentError error = ok ? doc.setChipColours(doc.currentChipId(), edited)
+                                   : doc.restoreChipColours(doc.currentChipId(), opening);
     if (error != DocumentError::None)
         return ws.stop("Out of memory for color indexing");
     if (changed) {
