@@ -36,7 +36,7 @@ CommandResult Workspace::copyWorkImage()
 
 CommandResult Workspace::ResetWorkImage(ClusterPolicy policy)
 {
-    hideClusterWindow();
+    clusters_.hideClusterWindow();
     const DocumentError error = doc_.copySourceToWork(policy);
     if (error == DocumentError::NoSource)
         return CommandResult::stopped();
@@ -61,7 +61,7 @@ CommandResult Workspace::ResetWorkImage(ClusterPolicy policy)
             if (result.done())
                 result = failed;
         }
-        clearClusterList();
+        clusters_.clearClusterList();
     }
     return result;
 }
@@ -77,11 +77,11 @@ CommandResult Workspace::realignWork(int newCellW, int newCellH)
     case DocumentError::CannotAlign: return stop("Can not align cell size with transformed image.");
     default: return stop("Failed analysis of transformed image.");
     }
-    hideClusterWindow();
+    clusters_.hideClusterWindow();
     if (gridChanged) {
         setControlText(ctl::WorkCellX, std::to_string(doc_.workAnalysis().cellW));
         setControlText(ctl::WorkCellY, std::to_string(doc_.workAnalysis().cellH));
-        clearClusterList();
+        clusters_.clearClusterList();
     }
     return CommandResult::ok();
 }

@@ -166,7 +166,7 @@ CommandResult runColor(Workspace& ws)
         clustersBefore = std::make_unique<CClusterSet>();
         clustersBefore->CopyFrom(clusters);
         clusters.Bind(doc.editWorkAnalysis(), doc.workImage());
-        ws.clearClusterList();
+        ws.clusters().clearClusterList();
     }
     ColourHost host(ws);
     ColourLimitResult result;
@@ -181,7 +181,7 @@ CommandResult runColor(Workspace& ws)
         result = bestColourLimit(best, host);
     } else {
         // The plain limit's cells are no selection's: the marks go before it runs.
-        ws.clearSelectionMarks();
+        ws.clusters().RestoreCleanView();
         result = autoBackground ? limitWithBestBackground(ws, job, host, before) : colourLimit(job, host);
     }
     if (result == ColourLimitResult::Done) {
