@@ -74,7 +74,7 @@ struct ColourLimitJob {
     // With four colours per cell: the chip colour every cell's list starts with (the one
     // register bit pair 00 shares), or kNoBackground.
     int background = -1;
-    // How strongly each channel's error is dithered, 0..1.
+    // How strongly each channel's error is dithered, 0..1 (the window starts at 80, 70, 75).
     float strengthY = 0.8f;
     float strengthU = 0.7f;
     float strengthV = 0.75f;

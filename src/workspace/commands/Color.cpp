@@ -180,7 +180,8 @@ CommandResult runColor(Workspace& ws)
             best.background = 0;
         result = bestColourLimit(best, host);
     } else {
-        // The plain limit's cells are no selection's: the marks go before it runs.
+        // The plain limit starts from a view without selection marks (the search for the best
+        // colours leaves them on).
         ws.clusters().RestoreCleanView();
         result = autoBackground ? limitWithBestBackground(ws, job, host, before) : colourLimit(job, host);
     }
