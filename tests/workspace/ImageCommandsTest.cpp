@@ -54,6 +54,21 @@ TEST_F(ImageCommands, CopyWithoutPictureDoesNothing)
     EXPECT_TRUE(ui.questions.empty());
 }
 
+// A source whose cells were never measured: the pixels come over, and both failures are told,
+// the first one as the result.
+TEST_F(ImageCommands, CopyOfASourceWithoutCellsTellsBothFailures)
+{
+    ASSERT_EQ(testsupport::fillSource(ws.document(), 64, 48, 90, 0, 0), DocumentError::None);
+    const CommandResult result = ws.press(ctl::Copy);
+    EXPECT_FALSE(result.done());
+    EXPECT_EQ(result.message, "Analysis data failed to copy!");
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text, "Analysis data failed to copy!");
+    EXPECT_EQ(ui.messages[1].text, "Error initializing cluster set");
+    EXPECT_TRUE(ws.document().workImage().valid);
+    EXPECT_FALSE(ws.document().workComplete());
+}
+
 TEST_F(ImageCommands, CopyAfterImportAsksNothingAndCopiesImageAndAnalysis)
 {
     makeSource(64, 48, 8, 8);
