@@ -49,16 +49,18 @@ inline bool importPhoto(Workspace& ws, int cellW, int cellH)
 {
     ws.typeText(ctl::CellX, std::to_string(cellW));
     ws.typeText(ctl::CellY, std::to_string(cellH));
-    ws.document().importSettings().outCols = 40;
-    ws.document().importSettings().outRows = 25;
+    ImportSettings settings = ws.document().importSettings();
+    settings.outCols = 40;
+    settings.outRows = 25;
+    ws.document().setImportSettings(settings);
     ws.setControlText(ctl::File, std::string(PICTAVORN_SOURCE_DIR) + "/resources/samples/hubble.jpg");
     ws.press(ctl::Import);
     const CYuvImage& source = ws.document().sourceImage();
     if (source.valid && source.width == 40 * cellW && source.height == 25 * cellH &&
         Document::analysisComplete(ws.document().sourceAnalysis()))
         return true;
-    syntheticPicture(ws.document().sourceImage(), 40 * cellW, 25 * cellH);
-    ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), cellW, cellH);
-    ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
+    CYuvImage picture;
+    syntheticPicture(picture, 40 * cellW, 25 * cellH);
+    ws.document().takeSourcePicture(picture, cellW, cellH);
     return false;
 }

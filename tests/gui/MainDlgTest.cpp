@@ -23,6 +23,7 @@
 #include "dialogs/UpDown.h"
 #include "output/FileKinds.h"
 #include "image/Raster.h"
+#include "support/DocumentSetup.h"
 #include "support/TestSupport.h"
 #include "workspace/SaveDialogModel.h"
 #include "workspace/Workspace.h"
@@ -48,12 +49,12 @@ protected:
     // A source picture with its cells analysed, as an import leaves it.
     void makeSource(int width, int height, int cell)
     {
-        testsupport::fillImage(ws().document().sourceImage(), width, height, 0, 0, 0);
+        CYuvImage picture;
+        testsupport::fillImage(picture, width, height, 0, 0, 0);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                ws().document().sourceImage().yPlane[ws().document().sourceImage().index(x, y)] = uint8_t((x * 7 + y * 3) & 255);
-        ASSERT_EQ(ws().document().sourceAnalysis().Reanalyse(ws().document().sourceImage(), cell, cell), 0);
-        ws().document().sourceAnalysis().Finish(ws().document().sourceImage());
+                picture.yPlane[picture.index(x, y)] = uint8_t((x * 7 + y * 3) & 255);
+        ASSERT_EQ(ws().document().takeSourcePicture(picture, cell, cell), DocumentError::None);
         ASSERT_EQ(ws().document().sourceAnalysis().state, 2);
     }
 
@@ -345,7 +346,7 @@ TEST_F(MainWindow, EnterOnAnotherButtonOrListStillRunsNew)
     copy->setFocus();
     guitest::key(copy, Qt::Key_Enter);
     EXPECT_TRUE(ws().document().workImage().valid);
-    ws().document().workImage().valid = 0;
+    ws().document().editWorkImage().Invalidate();
     guitest::key(combo(ctl::SelectArea), Qt::Key_Return);
     EXPECT_TRUE(ws().document().workImage().valid);
 }
@@ -374,7 +375,7 @@ TEST_F(MainWindow, ProgramChangesRefreshWidgetsWithoutRunningHandlersTwice)
     EXPECT_FALSE(edit(ctl::Max)->isEnabled());
     EXPECT_FALSE(window->labelOf(ctl::Max)->isEnabled());
     // A program-set selection of the work filter does not run its handler (no work image is made).
-    testsupport::fillImage(ws().document().sourceImage(), 16, 16, 100, 0, 0);
+    testsupport::fillSource(ws().document(), 16, 16, 100, 0, 0);
     ws().setSelection(ctl::FilterWork, 6);
     EXPECT_EQ(combo(ctl::FilterWork)->currentIndex(), 6);
     EXPECT_FALSE(ws().document().workImage().valid);
@@ -388,7 +389,7 @@ TEST_F(MainWindow, PersonsChoicesReachTheWorkspace)
     EXPECT_EQ(ws().document().currentChipId(), VideoChip::VIC2);
 
     // The work filter makes a work image from the source pixels.
-    testsupport::fillImage(ws().document().sourceImage(), 16, 16, 100, 0, 0);
+    testsupport::fillSource(ws().document(), 16, 16, 100, 0, 0);
     emit combo(ctl::FilterWork)->activated(6);
     EXPECT_EQ(ws().selection(ctl::FilterWork), 6);
     EXPECT_TRUE(ws().document().workImage().valid);
@@ -531,8 +532,10 @@ TEST_F(MainWindow, SaveFileDialogOffersFilterAndSuffixAndConfirmsOverwrite)
 TEST_F(MainWindow, ASaveThatShowsOtherColoursSaysSoInQuickInfo)
 {
     testsupport::TempDir dir;
-    ws().document().importSettings().outCols = 40;   // as "Advanced..." sets it
-    ws().document().importSettings().outRows = 25;
+    testsupport::changeImportSettings(ws().document(), [](ImportSettings& s) {   // as "Advanced..." sets it
+        s.outCols = 40;
+        s.outRows = 25;
+    });
     ws().setControlText(ctl::File, testsupport::sourcePath("resources/samples/camera.pgm"));
     ASSERT_TRUE(ws().press(ctl::Import).done());
     ASSERT_TRUE(ws().press(ctl::Copy).done());

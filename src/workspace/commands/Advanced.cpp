@@ -14,6 +14,6 @@ CommandResult runAdvanced(Workspace& ws)
     AdvancedDialog dialog(ws.document().importSettings(), sink);
     if (ui.runDialog(dialog) != DialogEnd::Ok)
         return CommandResult::cancelled();
-    ws.document().importSettings() = dialog.result();
+    ws.document().setImportSettings(dialog.result());
     return CommandResult::ok();
 }

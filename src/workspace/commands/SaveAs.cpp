@@ -55,7 +55,7 @@ CommandResult runSaveAs(Workspace& ws)
     Document& doc = ws.document();
     const CYuvImage& workImage = doc.workImage();
     const CAnalysisData& workAnalysis = doc.workAnalysis();
-    SaveSettings& saveSettings = doc.saveSettings();
+    SaveSettings& saveSettings = doc.editSaveSettings();
     if (!workImage.valid || !doc.workComplete())
         return CommandResult::stopped();
     saveSettings.coloursPerCell = ws.controlInt(ctl::PerCell);
