@@ -400,14 +400,15 @@ bool C64::runUntilReturned(int maxFrames)
 MachineState C64::state() const
 {
     MachineState s;
+    // As read back, so bits the chip does not have compare equal whatever was written there.
     for (int r = 0; r <= vicreg::Last; ++r)
-        s.vic[static_cast<std::size_t>(r)] = vic_.reg(r);
-    s.vic[vicreg::Control1] &= 0x7F;
+        s.vic[static_cast<std::size_t>(r)] = vic_.read(static_cast<std::uint8_t>(r));
+    s.vic[vicreg::Control1] = vic_.reg(vicreg::Control1) & 0x7F;
     s.vic[vicreg::Raster] = 0;
     s.vic[vicreg::IrqStatus] = 0;
     s.port00 = port00_;
     s.port01 = port01_;
-    s.cia2PortA = cia2_.portA();
+    s.cia2PortA = cia2_.linesA();
     s.cia2DirA = cia2_.dirA();
     s.cia1Mask = cia1_.interruptMask();
     s.cia2Mask = cia2_.interruptMask();

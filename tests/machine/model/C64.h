@@ -70,9 +70,9 @@ struct LoadedRange {
 
 // What a program must leave as it found it for BASIC to go on.
 struct MachineState {
-    std::array<std::uint8_t, vicreg::Last + 1> vic{};   // as written; $D011 without the compare's bit 8, no $D012
+    std::array<std::uint8_t, vicreg::Last + 1> vic{};   // as read; $D011 as written less the compare's bit 8; no $D012, $D019
     std::uint8_t port00 = 0, port01 = 0;                // processor port direction and data
-    std::uint8_t cia2PortA = 0, cia2DirA = 0;           // the VIC bank bits
+    std::uint8_t cia2PortA = 0, cia2DirA = 0;           // $DD00 as read (the VIC bank bits) and $DD02
     std::uint8_t cia1Mask = 0, cia2Mask = 0;            // enabled CIA interrupts
     bool cia1TimerA = false;                            // the KERNAL's 60 Hz timer runs
     std::uint16_t irqVector = 0, brkVector = 0, nmiVector = 0;   // $0314, $0316, $0318
