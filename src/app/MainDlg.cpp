@@ -860,6 +860,12 @@ void CMainDlg::showMessage(const std::string& text, const std::string& caption, 
     box.exec();
 }
 
+void CMainDlg::present(const CommandResult& result)
+{
+    if (result.speaks())
+        showMessage(result.message, result.captionOr(kAppTitle), result.icon);
+}
+
 Answer CMainDlg::ask(const std::string& text, const std::string& caption, Buttons buttons, MessageIcon icon,
                      Answer defaultAnswer)
 {
@@ -1000,15 +1006,11 @@ private:
     const QWidget* cancel_;
 };
 
-// What Cancel leaves, by the command under way.
+// What Cancel leaves, as the command under way says.
 QString cancelNote(int command)
 {
-    switch (command) {
-    case ctl::Make:
-    case ctl::Fast: return QStringLiteral("Cancel keeps the clusters of the last whole cycle");
-    case ctl::Color: return QStringLiteral("Cancel leaves the work image and clusters as they were");
-    default: return QStringLiteral("Cancel leaves the work image as it was");
-    }
+    const Command* row = findCommand(command);
+    return QString::fromUtf8(row && row->cancelNote ? row->cancelNote : "Cancel leaves the work image as it was");
 }
 
 } // namespace

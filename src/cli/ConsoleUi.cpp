@@ -133,6 +133,14 @@ void ConsoleUi::showMessage(const std::string& text, const std::string& caption,
     line(caption, text);
 }
 
+void ConsoleUi::present(const CommandResult& result)
+{
+    if (!result.speaks())
+        return;
+    showMessage(result.message, result.captionOr(kAppTitle), result.icon);
+    messages_.back().result = true;
+}
+
 Answer ConsoleUi::ask(const std::string& text, const std::string& caption, Buttons buttons, MessageIcon,
                       Answer defaultAnswer)
 {

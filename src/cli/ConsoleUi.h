@@ -29,6 +29,7 @@ public:
         std::string text;
         std::string caption;
         MessageIcon icon;
+        bool result = false;   // a command's result: its caller takes the status from it
     };
 
     // What the person would see goes to out, except messages with an error or warning icon,
@@ -82,6 +83,8 @@ public:
     static std::string consoleText(const std::string& text);
 
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
+    // "[Caption] text", as a message of the same words would be shown.
+    void present(const CommandResult& result) override;
     Answer ask(const std::string& text, const std::string& caption, Buttons buttons, MessageIcon icon,
                Answer defaultAnswer) override;
     void controlChanged(int id) override;

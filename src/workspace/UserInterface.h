@@ -10,6 +10,7 @@ struct ImportSettings;
 struct Vic2SaveChoice;
 struct VdcSaveChoice;
 class PaletteEditModel;
+struct CommandResult;
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -35,6 +36,9 @@ public:
     virtual ~UserInterface() = default;
 
     virtual void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
+    // The front end's presenter of a command's result (a button pressed): its words, if it
+    // has any (CommandResult::speaks), as the front end shows a message.
+    virtual void present(const CommandResult& result) = 0;
     // Asks a question; a front end that cannot ask takes defaultAnswer.
     virtual Answer ask(const std::string& text, const std::string& caption, Buttons buttons,
                        MessageIcon icon, Answer defaultAnswer) = 0;

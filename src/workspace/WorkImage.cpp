@@ -32,7 +32,7 @@ CommandResult Workspace::copyWorkImage()
     const CYuvImage& workImage = doc_.workImage();
     const CAnalysisData& workAnalysis = doc_.workAnalysis();
     if (!sourceImage.valid)
-        return CommandResult::stopped();
+        return CommandResult::nothing();
     bool reset = true;
     bool resize = false;
     if (workImage.valid && doc_.workComplete() && workImage.width == sourceImage.width &&
@@ -79,7 +79,7 @@ CommandResult Workspace::ResetWorkImage(bool reset, bool resize)
     workAnalysis.CopyFrom(doc_.sourceAnalysis());
 
     if (!doc_.workComplete()) {
-        result = stop("Analysis data failed to copy!");
+        result = CommandResult::stopped("Analysis data failed to copy!");
     } else {
         setControlText(ctl::WorkCellX, std::to_string(workAnalysis.cellW));
         setControlText(ctl::WorkCellY, std::to_string(workAnalysis.cellH));
@@ -89,14 +89,12 @@ CommandResult Workspace::ResetWorkImage(bool reset, bool resize)
         // The copy of the pixels ran out of memory: say so rather than end as if done.
         if (!result.done())
             return result;
-        message("Not enough memory.");
         return CommandResult::failed("Not enough memory.");
     }
     if (reset && !resize) {
         if (!doc_.workComplete() || clusterSet.Bind(workAnalysis, workImage) != 0) {
-            const CommandResult failed = stop("Error initializing cluster set");
             if (result.done())   // the first thing that went wrong is the one to report
-                result = failed;
+                result = CommandResult::stopped("Error initializing cluster set");
         }
         clearClusterList();
         clusterSet.fontImage.valid = 0;
@@ -138,7 +136,7 @@ CommandResult Workspace::realignWork(int newCellW, int newCellH)
     int h = workAnalysis.cellH;
     if (newCellW > 0 && newCellH > 0) {
         if (height % newCellH != 0 || width % newCellW != 0) {
-            return stop("Can't allign image with new cell size.");
+            return CommandResult::stopped("Can't allign image with new cell size.");
         }
         if (newCellW != w || newCellH != h)
             changed = true;
@@ -146,12 +144,12 @@ CommandResult Workspace::realignWork(int newCellW, int newCellH)
         h = newCellH;
     } else if (changed) {
         if (sourceImage.width <= 0 || sourceImage.height <= 0) {
-            return stop("Can not align cell size with transformed image.");
+            return CommandResult::stopped("Can not align cell size with transformed image.");
         }
         w = sourceAnalysis.cellW * width / sourceImage.width;
         h = sourceAnalysis.cellH * height / sourceImage.height;
         if (workAnalysis.cols() * w != width || workAnalysis.rows() * h != height) {
-            return stop("Can not align cell size with transformed image.");
+            return CommandResult::stopped("Can not align cell size with transformed image.");
         }
     }
     // Measuring the cells anew clears their member marks; the clusters stay when the grid does.
@@ -161,7 +159,7 @@ CommandResult Workspace::realignWork(int newCellW, int newCellH)
     if (w <= 0 || h <= 0 || workAnalysis.Reanalyse(workImage, w, h) != 0 || workAnalysis.cellW != w ||
         workAnalysis.cellH != h) {
         workAnalysis.state = AnalysisEmpty;
-        return stop("Failed analysis of transformed image.");
+        return CommandResult::stopped("Failed analysis of transformed image.");
     }
     workAnalysis.Finish(workImage);
     hideClusterWindow();

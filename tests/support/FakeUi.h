@@ -9,6 +9,7 @@
 
 #include "image/ImportSettings.h"
 #include "image/Raster.h"
+#include "workspace/Command.h"
 #include "workspace/UserInterface.h"
 #include "workspace/VdcSaveRules.h"
 #include "workspace/Vic2SaveRules.h"
@@ -58,6 +59,12 @@ struct FakeUi : UserInterface {
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override
     {
         messages.push_back({text, caption, icon});
+    }
+    // As the window presents a result: its words in a message box.
+    void present(const CommandResult& result) override
+    {
+        if (result.speaks())
+            showMessage(result.message, result.captionOr(kAppTitle), result.icon);
     }
     Answer ask(const std::string& text, const std::string& caption, Buttons buttons, MessageIcon,
                Answer defaultAnswer) override

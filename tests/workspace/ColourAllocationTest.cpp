@@ -213,8 +213,9 @@ TEST(CopyAllocation, RunningOutIsNeverReportedAsDone)
             EXPECT_TRUE(ws.document().workImage().valid && ws.document().workComplete()) << "allowed " << allowed;
             break;
         }
+        // The result tells it, after what the view could not show on the way.
         ASSERT_FALSE(ui.messages.empty()) << "allowed " << allowed;
-        EXPECT_EQ(result.message, ui.messages.front().text);
+        EXPECT_EQ(result.message, ui.messages.back().text);
     }
 }
 

@@ -26,10 +26,10 @@ TEST(CommandTable, EveryRowIsAButtonOfTheWindowAndEachButtonIsEnabledExactlyWhen
     ws.initialise({});
     for (const ControlSpec& def : controlTable()) {
         if (isButton(def)) {
-            EXPECT_EQ(ws.control(def.id).enabled, ws.available(def.id)) << def.name;
+            EXPECT_EQ(ws.control(def.id).enabled, ws.enabled(def.id)) << def.name;
         }
     }
-    EXPECT_TRUE(ws.available(ctl::Copy));
+    EXPECT_TRUE(ws.enabled(ctl::Copy));
     EXPECT_TRUE(ws.available(ctl::EditPalette));
 }
 
@@ -87,10 +87,10 @@ protected:
 // What each command gives back when there is nothing to work on, and once there is.
 TEST_F(CommandResults, NothingToWorkOnIsAStopEitherSilentOrTold)
 {
-    EXPECT_EQ(ws.press(ctl::Copy).status, CommandStatus::Stopped);
-    EXPECT_EQ(ws.press(ctl::Big).status, CommandStatus::Stopped);
-    EXPECT_EQ(ws.press(ctl::Color).status, CommandStatus::Stopped);
-    EXPECT_EQ(ws.press(ctl::SaveAs).status, CommandStatus::Stopped);
+    EXPECT_EQ(ws.press(ctl::Copy).status, CommandStatus::NotAvailable);
+    EXPECT_EQ(ws.press(ctl::Big).status, CommandStatus::NotAvailable);
+    EXPECT_EQ(ws.press(ctl::Color).status, CommandStatus::NotAvailable);
+    EXPECT_EQ(ws.press(ctl::SaveAs).status, CommandStatus::NotAvailable);
     EXPECT_TRUE(ui.messages.empty());
     const CommandResult exchange = ws.press(ctl::Exchange);
     EXPECT_EQ(exchange.status, CommandStatus::Stopped);

@@ -5,8 +5,6 @@
 CommandResult runBig(Workspace& ws)
 {
     const Document& doc = ws.document();
-    if (!doc.workImage().valid)
-        return CommandResult::stopped();
     ws.ui().showBigView(doc.workImage(), float(ws.window().yourPixel()), float(doc.importSettings().outPixel));
     return CommandResult::ok();
 }

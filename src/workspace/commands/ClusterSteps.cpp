@@ -15,15 +15,16 @@ bool everyCellMatched(const CAnalysisData& analysis)
     return true;
 }
 
-void buildFont(Workspace& ws, bool dithered)
+void buildFont(Workspace& ws)
 {
     Document& doc = ws.document();
-    if (!dithered) {
-        doc.clusterSet().BuildFont(doc.workImage(), nullptr, &doc.oldFont());
-        return;
-    }
-    FontDitherer ditherer(doc.currentChip(), ws.strength(ctl::StrengthY), ws.strength(ctl::StrengthU),
-                          ws.strength(ctl::StrengthV));
+    doc.clusterSet().BuildFont(doc.workImage(), nullptr, &doc.oldFont());
+}
+
+void buildDitheredFont(Workspace& ws, const Strengths& strengths)
+{
+    Document& doc = ws.document();
+    FontDitherer ditherer(doc.currentChip(), strengths.y, strengths.u, strengths.v);
     doc.clusterSet().BuildFont(doc.workImage(), &ditherer, &doc.oldFont());
 }
 

@@ -17,14 +17,14 @@ namespace {
 // The colour limit's way to the window.
 class ColourHost final : public ColourLimitHost {
 public:
-    explicit ColourHost(Workspace& workspace) : ws(workspace) {}
+    ColourHost(Workspace& workspace, const Strengths& strengths) : ws(workspace), strengths_(strengths) {}
 
     void removeSelection() override { ws.RestoreCleanView(); }
     void strengths(float& y, float& u, float& v) override
     {
-        y = ws.strength(ctl::StrengthY);
-        u = ws.strength(ctl::StrengthU);
-        v = ws.strength(ctl::StrengthV);
+        y = strengths_.y;
+        u = strengths_.u;
+        v = strengths_.v;
     }
     void passOneDone(const CYuvImage& workingCopy, const std::string& statistics) override
     {
@@ -32,6 +32,7 @@ public:
             lastStatistics = statistics;
             return;
         }
+        // The statistics of pass one, while pass two is still to come.
         ws.RenderWorkView(&workingCopy);
         ws.message(statistics, MessageIcon::None, "Pass 2 color");
     }
@@ -44,6 +45,7 @@ public:
 
 private:
     Workspace& ws;
+    const Strengths strengths_;
 };
 
 // What the person is told when the colour limit cannot run; nullptr for nothing.
@@ -59,20 +61,31 @@ const char* failureText(ColourLimitResult result)
     }
 }
 
-CommandResult resultOf(Workspace& ws, ColourLimitResult result)
+CommandResult resultOf(ColourLimitResult result)
 {
     switch (result) {
     case ColourLimitResult::Done: return CommandResult::ok();
     case ColourLimitResult::Cancelled: return CommandResult::cancelled();
     case ColourLimitResult::OutOfMemory:
-    case ColourLimitResult::OutOfIndexMemory:
-        ws.message(failureText(result));
-        return CommandResult::failed(failureText(result));
+    case ColourLimitResult::OutOfIndexMemory: return CommandResult::failed(failureText(result));
     default: break;
     }
     if (const char* text = failureText(result))
-        return ws.stop(text);
-    return CommandResult::stopped();
+        return CommandResult::stopped(text);
+    return CommandResult::nothing();
+}
+
+// The job of the work image on the current chip; its colours per cell and background are the
+// caller's.
+ColourLimitJob workJob(Document& doc)
+{
+    ColourLimitJob job;
+    job.image = &doc.workImage();
+    job.analysis = &doc.workAnalysis();
+    job.chip = &doc.currentChip();
+    job.chipIsTed = doc.currentChipId() == VideoChip::TED;
+    job.cache = &doc.currentCache();
+    return job;
 }
 
 // The chip colours by the pixels they cover in the analysis' cells, most first.
@@ -137,23 +150,26 @@ ColourLimitResult limitWithBestBackground(Workspace& ws, ColourLimitJob job, Col
 
 } // namespace
 
-CommandResult runColor(Workspace& ws)
+// Only an analysed work image is limited: without one, Color does nothing.
+bool needs::colourLimitJob(const Workspace& ws)
+{
+    const Document& doc = ws.document();
+    return colourLimitCheck(&doc.workImage(), &doc.workAnalysis(), &doc.currentChip(), false, 2) !=
+           ColourLimitResult::NothingToDo;
+}
+
+CommandResult runColor(Workspace& ws, const ColorParams& params)
 {
     Document& doc = ws.document();
-    ColourLimitJob job;
-    job.image = &doc.workImage();
-    job.analysis = &doc.workAnalysis();
-    job.chip = &doc.currentChip();
-    job.chipIsTed = doc.currentChipId() == VideoChip::TED;
-    job.cache = &doc.currentCache();
-    job.maxColours = ws.controlInt(ctl::PerCell);
-    const int background = ws.selection(ctl::Background);
+    ColourLimitJob job = workJob(doc);
+    job.maxColours = params.perCell;
+    const int background = params.background;
     const bool autoBackground = background == item::BackgroundAuto && job.maxColours == 4;
     if (background >= item::BackgroundColour)
         job.background = background - item::BackgroundColour;
     const ColourLimitResult check = colourLimitCheck(job);
     if (check != ColourLimitResult::Done)
-        return resultOf(ws, check);
+        return resultOf(check);
     // The limit changes the cells under the clusters: they go first, if the person agrees.
     CClusterSet& clusters = doc.clusterSet();
     if (clusters.clusterCount > 0 &&
@@ -164,7 +180,7 @@ CommandResult runColor(Workspace& ws)
     CAnalysisData before;
     before.CopyFrom(doc.workAnalysis());
     if (before.state != doc.workAnalysis().state)
-        return resultOf(ws, ColourLimitResult::OutOfMemory);
+        return resultOf(ColourLimitResult::OutOfMemory);
     std::unique_ptr<CClusterSet> clustersBefore;
     if (clusters.clusterCount > 0) {
         clustersBefore = std::make_unique<CClusterSet>();
@@ -172,9 +188,9 @@ CommandResult runColor(Workspace& ws)
         clusters.Bind(doc.workAnalysis(), doc.workImage());
         ws.clearClusterList();
     }
-    ColourHost host(ws);
+    ColourHost host(ws, params.strengths);
     ColourLimitResult result;
-    if (ws.checked(ctl::BestColour)) {
+    if (params.best) {
         const CAnalysisData& grid = *job.analysis;
         BestColourJob best(job, displayWidenOfCells(grid.cellW));
         // A VIC-II multicolour file of a picture that does not reach the top of the screen
@@ -195,5 +211,5 @@ CommandResult runColor(Workspace& ws)
             showCurrentClusterList(ws);
         }
     }
-    return resultOf(ws, result);
+    return resultOf(result);
 }

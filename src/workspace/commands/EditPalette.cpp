@@ -21,7 +21,7 @@ CommandResult runEditPalette(Workspace& ws)
         return a.index == b.index && a.u == b.u && a.v == b.v && a.y == b.y;
     });
     if (!buildNearestTable(palette, nullptr))
-        return ws.stop("Out of memory for color indexing");
+        return CommandResult::stopped("Out of memory for color indexing");
     if (ok)
         doc.currentCache().clear();
     if (changed) {

@@ -28,8 +28,6 @@ constexpr float kCloseEnough = 40;
 CommandResult runFindExtreme(Workspace& ws)
 {
     Document& doc = ws.document();
-    if (!ws.workViewShown() || !doc.workComplete())
-        return CommandResult::stopped();
     CAnalysisData& analysis = doc.workAnalysis();
     CClusterSet& set = doc.clusterSet();
     ws.clearSelectionMarks();

@@ -60,26 +60,24 @@ Vic2Import importVic2(Document& doc, PictureFile& file)
 
 } // namespace
 
-CommandResult runImport(Workspace& ws)
+CommandResult runImport(Workspace& ws, const ImportParams& params)
 {
     Document& doc = ws.document();
+    doc.importSettings() = params.settings;
     PictureFile& file = doc.pictureFile();
-    const std::string path = ws.text(ctl::File);
+    const std::string& path = params.path;
     std::string openError;
     const PictureInfo info = doc.sourceImage().ProbePicture(file, path.c_str(), ws.decoder(), &openError);
     if (info.kind == PictureKind::NotOpened) {
         file.close();
         // The file's name with the system's reason, as every front end shows it.
-        const std::string text = path + ": " + openError;
-        ws.message(text, MessageIcon::Error, "Error");
-        return CommandResult::failed(text);
+        return CommandResult::failed(path + ": " + openError, MessageIcon::Error, "Error");
     }
     switch (importVic2(doc, file)) {
     case Vic2Import::NotOne: break;
     case Vic2Import::Refused:
         file.close();
-        ws.message(kNotAVic2Picture, MessageIcon::Error, "Import Failed!");
-        return CommandResult::failed(kNotAVic2Picture);
+        return CommandResult::failed(kNotAVic2Picture, MessageIcon::Error, "Import Failed!");
     case Vic2Import::Done:
         file.close();
         ws.setControlText(ctl::Width, std::to_string(doc.sourceImage().width));
@@ -89,19 +87,15 @@ CommandResult runImport(Workspace& ws)
     }
     if (info.dataOffset == 0 || info.kind == PictureKind::Unsupported) {
         file.close();
-        ws.message(kHeaderError, MessageIcon::Error);
-        return CommandResult::failed(kHeaderError);
+        return CommandResult::failed(kHeaderError, MessageIcon::Error);
     }
 
     const ImportResult result = doc.sourceImage().ImportPicture(file, AnalysisStatistics(doc.sourceAnalysis()), info,
                                                                 doc.importSettings());
     // Closed before any message: the file is free again while the person reads it.
     file.close();
-    if (result != ImportResult::Ok) {
-        const std::string text = importFailure(result, doc.importSettings());
-        ws.message(text, MessageIcon::Warning, "Import Failed!");
-        return CommandResult::failed(text);
-    }
+    if (result != ImportResult::Ok)
+        return CommandResult::failed(importFailure(result, doc.importSettings()), MessageIcon::Warning, "Import Failed!");
     doc.sourceAnalysis().Finish(doc.sourceImage());
     ws.setControlText(ctl::Width, std::to_string(doc.sourceImage().width));
     ws.setControlText(ctl::Height, std::to_string(doc.sourceImage().height));

@@ -49,26 +49,86 @@ std::string otherColoursWarning(const Document& doc, const SaveSettings& setting
            " cells will show other colours (no shared background)";
 }
 
-} // namespace
+// Which Commodore families the work image can be saved in now, with "/Cell" colours per cell.
+struct CbmAllowed {
+    bool coloured;   // the cells have colours of the chip, or there is a font
+    bool vic2;
+    bool vdc;
+};
 
-CommandResult runSaveAs(Workspace& ws)
+CbmAllowed cbmAllowed(const Document& doc, int cpc)
 {
-    Document& doc = ws.document();
     const CYuvImage& workImage = doc.workImage();
     const CAnalysisData& workAnalysis = doc.workAnalysis();
-    SaveSettings& saveSettings = doc.saveSettings();
-    if (!workImage.valid || !doc.workComplete())
-        return CommandResult::stopped();
-    saveSettings.coloursPerCell = ws.controlInt(ctl::PerCell);
-    const int cpc = saveSettings.coloursPerCell;
     const bool coloured = workAnalysis.state >= AnalysisColourLimited || doc.clusterSet().fontImage.valid;
     const VideoChip chip = doc.currentChipId();
-    const bool vic2Allowed = chip == VideoChip::VIC2 && coloured && workAnalysis.cellH == 8 &&
-                             cpc <= 4 && workAnalysis.cols() <= 40 && workAnalysis.rows() <= 25 &&
-                             workAnalysis.cellW == (cpc <= 2 ? 8 : 4);
-    const bool vdcAllowed = chip == VideoChip::VDC && coloured && cpc <= 2 &&
-                            workAnalysis.cellW <= 8 && workAnalysis.cellH <= 16 && workImage.width <= 720 &&
-                            workImage.height <= 600;
+    const bool vic2 = chip == VideoChip::VIC2 && coloured && workAnalysis.cellH == 8 && cpc <= 4 &&
+                      workAnalysis.cols() <= 40 && workAnalysis.rows() <= 25 && workAnalysis.cellW == (cpc <= 2 ? 8 : 4);
+    const bool vdc = chip == VideoChip::VDC && coloured && cpc <= 2 && workAnalysis.cellW <= 8 &&
+                     workAnalysis.cellH <= 16 && workImage.width <= 720 && workImage.height <= 600;
+    return {coloured, vic2, vdc};
+}
+
+const char* mustColourText(bool vic2)
+{
+    return vic2 ? "Must assign chip Color or Build Font\r\nbefore saving VIC2 format."
+                : "Must assign chip Color or Build Font\r\nbefore saving VDC format.";
+}
+
+} // namespace
+
+CommandResult rasterSaveParams(const Document& doc, bool grey, const std::string& chosen, SaveAsParams& params)
+{
+    const SaveChoice choice = grey ? SaveChoice::Grey8 : SaveChoice::Colour24;
+    const ProposedExtension proposed = proposedExtension(choice, fileExtension(doc.saveSettings().path));
+    params.path = saveDialogPath(chosen, proposed.extension);
+    const FileKind* fileKind = fileKindByExtension(choice, fileExtension(params.path));
+    if (!fileKind)
+        return CommandResult::stopped(grey ? "Unknown extension for 8-bit gray scale" : "Unknown extension for 24-bit color");
+    params.saveType = fileKind->saveType;
+    params.loadAddress = -1;
+    return CommandResult::ok();
+}
+
+Vic2SaveChoice vic2SaveStart(const Document& doc)
+{
+    const SaveSettings& saved = doc.saveSettings();
+    const CAnalysisData& a = doc.workAnalysis();
+    return startVic2Save(saved.saveType, saved.loadAddress, a.cellW, a.state >= AnalysisColourLimited,
+                         doc.clusterSet().fontImage.valid);
+}
+
+VdcSaveChoice vdcSaveStart(const Document& doc)
+{
+    const SaveSettings& saved = doc.saveSettings();
+    const CAnalysisData& a = doc.workAnalysis();
+    return startVdcSave(saved.saveType, saved.loadAddress, saved.includeHeader != 0, a.cellW, a.cellH, a.cols(),
+                        a.rows(), doc.clusterSet().fontImage.valid);
+}
+
+void takeVic2Save(const Vic2SaveChoice& choice, SaveAsParams& params)
+{
+    params.saveType = choice.saveType;
+    params.loadAddress = vic2::hasLoadAddress(choice.loadAddress) ? choice.loadAddress : -1;
+}
+
+void takeVdcSave(const VdcSaveChoice& choice, SaveAsParams& params)
+{
+    params.saveType = choice.saveType;
+    params.loadAddress = vic2::hasLoadAddress(choice.loadAddress) ? choice.loadAddress : -1;
+    params.includeHeader = vdcHeaderOnOk(choice);
+}
+
+CommandResult saveAsFromWindow(Workspace& ws, CommandParams& given)
+{
+    Document& doc = ws.document();
+    const CAnalysisData& workAnalysis = doc.workAnalysis();
+    SaveSettings& saveSettings = doc.saveSettings();
+    SaveAsParams params;
+    params.perCell = ws.controlInt(ctl::PerCell);
+    params.includeHeader = saveSettings.includeHeader != 0;
+    saveSettings.coloursPerCell = params.perCell;
+    const CbmAllowed allowed = cbmAllowed(doc, params.perCell);
     const int type = saveSettings.saveType;
     int preselection = SaveKindNone;
     if (type == SaveGreyBmp || type == SavePgm)
@@ -76,14 +136,14 @@ CommandResult runSaveAs(Workspace& ws)
     else if (type == SaveColourBmp || type == SavePpm)
         preselection = SaveKind24Bit;
     else if (type >= SaveDoodle && type <= SaveVic2ColourRam)
-        preselection = vic2Allowed ? SaveKindVic2 : SaveKind24Bit;
+        preselection = allowed.vic2 ? SaveKindVic2 : SaveKind24Bit;
     else if (type >= SaveGraphic6 && type <= SaveVdcAttributes)
-        preselection = vdcAllowed ? SaveKindVdc : SaveKind24Bit;
+        preselection = allowed.vdc ? SaveKindVdc : SaveKind24Bit;
 
-    const int kind = ws.ui().chooseSaveKind(vic2Allowed, vdcAllowed, preselection);
+    const int kind = ws.ui().chooseSaveKind(allowed.vic2, allowed.vdc, preselection);
     if (kind == kSaveKindCancelled || kind == SaveKindNone)
         return CommandResult::cancelled();
-    if ((kind == SaveKindVic2 && !vic2Allowed) || (kind == SaveKindVdc && !vdcAllowed))
+    if ((kind == SaveKindVic2 && !allowed.vic2) || (kind == SaveKindVdc && !allowed.vdc))
         return CommandResult::cancelled();   // a disabled choice cannot be taken
 
     FileDialogRequest request;
@@ -94,66 +154,89 @@ CommandResult runSaveAs(Workspace& ws)
     const bool raster = kind == SaveKind24Bit || kind == SaveKindGrey;
     request.filter = saveDialogFilter(choice);
     const bool hasFont = doc.clusterSet().fontImage.valid;
+    // The choices of a layout dialog are remembered for its next opening, even when the file
+    // dialog is cancelled.
     if (raster) {
         const ProposedExtension proposed = proposedExtension(choice, fileExtension(saveSettings.path));
         request.defaultExtension = proposed.extension;
         request.filterIndex = proposed.filterIndex;
-    } else if (!coloured) {
-        return ws.stop(kind == SaveKindVic2 ? "Must assign chip Color or Build Font\r\nbefore saving VIC2 format."
-                                            : "Must assign chip Color or Build Font\r\nbefore saving VDC format.");
+    } else if (!allowed.coloured) {
+        return CommandResult::stopped(mustColourText(kind == SaveKindVic2));
     } else if (kind == SaveKindVdc) {
-        const int cols = workAnalysis.cols(), rows = workAnalysis.rows();
-        VdcSaveChoice vdc = startVdcSave(saveSettings.saveType, saveSettings.loadAddress, saveSettings.includeHeader != 0,
-                                         workAnalysis.cellW, workAnalysis.cellH, cols, rows, hasFont);
+        VdcSaveChoice vdc = vdcSaveStart(doc);
         if (!ws.ui().editVdcSave(vdc))
             return CommandResult::cancelled();
-        if (!vdcSaveAllowed(vdc.saveType, workAnalysis.cellW, workAnalysis.cellH, cols, rows, hasFont))
+        if (!vdcSaveAllowed(vdc.saveType, workAnalysis.cellW, workAnalysis.cellH, workAnalysis.cols(),
+                            workAnalysis.rows(), hasFont))
             return CommandResult::cancelled();
-        saveSettings.saveType = vdc.saveType;
-        saveSettings.loadAddress = vic2::hasLoadAddress(vdc.loadAddress) ? vdc.loadAddress : -1;
-        saveSettings.includeHeader = vdcHeaderOnOk(vdc) ? 1 : 0;
+        takeVdcSave(vdc, params);
+        saveSettings.includeHeader = params.includeHeader ? 1 : 0;
     } else {
-        const bool cellsColoured = workAnalysis.state >= AnalysisColourLimited;
-        Vic2SaveChoice vic2 = startVic2Save(saveSettings.saveType, saveSettings.loadAddress, workAnalysis.cellW,
-                                            cellsColoured, hasFont);
+        Vic2SaveChoice vic2 = vic2SaveStart(doc);
         if (!ws.ui().editVic2Save(vic2))
             return CommandResult::cancelled();
         // A layout the dialog would not offer is not written.
-        if (!vic2SaveAllowed(vic2.saveType, workAnalysis.cellW, cellsColoured, hasFont))
+        if (!vic2SaveAllowed(vic2.saveType, workAnalysis.cellW, workAnalysis.state >= AnalysisColourLimited, hasFont))
             return CommandResult::cancelled();
-        saveSettings.saveType = vic2.saveType;
-        saveSettings.loadAddress = vic2::hasLoadAddress(vic2.loadAddress) ? vic2.loadAddress : -1;
+        takeVic2Save(vic2, params);
+    }
+    if (!raster) {
+        saveSettings.saveType = params.saveType;
+        saveSettings.loadAddress = params.loadAddress;
     }
 
     std::string chosen;
     if (!ws.ui().chooseFile(request, chosen) || chosen.empty())
         return CommandResult::cancelled();
-    saveSettings.path = saveDialogPath(chosen, request.defaultExtension);
-
     if (raster) {
-        const FileKind* fileKind = fileKindByExtension(choice, fileExtension(saveSettings.path));
-        if (!fileKind)
-            return ws.stop(kind == SaveKind24Bit ? "Unknown extension for 24-bit color"
-                                                 : "Unknown extension for 8-bit gray scale");
-        saveSettings.saveType = fileKind->saveType;
-        saveSettings.loadAddress = -1;
+        const CommandResult named = rasterSaveParams(doc, kind == SaveKindGrey, chosen, params);
+        saveSettings.path = params.path;
+        if (!named.done())
+            return named;
+    } else {
+        params.path = saveSettings.path = saveDialogPath(chosen, request.defaultExtension);
     }
+    given = params;
+    return CommandResult::ok();
+}
 
-    const int saveType = saveSettings.saveType;
+CommandResult runSaveAs(Workspace& ws, const SaveAsParams& params)
+{
+    Document& doc = ws.document();
+    const CYuvImage& workImage = doc.workImage();
+    const CAnalysisData& workAnalysis = doc.workAnalysis();
+    const int saveType = params.saveType;
     const bool rasterType = saveType >= SaveGreyBmp && saveType <= SavePgm;
     const bool vic2Type = saveType >= SaveDoodle && saveType <= SaveVic2ColourRam;
     const bool vdcType = saveType >= SaveGraphic6 && saveType <= SaveVdcAttributes;
-    if (!rasterType && !(kind == SaveKindVic2 && vic2Type) && !(kind == SaveKindVdc && vdcType))
-        return ws.stop("Sorry, save type not supported.");
+    if (!rasterType) {
+        const CbmAllowed allowed = cbmAllowed(doc, params.perCell);
+        const bool hasFont = doc.clusterSet().fontImage.valid;
+        if ((vic2Type || vdcType) && !allowed.coloured)
+            return CommandResult::stopped(mustColourText(vic2Type));
+        const bool layoutAllowed =
+            vic2Type  ? allowed.vic2 && vic2SaveAllowed(saveType, workAnalysis.cellW,
+                                                        workAnalysis.state >= AnalysisColourLimited, hasFont)
+            : vdcType ? allowed.vdc && vdcSaveAllowed(saveType, workAnalysis.cellW, workAnalysis.cellH,
+                                                      workAnalysis.cols(), workAnalysis.rows(), hasFont)
+                      : false;
+        if (!layoutAllowed)
+            return CommandResult::stopped("Sorry, save type not supported.");
+    }
+    SaveSettings& saveSettings = doc.saveSettings();
+    saveSettings.path = params.path;
+    saveSettings.coloursPerCell = params.perCell;
+    saveSettings.saveType = saveType;
+    saveSettings.loadAddress = params.loadAddress;
+    saveSettings.includeHeader = params.includeHeader ? 1 : 0;
     std::vector<uint8_t> bytes;
     if (auto error = rasterType ? writeRaster(workImage, saveSettings.path, saveType)
-                                : writeCbmFile(doc, saveSettings, bytes)) {
-        ws.message(error->text, MessageIcon::Error);
-        return CommandResult::failed(error->text);
-    }
+                                : writeCbmFile(doc, saveSettings, bytes))
+        return CommandResult::failed(error->text, MessageIcon::Error);
     ws.workSaved();
     const std::string warning = rasterType ? std::string() : otherColoursWarning(doc, saveSettings, bytes);
-    if (!warning.empty())
-        ws.quickInfo(warning);
-    return CommandResult::ok(warning);
+    if (warning.empty())
+        return CommandResult::ok();
+    ws.quickInfo(warning);
+    return CommandResult::noted(warning);
 }
