@@ -322,7 +322,7 @@ int Road::run()
     if (o_.clusters) {
         // A character set: the limits, "and Dither" and the font quality, then Make or Fast.
         const MakeParams make{o_.clusters, o_.newLimit, o_.fontDither,
-                              int(o_.bestFont ? FontQuality::Best : FontQuality::Standard), strengths()};
+                              o_.bestFont ? FontQuality::Best : FontQuality::Standard, strengths()};
         if (!step(o_.fast ? ctl::Fast : ctl::Make, make, o_.fast ? "Fast failed" : "Make failed"))
             return 1;
     }

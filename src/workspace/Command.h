@@ -21,6 +21,7 @@
 #include "workspace/UserInterface.h"
 
 class Workspace;
+enum class FontQuality;   // Document.h
 
 enum class CommandStatus {
     Done,           // it did its work; message: the report it produced, if any
@@ -99,7 +100,7 @@ struct MakeParams {
     int maxClusters = 0;   // "Max"
     int newLimit = -1;     // "New": new characters beside an old font; negative for no limit
     bool andDither = true;
-    int fontQuality = 0;   // a FontQuality
+    FontQuality fontQuality{};   // Standard
     Strengths strengths;
 };
 struct SplitParams {

@@ -120,4 +120,50 @@ TEST_F(CommandResults, ACancelledPromptIsACancelledCommand)
     EXPECT_EQ(ws.document().workImage().width, 32);
 }
 
+// The parameters given are the ones used, whatever the controls hold; a caller that fills them
+// presents the result itself.
+TEST_F(CommandResults, RunTakesTheParametersGivenAndPresentsNothing)
+{
+    makeSource();
+    ASSERT_TRUE(ws.press(ctl::Copy).done());
+    ws.chooseItem(ctl::Chip, int(VideoChip::VIC2));
+    ui.messages.clear();
+    ASSERT_EQ(ws.text(ctl::PerCell), "2");
+    ColorParams params;
+    params.perCell = 5;
+    const CommandResult refused = ws.run(ctl::Color, params);
+    EXPECT_EQ(refused.status, CommandStatus::Stopped);
+    EXPECT_EQ(refused.message, "Bad max colors / cell! (should be 2, 3, or 4).");
+    EXPECT_TRUE(ui.messages.empty());
+    // Pressed, the same failure is presented in its box.
+    ws.typeText(ctl::PerCell, "5");
+    EXPECT_EQ(ws.press(ctl::Color).message, refused.message);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, refused.message);
+    EXPECT_EQ(ui.messages[0].caption, "Pictavorn");
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Warning);
+    // Parameters of another command are refused, not misread.
+    EXPECT_EQ(ws.run(ctl::Color, DitherParams{}).status, CommandStatus::Failed);
+}
+
+// The window's progress row says what Cancel leaves: a row has that note exactly when its
+// command reports progress.
+TEST(CommandRows, ACancelNoteExactlyWhereTheCommandReportsProgress)
+{
+    for (const Command& row : commandTable()) {
+        FakeUi ui;
+        Workspace ws(ui, nullptr);
+        ws.initialise({});
+        testsupport::fillImage(ws.document().sourceImage(), 32, 24, 90, 5, -5);
+        ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), 8, 8), 0);
+        ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
+        ASSERT_TRUE(ws.press(ctl::Copy).done());
+        ws.chooseItem(ctl::Chip, int(VideoChip::VIC2));
+        ui.progressReports = 0;
+        ws.press(row.id);
+        const ControlSpec* def = findControl(row.id);
+        EXPECT_EQ(ui.progressReports > 0, row.cancelNote != nullptr) << def->name;
+    }
+}
+
 } // namespace

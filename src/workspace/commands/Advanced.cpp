@@ -3,7 +3,7 @@
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
-bool advancedAvailable(const Workspace& ws) { return ws.ui().canEditImportSettings(); }
+bool advancedEnabled(const Workspace& ws) { return ws.ui().canEditImportSettings(); }
 
 CommandResult runAdvanced(Workspace& ws)
 {

@@ -39,7 +39,7 @@ MakeParams makeParams(const Workspace& ws)
 {
     // "New" as the cluster commands read it: sign, 0x for hexadecimal, a leading 0 for octal.
     return {ws.document().clusterSet().maxClusters, ws.controlInt(ctl::NewClusters, 0), ws.checked(ctl::AndDither),
-            int(ws.document().fontQuality()), strengths(ws)};
+            ws.document().fontQuality(), strengths(ws)};
 }
 
 SplitParams splitParams(const Workspace& ws) { return {ws.controlInt(ctl::NewClusters, 0)}; }
@@ -93,7 +93,7 @@ const std::vector<Command>& commandTable()
         {ctl::Browse, alwaysAvailable, alwaysAvailable, noParams, plain<runBrowse>, nullptr},
         {ctl::Import, alwaysAvailable, alwaysAvailable, read<ImportParams, window::importParams>,
          typed<ImportParams, runImport>, nullptr},
-        {ctl::Advanced, advancedAvailable, alwaysAvailable, noParams, plain<runAdvanced>, nullptr},
+        {ctl::Advanced, advancedEnabled, alwaysAvailable, noParams, plain<runAdvanced>, nullptr},
         {ctl::Exchange, alwaysAvailable, alwaysAvailable, noParams, plain<runExchange>, nullptr},
         {ctl::New, alwaysAvailable, alwaysAvailable, noParams, plain<runNew>, nullptr},
         {ctl::Copy, alwaysAvailable, sourceImage, noParams, plain<runCopy>, nullptr},

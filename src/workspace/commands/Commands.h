@@ -36,7 +36,7 @@ CommandResult runSelectAllInList(Workspace& ws);
 CommandResult runClearList(Workspace& ws);
 
 // "Advanced..." needs a front end that can edit the import settings.
-bool advancedAvailable(const Workspace& ws);
+bool advancedEnabled(const Workspace& ws);
 
 // The cluster and font commands.
 CommandResult runFindExtreme(Workspace& ws);

@@ -108,7 +108,7 @@ bool workMatchesAnalysis(const Document& doc)
 void takeMakeParams(Document& doc, const MakeParams& params)
 {
     doc.clusterSet().maxClusters = params.maxClusters;
-    doc.setFontQuality(FontQuality(params.fontQuality));
+    doc.setFontQuality(params.fontQuality);
 }
 
 CommandResult MakeCycles(Workspace& ws, bool interactive, int newLimit, MakeStats& st)
