@@ -103,9 +103,9 @@ void coloursByUse(const CAnalysisData& analysis, int order[16])
 
 // "auto": the plain limit, then its most used colours as the shared background; the one with
 // the best PSNR against the image as it was stays. The image and analysis are left as that run
-// made them.
-ColourLimitResult limitWithBestBackground(Workspace& ws, ColourLimitJob job, ColourHost& host,
-                                          const CAnalysisData& analysisBefore)
+// made them; statistics are its pass one's, the report the command ends with.
+ColourLimitResult limitWithBestBackground(ColourLimitJob job, ColourHost& host, const CAnalysisData& analysisBefore,
+                                          std::string& statistics)
 {
     constexpr int kCandidates = 3;
     CYuvImage imageBefore, bestImage;
@@ -144,7 +144,7 @@ ColourLimitResult limitWithBestBackground(Workspace& ws, ColourLimitJob job, Col
     }
     job.image->CopyFrom(bestImage);
     job.analysis->CopyFrom(bestAnalysis);
-    ws.message(bestStatistics, MessageIcon::None, "Pass 2 color");
+    statistics = bestStatistics;
     return ColourLimitResult::Done;
 }
 
@@ -190,6 +190,7 @@ CommandResult runColor(Workspace& ws, const ColorParams& params)
     }
     ColourHost host(ws, params.strengths);
     ColourLimitResult result;
+    std::string statistics;   // of "auto", known only at the end
     if (params.best) {
         const CAnalysisData& grid = *job.analysis;
         BestColourJob best(job, displayWidenOfCells(grid.cellW));
@@ -200,10 +201,12 @@ CommandResult runColor(Workspace& ws, const ColorParams& params)
             best.background = 0;
         result = bestColourLimit(best, host);
     } else {
-        result = autoBackground ? limitWithBestBackground(ws, job, host, before) : colourLimit(job, host);
+        result = autoBackground ? limitWithBestBackground(job, host, before, statistics) : colourLimit(job, host);
     }
     if (result == ColourLimitResult::Done) {
         ws.RenderWorkView();
+        if (!statistics.empty())
+            return CommandResult::report(statistics, "Pass 2 color");
     } else {
         doc.workAnalysis().CopyFrom(before);
         if (clustersBefore) {
