@@ -19,7 +19,7 @@ class ColourHost final : public ColourLimitHost {
 public:
     ColourHost(Workspace& workspace, const Strengths& strengths) : ws(workspace), strengths_(strengths) {}
 
-    void removeSelection() override { ws.RestoreCleanView(); }
+    void removeSelection() override { ws.clusters().RestoreCleanView(); }
     void strengths(float& y, float& u, float& v) override
     {
         y = strengths_.y;
@@ -186,7 +186,7 @@ CommandResult runColor(Workspace& ws, const ColorParams& params)
         clustersBefore = std::make_unique<CClusterSet>();
         clustersBefore->CopyFrom(clusters);
         clusters.Bind(doc.workAnalysis(), doc.workImage());
-        ws.clearClusterList();
+        ws.clusters().clearClusterList();
     }
     ColourHost host(ws, params.strengths);
     ColourLimitResult result;

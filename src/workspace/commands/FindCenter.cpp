@@ -6,7 +6,7 @@ CommandResult runFindCenter(Workspace& ws)
 {
     Document& doc = ws.document();
     if (!doc.workComplete()) {
-        ws.clearSelectionMarks();
+        ws.clusters().RestoreCleanView();
         return CommandResult::nothing();
     }
     CAnalysisData& analysis = doc.workAnalysis();
@@ -20,10 +20,10 @@ CommandResult runFindCenter(Workspace& ws)
     if (!(analysis.cell(c).flags & clusterflag::Member)) {
         const int k = set.NewCluster(ClusterVector{tY, tU, tV, 0, 0, 0}, c);
         if (k >= 0)
-            ws.AddListItem(k);
+            ws.clusters().AddListItem(k);
     }
-    ws.clearSelectionMarks();
+    ws.clusters().RestoreCleanView();
     if (analysis.cell(c).flags & clusterflag::Member)
-        ws.ShowCluster(analysis.cell(c).cluster, false);
+        ws.clusters().ShowCluster(analysis.cell(c).cluster, false);
     return CommandResult::ok();
 }

@@ -9,7 +9,7 @@ CommandResult runMake(Workspace& ws, const MakeParams& params)
     if (!workMatchesAnalysis(doc))
         return CommandResult::stopped("Analysis data does not match work image.");
     takeMakeParams(doc, params);
-    ws.clearSelectionMarks();
+    ws.clusters().RestoreCleanView();
     CClusterSet& set = doc.clusterSet();
     if (set.clusterCount <= 0) {
         ws.run(ctl::FindExtreme, NoParams{});

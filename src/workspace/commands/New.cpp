@@ -4,7 +4,7 @@
 
 CommandResult runNew(Workspace& ws)
 {
-    ws.clearClusters();
+    ws.clusters().clearClusters();
     // Without a source image the clusters are gone all the same: that is done.
     const CommandResult copied = ws.copyWorkImage();
     return copied.status == CommandStatus::NotAvailable ? CommandResult::ok() : copied;
