@@ -311,7 +311,7 @@ int Road::run()
 {
     ws_.initialise(kConsoleMonitor);
 
-    // The chip list holds the chips in their own order.
+    // The chip of Color, Dither and Save As, as its list chooses it.
     ws_.chooseItem(ctl::Chip, o_.chip);
     if (!o_.palettePath.empty() && !loadPalette())
         return 1;

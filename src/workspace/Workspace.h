@@ -71,7 +71,7 @@ public:
     CommandResult copyWorkImage();   // Copy, also run by New and Exchange
     CommandResult ResetWorkImage(bool reset, bool resize);
     int RealignWorkAnalysis(int newCellW = 0, int newCellH = 0);
-    // The same, as a command's result: what it told the person when it could not realign.
+    // The same, as a command's result: why it could not realign, for the command to return.
     CommandResult realignWork(int newCellW = 0, int newCellH = 0);
     void RenderSourceView();
     void RenderWorkView(const CYuvImage* image = nullptr);
