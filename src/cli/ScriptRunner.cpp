@@ -428,7 +428,8 @@ bool ScriptRunner::presented(const Command& c, const CommandResult& result)
 {
     if (!result.failedToRun())
         return true;
-    complain(c, "[" + result.captionOr(kAppTitle) + "] " + ConsoleUi::consoleText(result.message));
+    for (const std::string& text : result.words())
+        complain(c, "[" + result.captionOr(kAppTitle) + "] " + ConsoleUi::consoleText(text));
     return false;
 }
 

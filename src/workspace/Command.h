@@ -41,6 +41,8 @@ struct CommandResult {
     // Done, with something the person should know that Quick Info has shown already (a file
     // written that will not show the work image as it is).
     std::string note;
+    // Failures after the first (the message), told after it in the same way.
+    std::vector<std::string> further;
 
     bool done() const { return status == CommandStatus::Done; }
     // Stopped or failed: the exit status of a command line is 1.
@@ -48,24 +50,42 @@ struct CommandResult {
     // It has words for the person: the report of a command done, or why it stopped or failed
     // (a note is Quick Info's; a cancelled command or one with nothing to do says nothing).
     bool speaks() const { return !message.empty() && (done() || failedToRun()); }
+    // What the person is told, in order: the message, then the further failures.
+    std::vector<std::string> words() const
+    {
+        std::vector<std::string> all;
+        if (speaks())
+            all.push_back(message);
+        if (failedToRun())
+            all.insert(all.end(), further.begin(), further.end());
+        return all;
+    }
+    // Another reason to stop: the result, unless it has stopped already.
+    void alsoStopped(const std::string& text)
+    {
+        if (done())
+            *this = stopped(text);
+        else
+            further.push_back(text);
+    }
     const std::string& captionOr(const std::string& title) const { return caption.empty() ? title : caption; }
 
     static CommandResult ok() { return {}; }
     // Done, with the report it produced, shown in a box of its own caption.
     static CommandResult report(std::string text, std::string caption)
     {
-        return {CommandStatus::Done, std::move(text), std::move(caption), MessageIcon::None, {}};
+        return {CommandStatus::Done, std::move(text), std::move(caption), MessageIcon::None, {}, {}};
     }
-    static CommandResult noted(std::string note) { return {CommandStatus::Done, {}, {}, MessageIcon::None, std::move(note)}; }
-    static CommandResult nothing() { return {CommandStatus::NotAvailable, {}, {}, MessageIcon::None, {}}; }
+    static CommandResult noted(std::string note) { return {CommandStatus::Done, {}, {}, MessageIcon::None, std::move(note), {}}; }
+    static CommandResult nothing() { return {CommandStatus::NotAvailable, {}, {}, MessageIcon::None, {}, {}}; }
     static CommandResult stopped(std::string text, MessageIcon icon = MessageIcon::Warning, std::string caption = {})
     {
-        return {CommandStatus::Stopped, std::move(text), std::move(caption), icon, {}};
+        return {CommandStatus::Stopped, std::move(text), std::move(caption), icon, {}, {}};
     }
-    static CommandResult cancelled() { return {CommandStatus::Cancelled, {}, {}, MessageIcon::None, {}}; }
+    static CommandResult cancelled() { return {CommandStatus::Cancelled, {}, {}, MessageIcon::None, {}, {}}; }
     static CommandResult failed(std::string text, MessageIcon icon = MessageIcon::Warning, std::string caption = {})
     {
-        return {CommandStatus::Failed, std::move(text), std::move(caption), icon, {}};
+        return {CommandStatus::Failed, std::move(text), std::move(caption), icon, {}, {}};
     }
 };
 

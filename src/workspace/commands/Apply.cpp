@@ -32,11 +32,9 @@ CommandResult runApply(Workspace& ws, const ApplyParams& params)
         return CommandResult::stopped("Unknown wavelet transform!");
     const WaveletType type = WaveletType(selection);
     Document& doc = ws.document();
-    CYuvImage& work = doc.workImage();
-    if (!work.valid)
-        work.CopyFrom(doc.sourceImage());
-    if (!work.valid)
+    if (doc.fillEmptyWorkFromSource() != DocumentError::None)
         return CommandResult::nothing();
+    const CYuvImage& work = doc.workImage();
 
     CYuvImage stepped;
     switch (applyWavelet(type, work, stepped)) {
@@ -46,8 +44,7 @@ CommandResult runApply(Workspace& ws, const ApplyParams& params)
     case WaveletResult::UnknownType: return CommandResult::stopped("Unknown wavelet transform!");
     case WaveletResult::NoImage: return CommandResult::nothing();
     }
-    work.CopyFrom(stepped);
-    if (!work.valid)
+    if (doc.replaceWorkImage(stepped) != DocumentError::None)
         return CommandResult::failed("Out of memory?");
     ws.RenderWorkView();
     if (CommandResult realigned = ws.realignWork(); !realigned.done())

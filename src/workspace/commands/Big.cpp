@@ -1,10 +1,12 @@
 // "Big": the work image enlarged.
+#include "workspace/BigViewModel.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
 CommandResult runBig(Workspace& ws)
 {
     const Document& doc = ws.document();
-    ws.ui().showBigView(doc.workImage(), float(ws.window().yourPixel()), float(doc.importSettings().outPixel));
+    BigViewDialog dialog(doc.workImage(), float(ws.window().yourPixel()), float(doc.importSettings().outPixel));
+    ws.ui().runDialog(dialog);
     return CommandResult::ok();
 }

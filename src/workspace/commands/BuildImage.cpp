@@ -9,8 +9,8 @@
 CommandResult runBuildImage(Workspace& ws)
 {
     Document& doc = ws.document();
-    CClusterSet& set = doc.clusterSet();
-    CAnalysisData& analysis = doc.workAnalysis();
+    const CClusterSet& set = doc.clusterSet();
+    const CAnalysisData& analysis = doc.workAnalysis();
     if (set.clusterCount <= 0) {
         char text[96];
         std::snprintf(text, sizeof text, "Need at least one cluster to build.\r\n2 to %i recommended.",
@@ -21,7 +21,7 @@ CommandResult runBuildImage(Workspace& ws)
         if (CommandResult matched = ws.run(ctl::MatchAll, NoParams{}); matched.failedToRun())
             return matched;
 
-    CYuvImage& image = doc.workImage();
+    CYuvImage& image = doc.editWorkImage();
     const BlockGrid grid(analysis);
     if (!grid.fits(image) || !grid.fits(set.fontImage))
         return CommandResult::nothing();

@@ -18,14 +18,14 @@ bool everyCellMatched(const CAnalysisData& analysis)
 void buildFont(Workspace& ws)
 {
     Document& doc = ws.document();
-    doc.clusterSet().BuildFont(doc.workImage(), nullptr, &doc.oldFont());
+    doc.editClusterSet().BuildFont(doc.workImage(), nullptr, &doc.oldFont());
 }
 
 void buildDitheredFont(Workspace& ws, const Strengths& strengths)
 {
     Document& doc = ws.document();
-    FontDitherer ditherer(doc.currentChip(), strengths.y, strengths.u, strengths.v);
-    doc.clusterSet().BuildFont(doc.workImage(), &ditherer, &doc.oldFont());
+    FontDitherer ditherer(doc.editCurrentChip(), strengths.y, strengths.u, strengths.v);
+    doc.editClusterSet().BuildFont(doc.workImage(), &ditherer, &doc.oldFont());
 }
 
 void reportMatch(Workspace& ws, int lost, int done, int cells)

@@ -17,15 +17,8 @@ namespace {
 // The colour limit's way to the window.
 class ColourHost final : public ColourLimitHost {
 public:
-    ColourHost(Workspace& workspace, const Strengths& strengths) : ws(workspace), strengths_(strengths) {}
+    explicit ColourHost(Workspace& workspace) : ws(workspace) {}
 
-    void removeSelection() override { ws.clusters().RestoreCleanView(); }
-    void strengths(float& y, float& u, float& v) override
-    {
-        y = strengths_.y;
-        u = strengths_.u;
-        v = strengths_.v;
-    }
     void passOneDone(const CYuvImage& workingCopy, const std::string& statistics) override
     {
         if (quiet) {
@@ -45,7 +38,6 @@ public:
 
 private:
     Workspace& ws;
-    const Strengths strengths_;
 };
 
 // What the person is told when the colour limit cannot run; nullptr for nothing.
@@ -80,11 +72,11 @@ CommandResult resultOf(ColourLimitResult result)
 ColourLimitJob workJob(Document& doc)
 {
     ColourLimitJob job;
-    job.image = &doc.workImage();
-    job.analysis = &doc.workAnalysis();
-    job.chip = &doc.currentChip();
+    job.image = &doc.editWorkImage();
+    job.analysis = &doc.editWorkAnalysis();
+    job.chip = &doc.editCurrentChip();
     job.chipIsTed = doc.currentChipId() == VideoChip::TED;
-    job.cache = &doc.currentCache();
+    job.cache = &doc.editCurrentCache();
     return job;
 }
 
@@ -163,6 +155,9 @@ CommandResult runColor(Workspace& ws, const ColorParams& params)
     Document& doc = ws.document();
     ColourLimitJob job = workJob(doc);
     job.maxColours = params.perCell;
+    job.strengthY = params.strengths.y;
+    job.strengthU = params.strengths.u;
+    job.strengthV = params.strengths.v;
     const int background = params.background;
     const bool autoBackground = background == item::BackgroundAuto && job.maxColours == 4;
     if (background >= item::BackgroundColour)
@@ -171,7 +166,7 @@ CommandResult runColor(Workspace& ws, const ColorParams& params)
     if (check != ColourLimitResult::Done)
         return resultOf(check);
     // The limit changes the cells under the clusters: they go first, if the person agrees.
-    CClusterSet& clusters = doc.clusterSet();
+    CClusterSet& clusters = doc.editClusterSet();
     if (clusters.clusterCount > 0 &&
         ws.ask("Clusters will be cleared", kAppTitle, Buttons::OkCancel, Answer::Ok) != Answer::Ok)
         return CommandResult::cancelled();
@@ -185,10 +180,10 @@ CommandResult runColor(Workspace& ws, const ColorParams& params)
     if (clusters.clusterCount > 0) {
         clustersBefore = std::make_unique<CClusterSet>();
         clustersBefore->CopyFrom(clusters);
-        clusters.Bind(doc.workAnalysis(), doc.workImage());
+        clusters.Bind(doc.editWorkAnalysis(), doc.workImage());
         ws.clusters().clearClusterList();
     }
-    ColourHost host(ws, params.strengths);
+    ColourHost host(ws);
     ColourLimitResult result;
     std::string statistics;   // of "auto", known only at the end
     if (params.best) {
@@ -201,6 +196,9 @@ CommandResult runColor(Workspace& ws, const ColorParams& params)
             best.background = 0;
         result = bestColourLimit(best, host);
     } else {
+        // The plain limit starts from a view without selection marks (the search for the best
+        // colours leaves them on).
+        ws.clusters().RestoreCleanView();
         result = autoBackground ? limitWithBestBackground(job, host, before, statistics) : colourLimit(job, host);
     }
     if (result == ColourLimitResult::Done) {
@@ -208,7 +206,7 @@ CommandResult runColor(Workspace& ws, const ColorParams& params)
         if (!statistics.empty())
             return CommandResult::report(statistics, "Pass 2 color");
     } else {
-        doc.workAnalysis().CopyFrom(before);
+        doc.editWorkAnalysis().CopyFrom(before);
         if (clustersBefore) {
             clusters.CopyFrom(*clustersBefore);
             showCurrentClusterList(ws);

@@ -15,10 +15,10 @@ constexpr int kBandRows = 16;
 CommandResult runDither(Workspace& ws, const DitherParams& params)
 {
     Document& doc = ws.document();
-    CYuvImage& image = doc.workImage();
+    CYuvImage& image = doc.editWorkImage();
     Ditherer ditherer;
     const Strengths& s = params.strengths;
-    if (ditherer.init(&image, &doc.currentChip(), s.y, s.u, s.v) != 0)
+    if (ditherer.init(&image, &doc.editCurrentChip(), s.y, s.u, s.v) != 0)
         return CommandResult::nothing();
     // A stop part way puts the image back as it was.
     CYuvImage before;

@@ -28,8 +28,8 @@ constexpr float kCloseEnough = 40;
 CommandResult runFindExtreme(Workspace& ws)
 {
     Document& doc = ws.document();
-    CAnalysisData& analysis = doc.workAnalysis();
-    CClusterSet& set = doc.clusterSet();
+    const CAnalysisData& analysis = doc.workAnalysis();
+    CClusterSet& set = doc.editClusterSet();
     ws.clusters().RestoreCleanView();
     int added = 0;
     const int p = analysis.cellW * analysis.cellH;

@@ -1,11 +1,8 @@
 // "Import": the picture named in "File" becomes the source image.
 #include <cstdio>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "image/PictureImport.h"
-#include "output/Vic2Decoder.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
@@ -34,69 +31,42 @@ std::string importFailure(ImportResult result, const ImportSettings& s)
 
 const char* const kNotAVic2Picture = "The file has the size of a VIC-II picture, but its colours cannot be one.";
 
-enum class Vic2Import { NotOne, Refused, Done };
-
-// A VIC-II picture file decoded into the source image with the VIC-II palette.
-Vic2Import importVic2(Document& doc, PictureFile& file)
-{
-    const int64_t length = file.length();
-    if (!hasVic2FileSize(length))
-        return Vic2Import::NotOne;
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    if (!file.seek(0) || file.read(bytes.data(), length) != length)
-        return Vic2Import::NotOne;
-    file.seek(0);
-
-    const std::optional<Vic2Screen> screen = readVic2File(bytes);
-    CYuvImage& image = doc.sourceImage();
-    if (!screen || !vic2ScreenToImage(*screen, doc.chips()[VideoChip::VIC2], image))
-        return Vic2Import::Refused;
-    const ImportSettings& s = doc.importSettings();
-    if (doc.sourceAnalysis().Reanalyse(image, s.cellWidth, s.cellHeight) != 0)
-        return Vic2Import::Refused;
-    doc.sourceAnalysis().Finish(image);
-    return Vic2Import::Done;
-}
-
 } // namespace
 
 CommandResult runImport(Workspace& ws, const ImportParams& params)
 {
     Document& doc = ws.document();
-    doc.importSettings() = params.settings;
-    PictureFile& file = doc.pictureFile();
+    doc.setImportSettings(params.settings);
     const std::string& path = params.path;
     std::string openError;
-    const PictureInfo info = doc.sourceImage().ProbePicture(file, path.c_str(), ws.decoder(), &openError);
+    const PictureInfo info = doc.openPicture(path, ws.decoder(), &openError);
     if (info.kind == PictureKind::NotOpened) {
-        file.close();
+        doc.closePicture();
         // The file's name with the system's reason, as every front end shows it.
         return CommandResult::failed(path + ": " + openError, MessageIcon::Error, "Error");
     }
-    switch (importVic2(doc, file)) {
+    switch (doc.importVic2Picture()) {
     case Vic2Import::NotOne: break;
     case Vic2Import::Refused:
-        file.close();
+        doc.closePicture();
         return CommandResult::failed(kNotAVic2Picture, MessageIcon::Error, "Import Failed!");
     case Vic2Import::Done:
-        file.close();
+        doc.closePicture();
         ws.setControlText(ctl::Width, std::to_string(doc.sourceImage().width));
         ws.setControlText(ctl::Height, std::to_string(doc.sourceImage().height));
         ws.RenderSourceView();
         return CommandResult::ok();
     }
     if (info.dataOffset == 0 || info.kind == PictureKind::Unsupported) {
-        file.close();
+        doc.closePicture();
         return CommandResult::failed(kHeaderError, MessageIcon::Error);
     }
 
-    const ImportResult result = doc.sourceImage().ImportPicture(file, AnalysisStatistics(doc.sourceAnalysis()), info,
-                                                                doc.importSettings());
+    const ImportResult result = doc.importPicture(info);
     // Closed before any message: the file is free again while the person reads it.
-    file.close();
+    doc.closePicture();
     if (result != ImportResult::Ok)
         return CommandResult::failed(importFailure(result, doc.importSettings()), MessageIcon::Warning, "Import Failed!");
-    doc.sourceAnalysis().Finish(doc.sourceImage());
     ws.setControlText(ctl::Width, std::to_string(doc.sourceImage().width));
     ws.setControlText(ctl::Height, std::to_string(doc.sourceImage().height));
     ws.RenderSourceView();

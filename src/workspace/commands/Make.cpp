@@ -10,7 +10,7 @@ CommandResult runMake(Workspace& ws, const MakeParams& params)
         return CommandResult::stopped("Analysis data does not match work image.");
     takeMakeParams(doc, params);
     ws.clusters().RestoreCleanView();
-    CClusterSet& set = doc.clusterSet();
+    const CClusterSet& set = doc.clusterSet();
     if (set.clusterCount <= 0) {
         ws.run(ctl::FindExtreme, NoParams{});
         if (set.clusterCount <= 0)

@@ -107,7 +107,7 @@ bool workMatchesAnalysis(const Document& doc)
 
 void takeMakeParams(Document& doc, const MakeParams& params)
 {
-    doc.clusterSet().maxClusters = params.maxClusters;
+    doc.editClusterSet().maxClusters = params.maxClusters;
     doc.setFontQuality(params.fontQuality);
 }
 
@@ -115,7 +115,7 @@ CommandResult MakeCycles(Workspace& ws, bool interactive, int newLimit, MakeStat
 {
     st = MakeStats{};
     Document& doc = ws.document();
-    CClusterSet& set = doc.clusterSet();
+    CClusterSet& set = doc.editClusterSet();
     const CClusterSet& old = doc.oldFont();
     if (newLimit >= 0 && (!old.fontImage.valid || old.clusterCount <= 0))
         return CommandResult::stopped("Need an old font to use a New limit.");
@@ -201,7 +201,7 @@ void showCurrentClusterList(Workspace& ws)
 CommandResult MakeReport(Workspace& ws, const MakeStats& st, const MakeParams& params)
 {
     Document& doc = ws.document();
-    CClusterSet& set = doc.clusterSet();
+    CClusterSet& set = doc.editClusterSet();
     if (doc.fontQuality() == FontQuality::Best) {
         // The passes report as the cycles do; a stop keeps the clusters of the last whole pass.
         struct Passes final : PassObserver {

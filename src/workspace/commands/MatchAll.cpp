@@ -5,7 +5,7 @@
 CommandResult runMatchAll(Workspace& ws)
 {
     Document& doc = ws.document();
-    CClusterSet& set = doc.clusterSet();
+    CClusterSet& set = doc.editClusterSet();
     if (set.clusterCount <= 0)
         return CommandResult::stopped("Need at least one cluster defined to begin mapping all.");
     if (!set.fontImage.valid) {

@@ -5,9 +5,9 @@
 CommandResult runOldFont(Workspace& ws)
 {
     Document& doc = ws.document();
-    CClusterSet& set = doc.clusterSet();
+    CClusterSet& set = doc.editClusterSet();
     const CClusterSet& old = doc.oldFont();
-    CAnalysisData& analysis = doc.workAnalysis();
+    CAnalysisData& analysis = doc.editWorkAnalysis();
     const CYuvImage& image = doc.workImage();
     if (old.clusterCount <= 0 || !old.fontImage.valid)
         return CommandResult::stopped("Old font is empty or invalid.");

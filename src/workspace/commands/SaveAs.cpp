@@ -5,8 +5,7 @@
 #include "output/RasterWriter.h"
 #include "output/VdcWriter.h"
 #include "output/Vic2Writer.h"
-#include "workspace/VdcSaveRules.h"
-#include "workspace/Vic2SaveRules.h"
+#include "workspace/SaveDialogModel.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
@@ -123,7 +122,7 @@ CommandResult saveAsFromWindow(Workspace& ws, CommandParams& given)
 {
     Document& doc = ws.document();
     const CAnalysisData& workAnalysis = doc.workAnalysis();
-    SaveSettings& saveSettings = doc.saveSettings();
+    SaveSettings& saveSettings = doc.editSaveSettings();
     SaveAsParams params;
     params.perCell = ws.controlInt(ctl::PerCell);
     params.includeHeader = saveSettings.includeHeader != 0;
@@ -140,9 +139,10 @@ CommandResult saveAsFromWindow(Workspace& ws, CommandParams& given)
     else if (type >= SaveGraphic6 && type <= SaveVdcAttributes)
         preselection = allowed.vdc ? SaveKindVdc : SaveKind24Bit;
 
-    const int kind = ws.ui().chooseSaveKind(allowed.vic2, allowed.vdc, preselection);
-    if (kind == kSaveKindCancelled || kind == SaveKindNone)
+    SaveKindDialog kindDialog(allowed.vic2, allowed.vdc, preselection);
+    if (ws.ui().runDialog(kindDialog) != DialogEnd::Ok || kindDialog.kind() == SaveKindNone)
         return CommandResult::cancelled();
+    const int kind = kindDialog.kind();
     if ((kind == SaveKindVic2 && !allowed.vic2) || (kind == SaveKindVdc && !allowed.vdc))
         return CommandResult::cancelled();   // a disabled choice cannot be taken
 
@@ -163,18 +163,20 @@ CommandResult saveAsFromWindow(Workspace& ws, CommandParams& given)
     } else if (!allowed.coloured) {
         return CommandResult::stopped(mustColourText(kind == SaveKindVic2));
     } else if (kind == SaveKindVdc) {
-        VdcSaveChoice vdc = vdcSaveStart(doc);
-        if (!ws.ui().editVdcSave(vdc))
+        VdcSaveDialog dialog(vdcSaveStart(doc));
+        if (ws.ui().runDialog(dialog) != DialogEnd::Ok)
             return CommandResult::cancelled();
+        const VdcSaveChoice& vdc = dialog.choice();
         if (!vdcSaveAllowed(vdc.saveType, workAnalysis.cellW, workAnalysis.cellH, workAnalysis.cols(),
                             workAnalysis.rows(), hasFont))
             return CommandResult::cancelled();
         takeVdcSave(vdc, params);
         saveSettings.includeHeader = params.includeHeader ? 1 : 0;
     } else {
-        Vic2SaveChoice vic2 = vic2SaveStart(doc);
-        if (!ws.ui().editVic2Save(vic2))
+        Vic2SaveDialog dialog(vic2SaveStart(doc));
+        if (ws.ui().runDialog(dialog) != DialogEnd::Ok)
             return CommandResult::cancelled();
+        const Vic2SaveChoice& vic2 = dialog.choice();
         // A layout the dialog would not offer is not written.
         if (!vic2SaveAllowed(vic2.saveType, workAnalysis.cellW, workAnalysis.state >= AnalysisColourLimited, hasFont))
             return CommandResult::cancelled();
@@ -223,7 +225,7 @@ CommandResult runSaveAs(Workspace& ws, const SaveAsParams& params)
         if (!layoutAllowed)
             return CommandResult::stopped("Sorry, save type not supported.");
     }
-    SaveSettings& saveSettings = doc.saveSettings();
+    SaveSettings& saveSettings = doc.editSaveSettings();
     saveSettings.path = params.path;
     saveSettings.coloursPerCell = params.perCell;
     saveSettings.saveType = saveType;

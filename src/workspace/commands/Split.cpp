@@ -8,7 +8,7 @@
 CommandResult runSplit(Workspace& ws, const SplitParams& params)
 {
     Document& doc = ws.document();
-    CClusterSet& set = doc.clusterSet();
+    CClusterSet& set = doc.editClusterSet();
     if (set.clusterCount <= 0) {
         ws.run(ctl::FindExtreme, NoParams{});
         if (set.clusterCount <= 0)

@@ -5,7 +5,7 @@
 CommandResult runViewFont(Workspace& ws, const ViewFontParams& params)
 {
     Document& doc = ws.document();
-    CClusterSet& set = doc.clusterSet();
+    const CClusterSet& set = doc.clusterSet();
     if (set.clusterCount <= 0)
         return CommandResult::stopped("Need at least one cluster to have a font.");
     const bool valid = set.fontImage.valid;
