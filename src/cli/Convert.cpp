@@ -211,7 +211,7 @@ bool Road::report()
     std::string text = last_.message;
     const SaveSettings& saved = ws_.document().saveSettings();
     const size_t quality = text.find("Blurred PSNR (RGB):");
-    if (quality != std::string::npos && saved.saveType >= SaveDoodle) {
+    if (quality != std::string::npos && layoutOf(saved.saveType).write) {
         std::ifstream in(o_.output, std::ios::binary);
         const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         text.replace(quality, std::string::npos,
@@ -272,11 +272,11 @@ int Road::run()
         return 1;
     if (o_.dither && !step(ctl::Dither, "Dither failed"))
         return 1;
-    const bool grey = o_.format == OutputFormat::Bmp8 || o_.format == OutputFormat::Pgm;
-    const int saveType = int(o_.format);
-    const bool vic2 = vic2RadioOf(saveType) >= 0;
-    const bool vdc = vdcRadioOf(saveType) >= 0;
-    ui_.queueSaveKind(vic2 ? SaveKindVic2 : vdc ? SaveKindVdc : grey ? SaveKindGrey : SaveKind24Bit);
+    const SaveType saveType = *o_.format;
+    const LayoutFamily family = layoutOf(saveType).family;
+    const bool vic2 = family == LayoutFamily::Vic2;
+    const bool vdc = family == LayoutFamily::Vdc;
+    ui_.queueSaveKind(int(family));
     if (vdc)
         ui_.queueVdcSaveEdit([this, saveType](VdcSaveChoice& c) {
             if (!pickVdcRadio(c, vdcRadioOf(saveType)))

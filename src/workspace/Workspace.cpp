@@ -98,7 +98,7 @@ void Workspace::initialise(const MonitorInfo& monitor)
     setControlText(ctl::PerCell, "2");
     setControlText(ctl::OldCount, "0");
 
-    doc_.saveSettings().saveType = SaveColourBmp;
+    doc_.saveSettings().saveType = SaveType::ColourBmp;
     refreshAvailability();
     initialised_ = true;
 }

@@ -120,7 +120,7 @@ TEST(SaveVic2, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
               QStringLiteral("Koala Image\n($2000 multi-color bitmap, $3f40 matrix, $4328 Color RAM)"));
     EXPECT_EQ(dialog.radio(7)->text(), QStringLiteral("Font only"));
     const bool enabled[] = {false, true, true, false, true, true, true, false};
-    for (int i = 0; i < kVic2SaveRadios; ++i) {
+    for (int i = 0; i < int(vic2SaveRadios().size()); ++i) {
         EXPECT_EQ(dialog.radio(i)->isEnabled(), enabled[i]) << i;
         EXPECT_EQ(dialog.radio(i)->isChecked(), i == 1) << i;
     }
@@ -195,7 +195,7 @@ TEST(SaveVdc, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
     EXPECT_EQ(dialog.radio(5)->objectName(), QStringLiteral("1161"));
     EXPECT_EQ(dialog.includeHeader()->text(), QStringLiteral("Include Dirk Vroomen header"));
     const bool enabled[] = {false, true, false, false, false, true, true, true};
-    for (int i = 0; i < kVdcSaveRadios; ++i) {
+    for (int i = 0; i < int(vdcSaveRadios().size()); ++i) {
         EXPECT_EQ(dialog.radio(i)->isEnabled(), enabled[i]) << i;
         EXPECT_EQ(dialog.radio(i)->isChecked(), i == 1) << i;
     }

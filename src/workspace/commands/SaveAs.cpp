@@ -1,10 +1,8 @@
 // "Save As...": the kind of file, the file name, then the writer.
 
-#include "output/FileKinds.h"
+#include "output/Layouts.h"
 #include "output/OtherCells.h"
 #include "output/RasterWriter.h"
-#include "output/VdcWriter.h"
-#include "output/Vic2Writer.h"
 #include "workspace/VdcSaveRules.h"
 #include "workspace/Vic2SaveRules.h"
 #include "workspace/Workspace.h"
@@ -12,21 +10,14 @@
 
 namespace {
 
-// The table of file kinds numbers the choices as the dialog does.
-static_assert(int(SaveChoice::Colour24) == SaveKind24Bit && int(SaveChoice::Grey8) == SaveKindGrey &&
-              int(SaveChoice::Vic2) == SaveKindVic2 && int(SaveChoice::Vdc) == SaveKindVdc);
-
 // The VIC-II or VDC file of the work image, written whole or not at all; bytes are what it holds.
 std::optional<FileError> writeCbmFile(const Document& doc, const SaveSettings& settings, std::vector<uint8_t>& bytes)
 {
-    const CYuvImage& font = doc.clusterSet().fontImage;
-    std::optional<std::vector<uint8_t>> made =
-        settings.saveType >= SaveGraphic6
-            ? writeVdc(VdcSource{doc.workImage(), doc.workAnalysis(), font, doc.currentChip()}, settings)
-            : writeVic2(Vic2Source{doc.workImage(), doc.workAnalysis(), font, doc.currentChip()}, settings);
+    const CbmSource source{doc.workImage(), doc.workAnalysis(), doc.clusterSet().fontImage, doc.currentChip()};
+    LayoutFile made = layoutOf(settings.saveType).write(source, settings);
     if (!made)
-        return FileError{"Sorry, save type not supported."};
-    bytes = std::move(*made);
+        return FileError{refusalText(made.refusal)};
+    bytes = std::move(made.bytes);
     FileWriter file;
     if (auto error = file.create(settings.path))
         return error;
@@ -39,7 +30,7 @@ std::optional<FileError> writeCbmFile(const Document& doc, const SaveSettings& s
 std::string otherColoursWarning(const Document& doc, const SaveSettings& settings, const std::vector<uint8_t>& bytes)
 {
     const CAnalysisData& analysis = doc.workAnalysis();
-    if (!sharesScreenColours(settings.saveType, analysis.cellW))
+    if (!sharesScreenColours(layoutOf(settings.saveType), analysis.cellW))
         return {};
     const std::optional<OtherCells> count =
         cellsShownOtherwise(bytes, settings, doc.workImage(), analysis, doc.currentChip());
@@ -60,48 +51,47 @@ CommandResult runSaveAs(Workspace& ws)
     if (!workImage.valid || !doc.workComplete())
         return CommandResult::stopped();
     saveSettings.coloursPerCell = ws.controlInt(ctl::PerCell);
-    const int cpc = saveSettings.coloursPerCell;
-    const bool coloured = workAnalysis.state >= AnalysisColourLimited || doc.clusterSet().fontImage.valid;
-    const VideoChip chip = doc.currentChipId();
-    const bool vic2Allowed = chip == VideoChip::VIC2 && coloured && workAnalysis.cellH == 8 &&
-                             cpc <= 4 && workAnalysis.cols() <= 40 && workAnalysis.rows() <= 25 &&
-                             workAnalysis.cellW == (cpc <= 2 ? 8 : 4);
-    const bool vdcAllowed = chip == VideoChip::VDC && coloured && cpc <= 2 &&
-                            workAnalysis.cellW <= 8 && workAnalysis.cellH <= 16 && workImage.width <= 720 &&
-                            workImage.height <= 600;
-    const int type = saveSettings.saveType;
-    int preselection = SaveKindNone;
-    if (type == SaveGreyBmp || type == SavePgm)
-        preselection = SaveKindGrey;
-    else if (type == SaveColourBmp || type == SavePpm)
-        preselection = SaveKind24Bit;
-    else if (type >= SaveDoodle && type <= SaveVic2ColourRam)
-        preselection = vic2Allowed ? SaveKindVic2 : SaveKind24Bit;
-    else if (type >= SaveGraphic6 && type <= SaveVdcAttributes)
-        preselection = vdcAllowed ? SaveKindVdc : SaveKind24Bit;
+    LayoutInput cells;
+    cells.chip = doc.currentChipId();
+    cells.cellW = workAnalysis.cellW;
+    cells.cellH = workAnalysis.cellH;
+    cells.columns = workAnalysis.cols();
+    cells.rows = workAnalysis.rows();
+    cells.coloursPerCell = saveSettings.coloursPerCell;
+    cells.coloured = workAnalysis.state >= AnalysisColourLimited;
+    cells.hasFont = doc.clusterSet().fontImage.valid;
+    const auto offered = [&](LayoutFamily family) {
+        return familyOffered(family, cells, workImage.width, workImage.height);
+    };
+    const bool vic2Allowed = offered(LayoutFamily::Vic2);
+    const bool vdcAllowed = offered(LayoutFamily::Vdc);
+    // The last layout's family, or 24-bit colour when its family is not offered now.
+    const LayoutFamily last = layoutOf(saveSettings.saveType).family;
+    const int preselection = int(offered(last) ? last : LayoutFamily::Colour24);
 
     const int kind = ws.ui().chooseSaveKind(vic2Allowed, vdcAllowed, preselection);
     if (kind == kSaveKindCancelled || kind == SaveKindNone)
         return CommandResult::cancelled();
-    if ((kind == SaveKindVic2 && !vic2Allowed) || (kind == SaveKindVdc && !vdcAllowed))
+    const LayoutFamily family = LayoutFamily(kind);
+    if (!offered(family))
         return CommandResult::cancelled();   // a disabled choice cannot be taken
 
     FileDialogRequest request;
     request.save = true;
     request.caption = "Save As";
     request.initialPath = saveSettings.path;
-    const SaveChoice choice = SaveChoice(kind);
-    const bool raster = kind == SaveKind24Bit || kind == SaveKindGrey;
-    request.filter = saveDialogFilter(choice);
-    const bool hasFont = doc.clusterSet().fontImage.valid;
+    const bool raster = family == LayoutFamily::Colour24 || family == LayoutFamily::Grey8;
+    request.filter = saveDialogFilter(family);
+    const bool hasFont = cells.hasFont;
     if (raster) {
-        const ProposedExtension proposed = proposedExtension(choice, fileExtension(saveSettings.path));
+        const ProposedExtension proposed = proposedExtension(family, fileExtension(saveSettings.path));
         request.defaultExtension = proposed.extension;
         request.filterIndex = proposed.filterIndex;
-    } else if (!coloured) {
-        return ws.stop(kind == SaveKindVic2 ? "Must assign chip Color or Build Font\r\nbefore saving VIC2 format."
-                                            : "Must assign chip Color or Build Font\r\nbefore saving VDC format.");
-    } else if (kind == SaveKindVdc) {
+    } else if (!cells.coloured && !cells.hasFont) {
+        return ws.stop(family == LayoutFamily::Vic2
+                           ? "Must assign chip Color or Build Font\r\nbefore saving VIC2 format."
+                           : "Must assign chip Color or Build Font\r\nbefore saving VDC format.");
+    } else if (family == LayoutFamily::Vdc) {
         const int cols = workAnalysis.cols(), rows = workAnalysis.rows();
         VdcSaveChoice vdc = startVdcSave(saveSettings.saveType, saveSettings.loadAddress, saveSettings.includeHeader != 0,
                                          workAnalysis.cellW, workAnalysis.cellH, cols, rows, hasFont);
@@ -113,7 +103,7 @@ CommandResult runSaveAs(Workspace& ws)
         saveSettings.loadAddress = vic2::hasLoadAddress(vdc.loadAddress) ? vdc.loadAddress : -1;
         saveSettings.includeHeader = vdcHeaderOnOk(vdc) ? 1 : 0;
     } else {
-        const bool cellsColoured = workAnalysis.state >= AnalysisColourLimited;
+        const bool cellsColoured = cells.coloured;
         Vic2SaveChoice vic2 = startVic2Save(saveSettings.saveType, saveSettings.loadAddress, workAnalysis.cellW,
                                             cellsColoured, hasFont);
         if (!ws.ui().editVic2Save(vic2))
@@ -131,22 +121,20 @@ CommandResult runSaveAs(Workspace& ws)
     saveSettings.path = saveDialogPath(chosen, request.defaultExtension);
 
     if (raster) {
-        const FileKind* fileKind = fileKindByExtension(choice, fileExtension(saveSettings.path));
-        if (!fileKind)
-            return ws.stop(kind == SaveKind24Bit ? "Unknown extension for 24-bit color"
-                                                 : "Unknown extension for 8-bit gray scale");
-        saveSettings.saveType = fileKind->saveType;
+        const LayoutDescriptor* layout = layoutByExtension(family, fileExtension(saveSettings.path));
+        if (!layout)
+            return ws.stop(family == LayoutFamily::Colour24 ? "Unknown extension for 24-bit color"
+                                                            : "Unknown extension for 8-bit gray scale");
+        saveSettings.saveType = layout->type;
         saveSettings.loadAddress = -1;
     }
 
-    const int saveType = saveSettings.saveType;
-    const bool rasterType = saveType >= SaveGreyBmp && saveType <= SavePgm;
-    const bool vic2Type = saveType >= SaveDoodle && saveType <= SaveVic2ColourRam;
-    const bool vdcType = saveType >= SaveGraphic6 && saveType <= SaveVdcAttributes;
-    if (!rasterType && !(kind == SaveKindVic2 && vic2Type) && !(kind == SaveKindVdc && vdcType))
-        return ws.stop("Sorry, save type not supported.");
+    const LayoutDescriptor& layout = layoutOf(saveSettings.saveType);
+    const bool rasterType = !layout.write;
+    if (!rasterType && layout.family != family)
+        return ws.stop(refusalText(WriteRefusal::OtherFamily));
     std::vector<uint8_t> bytes;
-    if (auto error = rasterType ? writeRaster(workImage, saveSettings.path, saveType)
+    if (auto error = rasterType ? writeRaster(workImage, saveSettings.path, layout.type)
                                 : writeCbmFile(doc, saveSettings, bytes)) {
         ws.message(error->text, MessageIcon::Error);
         return CommandResult::failed(error->text);
