@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ostream>
 
 #include "output/VdcWriter.h"
 #include "output/Vic2Writer.h"
@@ -242,6 +243,12 @@ const LayoutDefaults& defaultsFor(const LayoutDescriptor& layout, bool multicolo
     if (layout.family == LayoutFamily::Vic2 && layout.cellMode == CellMode::Any && multicolourAsked)
         return kMulticolourDefaults;
     return layout.defaults;
+}
+
+std::ostream& operator<<(std::ostream& out, SaveType type)
+{
+    const LayoutDescriptor* layout = findLayout(type);
+    return layout ? out << layout->formatName : out << "save type " << int(type);
 }
 
 bool hasExtension(const LayoutDescriptor& layout, const std::string& extension)

@@ -8,6 +8,7 @@
 // its writer's and decoder's sections.
 
 #include <cstdint>
+#include <iosfwd>
 #include <span>
 #include <string>
 #include <vector>
@@ -151,6 +152,9 @@ inline Requirement checkLayout(const LayoutDescriptor& layout, const LayoutInput
 }
 // Whether Color would clear the character set the layout is built from.
 inline bool keepsFont(const LayoutDescriptor& layout, bool hasClusters) { return hasClusters && layout.keepsFont; }
+
+// A save type as its "--format" name (its number when it is none), for traces and test messages.
+std::ostream& operator<<(std::ostream& out, SaveType type);
 
 // The layout "convert --format NAME" asks for (any case); nullptr when none.
 const LayoutDescriptor* layoutByFormatName(const std::string& name);

@@ -24,7 +24,7 @@ TEST(ConvertOptions, DefaultsAreTheWindowsSettings)
     const ConvertOptions o = parse({"in.jpg", "out.ppm"});
     EXPECT_EQ(o.input, "in.jpg");
     EXPECT_EQ(o.output, "out.ppm");
-    EXPECT_EQ(o.format, OutputFormat::Ppm);
+    EXPECT_EQ(o.format, SaveType::Ppm);
     EXPECT_EQ(o.cellWidth, 8);
     EXPECT_EQ(o.cellHeight, 8);
     EXPECT_EQ(o.outPixel, "1.000");
@@ -49,7 +49,7 @@ TEST(ConvertOptions, EveryOptionReachesItsField)
                "w.yuv", "--preview", "p.png", "--verbose", "out.bmp", "--format", "bmp8"});
     EXPECT_EQ(o.input, "in.png");
     EXPECT_EQ(o.output, "out.bmp");
-    EXPECT_EQ(o.format, OutputFormat::Bmp8);
+    EXPECT_EQ(o.format, SaveType::GreyBmp);
     EXPECT_EQ(o.chip, 3);
     EXPECT_EQ(o.cellWidth, 4);
     EXPECT_EQ(o.cellHeight, 8);
@@ -82,7 +82,7 @@ TEST(ConvertOptions, EveryOptionReachesItsField)
 
 struct FormatCase {
     std::vector<std::string> args;
-    OutputFormat format;
+    SaveType format;
 };
 
 // The arguments as a command line would show them.
@@ -102,22 +102,22 @@ TEST_P(ConvertFormat, FromTheExtensionOrTheFormatOption)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ConvertFormat,
-                         testing::Values(FormatCase{{"a.jpg", "b.bmp"}, OutputFormat::Bmp24},
-                                         FormatCase{{"a.jpg", "b.BMP"}, OutputFormat::Bmp24},
-                                         FormatCase{{"a.jpg", "b.ppm"}, OutputFormat::Ppm},
-                                         FormatCase{{"a.jpg", "dir.x/b.pgm"}, OutputFormat::Pgm},
-                                         FormatCase{{"a.jpg", "b.bmp", "--format", "bmp8"}, OutputFormat::Bmp8},
-                                         FormatCase{{"a.jpg", "b.bmp", "--format=BMP"}, OutputFormat::Bmp24},
-                                         FormatCase{{"a.jpg", "b.pgm", "--format", "pgm"}, OutputFormat::Pgm},
+                         testing::Values(FormatCase{{"a.jpg", "b.bmp"}, SaveType::ColourBmp},
+                                         FormatCase{{"a.jpg", "b.BMP"}, SaveType::ColourBmp},
+                                         FormatCase{{"a.jpg", "b.ppm"}, SaveType::Ppm},
+                                         FormatCase{{"a.jpg", "dir.x/b.pgm"}, SaveType::Pgm},
+                                         FormatCase{{"a.jpg", "b.bmp", "--format", "bmp8"}, SaveType::GreyBmp},
+                                         FormatCase{{"a.jpg", "b.bmp", "--format=BMP"}, SaveType::ColourBmp},
+                                         FormatCase{{"a.jpg", "b.pgm", "--format", "pgm"}, SaveType::Pgm},
                                          FormatCase{{"a.jpg", "b.KLA", "--chip", "VIC-II", "--cell", "4x8",
                                                      "--colours", "3", "--size", "40x25"},
-                                                    OutputFormat(SaveKoala)},
+                                                    SaveType::Koala},
                                          FormatCase{{"a.jpg", "b.ddl", "--chip", "VIC-II", "--colours", "2",
                                                      "--size", "40x25"},
-                                                    OutputFormat(SaveDoodle)},
+                                                    SaveType::Doodle},
                                          FormatCase{{"a.jpg", "b.bin", "--format", "vic-font", "--chip", "VIC-II",
                                                      "--colours", "2", "--size", "20x10", "--clusters", "64"},
-                                                    OutputFormat(SaveVic2Font)}));
+                                                    SaveType::Vic2Font}));
 
 // Each of these must be refused with a message naming the problem.
 struct BadCase {

@@ -114,7 +114,7 @@ TEST(SaveVic2, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
 {
     guitest::app();
     // Multicolour cells without a font: Doodle, Graphic 2/4 and Font only are disabled.
-    CSaveVic2Dlg dialog(startVic2Save(SaveKoala, 0, 4, true, false));
+    CSaveVic2Dlg dialog(startVic2Save(SaveType::Koala, 0, 4, true, false));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save VIC-II..."));
     EXPECT_EQ(dialog.radio(1)->text(),
               QStringLiteral("Koala Image\n($2000 multi-color bitmap, $3f40 matrix, $4328 Color RAM)"));
@@ -146,13 +146,13 @@ TEST(SaveVic2, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
 TEST(SaveVic2, OkHandsTheChoiceBackCancelLeavesIt)
 {
     guitest::app();
-    Vic2SaveChoice choice = startVic2Save(SaveKoala, 0, 4, true, false);
+    Vic2SaveChoice choice = startVic2Save(SaveType::Koala, 0, 4, true, false);
     auto ok = whenModal<CSaveVic2Dlg>([](CSaveVic2Dlg* d) {
         d->radio(4)->click();
         d->okButton()->click();
     });
     ASSERT_TRUE(CSaveVic2Dlg::edit(choice, nullptr));
-    EXPECT_EQ(choice.saveType, SaveVic2Bitmap);
+    EXPECT_EQ(choice.saveType, SaveType::Vic2Bitmap);
     EXPECT_EQ(choice.loadAddress, 0x2000);
 
     auto cancel = whenModal<CSaveVic2Dlg>([](CSaveVic2Dlg* d) {
@@ -160,7 +160,7 @@ TEST(SaveVic2, OkHandsTheChoiceBackCancelLeavesIt)
         dialogButton(d, QDialogButtonBox::Cancel)->click();
     });
     EXPECT_FALSE(CSaveVic2Dlg::edit(choice, nullptr));
-    EXPECT_EQ(choice.saveType, SaveVic2Bitmap);
+    EXPECT_EQ(choice.saveType, SaveType::Vic2Bitmap);
 }
 
 // OK is the default button, the one the controls record of a script marks highlighted: Enter
@@ -168,7 +168,7 @@ TEST(SaveVic2, OkHandsTheChoiceBackCancelLeavesIt)
 TEST(SaveVic2, EnterPressesOk)
 {
     guitest::app();
-    Vic2SaveChoice choice = startVic2Save(SaveKoala, 0, 4, true, false);
+    Vic2SaveChoice choice = startVic2Save(SaveType::Koala, 0, 4, true, false);
     bool isDefault = false;
     auto enter = whenModal<CSaveVic2Dlg>([&](CSaveVic2Dlg* d) {
         isDefault = d->okButton()->isDefault();
@@ -177,7 +177,7 @@ TEST(SaveVic2, EnterPressesOk)
     });
     ASSERT_TRUE(CSaveVic2Dlg::edit(choice, nullptr));
     EXPECT_TRUE(isDefault);
-    EXPECT_EQ(choice.saveType, SaveVic2Bitmap);
+    EXPECT_EQ(choice.saveType, SaveType::Vic2Bitmap);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -187,7 +187,7 @@ TEST(SaveVdc, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
 {
     guitest::app();
     // A font on 8 x 8 cells: only Graphic 7/9, attributes, matrix and fonts can be written.
-    CSaveVdcDlg dialog(startVdcSave(SaveGraphic79, 0, true, 8, 8, 40, 25, true));
+    CSaveVdcDlg dialog(startVdcSave(SaveType::Graphic79, 0, true, 8, 8, 40, 25, true));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save VDC..."));
     EXPECT_EQ(dialog.radio(1)->text(),
               QStringLiteral("Graphic 7/9 Image (BASIC 7.80)\n($1000 matrix, $1800 attributes, $2000 fonts)"));
@@ -218,14 +218,14 @@ TEST(SaveVdc, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
 TEST(SaveVdc, OkHandsTheChoiceBackCancelLeavesIt)
 {
     guitest::app();
-    VdcSaveChoice choice = startVdcSave(SaveGraphic8, 0, true, 8, 8, 40, 25, false);
+    VdcSaveChoice choice = startVdcSave(SaveType::Graphic8, 0, true, 8, 8, 40, 25, false);
     auto ok = whenModal<CSaveVdcDlg>([](CSaveVdcDlg* d) {
         d->radio(3)->click();
         d->includeHeader()->click();
         d->okButton()->click();
     });
     ASSERT_TRUE(CSaveVdcDlg::edit(choice, nullptr));
-    EXPECT_EQ(choice.saveType, SaveVdcDynamic);
+    EXPECT_EQ(choice.saveType, SaveType::VdcDynamic);
     EXPECT_EQ(choice.loadAddress, 0x0000);
     EXPECT_FALSE(vdcHeaderOnOk(choice));
 
@@ -234,14 +234,14 @@ TEST(SaveVdc, OkHandsTheChoiceBackCancelLeavesIt)
         dialogButton(d, QDialogButtonBox::Cancel)->click();
     });
     EXPECT_FALSE(CSaveVdcDlg::edit(choice, nullptr));
-    EXPECT_EQ(choice.saveType, SaveVdcDynamic);
+    EXPECT_EQ(choice.saveType, SaveType::VdcDynamic);
 }
 
 // Enter presses OK while it is enabled; with OK disabled it does nothing.
 TEST(SaveVdc, EnterPressesOkOnlyWhileItIsEnabled)
 {
     guitest::app();
-    VdcSaveChoice choice = startVdcSave(SaveGraphic8, 0, true, 8, 8, 40, 25, false);
+    VdcSaveChoice choice = startVdcSave(SaveType::Graphic8, 0, true, 8, 8, 40, 25, false);
     bool isDefault = false, stayedOpen = false;
     auto enter = whenModal<CSaveVdcDlg>([&](CSaveVdcDlg* d) {
         isDefault = d->okButton()->isDefault();

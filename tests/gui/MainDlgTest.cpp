@@ -21,7 +21,7 @@
 #include "dialogs/ClusterInfoDlg.h"
 #include "dialogs/SaveImageAsDlg.h"
 #include "dialogs/SaveVdcDlg.h"
-#include "output/FileKinds.h"
+#include "output/Layouts.h"
 #include "image/Raster.h"
 #include "support/TestSupport.h"
 #include "workspace/Workspace.h"
@@ -527,7 +527,7 @@ TEST_F(MainWindow, ASaveThatShowsOtherColoursSaysSoInQuickInfo)
             v->radio(0)->click();
             v->okButton()->click();
         });
-        d->radio(int(SaveChoice::Vdc))->click();
+        d->radio(int(LayoutFamily::Vdc))->click();
         d->accept();
     });
     button(ctl::SaveAs)->click();

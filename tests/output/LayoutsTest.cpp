@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "output/Layouts.h"
+
+namespace {
+
+// A save picks its type by the extension within the chosen family, and the type names its
+// descriptor: two of one family with one extension, or two of one save type, would shadow each other.
+TEST(Layouts, EveryLayoutIsFoundByItsFamilyAndExtensionAndByItsSaveType)
+{
+    for (const LayoutDescriptor* l : layouts()) {
+        if (*l->extension) {
+            EXPECT_EQ(layoutByExtension(l->family, l->extension), l) << l->extension;
+        }
+        EXPECT_EQ(findLayout(l->type), l) << l->type;
+        EXPECT_EQ(layoutByFormatName(l->formatName), l) << l->formatName;
+    }
+}
+
+struct LookupCase {
+    const char* name;
+    const LayoutDescriptor* found;
+    int saveType;   // -1: nothing found
+};
+
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
+
+class LayoutLookup : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(LayoutLookup, FindsTheSaveType)
+{
+    EXPECT_EQ(GetParam().found ? int(GetParam().found->type) : -1, GetParam().saveType);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lookups, LayoutLookup,
+    testing::Values(LookupCase{"colour BMP", layoutByExtension(LayoutFamily::Colour24, "BMP"), int(SaveType::ColourBmp)},
+                    LookupCase{"grey BMP", layoutByExtension(LayoutFamily::Grey8, "bmp"), int(SaveType::GreyBmp)},
+                    LookupCase{"colour PPM", layoutByExtension(LayoutFamily::Colour24, "ppm"), int(SaveType::Ppm)},
+                    LookupCase{"grey PGM", layoutByExtension(LayoutFamily::Grey8, "PgM"), int(SaveType::Pgm)},
+                    LookupCase{"no colour PGM", layoutByExtension(LayoutFamily::Colour24, "pgm"), -1},
+                    LookupCase{"no grey PPM", layoutByExtension(LayoutFamily::Grey8, "ppm"), -1},
+                    LookupCase{"no GIF", layoutByExtension(LayoutFamily::Colour24, "gif"), -1},
+                    LookupCase{"no bmp prefix", layoutByExtension(LayoutFamily::Colour24, "bm"), -1},
+                    LookupCase{"BMP alone is colour", layoutByExtension("bmp"), int(SaveType::ColourBmp)},
+                    LookupCase{"format bmp8", layoutByFormatName("BMP8"), int(SaveType::GreyBmp)},
+                    LookupCase{"format pgm", layoutByFormatName("pgm"), int(SaveType::Pgm)},
+                    LookupCase{"no format gif", layoutByFormatName("gif"), -1},
+                    LookupCase{"no empty format", layoutByFormatName(""), -1},
+                    LookupCase{"koa is Koala", layoutByExtension("KOA"), int(SaveType::Koala)},
+                    LookupCase{"kla is Koala", layoutByExtension("kla"), int(SaveType::Koala)},
+                    LookupCase{"dd is Doodle", layoutByExtension("dd"), int(SaveType::Doodle)},
+                    LookupCase{"ddl is Doodle", layoutByExtension(LayoutFamily::Vic2, "DDL"), int(SaveType::Doodle)},
+                    LookupCase{"no empty extension", layoutByExtension(""), -1},
+                    LookupCase{"no Koala in colour", layoutByExtension(LayoutFamily::Colour24, "koa"), -1},
+                    LookupCase{"format vic-colour-ram", layoutByFormatName("vic-colour-ram"), int(SaveType::Vic2ColourRam)},
+                    LookupCase{"format graphic24", layoutByFormatName("Graphic24"), int(SaveType::Graphic24)}));
+
+TEST(Layouts, SaveDialogFilters)
+{
+    EXPECT_EQ(saveDialogFilter(LayoutFamily::Colour24), "Windows Bitmap (*.bmp);;Linux Bitmap (*.ppm)");
+    EXPECT_EQ(saveDialogFilter(LayoutFamily::Grey8), "Windows Bitmap (*.bmp);;Linux Bitmap (*.pgm)");
+    EXPECT_EQ(saveDialogFilter(LayoutFamily::Vic2), "All files (*)");
+    EXPECT_EQ(saveDialogFilter(LayoutFamily::Vdc), "All files (*)");
+}
+
+// The last name's extension is proposed again when the choice has it, with its filter entry.
+TEST(Layouts, ProposedExtensionFollowsTheLastName)
+{
+    struct Case {
+        LayoutFamily choice;
+        const char* last;
+        const char* extension;
+        int filterIndex;
+    };
+    const Case cases[] = {
+        {LayoutFamily::Colour24, "", "bmp", 0},  {LayoutFamily::Colour24, "PPM", "ppm", 1},
+        {LayoutFamily::Colour24, "pgm", "bmp", 0}, {LayoutFamily::Grey8, "pgm", "pgm", 1},
+        {LayoutFamily::Grey8, "ppm", "bmp", 0},  {LayoutFamily::Grey8, "bmp", "bmp", 0},
+        {LayoutFamily::Vic2, "bmp", "", 0},
+    };
+    for (const Case& c : cases) {
+        const ProposedExtension p = proposedExtension(c.choice, c.last);
+        EXPECT_EQ(p.extension, c.extension) << int(c.choice) << ' ' << c.last;
+        EXPECT_EQ(p.filterIndex, c.filterIndex) << int(c.choice) << ' ' << c.last;
+    }
+}
+
+} // namespace
