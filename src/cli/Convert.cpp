@@ -323,7 +323,8 @@ int Road::run()
             return 1;
         }
     if (!o_.previewPath.empty())
-        if (auto error = writeImagePicture(work, o_.previewPath)) {
+        if (auto error = writeImagePicture(work, o_.previewPath,
+                                           o_.previewStored ? 1.0 : ws_.document().importSettings().outPixel)) {
             err_ << "pictavorn: convert: --preview: " << *error << '\n';
             return 1;
         }

@@ -1,5 +1,9 @@
 #include "cli/ImageExport.h"
 
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 #include <QImage>
 #include <QIODevice>
 #include <QImageWriter>
@@ -86,19 +90,39 @@ std::optional<std::string> writeRasterPicture(const Raster& raster, const std::s
     return savePicture(picture, path);
 }
 
-std::optional<std::string> writeImagePicture(const CYuvImage& image, const std::string& path)
+std::optional<std::string> writeImagePicture(const CYuvImage& image, const std::string& path, double pixelAspect)
 {
     if (!image.valid || image.width <= 0 || image.height <= 0)
         return std::string("the image is empty");
-    QImage picture(image.width, image.height, QImage::Format_RGB32);
+    if (!(pixelAspect > 0))
+        pixelAspect = 1;
+    // A wide pixel widens the picture, a tall one heightens it; the other side stays.
+    const double width = pixelAspect > 1 ? std::round(image.width * pixelAspect) : image.width;
+    const double height = pixelAspect < 1 ? std::round(image.height / pixelAspect) : image.height;
+    constexpr double kLargestSide = 32767;   // the most a picture writer takes
+    if (width > kLargestSide || height > kLargestSide)
+        return "the picture would be " + std::to_string(int64_t(width)) + " x " + std::to_string(int64_t(height)) +
+               " pixels, more than " + std::to_string(int(kLargestSide)) + " a side";
+    QImage picture(int(width), int(height), QImage::Format_RGB32);
     if (picture.isNull())
         return std::string("not enough memory for the picture");
-    for (int y = 0; y < image.height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < image.width; ++x) {
-            const DisplayColour c = image.DisplayPixel(x, y, kDisplayAll);
-            row[x] = qRgb(channel(c.r), channel(c.g), channel(c.b));
+    std::vector<QRgb> stored(size_t(image.width));
+    std::vector<int> column(size_t(picture.width()));
+    for (int x = 0; x < picture.width(); ++x)
+        column[size_t(x)] = int(int64_t(x) * image.width / picture.width());
+    int shown = -1;   // the image row whose colours are in stored
+    for (int y = 0; y < picture.height(); ++y) {
+        const int sy = int(int64_t(y) * image.height / picture.height());
+        if (sy != shown) {
+            for (int x = 0; x < image.width; ++x) {
+                const DisplayColour c = image.DisplayPixel(x, sy, kDisplayAll);
+                stored[size_t(x)] = qRgb(channel(c.r), channel(c.g), channel(c.b));
+            }
+            shown = sy;
         }
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            row[x] = stored[size_t(column[size_t(x)])];
     }
     return savePicture(picture, path);
 }

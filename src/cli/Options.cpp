@@ -442,6 +442,16 @@ bool checkLayoutOptions(const ConvertOptions& o, const GivenOptions& given, std:
     return error.empty();
 }
 
+bool applyPreviewGeometry(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    if (value != "displayed" && value != "stored") {
+        error = quoted(value) + " is not displayed or stored";
+        return false;
+    }
+    o.previewStored = value == "stored";
+    return true;
+}
+
 template <bool ConvertOptions::*best>
 bool applyQuality(ConvertOptions& o, const std::string& value, std::string& error)
 {
@@ -788,6 +798,10 @@ const std::vector<ConvertOption>& convertOptions()
              applyPath<&ConvertOptions::dumpPath>},
             {"preview", "FILE", "write the final work image as a picture, .png, .ppm or .bmp", "none",
              applyPath<&ConvertOptions::previewPath>},
+            {"preview-geometry", "displayed|stored",
+             "with --preview: the picture's shape as the screen shows it (each pixel widened or heightened by "
+             "--out-pixel: a Koala's 160 x 200 shows at 320 x 200) or one picture pixel per stored pixel",
+             "displayed", applyPreviewGeometry},
             {"output-dir", "DIR",
              "convert one or more INPUTs, each into DIR/NAME.EXT (also -o DIR): NAME is the INPUT's name, EXT the "
              "extension of --format (its name for a format without one), or the INPUT's own for .bmp, .ppm and "

@@ -69,6 +69,7 @@ struct ConvertOptions {
     bool help = false;
     std::string dumpPath;
     std::string previewPath;
+    bool previewStored = false;        // the preview in stored pixels, not as the screen shows them
 };
 
 // An option of "convert". The parser, the help text and the README's table of options all

@@ -13,6 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QImage>
+#include <QString>
+
 #include "cli/Convert.h"
 #include "cli/Options.h"
 #include "image/YuvImage.h"
@@ -281,6 +284,45 @@ TEST_F(Convert, OneWordKoalaAndDoodleShowTheWorkImage)
         ASSERT_TRUE(screen) << c.name;
         expectScreenShows(*screen, VideoChip::VIC2, p, 0);
         EXPECT_EQ(err.str(), "") << c.name;   // nothing to warn of
+    }
+}
+
+// The preview shows the picture as the screen does: a multicolour pixel twice as wide, a VDC
+// pixel twice as tall, each the colour of its stored pixel; "stored" keeps one picture pixel per
+// stored pixel.
+TEST_F(Convert, ThePreviewHasTheShapeTheScreenShows)
+{
+    struct Case {
+        const char* output;
+        std::vector<std::string> options;
+        int width, height;   // the preview's
+        int across, down;    // picture pixels per stored pixel
+    };
+    const Case cases[] = {
+        {"o.koa", {}, 320, 200, 2, 1},
+        {"o.dd", {}, 320, 200, 1, 1},
+        {"o.vdc", {"--format", "vdc-graphic8", "--size", "10x5"}, 80, 80, 1, 2},
+        {"o.ppm", {"--size", "5x5", "--out-pixel", "3"}, 120, 40, 3, 1},
+    };
+    for (const Case& c : cases) {
+        outputName = c.output;
+        std::vector<std::string> options = c.options;
+        options.insert(options.end(), {"--preview", dir.file("stored.png"), "--preview-geometry", "stored"});
+        const Planes p = convert(options);
+        options = c.options;
+        options.insert(options.end(), {"--preview", dir.file("look.png")});
+        convert(options);
+        const QImage stored(QString::fromStdString(dir.file("stored.png")));
+        const QImage look(QString::fromStdString(dir.file("look.png")));
+        ASSERT_EQ(stored.width(), p.width) << c.output;
+        ASSERT_EQ(stored.height(), p.height) << c.output;
+        ASSERT_EQ(look.width(), c.width) << c.output;
+        ASSERT_EQ(look.height(), c.height) << c.output;
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                wrong += look.pixel(x, y) != stored.pixel(x / c.across, y / c.down);
+        EXPECT_EQ(wrong, 0) << c.output;
     }
 }
 
