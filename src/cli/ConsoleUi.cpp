@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/DialogLines.h"
+#include "output/Layouts.h"
 #include "workspace/AdvancedDialog.h"
 #include "workspace/BigViewModel.h"
 #include "workspace/PaletteEditModel.h"
@@ -192,7 +193,7 @@ int ConsoleUi::chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselectio
         line(kSaveImageAs, "cancelled");
         return kSaveKindCancelled;
     }
-    if ((kind == SaveKindVic2 && !vic2Allowed) || (kind == SaveKindVdc && !vdcAllowed)) {
+    if ((kind == int(LayoutFamily::Vic2) && !vic2Allowed) || (kind == int(LayoutFamily::Vdc) && !vdcAllowed)) {
         complaints_.push_back("\"" + captions[size_t(kind)] +
                               "\" is not available for this work image (chip, colours, cell size or grid)");
         line(kSaveImageAs, captions[size_t(kind)] + " is disabled; cancelled");

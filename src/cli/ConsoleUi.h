@@ -15,9 +15,9 @@ class DialogModel;
 
 class Workspace;
 
-// The captions of the "Save Image As..." choices, by SaveKind (0..3).
+// The captions of the "Save Image As..." choices, by LayoutFamily (0..3).
 const std::vector<std::string>& saveKindCaptions();
-// The SaveKind of a caption; SaveKindNone when it names none.
+// The LayoutFamily number of a caption; SaveKindNone when it names none.
 int saveKindByCaption(const std::string& caption);
 // "yes", "no", "ok", "cancel".
 const char* answerName(Answer answer);

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "output/Layouts.h"
 #include "workspace/UserInterface.h"
 
 CSaveImageAsDlg::CSaveImageAsDlg(bool vic2Allowed, bool vdcAllowed, int preselection, QWidget* parent)
@@ -24,8 +25,8 @@ CSaveImageAsDlg::CSaveImageAsDlg(bool vic2Allowed, bool vdcAllowed, int preselec
         group_->addButton(button, i);
         boxLayout->addWidget(button);
     }
-    group_->button(SaveKindVic2)->setEnabled(vic2Allowed);
-    group_->button(SaveKindVdc)->setEnabled(vdcAllowed);
+    group_->button(int(LayoutFamily::Vic2))->setEnabled(vic2Allowed);
+    group_->button(int(LayoutFamily::Vdc))->setEnabled(vdcAllowed);
     if (preselection >= 0 && preselection < 4 && group_->button(preselection)->isEnabled())
         group_->button(preselection)->setChecked(true);
 

@@ -26,8 +26,9 @@ struct FileDialogRequest {
     std::string initialPath;
 };
 
-// The result of the "Save Image As..." dialog.
-enum SaveKind : int { SaveKindNone = -1, SaveKind24Bit = 0, SaveKindGrey = 1, SaveKindVic2 = 2, SaveKindVdc = 3 };
+// The result of the "Save Image As..." dialog: a LayoutFamily (output/Layouts.h) by its number,
+// or one of these.
+constexpr int SaveKindNone = -1;
 constexpr int kSaveKindCancelled = -2;
 
 class UserInterface {
@@ -57,7 +58,7 @@ public:
 
     // Dialogs. chooseFile returns false when cancelled; path receives the name chosen.
     virtual bool chooseFile(const FileDialogRequest& request, std::string& path) = 0;
-    // "Save Image As...": returns a SaveKind, SaveKindNone, or kSaveKindCancelled.
+    // "Save Image As...": returns a LayoutFamily's number, SaveKindNone, or kSaveKindCancelled.
     virtual int chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection) = 0;
     // "Save VIC-II...": edits a copy of the dialog as it opens (Vic2SaveRules.h); true on OK.
     virtual bool editVic2Save(Vic2SaveChoice& choice) = 0;

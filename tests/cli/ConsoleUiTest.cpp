@@ -4,6 +4,7 @@
 
 #include "cli/ConsoleUi.h"
 #include "image/YuvImage.h"
+#include "output/Layouts.h"
 #include "support/TestSupport.h"
 #include "workspace/Workspace.h"
 
@@ -119,17 +120,17 @@ TEST(ConsoleUi, SaveKindsAreQueuedOrTheOkChoice)
 {
     std::ostringstream out, problems;
     ConsoleUi ui(out, problems);
-    EXPECT_EQ(ui.chooseSaveKind(false, false, SaveKind24Bit), SaveKind24Bit);   // OK on the preselection
+    EXPECT_EQ(ui.chooseSaveKind(false, false, int(LayoutFamily::Colour24)), int(LayoutFamily::Colour24));   // OK on the preselection
     EXPECT_EQ(ui.chooseSaveKind(false, false, SaveKindNone), kSaveKindCancelled);
-    ui.queueSaveKind(SaveKindGrey);
-    EXPECT_EQ(ui.chooseSaveKind(false, false, SaveKind24Bit), SaveKindGrey);
-    ui.queueSaveKind(SaveKindVdc);
-    EXPECT_EQ(ui.chooseSaveKind(true, false, SaveKind24Bit), kSaveKindCancelled);   // disabled
+    ui.queueSaveKind(int(LayoutFamily::Grey8));
+    EXPECT_EQ(ui.chooseSaveKind(false, false, int(LayoutFamily::Colour24)), int(LayoutFamily::Grey8));
+    ui.queueSaveKind(int(LayoutFamily::Vdc));
+    EXPECT_EQ(ui.chooseSaveKind(true, false, int(LayoutFamily::Colour24)), kSaveKindCancelled);   // disabled
     EXPECT_EQ(ui.complaints().size(), 1u);
-    ui.queueSaveKind(SaveKindVic2);
-    EXPECT_EQ(ui.chooseSaveKind(true, false, SaveKind24Bit), SaveKindVic2);
-    EXPECT_EQ(saveKindByCaption("8-Bit Gray scale (BMP / PGM)"), SaveKindGrey);
-    EXPECT_EQ(saveKindByCaption("VDC Image"), SaveKindVdc);
+    ui.queueSaveKind(int(LayoutFamily::Vic2));
+    EXPECT_EQ(ui.chooseSaveKind(true, false, int(LayoutFamily::Colour24)), int(LayoutFamily::Vic2));
+    EXPECT_EQ(saveKindByCaption("8-Bit Gray scale (BMP / PGM)"), int(LayoutFamily::Grey8));
+    EXPECT_EQ(saveKindByCaption("VDC Image"), int(LayoutFamily::Vdc));
     EXPECT_EQ(saveKindByCaption("vdc image"), SaveKindNone);
 }
 

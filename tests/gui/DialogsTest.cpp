@@ -16,6 +16,7 @@
 #include "dialogs/SaveVdcDlg.h"
 #include "dialogs/SaveVic2Dlg.h"
 #include "image/YuvImage.h"
+#include "output/Layouts.h"
 #include "output/SaveSettings.h"
 #include "support/TestSupport.h"
 #include "workspace/UserInterface.h"
@@ -59,13 +60,13 @@ TEST_P(SaveImageAsDialog, EnablesAllowedKindsAndPreselects)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SaveImageAsDialog,
-                         testing::Values(SaveKindCase{false, false, SaveKind24Bit, SaveKind24Bit},
-                                         SaveKindCase{false, false, SaveKindGrey, SaveKindGrey},
-                                         SaveKindCase{true, false, SaveKindVic2, SaveKindVic2},
-                                         SaveKindCase{false, true, SaveKindVdc, SaveKindVdc},
+                         testing::Values(SaveKindCase{false, false, int(LayoutFamily::Colour24), int(LayoutFamily::Colour24)},
+                                         SaveKindCase{false, false, int(LayoutFamily::Grey8), int(LayoutFamily::Grey8)},
+                                         SaveKindCase{true, false, int(LayoutFamily::Vic2), int(LayoutFamily::Vic2)},
+                                         SaveKindCase{false, true, int(LayoutFamily::Vdc), int(LayoutFamily::Vdc)},
                                          SaveKindCase{true, true, SaveKindNone, SaveKindNone},
                                          // a kind that is not allowed is never ticked
-                                         SaveKindCase{false, false, SaveKindVdc, SaveKindNone}));
+                                         SaveKindCase{false, false, int(LayoutFamily::Vdc), SaveKindNone}));
 
 TEST(SaveImageAs, CaptionAndRadioTextsInOrder)
 {
@@ -79,7 +80,7 @@ TEST(SaveImageAs, CaptionAndRadioTextsInOrder)
     // One group: ticking one unticks the other.
     dialog.radio(3)->click();
     EXPECT_FALSE(dialog.radio(0)->isChecked());
-    EXPECT_EQ(dialog.selection(), SaveKindVdc);
+    EXPECT_EQ(dialog.selection(), int(LayoutFamily::Vdc));
 }
 
 QPushButton* dialogButton(QDialog* dialog, QDialogButtonBox::StandardButton which)
@@ -95,10 +96,10 @@ TEST(SaveImageAs, OkGivesTheChoiceCancelGivesCancelled)
         d->radio(1)->click();
         dialogButton(d, QDialogButtonBox::Ok)->click();
     });
-    EXPECT_EQ(CSaveImageAsDlg::choose(false, false, SaveKind24Bit, nullptr), SaveKindGrey);
+    EXPECT_EQ(CSaveImageAsDlg::choose(false, false, int(LayoutFamily::Colour24), nullptr), int(LayoutFamily::Grey8));
 
     auto cancel = whenModal<CSaveImageAsDlg>([](CSaveImageAsDlg* d) { dialogButton(d, QDialogButtonBox::Cancel)->click(); });
-    EXPECT_EQ(CSaveImageAsDlg::choose(false, false, SaveKind24Bit, nullptr), kSaveKindCancelled);
+    EXPECT_EQ(CSaveImageAsDlg::choose(false, false, int(LayoutFamily::Colour24), nullptr), kSaveKindCancelled);
 
     auto none = whenModal<CSaveImageAsDlg>([](CSaveImageAsDlg* d) {
         EXPECT_EQ(dialogButton(d, QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));

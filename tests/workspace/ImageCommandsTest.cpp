@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "output/Layouts.h"
 #include "output/VdcDecoder.h"
 #include "output/Vic2Decoder.h"
 #include "support/FakeUi.h"
@@ -307,11 +308,11 @@ protected:
 
 TEST_F(SaveAs, ExtensionPicksTheFormatAndIsRemembered)
 {
-    ui.saveKinds = {SaveKind24Bit};
+    ui.saveKinds = {int(LayoutFamily::Colour24)};
     ui.fileAnswers = {dir.file("picture.PPM")};
     ws.press(ctl::SaveAs);
     ASSERT_EQ(ui.saveKindRequests.size(), 1u);
-    EXPECT_EQ(ui.saveKindRequests[0].preselection, SaveKind24Bit);
+    EXPECT_EQ(ui.saveKindRequests[0].preselection, int(LayoutFamily::Colour24));
     EXPECT_FALSE(ui.saveKindRequests[0].vic2Allowed);
     ASSERT_EQ(ui.fileRequests.size(), 1u);
     EXPECT_EQ(ui.fileRequests[0].defaultExtension, "bmp");
@@ -324,7 +325,7 @@ TEST_F(SaveAs, ExtensionPicksTheFormatAndIsRemembered)
     EXPECT_EQ(bytes[1], '6');
 
     // The next 24-bit save proposes ".ppm" with the PPM filter.
-    ui.saveKinds = {SaveKind24Bit};
+    ui.saveKinds = {int(LayoutFamily::Colour24)};
     ui.fileAnswers = {dir.file("second")};
     ws.press(ctl::SaveAs);
     ASSERT_EQ(ui.fileRequests.size(), 2u);
@@ -336,7 +337,7 @@ TEST_F(SaveAs, ExtensionPicksTheFormatAndIsRemembered)
 
 TEST_F(SaveAs, GreyKindAndUnknownExtensions)
 {
-    ui.saveKinds = {SaveKind24Bit, SaveKindGrey, SaveKindGrey};
+    ui.saveKinds = {int(LayoutFamily::Colour24), int(LayoutFamily::Grey8), int(LayoutFamily::Grey8)};
     ui.fileAnswers = {dir.file("a.gif"), dir.file("b.ppm"), dir.file("c.pgm")};
     ws.press(ctl::SaveAs);
     EXPECT_EQ(ui.lastMessage(), "Unknown extension for 24-bit color");
@@ -349,18 +350,18 @@ TEST_F(SaveAs, GreyKindAndUnknownExtensions)
     EXPECT_EQ(testsupport::readFile(dir.file("c.pgm")).size(), 13u + 576u);   // "P5\n24 24\n255\n"
     // A grey save type preselects the grey kind next time.
     ws.press(ctl::SaveAs);
-    EXPECT_EQ(ui.saveKindRequests.back().preselection, SaveKindGrey);
+    EXPECT_EQ(ui.saveKindRequests.back().preselection, int(LayoutFamily::Grey8));
 }
 
 TEST_F(SaveAs, CancelAndFailuresAreHandled)
 {
     ws.press(ctl::SaveAs);   // the kind dialog cancelled
     EXPECT_TRUE(ui.fileRequests.empty());
-    ui.saveKinds = {SaveKind24Bit};
+    ui.saveKinds = {int(LayoutFamily::Colour24)};
     ws.press(ctl::SaveAs);   // the file dialog cancelled
     EXPECT_EQ(ui.fileRequests.size(), 1u);
     EXPECT_TRUE(ui.messages.empty());
-    ui.saveKinds = {SaveKind24Bit};
+    ui.saveKinds = {int(LayoutFamily::Colour24)};
     ui.fileAnswers = {dir.file("missing/x.bmp")};
     ws.press(ctl::SaveAs);
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -386,7 +387,7 @@ protected:
     // Saves through both dialogs; edit changes the VIC-II dialog and says OK or Cancel.
     CommandResult save(const std::string& path, std::function<bool(Vic2SaveChoice&)> edit)
     {
-        ui.saveKinds = {SaveKindVic2};
+        ui.saveKinds = {int(LayoutFamily::Vic2)};
         ui.vic2Edits = {std::move(edit)};
         ui.fileAnswers = {path};
         return ws.press(ctl::SaveAs);
@@ -545,7 +546,7 @@ protected:
     }
     CommandResult saveVdc(const std::string& path, std::function<bool(VdcSaveChoice&)> edit)
     {
-        ui.saveKinds = {SaveKindVdc};
+        ui.saveKinds = {int(LayoutFamily::Vdc)};
         ui.vdcEdits = {std::move(edit)};
         ui.fileAnswers = {path};
         return ws.press(ctl::SaveAs);
