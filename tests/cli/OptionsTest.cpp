@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include "cli/Options.h"
@@ -322,6 +323,55 @@ TEST(ConvertOptions, HelpShowsTheFormatsDefaults)
                               "[none; auto for koala and graphic3]",
                               "[the layout's own; $6000 for koala; $5C00 for doodle]"})
         EXPECT_NE(help.find(shown), std::string::npos) << shown << "\n" << convertHelpText();
+}
+
+// The registered layouts are the one list of --format names, with their descriptions in the help
+// and every name in the refusal of an unknown one, and of the extensions an OUTPUT is told by.
+TEST(ConvertOptions, FormatNamesAndExtensionsComeFromTheRegisteredLayouts)
+{
+    std::string described, names;
+    std::vector<std::string> extensions;
+    for (const LayoutDescriptor* l : layouts()) {
+        const bool last = l == layouts().back();
+        const std::string sep = described.empty() ? "" : last ? " or " : ", ";
+        described += sep + l->formatName + " (" + l->description + ")";
+        names += sep + l->formatName;
+        if (*l->extension && layoutByExtension(l->extension) == l)
+            extensions.push_back(std::string(".") + l->extension);
+    }
+    const auto format = std::find_if(convertOptions().begin(), convertOptions().end(),
+                                     [](const ConvertOption& o) { return o.name == "format"; });
+    ASSERT_NE(format, convertOptions().end());
+    EXPECT_EQ(format->description, described + "; OUTPUT must end in the format's extension when it has one");
+
+    std::string error;
+    parse({"a.jpg", "b.ppm", "--format", "gif"}, &error);
+    EXPECT_EQ(error, "--format: unknown format \"gif\" (" + names + ")");
+
+    std::string told;
+    for (size_t i = 0; i < extensions.size(); ++i)
+        told += (i == 0 ? "" : i + 1 == extensions.size() ? " or " : ", ") + extensions[i];
+    parse({"a.jpg", "b.gif"}, &error);
+    EXPECT_EQ(error, "cannot tell the format of \"b.gif\": name it " + told + ", or give --format");
+    for (const std::string& extension : extensions)
+        EXPECT_EQ(parse({"a.jpg", "b" + extension}).format, layoutByExtension(extension.substr(1))->type);
+}
+
+// Every layout can be named alone: what its descriptor brings passes its own check, given
+// --clusters for a layout built from characters.
+TEST(ConvertOptions, EveryFormatsDefaultsPassItsCheck)
+{
+    for (const LayoutDescriptor* l : layouts()) {
+        const std::string output = std::string("b.") + (*l->extension ? l->extension : "out");
+        std::vector<std::string> args = {"a.jpg", output, "--format", l->formatName};
+        if (l->needsFont || l->fontWhenHires)
+            args.insert(args.end(), {"--clusters", "64"});
+        std::string error;
+        const ConvertOptions o = parse(args, &error);
+        EXPECT_EQ(error, "") << l->formatName;
+        EXPECT_EQ(o.format, l->type);
+        EXPECT_EQ(checkLayout(*l, layoutInput(o)), Requirement::Met) << l->formatName;
+    }
 }
 
 TEST(ConvertOptions, LoadAddressesInEveryBase)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "output/Layouts.h"
 
 namespace {
@@ -83,6 +86,70 @@ TEST(Layouts, ProposedExtensionFollowsTheLastName)
         const ProposedExtension p = proposedExtension(c.choice, c.last);
         EXPECT_EQ(p.extension, c.extension) << int(c.choice) << ' ' << c.last;
         EXPECT_EQ(p.filterIndex, c.filterIndex) << int(c.choice) << ' ' << c.last;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A family's save dialog filter names its registered raster layouts, each once, in their order.
+TEST(Layouts, TheFiltersComeFromTheRegisteredLayouts)
+{
+    for (const LayoutFamily family : {LayoutFamily::Colour24, LayoutFamily::Grey8}) {
+        std::string expected;
+        for (const LayoutDescriptor* l : layouts())
+            if (l->family == family)
+                expected += (expected.empty() ? "" : ";;") + std::string(l->filterName) + " (*." + l->extension + ")";
+        EXPECT_EQ(saveDialogFilter(family), expected) << int(family);
+    }
+}
+
+// Each Commodore family's radios are its layouts, one place each; a raster layout has none and is
+// written by the raster writer.
+TEST(Layouts, EveryLayoutBelongsToOneFamilyWithItsRadioSectionsAndWriter)
+{
+    std::map<LayoutFamily, std::set<int>> positions, controls;
+    for (const LayoutDescriptor* l : layouts()) {
+        SCOPED_TRACE(l->formatName);
+        ASSERT_TRUE(l->check);
+        const bool cbm = l->family == LayoutFamily::Vic2 || l->family == LayoutFamily::Vdc;
+        EXPECT_EQ(l->write != nullptr, cbm);
+        EXPECT_EQ(!l->vic2Sections.empty(), l->family == LayoutFamily::Vic2);
+        EXPECT_EQ(!l->vdcSections.empty(), l->family == LayoutFamily::Vdc);
+        EXPECT_EQ(l->radioPosition >= 0, cbm);
+        if (!cbm)
+            continue;
+        EXPECT_TRUE(positions[l->family].insert(l->radioPosition).second) << "two radios in one place";
+        EXPECT_TRUE(controls[l->family].insert(l->radioControl).second);
+        EXPECT_TRUE(l->radioCaption && *l->radioCaption);
+        EXPECT_GE(l->dialogAddress, 0);
+        EXPECT_LT(l->dialogAddress, 0x10000);
+        EXPECT_LT(l->conventionalAddress, 0x10000);
+        EXPECT_EQ(l->hasHeader, l->vdcSections.size() > 0 && l->vdcSections.front() == vdc::Section::Header);
+    }
+    for (const auto& [family, taken] : positions)
+        EXPECT_EQ(*taken.rbegin() + 1, int(taken.size())) << "radio places 0.." << taken.size() - 1;
+}
+
+// The defaults a layout brings for "convert" are cells its own check accepts, given the
+// character set a layout of characters is built from.
+TEST(Layouts, EveryLayoutsDefaultsPassItsOwnCheck)
+{
+    for (const LayoutDescriptor* l : layouts()) {
+        for (const bool multicolour : {false, true}) {
+            const LayoutDefaults& d = defaultsFor(*l, multicolour);
+            LayoutInput in;
+            in.chip = d.chip < 0 ? VideoChip::TED : VideoChip(d.chip);
+            in.cellW = d.cellW ? d.cellW : 8;
+            in.cellH = d.cellH ? d.cellH : 8;
+            in.columns = d.columns ? d.columns : 40;
+            in.rows = d.rows ? d.rows : 25;
+            in.coloursPerCell = d.colours;
+            in.hasFont = l->keepsFont;
+            in.coloured = !l->keepsFont;
+            EXPECT_EQ(checkLayout(*l, in), Requirement::Met) << l->formatName << (multicolour ? " multicolour" : "");
+        }
     }
 }
 
