@@ -37,9 +37,6 @@ int vdcDefaultLoadAddress(SaveType saveType)
 
 bool vdcSaveAllowed(SaveType saveType, int cellW, int cellH, int columns, int rows, bool hasFont)
 {
-    const LayoutDescriptor* layout = findLayout(saveType);
-    if (!layout || layout->family != LayoutFamily::Vdc)
-        return false;
     LayoutInput cells;
     cells.chip = VideoChip::VDC;
     cells.cellW = cellW;
@@ -49,7 +46,7 @@ bool vdcSaveAllowed(SaveType saveType, int cellW, int cellH, int columns, int ro
     cells.coloursPerCell = 2;
     cells.coloured = true;
     cells.hasFont = hasFont;
-    return checkLayout(*layout, cells) == Requirement::Met;
+    return saveAllowedIn(LayoutFamily::Vdc, saveType, cells);
 }
 
 VdcSaveChoice startVdcSave(SaveType saveType, int loadAddress, bool includeHeader, int cellW, int cellH, int columns,

@@ -104,11 +104,14 @@ std::string formatLoadAddress(int address)
     return text;
 }
 
-bool vic2SaveAllowed(SaveType saveType, int cellWidth, bool coloured, bool hasFont)
+bool saveAllowedIn(LayoutFamily family, SaveType saveType, const LayoutInput& cells)
 {
     const LayoutDescriptor* layout = findLayout(saveType);
-    if (!layout || layout->family != LayoutFamily::Vic2)
-        return false;
+    return layout && layout->family == family && checkLayout(*layout, cells) == Requirement::Met;
+}
+
+bool vic2SaveAllowed(SaveType saveType, int cellWidth, bool coloured, bool hasFont)
+{
     LayoutInput cells;
     cells.chip = VideoChip::VIC2;
     cells.cellW = cellWidth;
@@ -118,7 +121,7 @@ bool vic2SaveAllowed(SaveType saveType, int cellWidth, bool coloured, bool hasFo
     cells.coloursPerCell = cellWidth == 8 ? 2 : 4;
     cells.coloured = coloured;
     cells.hasFont = hasFont;
-    return checkLayout(*layout, cells) == Requirement::Met;
+    return saveAllowedIn(LayoutFamily::Vic2, saveType, cells);
 }
 
 Vic2SaveChoice startVic2Save(SaveType saveType, int loadAddress, int cellWidth, bool coloured, bool hasFont)

@@ -93,6 +93,8 @@ struct Vic2SaveChoice {
     bool okEnabled = true;
 };
 
+// Whether saveType is a layout of the family whose descriptor's check the cells pass.
+bool saveAllowedIn(LayoutFamily family, SaveType saveType, const LayoutInput& cells);
 // Whether a layout can be written from these cells: its descriptor's check on the cells the
 // dialog is opened for (8 high, on the screen, as many colours as their width takes).
 bool vic2SaveAllowed(SaveType saveType, int cellWidth, bool coloured, bool hasFont);
