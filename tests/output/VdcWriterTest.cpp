@@ -372,7 +372,7 @@ TEST(VdcBytes, AColourMissingFromTheListBorrowsFromTheByte)
 TEST(VdcRefusals, NothingForWhatCannotBeAVdcFile)
 {
     const auto p = makePicture(8, 4, 8, 8, Lists::PerCell, 0, true);
-    for (const SaveType type : {SaveType::ColourBmp, SaveType::Koala, SaveType::Vic2ColourRam, SaveType(20), SaveType(-1)})
+    for (const SaveType type : {SaveType::ColourBmp, SaveType::Koala, SaveType::Vic2ColourRam, SaveType(999), SaveType(-1)})
         EXPECT_EQ(p->write(type).refusal, WriteRefusal::OtherFamily) << int(type);
 
     // The graphic screens take 8 x 8 cells and at most 80 x 25 of them.

@@ -393,7 +393,7 @@ TEST(Vic2FontUse, OnlyCharacterLayoutsTakeTheFont)
 TEST(Vic2Refusals, NothingForWhatCannotBeAVic2File)
 {
     const auto p = makePicture(8, 4, 4, 4, Lists::SharedBackground);
-    for (const SaveType type : {SaveType::ColourBmp, SaveType::Pgm, SaveType::Graphic6, SaveType(20), SaveType(-1)})
+    for (const SaveType type : {SaveType::ColourBmp, SaveType::Pgm, SaveType::Graphic6, SaveType(999), SaveType(-1)})
         EXPECT_EQ(p->write(type).refusal, WriteRefusal::OtherFamily) << int(type);
 
     const auto tall = std::make_unique<Picture>();
