@@ -121,7 +121,7 @@ void letShrink(QPushButton* button)
 
 bool isEdit(ControlKind kind)
 {
-    return kind == ControlKind::Edit || kind == ControlKind::DigitsEdit || kind == ControlKind::ReadOnlyEdit;
+    return isTypedEdit(kind) || kind == ControlKind::ReadOnlyEdit;
 }
 
 // The picture of a view: asks for the size of the largest view and gives way down to half of it
@@ -246,6 +246,7 @@ QWidget* CMainDlg::createControl(const ControlSpec& def)
     switch (def.kind) {
     case ControlKind::Edit:
     case ControlKind::DigitsEdit:
+    case ControlKind::IntegerEdit:
     case ControlKind::ReadOnlyEdit: {
         auto* edit = new QLineEdit(this);
         // A file dropped on an edit is imported as anywhere else on the window, not typed in.
@@ -256,11 +257,8 @@ QWidget* CMainDlg::createControl(const ControlSpec& def)
             p.setColor(QPalette::Base, p.color(QPalette::Window));
             edit->setPalette(p);
         } else {
-            if (def.kind == ControlKind::DigitsEdit) {
-                // Digits only; the cluster "New" edit also holds the program's -1.
-                const QString pattern = id == ctl::NewClusters ? QStringLiteral("-?[0-9]*") : QStringLiteral("[0-9]*");
-                edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
-            }
+            if (const char* pattern = acceptedPattern(def.kind))
+                edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), edit));
             connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) {
                 ws_->typeText(id, text.toStdString());
             });
@@ -605,7 +603,7 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event)
 void CMainDlg::workPictureReleased(const QPoint& at)
 {
     const QRect picture = controlAs<CRasterView>(ctl::WorkPicture)->pictureRect();
-    ws_->clickWorkPicture(at.x() - picture.left(), at.y() - picture.top(), picture.width(), picture.height());
+    ws_->clusters().clickWorkPicture(at.x() - picture.left(), at.y() - picture.top(), picture.width(), picture.height());
 }
 
 // Deselections first, as the list reports a click that moves the selection.
@@ -616,7 +614,7 @@ void CMainDlg::listSelectionChanged(const QItemSelection& selected, const QItemS
     for (const auto& [range, on] : {std::pair{deselected, false}, std::pair{selected, true}})
         for (const QModelIndex& index : range.indexes())
             if (index.column() == 0)
-                ws_->clusterRowSelected(index.data(Qt::UserRole).toInt(), on);
+                ws_->clusters().clusterRowSelected(index.data(Qt::UserRole).toInt(), on);
 }
 
 void CMainDlg::stepSpin(int spinId, int delta)
@@ -757,6 +755,7 @@ void CMainDlg::refresh(int id)
     switch (def->kind) {
     case ControlKind::Edit:
     case ControlKind::DigitsEdit:
+    case ControlKind::IntegerEdit:
     case ControlKind::ReadOnlyEdit: {
         auto* edit = static_cast<QLineEdit*>(widget);
         QString text = qs(state.text);

@@ -22,7 +22,6 @@ constexpr size_t kTypedOneByOne = 64;
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
-bool isEdit(ControlKind k) { return k == ControlKind::Edit || k == ControlKind::DigitsEdit; }
 
 std::string joinWords(const std::vector<std::string>& words)
 {
@@ -72,12 +71,12 @@ bool parseSet(const Workspace&, const Words& words, Command& c, std::string& err
         error = quoted(def->name) + " is read-only";
         return false;
     }
-    if (!isEdit(def->kind)) {
+    if (!isTypedEdit(def->kind)) {
         error = quoted(def->name) + " is not an edit";
         return false;
     }
-    if (def->kind == ControlKind::DigitsEdit && words[2].find_first_not_of("0123456789") != std::string::npos) {
-        error = quoted(def->name) + " takes digits only";
+    if (!acceptsText(def->kind, words[2])) {
+        error = quoted(def->name) + (def->kind == ControlKind::DigitsEdit ? " takes digits only" : " takes a whole number");
         return false;
     }
     c.verb = Verb::Set;
@@ -437,6 +436,7 @@ void ScriptRunner::printControl(int id)
     switch (def->kind) {
     case ControlKind::Edit:
     case ControlKind::DigitsEdit:
+    case ControlKind::IntegerEdit:
     case ControlKind::ReadOnlyEdit: out_ << ConsoleUi::consoleText(state.text) << '\n'; break;
     case ControlKind::DropList:
         out_ << (state.selection >= 0 && state.selection < int(state.items.size()) ? state.items[size_t(state.selection)]
@@ -487,7 +487,7 @@ bool ScriptRunner::execute(const Command& c)
         return true;
     case Verb::Click: {
         const Raster& view = ws_.window().workView();
-        ws_.clickWorkPicture(c.x, c.y, view.width(), view.height());
+        ws_.clusters().clickWorkPicture(c.x, c.y, view.width(), view.height());
         return true;
     }
     case Verb::SelectCluster:
@@ -495,7 +495,7 @@ bool ScriptRunner::execute(const Command& c)
             complain(c, "the cluster list has no row " + std::to_string(c.x));
             return false;
         }
-        ws_.clusterRowSelected(c.x, c.on);
+        ws_.clusters().clusterRowSelected(c.x, c.on);
         return true;
     case Verb::ExportView: {
         const Raster& view = c.image == Image::Source ? ws_.window().sourceView() : ws_.window().workView();

@@ -53,8 +53,8 @@ const std::vector<ControlSpec>& controlTable()
         {ctl::PreCenter, K::Button, "(p)re-Center", "(p)re-Center", A::Clusters, 0},
         {ctl::MatchAll, K::Button, "Match All", "Match All", A::Clusters, 0},
         {ctl::Split, K::Button, "Split", "Split", A::Clusters, 0},
-        {ctl::NewClusters, K::DigitsEdit, "New", "New (clusters)", A::Clusters, 0},
-        {ctl::Max, K::DigitsEdit, "Max", "Max", A::Clusters, 0},
+        {ctl::NewClusters, K::IntegerEdit, "New", "New (clusters)", A::Clusters, 0},
+        {ctl::Max, K::IntegerEdit, "Max", "Max", A::Clusters, 0},
         {ctl::ViewFont, K::Button, "View Font", "View Font", A::Clusters, 0},
         {ctl::BuildImage, K::Button, "Build Image", "Build Image", A::Clusters, 0},
         {ctl::SaveFont, K::Button, "Save", "Save (font)", A::Clusters, 0},
@@ -73,6 +73,26 @@ const std::vector<ControlSpec>& controlTable()
         {ctl::SaveAs, K::Button, "Save As...", "Save As...", A::Bottom, 0},
     };
     return table;
+}
+
+bool isTypedEdit(ControlKind kind) { return kind == K::Edit || kind == K::DigitsEdit || kind == K::IntegerEdit; }
+
+bool acceptsText(ControlKind kind, const std::string& text)
+{
+    // "New" holds -1 for no limit, so the cluster counts take a sign; "Max" refuses it itself.
+    const size_t digitsFrom = kind == K::IntegerEdit && !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (kind == K::DigitsEdit || kind == K::IntegerEdit)
+        return text.find_first_not_of("0123456789", digitsFrom) == std::string::npos;
+    return true;
+}
+
+const char* acceptedPattern(ControlKind kind)
+{
+    switch (kind) {
+    case K::DigitsEdit: return "[0-9]*";
+    case K::IntegerEdit: return "[-+]?[0-9]*";
+    default: return nullptr;
+    }
 }
 
 const ControlSpec* findControl(int id)

@@ -29,6 +29,7 @@ enum Id : int {
 enum class ControlKind {
     Edit,          // typed by the person
     DigitsEdit,    // typed, digits only
+    IntegerEdit,   // typed, digits after an optional sign
     ReadOnlyEdit,  // written by the program only
     Button,
     DefaultButton,
@@ -50,6 +51,13 @@ struct ControlSpec {
     ControlArea area;
     int buddy;           // spin: its edit; edit with spin: its spin; else 0
 };
+
+// Edits the person types into.
+bool isTypedEdit(ControlKind kind);
+// Whether an edit of this kind takes the text as typed (an empty text always).
+bool acceptsText(ControlKind kind, const std::string& text);
+// The same as a regular expression for a front end's validator; nullptr when any text goes.
+const char* acceptedPattern(ControlKind kind);
 
 const std::vector<ControlSpec>& controlTable();
 const ControlSpec* findControl(int id);

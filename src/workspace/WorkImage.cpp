@@ -72,7 +72,7 @@ CommandResult Workspace::ResetWorkImage(bool reset, bool resize)
     std::vector<MemberMark> saved;
     if ((!reset || resize) && clusterSet.clusterCount > 0 && workAnalysis.cellCount() > 0)
         saved = memberMarks(workAnalysis, std::min(clusterSet.cellCount, workAnalysis.cellCount()));
-    hideClusterWindow();
+    clusters_.hideClusterWindow();
 
     workImage.valid = 0;
     workImage.CopyFrom(doc_.sourceImage());
@@ -98,7 +98,7 @@ CommandResult Workspace::ResetWorkImage(bool reset, bool resize)
             if (result.done())   // the first thing that went wrong is the one to report
                 result = failed;
         }
-        clearClusterList();
+        clusters_.clearClusterList();
         clusterSet.fontImage.valid = 0;
     } else if (resize) {
         clusterSet.Rebind(workAnalysis);
@@ -164,12 +164,12 @@ CommandResult Workspace::realignWork(int newCellW, int newCellH)
         return stop("Failed analysis of transformed image.");
     }
     workAnalysis.Finish(workImage);
-    hideClusterWindow();
+    clusters_.hideClusterWindow();
     if (changed) {
         setControlText(ctl::WorkCellX, std::to_string(w));
         setControlText(ctl::WorkCellY, std::to_string(h));
         doc_.clusterSet().Bind(workAnalysis, workImage);
-        clearClusterList();
+        clusters_.clearClusterList();
     } else {
         for (int i = std::min(int(marks.size()), workAnalysis.cellCount()) - 1; i >= 0; --i) {
             workAnalysis.cell(i).cluster = marks[size_t(i)].cluster;

@@ -1,9 +1,10 @@
 #include "workspace/Workspace.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+
+#include "workspace/ControlHandlers.h"
 
 Workspace::Workspace(UserInterface& userInterface, PictureDecoder* pictureDecoder)
     : ui_(userInterface), decoder_(pictureDecoder)
@@ -13,7 +14,9 @@ Workspace::Workspace(UserInterface& userInterface, PictureDecoder* pictureDecode
 
 Workspace::~Workspace() { close(); }
 
-double Workspace::monitorRatio(const MonitorInfo& m)
+namespace {
+
+double monitorRatio(const MonitorInfo& m)
 {
     if (m.mmWidth > 0 && m.mmHeight > 0) {
         const double across = double(m.pxWidth) / m.mmWidth;
@@ -23,14 +26,16 @@ double Workspace::monitorRatio(const MonitorInfo& m)
     return 1.0;
 }
 
-static std::string format(const char* fmt, double value)
+std::string format(const char* fmt, double value)
 {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, fmt, value);
     return buffer;
 }
 
-static std::string formatInt(int value) { return std::to_string(value); }
+std::string formatInt(int value) { return std::to_string(value); }
+
+} // namespace
 
 void Workspace::initialise(const MonitorInfo& monitor)
 {
@@ -60,7 +65,7 @@ void Workspace::initialise(const MonitorInfo& monitor)
     setControlText(ctl::NewClusters, "-1");
     setControlText(ctl::Max, formatInt(doc_.clusterSet().maxClusters));
 
-    hideClusterWindow();
+    clusters_.hideClusterWindow();
 
     double ratio = monitorRatio(monitor);
     if (ratio < 0.1 || ratio > 10)
@@ -81,7 +86,7 @@ void Workspace::initialise(const MonitorInfo& monitor)
         doc_.chips().loadColours(chip);   // most runs use one chip: the others' tables are never needed
     }
     setSelection(ctl::Chip, int(VideoChip::TED));
-    selectChip(int(VideoChip::TED));
+    doc_.selectChip(VideoChip::TED);
 
     setControlChecked(ctl::AndDither, true);
 
@@ -148,13 +153,7 @@ void Workspace::close()
     doc_.pictureFile().close();
     window_.releaseWorkViews();
     if (window_.clusterWindowVisible())
-        hideClusterWindow();
-}
-
-void Workspace::hideClusterWindow()
-{
-    window_.setClusterWindowVisible(false);
-    ui_.setClusterWindowVisible(false);
+        clusters_.hideClusterWindow();
 }
 
 bool Workspace::available(int id) const
@@ -199,7 +198,7 @@ void Workspace::setControlText(int id, const std::string& newText)
 void Workspace::typeText(int id, const std::string& newText)
 {
     const ControlSpec* def = findControl(id);
-    if (!def || (def->kind != ControlKind::Edit && def->kind != ControlKind::DigitsEdit))
+    if (!def || !isTypedEdit(def->kind))
         return;
     window_.find(id)->text = newText;
     runChangeHandler(id);
@@ -238,12 +237,6 @@ void Workspace::setChecked(int id, bool isChecked)
         state->checked = isChecked;
 }
 
-void Workspace::clearClusterList()
-{
-    window_.setClusterListRows({});
-    ui_.clusterListChanged();
-}
-
 int Workspace::controlInt(int id, int base) const
 {
     // strtoll saturates at its own limits; the rest is clamped, so that a long run of digits
@@ -275,72 +268,16 @@ Answer Workspace::ask(const std::string& text, const std::string& caption, Butto
 
 void Workspace::runChangeHandler(int id)
 {
-    if (id == ctl::CellX || id == ctl::CellY)
-        cellSizeChanged(id);
-    else if (id == ctl::OutPixel)
-        outPixelChanged();
-}
-
-void Workspace::cellSizeChanged(int id)
-{
-    const int a = controlInt(id);
-    if (a <= 0)
-        return;
-    ImportSettings& s = doc_.importSettings();
-    int& out = id == ctl::CellX ? s.outCols : s.outRows;
-    int& cell = id == ctl::CellX ? s.cellWidth : s.cellHeight;
-    // Keep the output's size in pixels, rounded up to whole new cells; a size from
-    // "Advanced..." near 2^31 cells stays the largest rather than wrapping.
-    if (out != 0)
-        out = int(std::min<int64_t>((int64_t(out) * cell + a - 1) / a, INT_MAX));
-    cell = a;
-}
-
-void Workspace::outPixelChanged()
-{
-    const double x = controlDouble(ctl::OutPixel);
-    if (x > 0)
-        doc_.importSettings().outPixel = x;
-}
-
-void Workspace::yourPixelLeft()
-{
-    const double x = controlDouble(ctl::YourPixel);
-    if (!(x > 0) || x == window_.yourPixel())
-        return;
-    window_.setYourPixel(x);
-    if (doc_.sourceImage().valid)
-        RenderSourceView();
-    if (doc_.workImage().valid) {
-        RenderWorkView();
-        if (doc_.workComplete() && !window_.workView().empty() && !window_.workViewClean().empty())
-            RestoreCleanView();
-    }
-}
-
-void Workspace::strengthLeft(int id)
-{
-    const int value = controlInt(id);
-    if (value < 0)
-        setControlText(id, "0");
-    else if (value > 100)
-        setControlText(id, "100");
+    const ControlHandler* handler = findControlHandler(id);
+    if (handler && handler->onChange)
+        handler->onChange(*this, id);
 }
 
 void Workspace::leaveControl(int id)
 {
-    if (id == ctl::YourPixel)
-        yourPixelLeft();
-    else if (id == ctl::StrengthY || id == ctl::StrengthU || id == ctl::StrengthV)
-        strengthLeft(id);
-    else if (id == ctl::Max)
-        maxLeft();
-}
-
-void Workspace::selectChip(int position)
-{
-    if (position >= 0 && position < kChipCount)
-        doc_.selectChip(VideoChip(position));   // the chip list holds the chips in their own order
+    const ControlHandler* handler = findControlHandler(id);
+    if (handler && handler->onLeave)
+        handler->onLeave(*this, id);
 }
 
 void Workspace::chooseItem(int id, int index)
@@ -349,21 +286,9 @@ void Workspace::chooseItem(int id, int index)
     if (!state || index < 0 || index >= int(state->items.size()))
         return;
     state->selection = index;
-    if (id == ctl::Chip) {
-        selectChip(index);
-    } else if (id == ctl::FilterSource) {
-        if (doc_.sourceImage().valid)
-            RenderSourceView();
-    } else if (id == ctl::FilterWork) {
-        // A work view needs a work image: take the source pixels (no analysis, no clusters).
-        if (!doc_.workImage().valid)
-            doc_.workImage().CopyFrom(doc_.sourceImage());
-        if (doc_.workImage().valid)
-            RenderWorkView();
-    } else if (id == ctl::SelectShow || id == ctl::ItemShows) {
-        if (workViewShown() && doc_.workComplete())
-            reshowClusters();
-    }
+    const ControlHandler* handler = findControlHandler(id);
+    if (handler && handler->onChoose)
+        handler->onChoose(*this, id);
 }
 
 void Workspace::displayChanged(const MonitorInfo& monitor)
@@ -377,7 +302,7 @@ void Workspace::displayChanged(const MonitorInfo& monitor)
     std::snprintf(info, sizeof info, "New video mode! %ix%i", monitor.pxWidth, monitor.pxHeight);
     quickInfo(info);
     setControlText(ctl::YourPixel, format("%1.3f", ratio));
-    yourPixelLeft();
+    leaveControl(ctl::YourPixel);
 }
 
 void Workspace::about() { ui_.showAbout(); }

@@ -1,12 +1,14 @@
 #pragma once
 // Everything the main window owns except its widgets: the document (images, analysis data,
 // cluster sets, palettes and caches, settings) and the window state (control values, views).
-// Every command behind a button is an entry of the command table; the person is reached only
-// through UserInterface.
+// Every command behind a button is an entry of the command table, every other control's
+// behaviour a row of the control handlers; the cluster list, its marks on the work view and the
+// cluster window are clusters(). The person is reached only through UserInterface.
 
 #include <cstdint>
 #include <string>
 
+#include "workspace/ClusterListView.h"
 #include "workspace/Command.h"
 #include "workspace/Controls.h"
 #include "workspace/Document.h"
@@ -29,8 +31,6 @@ public:
     // Before the window closes: true when it may, asking first when the work image has changed
     // since it was last saved.
     bool confirmClose();
-    // The work image differs from the one last saved (or there is one and none was saved).
-    bool workUnsaved() const;
     // Save As wrote the work image.
     void workSaved();
 
@@ -39,9 +39,10 @@ public:
     const std::string& text(int id) const { return control(id).text; }
     int selection(int id) const { return control(id).selection; }
     bool checked(int id) const { return control(id).checked; }
-    void typeText(int id, const std::string& text);   // text changed: runs the change handler
-    void leaveControl(int id);                        // focus lost: runs the focus handler
-    void chooseItem(int id, int index);               // a list selection: runs its handler
+    // Each runs the control's handler of that event, when it has one (ControlHandlers.h).
+    void typeText(int id, const std::string& text);   // text changed
+    void leaveControl(int id);                        // focus lost
+    void chooseItem(int id, int index);               // a list selection
     void setChecked(int id, bool checked);
     // A button: runs its command when it has one and it is available now.
     CommandResult press(int id);
@@ -57,6 +58,9 @@ public:
     const UserInterface& ui() const { return ui_; }
     PictureDecoder* decoder() const { return decoder_; }
 
+    // The cluster list, the selection marks and the cluster window.
+    ClusterListView& clusters() { return clusters_; }
+
     // Operations the commands share.
     CommandResult copyWorkImage();   // Copy, also run by New and Exchange
     CommandResult ResetWorkImage(bool reset, bool resize);
@@ -65,45 +69,6 @@ public:
     CommandResult realignWork(int newCellW = 0, int newCellH = 0);
     void RenderSourceView();
     void RenderWorkView(const CYuvImage* image = nullptr);
-    void SaveCleanView();
-    void RestoreCleanView();
-    void MarkCells(int cols, int rows, int c0, int r0, int c1, int r1);
-    // View size of both views: dw x dh at scale s.
-    void viewSize(int& dw, int& dh, float& s) const;
-    void hideClusterWindow();
-    void clearClusterList();
-
-    // The cluster list and the selection marks (ClusterList.cpp).
-    // A row for cluster k (or its count refreshed when the list already reaches k).
-    void AddListItem(int k);
-    // The "# matches" of cluster k's row, when k is a cluster and has a row.
-    void RefreshListItem(int k);
-    // Deletes the rows of clusters numbered count and above.
-    void deleteListRowsFrom(int count);
-    // Marks cluster k's cells as "Item shows" says and reports it in the cluster window.
-    void ShowCluster(int k, bool selectInList);
-    // Clears the selection marks and shows again every cluster whose shown flag is set.
-    void reshowClusters();
-    // The list's row of cluster k was selected or deselected in the list.
-    void clusterRowSelected(int k, bool selected);
-    // Every cluster with a row shown and selected ("Select All in List").
-    void selectAllInList();
-    // The list emptied, the cluster window hidden and every cluster deleted ("Clear").
-    void clearClusters();
-    // The left button released at x, y of the work picture's area of width x height pixels
-    // (its right and bottom edges lie outside the grid): reports the cell, row, column,
-    // novette, image or cluster there as "Select Area" says.
-    void clickWork(int x, int y, int width, int height);
-    // The same from the picture as shown, x, y from its top left: the area is the picture
-    // less 1 pixel at the top, 2 at the right and 1 at the bottom.
-    void clickWorkPicture(int x, int y, int pictureWidth, int pictureHeight)
-    {
-        clickWork(x, y - 1, pictureWidth - 2, pictureHeight - 2);
-    }
-    // Takes the selection marks off the work view.
-    void clearSelectionMarks() { RestoreCleanView(); }
-    // Marks one cell of the work analysis' grid as "Select Show" says.
-    void markCell(int cell);
     // True when the work view and its clean copy exist.
     bool workViewShown() const;
     // A long command's progress; false when the person asked it to stop.
@@ -133,22 +98,16 @@ public:
 private:
     void runChangeHandler(int id);
     void refreshAvailability();
-    void selectChip(int position);
-    void cellSizeChanged(int id);
-    void outPixelChanged();
-    void yourPixelLeft();
-    void strengthLeft(int id);
-    void maxLeft();
-    void showClusterWindow(const std::string& caption, const std::string& text);
-    void selectListRow(int k);
-    void deselectListRows();
-    std::string cellReport(int cell) const;
-    static double monitorRatio(const MonitorInfo& monitor);
+    // The work image differs from the one last saved (or there is one and none was saved).
+    bool workUnsaved() const;
+    // View size of both views: dw x dh at scale s.
+    void viewSize(int& dw, int& dh, float& s) const;
 
     UserInterface& ui_;
     PictureDecoder* decoder_;
     Document doc_;
     WindowState window_;
+    ClusterListView clusters_{*this};
     bool initialised_ = false;
     uint64_t savedWork_;   // fingerprint of the work image last saved; of none at first
 };

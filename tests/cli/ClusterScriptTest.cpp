@@ -36,8 +36,8 @@ protected:
         for (int cell = 1; cell < 5; ++cell)
             set.AddCell(cell, 0, nullptr);
         ASSERT_EQ(set.NewCluster(ClusterVector{}, 11), 1);
-        ws.AddListItem(0);
-        ws.AddListItem(1);
+        ws.clusters().AddListItem(0);
+        ws.clusters().AddListItem(1);
         out.str("");
     }
 
@@ -54,7 +54,7 @@ TEST_F(ClusterScript, PrintListsTheRowsClusterTabMatches)
 {
     ASSERT_EQ(run("print 1031\n"), 0) << err.str();
     EXPECT_EQ(out.str(), "0\t5\n1\t1\n");
-    ws.clearClusterList();
+    ws.clusters().clearClusterList();
     out.str("");
     ASSERT_EQ(run("print 1031\n"), 0);
     EXPECT_EQ(out.str(), "");
@@ -123,6 +123,26 @@ TEST_F(ClusterScript, AClickDeselectsTheRows)
     ASSERT_EQ(run("select-cluster 0 on\nclick work 100 100\n"), 0);
     EXPECT_FALSE(ws.window().clusterListRows()[0].selected);
     EXPECT_EQ(ws.document().clusterSet().clusters[0].flags & clusterflag::Shown, 0u);
+}
+
+TEST_F(ClusterScript, NewTakesMinusOneBackAndTheClusterCommandsReadItAsNoLimit)
+{
+    // "New" 0 leaves no room to split; typed back to -1 it is no limit at all.
+    EXPECT_EQ(run("set \"New (clusters)\" 0\npress Split\n"), 1);
+    EXPECT_NE(err.str().find("Can't split anymore (new cluster limit)."), std::string::npos) << err.str();
+    out.str("");
+    err.str("");
+    const int clusters = ws.document().clusterSet().clusterCount;
+    EXPECT_EQ(run("set \"New (clusters)\" -1\nprint \"New (clusters)\"\npress Split\n"), 0) << err.str() << out.str();
+    EXPECT_EQ(out.str().rfind("-1\n", 0), 0u) << out.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_GT(ws.document().clusterSet().clusterCount, clusters);
+    EXPECT_EQ(ws.controlInt(ctl::NewClusters, 0), -1);
+
+    // "Max" takes a sign as typed, and refuses a limit below 8 itself.
+    EXPECT_EQ(run("set Max -8\nprint Max\n"), 1);
+    EXPECT_NE(err.str().find("set Max -8: [Pictavorn] Need at least 8 clusters!"), std::string::npos) << err.str();
+    EXPECT_EQ(out.str().substr(out.str().size() - 4), "256\n");
 }
 
 struct WordsCase {

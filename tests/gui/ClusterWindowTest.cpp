@@ -44,8 +44,8 @@ TEST(ClusterWindow, ClickingThePictureAndTheListReachesTheWorkspace)
     ASSERT_EQ(set.NewCluster(ClusterVector{}, 0), 0);
     set.AddCell(1, 0, nullptr);
     ASSERT_EQ(set.NewCluster(ClusterVector{}, 50), 1);
-    ws.AddListItem(0);
-    ws.AddListItem(1);
+    ws.clusters().AddListItem(0);
+    ws.clusters().AddListItem(1);
 
     // The picture shows whole: its area is 46 x 34, from one pixel below its top. Area point
     // (9, 5) lies in cell [9 * 12 / 46, 5 * 9 / 34] = [2, 1].

@@ -47,7 +47,7 @@ void ensureCluster(Workspace& ws)
         return;
     const int k = ws.document().clusterSet().NewCluster(ClusterVector{}, 0);
     ASSERT_EQ(k, 0);
-    ws.AddListItem(k);
+    ws.clusters().AddListItem(k);
 }
 
 TEST(CommandWalk, EveryEnabledButtonDoesSomethingVisibleAndEveryOtherSaysWhy)

@@ -71,6 +71,7 @@ TEST_F(MainWindow, EveryControlIsAWidgetOfItsKindWithItsLabel)
         switch (def.kind) {
         case ControlKind::Edit:
         case ControlKind::DigitsEdit:
+        case ControlKind::IntegerEdit:
         case ControlKind::ReadOnlyEdit: {
             auto* e = qobject_cast<QLineEdit*>(w);
             ASSERT_NE(e, nullptr);
@@ -103,8 +104,8 @@ TEST_F(MainWindow, EveryControlIsAWidgetOfItsKindWithItsLabel)
         }
         case ControlKind::Spin: ASSERT_NE(qobject_cast<CUpDown*>(w), nullptr); break;
         }
-        const bool labelled = def.kind == ControlKind::Edit || def.kind == ControlKind::DigitsEdit ||
-                              def.kind == ControlKind::ReadOnlyEdit || def.kind == ControlKind::DropList;
+        const bool labelled =
+            isTypedEdit(def.kind) || def.kind == ControlKind::ReadOnlyEdit || def.kind == ControlKind::DropList;
         if (labelled && def.label[0] != '\0') {
             ASSERT_NE(window->labelOf(def.id), nullptr);
             EXPECT_EQ(window->labelOf(def.id)->text(), tableLabel(def));
@@ -188,7 +189,7 @@ TEST_F(MainWindow, ClusterListHasItsColumnsAndBehaviour)
     EXPECT_EQ(list->topLevelItem(2)->text(0), QStringLiteral("2"));
     EXPECT_EQ(list->topLevelItem(2)->text(1), QStringLiteral("40"));
     EXPECT_EQ(list->topLevelItem(1)->data(0, Qt::UserRole).toInt(), 1);
-    ws().clearClusterList();
+    ws().clusters().clearClusterList();
     EXPECT_EQ(list->topLevelItemCount(), 0);
 }
 
@@ -274,6 +275,31 @@ TEST_F(MainWindow, TypingIntoAnEditReachesTheWorkspace)
     outPixel->selectAll();
     guitest::type(outPixel, QStringLiteral("1.5"));
     EXPECT_DOUBLE_EQ(ws().document().importSettings().outPixel, 1.5);
+}
+
+TEST_F(MainWindow, TheClusterCountsTakeASignAndTheCellSizeDoesNot)
+{
+    // "New" typed back to -1, its "no limit"; a sign only at the front.
+    QLineEdit* fresh = edit(ctl::NewClusters);
+    fresh->selectAll();
+    guitest::type(fresh, QStringLiteral("5"));
+    EXPECT_EQ(ws().text(ctl::NewClusters), "5");
+    fresh->selectAll();
+    guitest::type(fresh, QStringLiteral("-1-"));
+    EXPECT_EQ(fresh->text(), QStringLiteral("-1"));
+    EXPECT_EQ(ws().text(ctl::NewClusters), "-1");
+    EXPECT_EQ(ws().controlInt(ctl::NewClusters, 0), -1);
+
+    QLineEdit* max = edit(ctl::Max);
+    max->selectAll();
+    guitest::type(max, QStringLiteral("-9"));
+    EXPECT_EQ(ws().text(ctl::Max), "-9");
+
+    QLineEdit* cellX = edit(ctl::CellX);
+    cellX->selectAll();
+    guitest::type(cellX, QStringLiteral("-4"));
+    EXPECT_EQ(cellX->text(), QStringLiteral("4"));
+    EXPECT_EQ(ws().text(ctl::CellX), "4");
 }
 
 TEST_F(MainWindow, LeavingAnEditRunsItsFocusHandler)

@@ -127,7 +127,7 @@ TEST_F(ClusterCommands, MatchAllReportsAndKeepsTheListEqualToTheClusters)
     const int seeded = set.clusterCount;
     // One more cluster far from every cell: Match All drops it.
     ASSERT_GE(set.NewCluster(ClusterVector{128 * 64, -127 * 64, 127 * 64, 0, 0, 0}, -1), 0);
-    ws.AddListItem(set.clusterCount - 1);
+    ws.clusters().AddListItem(set.clusterCount - 1);
     ASSERT_TRUE(ws.press(ctl::MatchAll).done());
     EXPECT_EQ(set.clusterCount, seeded);
     for (int c = 0; c < doc.workAnalysis().cellCount(); ++c)

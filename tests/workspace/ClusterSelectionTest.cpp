@@ -67,8 +67,10 @@ protected:
         ASSERT_EQ(set().NewCluster(ClusterVector{float(c.y.sum), 0, 0, 0, 0, 0}, 11), 1);
     }
 
-    // A click on the centre of a cell of the 16 x 12 picture area.
-    void clickCell(int col, int row) { ws.clickWork(col * 4 + 2, row * 4 + 2, 16, 12); }
+    // A click at x, y of the 16 x 12 area of the grid, on the 18 x 14 picture as shown.
+    void clickArea(int x, int y) { ws.clusters().clickWorkPicture(x, y + 1, 18, 14); }
+    // A click on the centre of a cell.
+    void clickCell(int col, int row) { clickArea(col * 4 + 2, row * 4 + 2); }
 
     // Which cells the work view shows black ("Remove" marks), row by row as 0 and 1.
     std::string blackCells()
@@ -227,7 +229,7 @@ class ClickEdge : public ClusterSelection, public testing::WithParamInterface<Ed
 TEST_P(ClickEdge, OnlyPointsOfTheGridAreReported)
 {
     const EdgeCase& c = GetParam();
-    ws.clickWork(c.x, c.y, 16, 12);
+    clickArea(c.x, c.y);
     ASSERT_EQ(ui.messages.size(), c.reported ? 1u : 0u);
     if (c.reported) {
         EXPECT_EQ(ui.lastMessage().rfind(c.cell, 0), 0u) << ui.lastMessage();
@@ -243,11 +245,11 @@ TEST_F(ClusterSelection, ThePictureAsShownLosesItsFrameBeforeTheGrid)
 {
     // An 18 x 14 picture is a 16 x 12 area one pixel down: its row 12 is the area's last row,
     // its column 16 the area's right edge.
-    ws.clickWorkPicture(15, 12, 18, 14);
+    ws.clusters().clickWorkPicture(15, 12, 18, 14);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.lastMessage().rfind("Cell [3,2] ", 0), 0u);
-    ws.clickWorkPicture(16, 1, 18, 14);
-    ws.clickWorkPicture(3, 0, 18, 14);
+    ws.clusters().clickWorkPicture(16, 1, 18, 14);
+    ws.clusters().clickWorkPicture(3, 0, 18, 14);
     EXPECT_EQ(ui.messages.size(), 1u);
 }
 
@@ -294,7 +296,7 @@ TEST_P(ItemShows, MarksTheMembersAndDescribesTheCluster)
     set().clusters[0].flags |= clusterflag::OldCharacter | (5u << 6);
     ws.chooseItem(ctl::SelectShow, kRemove);
     ws.chooseItem(ctl::ItemShows, c.mode);
-    ws.ShowCluster(0, false);
+    ws.clusters().ShowCluster(0, false);
     EXPECT_TRUE(shown(0));
     EXPECT_TRUE(ui.clusterWindowVisible);
     EXPECT_TRUE(ws.window().clusterWindowVisible());
@@ -343,7 +345,7 @@ TEST_F(ClusterSelection, NoneOrAnEmptyClusterMarksNothingAndHidesTheWindow)
 {
     makeCluster0();
     ws.chooseItem(ctl::SelectShow, kRemove);
-    ws.ShowCluster(0, false);
+    ws.clusters().ShowCluster(0, false);
     ASSERT_TRUE(ui.clusterWindowVisible);
     ws.chooseItem(ctl::ItemShows, kNone);   // shows cluster 0 again: hidden, marks gone
     EXPECT_FALSE(ui.clusterWindowVisible);
@@ -354,7 +356,7 @@ TEST_F(ClusterSelection, NoneOrAnEmptyClusterMarksNothingAndHidesTheWindow)
     ws.chooseItem(ctl::ItemShows, kAllCells);
     ASSERT_TRUE(ui.clusterWindowVisible);
     ASSERT_EQ(set().NewCluster(ClusterVector{}, -1), 1);
-    ws.ShowCluster(1, false);
+    ws.clusters().ShowCluster(1, false);
     EXPECT_FALSE(ui.clusterWindowVisible);
 }
 
@@ -362,11 +364,11 @@ TEST_F(ClusterSelection, ShowClusterRefusesWhatIsNoCluster)
 {
     makeCluster0();
     for (int k : {-1, 1}) {
-        ws.ShowCluster(k, true);
+        ws.clusters().ShowCluster(k, true);
         EXPECT_FALSE(ui.clusterWindowVisible) << k;
     }
     analysis().state = AnalysisFirstPass;
-    ws.ShowCluster(0, false);
+    ws.clusters().ShowCluster(0, false);
     EXPECT_FALSE(shown(0));
     EXPECT_FALSE(ui.clusterWindowVisible);
 }
@@ -379,11 +381,11 @@ TEST_F(ClusterSelection, RowsAreFoundByTheirItemData)
     makeCluster0();
     makeCluster1();
     ws.window().setClusterListRows({{1, 0}, {0, 0}});
-    ws.RefreshListItem(0);
+    ws.clusters().RefreshListItem(0);
     EXPECT_EQ(ws.window().clusterListRows()[1].matches, 3);
     EXPECT_EQ(ws.window().clusterListRows()[0].matches, 0);
 
-    ws.clusterRowSelected(0, true);
+    ws.clusters().clusterRowSelected(0, true);
     EXPECT_FALSE(ws.window().clusterListRows()[0].selected);
     EXPECT_TRUE(ws.window().clusterListRows()[1].selected);
     EXPECT_TRUE(shown(0));
@@ -395,19 +397,19 @@ TEST_F(ClusterSelection, SelectingAndDeselectingRowsShowsAndErasesTheirClusters)
 {
     makeCluster0();
     makeCluster1();
-    ws.AddListItem(0);
-    ws.AddListItem(1);
+    ws.clusters().AddListItem(0);
+    ws.clusters().AddListItem(1);
     ws.chooseItem(ctl::SelectShow, kRemove);
     ws.chooseItem(ctl::ItemShows, kNearest);
 
-    ws.clusterRowSelected(1, true);
-    ws.clusterRowSelected(0, true);
+    ws.clusters().clusterRowSelected(1, true);
+    ws.clusters().clusterRowSelected(0, true);
     EXPECT_EQ(ui.traces, (std::vector<std::string>{"Show cluster 1.\r\n", "Show cluster 0.\r\n"}));
     EXPECT_EQ(blackCells(), "0100/0000/0001");
     EXPECT_EQ(ui.clusterCaption, "Cluster 0 Analysis");
 
     // Erasing one shows the others again, from the last down.
-    ws.clusterRowSelected(0, false);
+    ws.clusters().clusterRowSelected(0, false);
     EXPECT_EQ(ui.traces.back(), "Erase cluster 0\r\n");
     EXPECT_FALSE(shown(0));
     EXPECT_TRUE(shown(1));
@@ -415,9 +417,9 @@ TEST_F(ClusterSelection, SelectingAndDeselectingRowsShowsAndErasesTheirClusters)
     EXPECT_EQ(ui.clusterCaption, "Cluster 1 Analysis");
 
     // A row that did not change, or whose cluster's shown flag already agrees, says nothing.
-    ws.clusterRowSelected(1, true);
+    ws.clusters().clusterRowSelected(1, true);
     set().clusters[0].flags |= clusterflag::Shown;
-    ws.clusterRowSelected(0, true);
+    ws.clusters().clusterRowSelected(0, true);
     EXPECT_EQ(ui.traces.size(), 3u);
 }
 
@@ -426,18 +428,18 @@ TEST_F(ClusterSelection, ListNotificationsAreIgnoredWhileTheListIsFilledOrForNoC
     makeCluster0();
     ws.window().setClusterListRows({{0, 3}, {5, 1}});
     ws.window().setListUpdating(true);
-    ws.clusterRowSelected(0, true);
+    ws.clusters().clusterRowSelected(0, true);
     EXPECT_TRUE(ws.window().clusterListRows()[0].selected);   // the row is as the list shows it
     EXPECT_FALSE(shown(0));
     ws.window().setListUpdating(false);
-    ws.clusterRowSelected(5, true);
+    ws.clusters().clusterRowSelected(5, true);
     EXPECT_TRUE(ui.traces.empty());
     EXPECT_FALSE(ui.clusterWindowVisible);
 
     // Without a work view nothing is shown either.
     ws.window().releaseWorkViews();
-    ws.clusterRowSelected(0, false);
-    ws.clusterRowSelected(0, true);
+    ws.clusters().clusterRowSelected(0, false);
+    ws.clusters().clusterRowSelected(0, true);
     EXPECT_FALSE(shown(0));
     EXPECT_TRUE(ui.traces.empty());
 }
@@ -446,12 +448,12 @@ TEST_F(ClusterSelection, AClickClearsEveryShownFlagAndDeselectsEveryRow)
 {
     makeCluster0();
     makeCluster1();
-    ws.AddListItem(0);
-    ws.AddListItem(1);
-    ws.clusterRowSelected(0, true);
-    ws.clusterRowSelected(1, true);
+    ws.clusters().AddListItem(0);
+    ws.clusters().AddListItem(1);
+    ws.clusters().clusterRowSelected(0, true);
+    ws.clusters().clusterRowSelected(1, true);
     const int changes = ui.clusterListChanges;
-    ws.clickWork(16, 0, 16, 12);   // on the edge: no report, yet the selection goes
+    clickArea(16, 0);   // on the edge: no report, yet the selection goes
     EXPECT_FALSE(shown(0));
     EXPECT_FALSE(shown(1));
     for (const ClusterListRow& row : ws.window().clusterListRows())
@@ -478,7 +480,7 @@ TEST_F(ClusterSelection, SelectAllShowsAndSelectsEveryListedCluster)
     EXPECT_TRUE(ui.traces.empty());
 
     // Without a work view it does nothing.
-    ws.clickWork(-1, -1, 16, 12);
+    clickArea(-1, -1);
     ws.window().releaseWorkViews();
     ws.press(ctl::SelectAllInList);
     EXPECT_FALSE(shown(0));
@@ -487,9 +489,9 @@ TEST_F(ClusterSelection, SelectAllShowsAndSelectsEveryListedCluster)
 TEST_F(ClusterSelection, ClearDeletesTheListTheWindowTheMarksAndEveryCluster)
 {
     makeCluster0();
-    ws.AddListItem(0);
+    ws.clusters().AddListItem(0);
     ws.chooseItem(ctl::SelectShow, kRemove);
-    ws.ShowCluster(0, true);
+    ws.clusters().ShowCluster(0, true);
     ASSERT_EQ(blackCells(), "1110/0000/0000");
     ASSERT_TRUE(ws.press(ctl::ClearList).done());
     EXPECT_TRUE(ws.window().clusterListRows().empty());
@@ -503,7 +505,7 @@ TEST_F(ClusterSelection, ClearDeletesTheListTheWindowTheMarksAndEveryCluster)
 TEST_F(ClusterSelection, ChangingSelectShowDrawsTheShownClustersAgain)
 {
     makeCluster0();
-    ws.ShowCluster(0, false);
+    ws.clusters().ShowCluster(0, false);
     ASSERT_EQ(blackCells(), "0000/0000/0000");   // outlined
     ws.chooseItem(ctl::SelectShow, kRemove);
     EXPECT_EQ(blackCells(), "1110/0000/0000");

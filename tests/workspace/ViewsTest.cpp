@@ -57,11 +57,6 @@ TEST_P(ViewSize, FitsTheViewAndReportsTheScale)
     const SizeCase c = GetParam();
     testsupport::fillImage(ws.document().sourceImage(), c.width, c.height, 100, 0, 0);
     ws.document().importSettings().outPixel = c.outPixel;
-    int dw = 0, dh = 0;
-    float s = 0;
-    ws.viewSize(dw, dh, s);
-    EXPECT_EQ(dw, c.dw);
-    EXPECT_EQ(dh, c.dh);
     ws.RenderSourceView();
     EXPECT_EQ(ws.text(ctl::Scale), c.scale);
     EXPECT_EQ(ws.window().sourceView().width(), c.dw);
@@ -82,12 +77,10 @@ TEST_F(Views, TheViewWidthFollowsYourPixel)
 {
     testsupport::fillImage(ws.document().sourceImage(), 200, 100, 100, 0, 0);
     ws.window().setYourPixel(0.5);   // monitor pixels half as wide as high: the view doubles in width
-    int dw = 0, dh = 0;
-    float s = 0;
-    ws.viewSize(dw, dh, s);
-    EXPECT_EQ(dw, 320);
-    EXPECT_EQ(dh, 80);
-    EXPECT_FLOAT_EQ(s, 0.8f);
+    ws.RenderSourceView();
+    EXPECT_EQ(ws.text(ctl::Scale), "0.800 (320 x 80)");
+    EXPECT_EQ(ws.window().sourceView().width(), 320);
+    EXPECT_EQ(ws.window().sourceView().height(), 80);
 }
 
 TEST_F(Views, AnAbsurdPixelRatioStillGivesAViewOfAPixelEachWay)
@@ -103,11 +96,6 @@ TEST_F(Views, AnAbsurdPixelRatioStillGivesAViewOfAPixelEachWay)
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + std::to_string(c.outPixel));
         testsupport::fillImage(ws.document().sourceImage(), c.width, c.height, 100, 0, 0);
         ws.document().importSettings().outPixel = c.outPixel;
-        int dw = 0, dh = 0;
-        float s = 0;
-        ws.viewSize(dw, dh, s);
-        EXPECT_EQ(dw, c.dw);
-        EXPECT_EQ(dh, c.dh);
         ui.messages.clear();
         ws.RenderSourceView();
         EXPECT_TRUE(ui.messages.empty());
@@ -250,7 +238,7 @@ protected:
 
 TEST_F(Marks, OutlineAroundTheFirstCellStartsInsideTheView)
 {
-    ws.MarkCells(4, 4, 0, 0, 1, 1);
+    ws.clusters().MarkCells(4, 4, 0, 0, 1, 1);
     // The top edge and the left edge would lie on row and column -1: the top is not drawn,
     // the left edge falls on column 0. Right edge on column 4, bottom edge on row 4.
     expectOutline([](int x, int y) { return (y <= 4 && (x == 0 || x == 4)) || (y == 4 && x <= 4); });
@@ -261,7 +249,7 @@ TEST_F(Marks, OutlineAroundTheFirstCellStartsInsideTheView)
 
 TEST_F(Marks, OutlineOfARectangleLiesJustOutsideItsCells)
 {
-    ws.MarkCells(4, 4, 1, 1, 3, 2);   // cells x 4..11, y 4..7
+    ws.clusters().MarkCells(4, 4, 1, 1, 3, 2);   // cells x 4..11, y 4..7
     expectOutline([](int x, int y) {
         const bool across = (y == 3 || y == 8) && x >= 3 && x <= 12;
         const bool sides = y > 3 && y < 8 && (x == 3 || x == 12);
@@ -271,14 +259,14 @@ TEST_F(Marks, OutlineOfARectangleLiesJustOutsideItsCells)
 
 TEST_F(Marks, OutlineAtTheLastCellsLosesTheEdgesBeyondTheView)
 {
-    ws.MarkCells(4, 4, 3, 3, 4, 4);   // right and bottom edges on column and row 16
+    ws.clusters().MarkCells(4, 4, 3, 3, 4, 4);   // right and bottom edges on column and row 16
     expectOutline([](int x, int y) { return (y == 11 && x >= 11) || (y > 11 && x == 11); });
 }
 
 TEST_F(Marks, RemoveBlackensTheCells)
 {
     ws.chooseItem(ctl::SelectShow, 2);
-    ws.MarkCells(4, 4, 0, 0, 2, 1);
+    ws.clusters().MarkCells(4, 4, 0, 0, 2, 1);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             EXPECT_EQ(at(ws.window().workView(), x, y), x < 8 && y < 4 ? Rgb({0, 0, 0}) : clean(x, y)) << x << "," << y;
@@ -287,12 +275,12 @@ TEST_F(Marks, RemoveBlackensTheCells)
 TEST_F(Marks, IsolateShowsOnlyTheMarkedCells)
 {
     ws.chooseItem(ctl::SelectShow, 1);
-    ws.RestoreCleanView();
+    ws.clusters().RestoreCleanView();
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             ASSERT_EQ(at(ws.window().workView(), x, y), (Rgb{0, 0, 0}));
-    ws.MarkCells(4, 4, 1, 1, 3, 2);
-    ws.MarkCells(4, 4, 0, 3, 1, 4);
+    ws.clusters().MarkCells(4, 4, 1, 1, 3, 2);
+    ws.clusters().MarkCells(4, 4, 0, 3, 1, 4);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             const bool marked = (x >= 4 && x < 12 && y >= 4 && y < 8) || (x < 4 && y >= 12);
@@ -303,17 +291,17 @@ TEST_F(Marks, IsolateShowsOnlyTheMarkedCells)
 
 TEST_F(Marks, RestoreRemovesTheMarks)
 {
-    ws.MarkCells(4, 4, 1, 1, 2, 2);
+    ws.clusters().MarkCells(4, 4, 1, 1, 2, 2);
     ASSERT_NE(ws.window().workView().data(), ws.window().workViewClean().data());
     const int before = shown(ViewId::Work);
-    ws.RestoreCleanView();
+    ws.clusters().RestoreCleanView();
     EXPECT_EQ(ws.window().workView().data(), ws.window().workViewClean().data());
     EXPECT_EQ(shown(ViewId::Work), before + 1);
 }
 
 TEST_F(Marks, RenderingTheWorkImageAgainClearsTheMarks)
 {
-    ws.MarkCells(4, 4, 1, 1, 2, 2);
+    ws.clusters().MarkCells(4, 4, 1, 1, 2, 2);
     ws.RenderWorkView();
     EXPECT_EQ(ws.window().workView().data(), ws.window().workViewClean().data());
     EXPECT_EQ(at(ws.window().workView(), 3, 3), clean(3, 3));
@@ -337,7 +325,7 @@ TEST_P(MarksOutside, DrawNothing)
     const NothingCase c = GetParam();
     ws.chooseItem(ctl::SelectShow, c.mode);
     const int before = shown(ViewId::Work);
-    ws.MarkCells(c.cols, c.rows, c.c0, c.r0, c.c1, c.r1);
+    ws.clusters().MarkCells(c.cols, c.rows, c.c0, c.r0, c.c1, c.r1);
     EXPECT_EQ(ws.window().workView().data(), ws.window().workViewClean().data());
     EXPECT_EQ(shown(ViewId::Work), before);
 }
@@ -355,15 +343,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, MarksOutside,
 TEST_F(Marks, NoSelectShowModeDrawsNothing)
 {
     ws.setSelection(ctl::SelectShow, -1);
-    ws.MarkCells(4, 4, 0, 0, 2, 2);
+    ws.clusters().MarkCells(4, 4, 0, 0, 2, 2);
     EXPECT_EQ(ws.window().workView().data(), ws.window().workViewClean().data());
 }
 
 TEST_F(Views, MarksNeedAWorkView)
 {
-    ws.MarkCells(4, 4, 0, 0, 1, 1);
-    ws.RestoreCleanView();
-    ws.SaveCleanView();
+    ws.clusters().MarkCells(4, 4, 0, 0, 1, 1);
+    ws.clusters().RestoreCleanView();
+    ws.clusters().SaveCleanView();
     EXPECT_TRUE(ws.window().workView().empty());
     EXPECT_TRUE(ws.window().workViewClean().empty());
     EXPECT_EQ(shown(ViewId::Work), 0);

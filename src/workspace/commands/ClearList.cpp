@@ -4,6 +4,6 @@
 
 CommandResult runClearList(Workspace& ws)
 {
-    ws.clearClusters();
+    ws.clusters().clearClusters();
     return CommandResult::ok();
 }

@@ -45,7 +45,7 @@ void markNearest(Workspace& ws, int k)
         return;
     const Cluster& cluster = set.clusters[k];
     if (cluster.memberCount > 0 && cluster.nearest >= 0 && cluster.nearest < cluster.memberCount)
-        ws.markCell(cluster.members[cluster.nearest].cell);
+        ws.clusters().markCell(cluster.members[cluster.nearest].cell);
 }
 
 } // namespace clustersteps

@@ -19,7 +19,7 @@ class ColourHost final : public ColourLimitHost {
 public:
     explicit ColourHost(Workspace& workspace) : ws(workspace) {}
 
-    void removeSelection() override { ws.RestoreCleanView(); }
+    void removeSelection() override { ws.clusters().RestoreCleanView(); }
     void strengths(float& y, float& u, float& v) override
     {
         y = ws.strength(ctl::StrengthY);
@@ -170,7 +170,7 @@ CommandResult runColor(Workspace& ws)
         clustersBefore = std::make_unique<CClusterSet>();
         clustersBefore->CopyFrom(clusters);
         clusters.Bind(doc.workAnalysis(), doc.workImage());
-        ws.clearClusterList();
+        ws.clusters().clearClusterList();
     }
     ColourHost host(ws);
     ColourLimitResult result;

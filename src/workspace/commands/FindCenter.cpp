@@ -8,7 +8,7 @@ CommandResult runFindCenter(Workspace& ws)
     if (!ws.workViewShown())
         return CommandResult::stopped();
     if (!doc.workComplete()) {
-        ws.clearSelectionMarks();
+        ws.clusters().RestoreCleanView();
         return CommandResult::stopped();
     }
     CAnalysisData& analysis = doc.workAnalysis();
@@ -22,10 +22,10 @@ CommandResult runFindCenter(Workspace& ws)
     if (!(analysis.cell(c).flags & clusterflag::Member)) {
         const int k = set.NewCluster(ClusterVector{tY, tU, tV, 0, 0, 0}, c);
         if (k >= 0)
-            ws.AddListItem(k);
+            ws.clusters().AddListItem(k);
     }
-    ws.clearSelectionMarks();
+    ws.clusters().RestoreCleanView();
     if (analysis.cell(c).flags & clusterflag::Member)
-        ws.ShowCluster(analysis.cell(c).cluster, false);
+        ws.clusters().ShowCluster(analysis.cell(c).cluster, false);
     return CommandResult::ok();
 }

@@ -32,7 +32,7 @@ CommandResult runFindExtreme(Workspace& ws)
         return CommandResult::stopped();
     CAnalysisData& analysis = doc.workAnalysis();
     CClusterSet& set = doc.clusterSet();
-    ws.clearSelectionMarks();
+    ws.clusters().RestoreCleanView();
     int added = 0;
     const int p = analysis.cellW * analysis.cellH;
     for (const Extreme& e : kExtremes) {
@@ -56,11 +56,11 @@ CommandResult runFindExtreme(Workspace& ws)
                 continue;
             const int k = set.NewCluster(v, c);
             if (k >= 0) {
-                ws.AddListItem(k);
+                ws.clusters().AddListItem(k);
                 ++added;
             }
         }
-        ws.markCell(c);
+        ws.clusters().markCell(c);
     }
     char text[48];
     std::snprintf(text, sizeof text, "Added %i clusters.", added);

@@ -10,7 +10,7 @@ CommandResult runMake(Workspace& ws)
         return CommandResult::stopped();
     if (!workMatchesAnalysis(doc))
         return ws.stop("Analysis data does not match work image.");
-    ws.clearSelectionMarks();
+    ws.clusters().RestoreCleanView();
     CClusterSet& set = doc.clusterSet();
     if (set.clusterCount <= 0) {
         runFindExtreme(ws);

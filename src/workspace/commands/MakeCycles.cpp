@@ -191,9 +191,9 @@ CommandResult MakeCycles(Workspace& ws, bool interactive, int newLimit, MakeStat
 void showCurrentClusterList(Workspace& ws)
 {
     const int n = ws.document().clusterSet().clusterCount;
-    ws.deleteListRowsFrom(n);
+    ws.clusters().deleteListRowsFrom(n);
     for (int k = 0; k < n; ++k)
-        ws.AddListItem(k);   // a row kept has its count refreshed
+        ws.clusters().AddListItem(k);   // a row kept has its count refreshed
     ws.setEnabled(ctl::ClusterList, true);
 }
 

@@ -15,15 +15,15 @@ CommandResult runMatchAll(Workspace& ws)
         if (!set.fontImage.valid)
             return ws.stop("Font error.");
     }
-    ws.clearSelectionMarks();
+    ws.clusters().RestoreCleanView();
     const MatchStats s = set.MatchAll(doc.workImage(), true);
     if (s.cells <= 0)
         return CommandResult::stopped();
     clustersteps::reportMatch(ws, s.dropped, s.done, s.cells);
-    ws.deleteListRowsFrom(set.clusterCount);
+    ws.clusters().deleteListRowsFrom(set.clusterCount);
     for (int k = set.clusterCount - 1; k >= 0; --k) {
         clustersteps::markNearest(ws, k);
-        ws.RefreshListItem(k);
+        ws.clusters().RefreshListItem(k);
     }
     return CommandResult::ok();
 }

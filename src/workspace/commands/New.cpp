@@ -4,6 +4,6 @@
 
 CommandResult runNew(Workspace& ws)
 {
-    ws.clearClusters();
+    ws.clusters().clearClusters();
     return ws.copyWorkImage();
 }

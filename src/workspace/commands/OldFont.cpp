@@ -21,8 +21,8 @@ CommandResult runOldFont(Workspace& ws)
     if (analysis.cols() * analysis.rows() != old.cellCount)
         return ws.stop("Old font built with different\r\nnumber of macroblocks (cells) in image.");
 
-    ws.clearSelectionMarks();
-    ws.clearClusterList();
+    ws.clusters().RestoreCleanView();
+    ws.clusters().clearClusterList();
     set.CopyFrom(old);
     set.ComputeCellEnergies(analysis);
     for (int k = set.clusterCount - 1; k >= 0; --k) {
@@ -38,6 +38,6 @@ CommandResult runOldFont(Workspace& ws)
         }
     clustersteps::reportMatch(ws, lost, s.done, s.cells);
     for (int k = 0; k < set.clusterCount; ++k)
-        ws.AddListItem(k);
+        ws.clusters().AddListItem(k);
     return CommandResult::ok();
 }

@@ -4,6 +4,6 @@
 
 CommandResult runSelectAllInList(Workspace& ws)
 {
-    ws.selectAllInList();
+    ws.clusters().selectAllInList();
     return CommandResult::ok();
 }

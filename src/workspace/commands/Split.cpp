@@ -38,16 +38,16 @@ CommandResult runSplit(Workspace& ws)
     char text[48];
     std::snprintf(text, sizeof text, "Split %i clusters", made);
     ws.quickInfo(text);
-    ws.clearSelectionMarks();
+    ws.clusters().RestoreCleanView();
     ws.window().setListUpdating(true);
     for (int k = set.clusterCount - made; k < set.clusterCount; ++k)
-        ws.AddListItem(k);
+        ws.clusters().AddListItem(k);
     ws.window().setListUpdating(false);
     for (int k = set.clusterCount - 1; k >= 0; --k) {
         if (!(set.clusters[k].flags & clusterflag::Shown))
             continue;
         clustersteps::markNearest(ws, k);
-        ws.RefreshListItem(k);
+        ws.clusters().RefreshListItem(k);
     }
     return CommandResult::ok();
 }

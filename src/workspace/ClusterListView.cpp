@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "workspace/AnalysisReport.h"
+#include "workspace/ClusterListView.h"
 #include "workspace/Workspace.h"
 
 namespace {
@@ -42,85 +43,85 @@ int bandOf(int position, int secondBand, int thirdBand)
 
 } // namespace
 
-bool Workspace::workViewShown() const
-{
-    if (!ui_.showsViews())
-        return window_.workViewUp();
-    return !window_.workView().empty() && !window_.workViewClean().empty();
-}
+Document& ClusterListView::doc() const { return ws_.document(); }
+WindowState& ClusterListView::window() const { return ws_.window(); }
+UserInterface& ClusterListView::ui() const { return ws_.ui(); }
 
-void Workspace::AddListItem(int k)
+void ClusterListView::AddListItem(int k)
 {
-    const CClusterSet& set = doc_.clusterSet();
-    if (int(window_.clusterListRows().size()) > k) {
+    const CClusterSet& set = doc().clusterSet();
+    if (int(window().clusterListRows().size()) > k) {
         RefreshListItem(k);
         return;
     }
     const int matches = k >= 0 && k < set.clusterCount ? set.clusters[k].memberCount : 0;
-    window_.insertClusterListRow(k, ClusterListRow{k, matches});
-    ui_.clusterListChanged();
+    window().insertClusterListRow(k, ClusterListRow{k, matches});
+    ui().clusterListChanged();
 }
 
-void Workspace::RefreshListItem(int k)
+void ClusterListView::RefreshListItem(int k)
 {
-    const CClusterSet& set = doc_.clusterSet();
+    const CClusterSet& set = doc().clusterSet();
     if (k < 0 || k >= set.clusterCount)
         return;
-    if (ClusterListRow* row = window_.clusterListRow(k)) {
+    if (ClusterListRow* row = window().clusterListRow(k)) {
         row->matches = set.clusters[k].memberCount;
-        ui_.clusterListChanged();
+        ui().clusterListChanged();
     }
 }
 
-void Workspace::deleteListRowsFrom(int count)
+void ClusterListView::deleteListRowsFrom(int count)
 {
-    if (window_.eraseClusterListRowsFrom(count))
-        ui_.clusterListChanged();
+    if (window().eraseClusterListRowsFrom(count))
+        ui().clusterListChanged();
 }
 
-void Workspace::markCell(int cell)
+void ClusterListView::selectListRow(int k)
 {
-    const CAnalysisData& a = doc_.workAnalysis();
-    if (cell < 0 || cell >= a.cellCount() || a.cols() <= 0)
-        return;
-    const int col = cell % a.cols(), row = cell / a.cols();
-    MarkCells(a.cols(), a.rows(), col, row, col + 1, row + 1);
-}
-
-void Workspace::selectListRow(int k)
-{
-    ClusterListRow* row = window_.clusterListRow(k);
+    ClusterListRow* row = window().clusterListRow(k);
     if (!row || row->selected)
         return;
     row->selected = true;
-    ui_.clusterListChanged();
+    ui().clusterListChanged();
 }
 
-void Workspace::deselectListRows()
+void ClusterListView::deselectListRows()
 {
-    if (window_.deselectClusterListRows())
-        ui_.clusterListChanged();
+    if (window().deselectClusterListRows())
+        ui().clusterListChanged();
 }
 
-void Workspace::showClusterWindow(const std::string& caption, const std::string& text)
+void ClusterListView::clearClusterList()
 {
-    window_.setClusterWindowReport(caption, text);
-    ui_.setClusterReport(caption, text);
-    window_.setClusterWindowVisible(true);
-    ui_.setClusterWindowVisible(true);
+    window().setClusterListRows({});
+    ui().clusterListChanged();
 }
 
-void Workspace::ShowCluster(int k, bool selectInList)
+void ClusterListView::hideClusterWindow()
 {
-    CClusterSet& set = doc_.clusterSet();
-    const CAnalysisData& a = doc_.workAnalysis();
-    if (k < 0 || k >= set.clusterCount || !doc_.workComplete())
+    window().setClusterWindowVisible(false);
+    ui().setClusterWindowVisible(false);
+}
+
+void ClusterListView::showClusterWindow(const std::string& caption, const std::string& text)
+{
+    window().setClusterWindowReport(caption, text);
+    ui().setClusterReport(caption, text);
+    window().setClusterWindowVisible(true);
+    ui().setClusterWindowVisible(true);
+}
+
+void ClusterListView::ShowCluster(int k, bool selectInList)
+{
+    CClusterSet& set = doc().clusterSet();
+    const CAnalysisData& a = doc().workAnalysis();
+    if (k < 0 || k >= set.clusterCount || !doc().workComplete())
         return;
     Cluster& c = set.clusters[k];
     c.flags |= clusterflag::Shown;
     if (selectInList)
         selectListRow(k);
-    const int mode = selection(ctl::ItemShows);
+    const int mode = ws_.selection(ctl::ItemShows);
     if (mode == kShowNone || c.memberCount <= 0) {
         hideClusterWindow();
         return;
@@ -167,32 +168,32 @@ void Workspace::ShowCluster(int k, bool selectInList)
     showClusterWindow(caption, text);
 }
 
-void Workspace::reshowClusters()
+void ClusterListView::reshowClusters()
 {
-    clearSelectionMarks();
-    const CClusterSet& set = doc_.clusterSet();
+    RestoreCleanView();
+    const CClusterSet& set = doc().clusterSet();
     for (int j = set.clusterCount - 1; j >= 0; --j)
         if (set.clusters[j].flags & clusterflag::Shown)
             ShowCluster(j, false);
 }
 
-void Workspace::clusterRowSelected(int k, bool selected)
+void ClusterListView::clusterRowSelected(int k, bool selected)
 {
     // The row shows what the list shows, whatever follows from it.
-    ClusterListRow* row = window_.clusterListRow(k);
+    ClusterListRow* row = window().clusterListRow(k);
     if (!row || row->selected == selected)
         return;
     row->selected = selected;
-    CClusterSet& set = doc_.clusterSet();
-    if (window_.listUpdating() || k < 0 || k >= set.clusterCount)
+    CClusterSet& set = doc().clusterSet();
+    if (window().listUpdating() || k < 0 || k >= set.clusterCount)
         return;
     Cluster& c = set.clusters[k];
     const bool shown = (c.flags & clusterflag::Shown) != 0;
-    if (shown == selected || !workViewShown() || !doc_.workComplete())
+    if (shown == selected || !ws_.workViewShown() || !doc().workComplete())
         return;
     std::string line;
     appendFormat(line, selected ? "Show cluster %i.\r\n" : "Erase cluster %i\r\n", k);
-    ui_.trace(line);
+    ui().trace(line);
     if (selected) {
         c.flags |= clusterflag::Shown;
         ShowCluster(k, false);
@@ -202,46 +203,46 @@ void Workspace::clusterRowSelected(int k, bool selected)
     }
 }
 
-void Workspace::selectAllInList()
+void ClusterListView::selectAllInList()
 {
-    if (!workViewShown() || !doc_.workComplete())
+    if (!ws_.workViewShown() || !doc().workComplete())
         return;
-    for (int k = doc_.clusterSet().clusterCount - 1; k >= 0; --k)
-        if (window_.clusterListRow(k))
+    for (int k = doc().clusterSet().clusterCount - 1; k >= 0; --k)
+        if (window().clusterListRow(k))
             ShowCluster(k, true);
 }
 
-void Workspace::clearClusters()
+void ClusterListView::clearClusters()
 {
     clearClusterList();
     hideClusterWindow();
-    clearSelectionMarks();
-    if (!doc_.workComplete())
+    RestoreCleanView();
+    if (!doc().workComplete())
         return;
-    if (doc_.workImage().valid)
-        doc_.clusterSet().Bind(doc_.workAnalysis(), doc_.workImage());
-    CAnalysisData& a = doc_.workAnalysis();
+    if (doc().workImage().valid)
+        doc().clusterSet().Bind(doc().workAnalysis(), doc().workImage());
+    CAnalysisData& a = doc().workAnalysis();
     for (int i = a.cellCount() - 1; i >= 0; --i)
         a.cell(i).flags &= clusterflag::KeptOnLeaving;
 }
 
-std::string Workspace::cellReport(int cell) const
+std::string ClusterListView::cellReport(int cell) const
 {
-    const CAnalysisData& a = doc_.workAnalysis();
+    const CAnalysisData& a = doc().workAnalysis();
     const CellStats& stats = a.cell(cell);
     std::string text;
     appendFormat(text, "Cell [%i,%i] ", cell % a.cols(), cell / a.cols());
     text += RegionReport(a.CellAsRegion(cell), a.cellW, a.cellH);
     if (stats.flags & clusterflag::Member) {
         const bool old = (stats.flags & clusterflag::OldCharacter) != 0;
-        const CClusterSet& set = old ? doc_.oldFont() : doc_.clusterSet();
+        const CClusterSet& set = old ? doc().oldFont() : doc().clusterSet();
         const int k = stats.cluster;
         appendFormat(text, "Member of %scluster %i (1 of %i)\r\n", old ? "old " : "", k,
                      k < set.clusterCount ? set.clusters[k].memberCount : 0);
     }
     // A colour slot beyond the record's four, or one holding no colour, counts no pixels.
     text += "Colors:";
-    const int m = controlInt(ctl::PerCell);
+    const int m = ws_.controlInt(ctl::PerCell);
     for (int h = 0; h < m; ++h) {
         const int colour = h < 4 ? stats.colours[h] : 255;
         appendFormat(text, "%s %i[x%i]", h > 0 ? "," : "", colour, colour < 16 ? int(stats.colourCounts[colour]) : 0);
@@ -249,17 +250,17 @@ std::string Workspace::cellReport(int cell) const
     return text;
 }
 
-void Workspace::clickWork(int x, int y, int width, int height)
+void ClusterListView::clickWork(int x, int y, int width, int height)
 {
-    CClusterSet& set = doc_.clusterSet();
+    CClusterSet& set = doc().clusterSet();
     for (int k = 0; k < set.clusterCount; ++k)
         set.clusters[k].flags &= ~uint32_t(clusterflag::Shown);
     deselectListRows();
-    if (!doc_.workImage().valid || !doc_.sourceImage().valid)
+    if (!doc().workImage().valid || !doc().sourceImage().valid)
         return;
-    clearSelectionMarks();
+    RestoreCleanView();
 
-    const CAnalysisData& a = doc_.workAnalysis();
+    const CAnalysisData& a = doc().workAnalysis();
     const int cols = a.cols(), rows = a.rows();
     if (width <= 0 || height <= 0 || x < 0 || x > width || y < 0 || y > height || a.cellCount() <= 0)
         return;
@@ -270,7 +271,7 @@ void Workspace::clickWork(int x, int y, int width, int height)
 
     std::string text;
     int c0 = 0, r0 = 0, c1 = cols, r1 = rows;   // the marked rectangle of cells
-    switch (selection(ctl::SelectArea)) {
+    switch (ws_.selection(ctl::SelectArea)) {
     case AreaCell:
         text = cellReport(cell);
         c0 = col, r0 = row, c1 = col + 1, r1 = row + 1;
@@ -311,11 +312,11 @@ void Workspace::clickWork(int x, int y, int width, int height)
             text = "Cell is not a member of any cluster.";
         }
         // Nothing to mark: the answer alone.
-        message(text, MessageIcon::Information, "Analysis data");
+        ws_.message(text, MessageIcon::Information, "Analysis data");
         return;
     }
     default: return;
     }
     MarkCells(cols, rows, c0, r0, c1, r1);
-    message(text, MessageIcon::Information, "Analysis data");
+    ws_.message(text, MessageIcon::Information, "Analysis data");
 }
