@@ -11,7 +11,6 @@
 #include "cli/ImageExport.h"
 #include "image/YuvImage.h"
 #include "output/Layouts.h"
-#include "output/VdcWriter.h"
 #include "workspace/Controls.h"
 #include "workspace/Vic2SaveRules.h"
 

@@ -18,7 +18,6 @@
 
 class CAnalysisData;
 class CYuvImage;
-struct ChipPalette;
 struct LayoutFile;
 
 // What a Commodore file is made of. The font image (block k is glyph k) counts only when valid.
@@ -102,9 +101,10 @@ struct LayoutDescriptor {
     // The address the Save dialog proposes: where the layout's first section sits in the
     // memory map its dialog caption shows.
     int dialogAddress = -1;
-    // The address a one-word "convert" writes: where such files are conventionally loaded by
-    // the viewers that read them (Koala pictures at $6000, Doodle at $5C00, above BASIC), which
-    // is not the place the dialog's map names; -1: the dialog's.
+    // The address a one-word "convert" writes: the one files of the layout conventionally carry,
+    // as the painting programs that made them kept their pictures there (Koala at $6000, Doodle
+    // at $5C00) and viewers of such files expect it. The dialog proposes its caption's map
+    // instead; -1: the dialog's.
     int conventionalAddress = -1;
     CellMode cellMode = CellMode::Any;
     bool needsColours = false;    // shows the work image's colours, so the cells must have theirs
