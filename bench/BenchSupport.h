@@ -7,6 +7,7 @@
 #include <string>
 
 #include "image/ImportSettings.h"
+#include "workspace/DialogModel.h"
 #include "workspace/UserInterface.h"
 #include "workspace/Workspace.h"
 
@@ -22,14 +23,8 @@ struct SilentUi : UserInterface {
     void trace(const std::string&) override {}
     bool progress(int, int) override { return true; }
     bool chooseFile(const FileDialogRequest&, std::string&) override { return false; }
-    int chooseSaveKind(bool, bool, int) override { return kSaveKindCancelled; }
-    bool editVic2Save(Vic2SaveChoice&) override { return false; }
-    bool editVdcSave(VdcSaveChoice&) override { return false; }
-    bool editPalette(PaletteEditModel&) override { return false; }
-    void showBigView(const CYuvImage&, float, float) override {}
-    bool canEditImportSettings() const override { return false; }
-    bool editImportSettings(ImportSettings&) override { return false; }
-    void showAbout() override {}
+    DialogEnd runDialog(DialogModel&) override { return DialogEnd::Cancelled; }
+    bool runsDialogs() const override { return false; }
 };
 
 // Smooth waves of luma and chroma, standing in for a photograph.
@@ -54,16 +49,18 @@ inline bool importPhoto(Workspace& ws, int cellW, int cellH)
 {
     ws.typeText(ctl::CellX, std::to_string(cellW));
     ws.typeText(ctl::CellY, std::to_string(cellH));
-    ws.document().importSettings().outCols = 40;
-    ws.document().importSettings().outRows = 25;
+    ImportSettings settings = ws.document().importSettings();
+    settings.outCols = 40;
+    settings.outRows = 25;
+    ws.document().setImportSettings(settings);
     ws.setControlText(ctl::File, std::string(PICTAVORN_SOURCE_DIR) + "/resources/samples/hubble.jpg");
     ws.press(ctl::Import);
     const CYuvImage& source = ws.document().sourceImage();
     if (source.valid && source.width == 40 * cellW && source.height == 25 * cellH &&
         Document::analysisComplete(ws.document().sourceAnalysis()))
         return true;
-    syntheticPicture(ws.document().sourceImage(), 40 * cellW, 25 * cellH);
-    ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), cellW, cellH);
-    ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
+    CYuvImage picture;
+    syntheticPicture(picture, 40 * cellW, 25 * cellH);
+    ws.document().takeSourcePicture(picture, cellW, cellH);
     return false;
 }

@@ -47,7 +47,7 @@ void colour(benchmark::State& state, int cellW, int maxColours, bool warm)
         state.PauseTiming();
         b.restore();
         if (!warm)
-            b.ws.document().currentCache().clear();
+            b.ws.document().editCurrentCache().clear();
         state.ResumeTiming();
         b.ws.press(ctl::Color);
         state.PauseTiming();
@@ -71,10 +71,10 @@ void BM_Color160x200_4x8_M4_Second(benchmark::State& s) { colour(s, 4, 4, true);
 ColourLimitJob jobOf(Bench& b, int maxColours)
 {
     ColourLimitJob job;
-    job.image = &b.ws.document().workImage();
-    job.analysis = &b.ws.document().workAnalysis();
-    job.chip = &b.ws.document().currentChip();
-    job.cache = &b.ws.document().currentCache();
+    job.image = &b.ws.document().editWorkImage();
+    job.analysis = &b.ws.document().editWorkAnalysis();
+    job.chip = &b.ws.document().editCurrentChip();
+    job.cache = &b.ws.document().editCurrentCache();
     job.maxColours = maxColours;
     return job;
 }
@@ -91,7 +91,7 @@ void engine(benchmark::State& state, int cellW, int maxColours, bool warm)
         state.PauseTiming();
         b.restore();
         if (!warm)
-            b.ws.document().currentCache().clear();
+            b.ws.document().editCurrentCache().clear();
         state.ResumeTiming();
         if (colourLimit(job, host) != ColourLimitResult::Done)
             state.SkipWithError("colour limit failed");

@@ -21,6 +21,7 @@ struct Matching {
     SilentUi ui;
     QtPictureDecoder decoder;
     Workspace ws{ui, &decoder};
+    CAnalysisData analysis;   // the source's, which the set binds to and writes membership into
     CClusterSet set;
     bool imported = false;
 
@@ -28,7 +29,7 @@ struct Matching {
     {
         ws.initialise({510, 287, 1920, 1080});
         imported = importPhoto(ws, cellW, 8);
-        CAnalysisData& analysis = ws.document().sourceAnalysis();
+        analysis.CopyFrom(ws.document().sourceAnalysis());
         set.Bind(analysis, image());
         set.maxClusters = clusters;
         for (int k = 0; k < 8; ++k) {
@@ -75,7 +76,7 @@ void exhaustive(benchmark::State& state, int cellW, int clusters)
     Matching m(cellW, clusters);
     const CYuvImage& image = m.image();
     const CYuvImage& font = m.set.fontImage;
-    const CAnalysisData& a = m.ws.document().sourceAnalysis();
+    const CAnalysisData& a = m.analysis;
     const int cols = a.cols(), w = a.cellW, h = a.cellH;
     for (auto _ : state) {
         int64_t total = 0;

@@ -35,17 +35,11 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "app/RasterImage.h"
-#include "app/RasterView.h"
-#include "app/UpDown.h"
-#include "dialogs/AboutDlg.h"
-#include "dialogs/AdvancedDlg.h"
-#include "dialogs/BigViewDlg.h"
 #include "dialogs/ClusterInfoDlg.h"
-#include "dialogs/PaletteEditDlg.h"
-#include "dialogs/SaveImageAsDlg.h"
-#include "dialogs/SaveVdcDlg.h"
-#include "dialogs/SaveVic2Dlg.h"
+#include "dialogs/ModelDlg.h"
+#include "dialogs/RasterImage.h"
+#include "dialogs/RasterView.h"
+#include "dialogs/UpDown.h"
 #include "workspace/Workspace.h"
 
 namespace {
@@ -926,35 +920,7 @@ bool CMainDlg::chooseFile(const FileDialogRequest& request, std::string& path)
     return true;
 }
 
-int CMainDlg::chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection)
-{
-    return CSaveImageAsDlg::choose(vic2Allowed, vdcAllowed, preselection, this);
-}
-
-bool CMainDlg::editVic2Save(Vic2SaveChoice& choice) { return CSaveVic2Dlg::edit(choice, this); }
-
-bool CMainDlg::editVdcSave(VdcSaveChoice& choice) { return CSaveVdcDlg::edit(choice, this); }
-bool CMainDlg::editPalette(PaletteEditModel& model) { return CPaletteEditDlg::edit(model, this); }
-
-void CMainDlg::showBigView(const CYuvImage& image, float yourPixel, float outPixel)
-{
-    CBigViewDlg dialog(image, yourPixel, outPixel, this);
-    dialog.exec();
-}
-
-bool CMainDlg::canEditImportSettings() const { return true; }
-
-bool CMainDlg::editImportSettings(ImportSettings& settings)
-{
-    const auto beepHere = [this](int frequency, int milliseconds) { beep(frequency, milliseconds); };
-    return CAdvancedDlg::edit(settings, beepHere, this);
-}
-
-void CMainDlg::showAbout()
-{
-    CAboutDlg dialog(this);
-    dialog.exec();
-}
+DialogEnd CMainDlg::runDialog(DialogModel& dialog) { return CModelDlg::run(dialog, this); }
 
 void CMainDlg::beep(int, int) { QApplication::beep(); }
 

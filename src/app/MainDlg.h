@@ -70,14 +70,7 @@ public:
     void trace(const std::string& line) override;
     bool progress(int done, int total) override;
     bool chooseFile(const FileDialogRequest& request, std::string& path) override;
-    int chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection) override;
-    bool editVic2Save(Vic2SaveChoice& choice) override;
-    bool editVdcSave(VdcSaveChoice& choice) override;
-    bool editPalette(PaletteEditModel& model) override;
-    void showBigView(const CYuvImage& image, float yourPixel, float outPixel) override;
-    bool canEditImportSettings() const override;
-    bool editImportSettings(ImportSettings& settings) override;
-    void showAbout() override;
+    DialogEnd runDialog(DialogModel& dialog) override;
 
 public slots:
     // Escape and the close box: the workspace shuts down, then the window ends, after asking

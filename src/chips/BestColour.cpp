@@ -127,7 +127,7 @@ void BestRun::preparePalette()
         swatches.uPlane[c] = chip.colours[c].u;
         swatches.vPlane[c] = chip.colours[c].v;
     }
-    swatches.valid = 1;
+    swatches.MarkValid();
     RgbPlanes rgb;
     displayRgb(swatches, 1, rgb);
     for (int c = 0; c < colourCount_; ++c) {
@@ -554,7 +554,7 @@ void BestRun::writeResult()
         image_.uPlane[i] = colour.u;
         image_.vPlane[i] = colour.v;
     }
-    analysis_.state = AnalysisColourLimited;
+    analysis_.MarkColourLimited();
 }
 
 ColourLimitResult BestRun::run()

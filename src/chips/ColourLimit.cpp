@@ -222,16 +222,13 @@ ColourLimitResult ColourLimitRun::run()
     ch_ = analysis.cellH;
     const int m = job_.maxColours;
 
-    host_.removeSelection();
     if (!scratch_.Allocate(cols_, rows_, cw_, ch_))
         return ColourLimitResult::OutOfMemory;
-    float sy, su, sv;
-    host_.strengths(sy, su, sv);
     workingCopy_.CopyFrom(image);
     if (!workingCopy_.valid || !cellImage_.Allocate(cw_ + 1, ch_ + 1))
         return ColourLimitResult::OutOfMemory;
-    cellImage_.valid = 1;
-    if (ditherer_.init(&workingCopy_, job_.chip, sy, su, sv) != 0)
+    cellImage_.MarkValid();
+    if (ditherer_.init(&workingCopy_, job_.chip, job_.strengthY, job_.strengthU, job_.strengthV) != 0)
         return ColourLimitResult::Stopped;
     ditherer_.halveLuma();
 
@@ -404,9 +401,7 @@ ColourLimitResult ColourLimitRun::passTwo()
     // The one slot pass 2 reuses for every cell: make sure of it before the image changes.
     if (!cache.newSlot(chip))
         return ColourLimitResult::Stopped;
-    float sy, su, sv;
-    host_.strengths(sy, su, sv);
-    if (ditherer_.init(&image, &chip, sy, su, sv) != 0)
+    if (ditherer_.init(&image, &chip, job_.strengthY, job_.strengthU, job_.strengthV) != 0)
         return ColourLimitResult::Stopped;
     ditherer_.halveLuma();
     ditherer_.image = &cellImage_;
@@ -446,7 +441,7 @@ ColourLimitResult ColourLimitRun::passTwo()
         }
         host_.progress(2 * rows_ - r, 2 * rows_);
     }
-    analysis.state = AnalysisColourLimited;
+    analysis.MarkColourLimited();
     return ColourLimitResult::Done;
 }
 

@@ -54,10 +54,6 @@ enum class ColourLimitResult : int {
 // How the run reaches the window.
 class ColourLimitHost {
 public:
-    // Takes the selection marks off the work view.
-    virtual void removeSelection() = 0;
-    // The Y, U, V strengths, 0..1.
-    virtual void strengths(float& y, float& u, float& v) = 0;
     // Between the passes: the working copy to show and the statistics box.
     virtual void passOneDone(const CYuvImage& workingCopy, const std::string& statistics) = 0;
     // done of total rows of cells are through; false asks the run to stop. Only pass 1 can
@@ -78,6 +74,10 @@ struct ColourLimitJob {
     // With four colours per cell: the chip colour every cell's list starts with (the one
     // register bit pair 00 shares), or kNoBackground.
     int background = -1;
+    // How strongly each channel's error is dithered, 0..1 (the window starts at 80, 70, 75).
+    float strengthY = 0.8f;
+    float strengthU = 0.7f;
+    float strengthV = 0.75f;
 };
 constexpr int kNoBackground = -1;
 

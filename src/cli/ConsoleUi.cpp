@@ -3,30 +3,9 @@
 #include <ostream>
 
 #include "cli/DialogLines.h"
-#include "output/Layouts.h"
 #include "workspace/AdvancedDialog.h"
-#include "workspace/BigViewModel.h"
-#include "workspace/PaletteEditModel.h"
 #include "workspace/SaveDialogModel.h"
-#include "workspace/VdcSaveRules.h"
-#include "workspace/Vic2SaveRules.h"
 #include "workspace/Workspace.h"
-
-const std::vector<std::string>& saveKindCaptions()
-{
-    static const std::vector<std::string> captions = {"24-Bit Color (BMP / PPM)", "8-Bit Gray scale (BMP / PGM)",
-                                                      "VIC-II Image", "VDC Image"};
-    return captions;
-}
-
-int saveKindByCaption(const std::string& caption)
-{
-    const auto& captions = saveKindCaptions();
-    for (size_t i = 0; i < captions.size(); ++i)
-        if (captions[i] == caption)
-            return int(i);
-    return SaveKindNone;
-}
 
 const char* answerName(Answer answer)
 {
@@ -72,8 +51,6 @@ const char* buttonsName(Buttons buttons)
     }
     return "";
 }
-
-const char* kSaveImageAs = "Save Image As...";
 
 } // namespace
 
@@ -180,70 +157,70 @@ bool ConsoleUi::chooseFile(const FileDialogRequest& request, std::string& path)
     return !path.empty();
 }
 
-int ConsoleUi::chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection)
+DialogEnd ConsoleUi::runDialog(DialogModel& dialog)
+{
+    // The queued edits are typed by the dialog they are for.
+    if (auto* kinds = dynamic_cast<SaveKindDialog*>(&dialog))
+        return runSaveKind(*kinds);
+    if (auto* advanced = dynamic_cast<AdvancedDialog*>(&dialog))
+        return runAdvanced(*advanced);
+    if (auto* vic2 = dynamic_cast<Vic2SaveDialog*>(&dialog))
+        return runSave(*vic2, vic2Edits_);
+    if (auto* vdc = dynamic_cast<VdcSaveDialog*>(&dialog))
+        return runSave(*vdc, vdcEdits_);
+    for (const std::string& record : dialog.openingRecords())
+        line(dialog.caption(), record);
+    return ended(dialog, runLines(dialog));
+}
+
+DialogEnd ConsoleUi::ended(const DialogModel& dialog, DialogEnd end)
+{
+    const std::string record = dialog.endRecord(end);
+    if (!record.empty())
+        line(dialog.caption(), record);
+    return end;
+}
+
+DialogEnd ConsoleUi::runSaveKind(SaveKindDialog& dialog)
 {
     ++saveKindRequests_;
-    int kind = preselection;   // what OK takes when nothing was asked for
     if (!saveKinds_.empty()) {
-        kind = saveKinds_.front();
+        const int kind = saveKinds_.front();
         saveKinds_.pop_front();
+        const auto& captions = saveKindCaptions();
+        if (kind < 0 || kind >= int(captions.size()))
+            return ended(dialog, DialogEnd::Cancelled);
+        if (!dialog.pick(kind)) {
+            complaints_.push_back("\"" + captions[size_t(kind)] +
+                                  "\" is not available for this work image (chip, colours, cell size or grid)");
+            line(dialog.caption(), captions[size_t(kind)] + " is disabled; cancelled");
+            return DialogEnd::Cancelled;
+        }
     }
-    const auto& captions = saveKindCaptions();
-    if (kind < 0 || kind >= int(captions.size())) {
-        line(kSaveImageAs, "cancelled");
-        return kSaveKindCancelled;
-    }
-    if ((kind == int(LayoutFamily::Vic2) && !vic2Allowed) || (kind == int(LayoutFamily::Vdc) && !vdcAllowed)) {
-        complaints_.push_back("\"" + captions[size_t(kind)] +
-                              "\" is not available for this work image (chip, colours, cell size or grid)");
-        line(kSaveImageAs, captions[size_t(kind)] + " is disabled; cancelled");
-        return kSaveKindCancelled;
-    }
-    line(kSaveImageAs, captions[size_t(kind)]);
-    return kind;
+    return ended(dialog, runLines(dialog));
 }
 
-void ConsoleUi::showBigView(const CYuvImage& image, float yourPixel, float outPixel)
+DialogEnd ConsoleUi::runAdvanced(AdvancedDialog& dialog)
 {
-    const BigViewModel m = makeBigViewModel(image.valid ? image.width : 0, image.valid ? image.height : 0,
-                                            yourPixel, outPixel);
-    if (!m.usable) {
-        line("Big View", "blank: no picture, or a pixel value not above 0");
-        return;
-    }
-    line("Big View", "Base Size " + m.baseSizeText());
-    line("Big View", "Pixel Aspect " + m.aspectText());
-    for (int i = 0; i < BigViewModel::kEntryCount; ++i)
-        line("Big View", "Scale " + m.labelText(i) + ": Display Size " + m.displaySizeText(i) +
-                             (i == BigViewModel::kDefaultEntry ? " (chosen)" : ""));
-}
-
-bool ConsoleUi::editImportSettings(ImportSettings& settings)
-{
-    // The advanced verb and convert name the settings themselves: the dialog stays closed.
-    if (!importEdits_.empty() && !hasDialogLines(kAdvancedCaption)) {
-        for (const ImportSettingsEdit& edit : importEdits_)
+    std::vector<ImportSettingsEdit> edits;
+    edits.swap(importEdits_);
+    const auto edited = [&edits](ImportSettings settings) {
+        for (const ImportSettingsEdit& edit : edits)
             edit(settings);
-        importEdits_.clear();
-        return true;
+        return settings;
+    };
+    // The advanced verb and convert name the settings themselves: the dialog stays closed.
+    if (!edits.empty() && !hasDialogLines(dialog.caption())) {
+        dialog.acceptAs(edited(dialog.result()));
+        return DialogEnd::Ok;
     }
-    PanelSink sink;
-    sink.beep = [this](int frequency, int milliseconds) { beep(frequency, milliseconds); };
-    AdvancedDialog dialog(settings, sink);
-    if (runDialog(dialog, false) != DialogEnd::Ok) {
-        importEdits_.clear();
-        line(kAdvancedCaption, "cancelled");
-        return false;
-    }
-    settings = dialog.ok();
-    for (const ImportSettingsEdit& edit : importEdits_)
-        edit(settings);
-    importEdits_.clear();
-    line(kAdvancedCaption, "OK");
-    return true;
+    const DialogEnd end = runLines(dialog);
+    if (end == DialogEnd::Ok)
+        dialog.acceptAs(edited(dialog.result()));
+    return ended(dialog, end);
 }
 
-bool ConsoleUi::hasDialogLines(const char* caption) const
+bool ConsoleUi::hasDialogLines(const std::string& caption) const
 {
     for (const DialogLine& d : dialogLines_)
         if (d.caption == caption)
@@ -252,34 +229,22 @@ bool ConsoleUi::hasDialogLines(const char* caption) const
 }
 
 template <class Choice, class Edit>
-bool ConsoleUi::runSaveDialog(Choice& choice, std::vector<Edit>& queued, std::string (*label)(int))
+DialogEnd ConsoleUi::runSave(SaveDialogModel<Choice>& dialog, std::vector<Edit>& queued)
 {
-    SaveDialogModel<Choice> dialog(choice);
     std::vector<Edit> edits;
     edits.swap(queued);
     for (const Edit& edit : edits)
-        if (!edit(choice)) {
-            line(dialog.caption(), "cancelled");
-            return false;
-        }
-    if (runDialog(dialog, false) != DialogEnd::Ok) {
-        line(dialog.caption(), "cancelled");
-        return false;
-    }
-    line(dialog.caption(), label(choice.selection));
-    return true;
+        if (!edit(dialog.choice()))
+            return ended(dialog, DialogEnd::Cancelled);
+    return ended(dialog, runLines(dialog));
 }
 
-bool ConsoleUi::editVic2Save(Vic2SaveChoice& choice) { return runSaveDialog(choice, vic2Edits_, vic2RadioLabel); }
-
-bool ConsoleUi::editVdcSave(VdcSaveChoice& choice) { return runSaveDialog(choice, vdcEdits_, vdcRadioLabel); }
-
-DialogEnd ConsoleUi::runDialog(DialogModel& dialog, bool asksQuestions)
+DialogEnd ConsoleUi::runLines(DialogModel& dialog)
 {
     const std::string caption = dialog.caption();
     DialogLineHooks hooks{[this, &caption](const std::string& text) { out_ << '[' << caption << "] " << text << '\n'; },
                           nullptr};
-    if (asksQuestions)
+    if (dialog.asksQuestions())
         hooks.queueAnswer = [this](Answer a) { queueAnswer(a); };
     std::vector<DialogLine> mine;
     std::erase_if(dialogLines_, [&mine, &caption](DialogLine& d) {
@@ -307,12 +272,3 @@ DialogEnd ConsoleUi::runDialog(DialogModel& dialog, bool asksQuestions)
     }
     return end;
 }
-
-bool ConsoleUi::editPalette(PaletteEditModel& model)
-{
-    const bool ok = runDialog(model, true) == DialogEnd::Ok;
-    line(model.caption(), ok ? "OK" : "cancelled");
-    return ok;
-}
-
-void ConsoleUi::showAbout() { line("About Pictavorn", kVersionText); }

@@ -9,16 +9,13 @@
 #include <vector>
 
 #include "cli/DialogLines.h"
+#include "image/ImportSettings.h"
+#include "workspace/SaveDialogModel.h"
 #include "workspace/UserInterface.h"
 
-class DialogModel;
-
+class AdvancedDialog;
 class Workspace;
 
-// The captions of the "Save Image As..." choices, by LayoutFamily (0..3).
-const std::vector<std::string>& saveKindCaptions();
-// The LayoutFamily number of a caption; SaveKindNone when it names none.
-int saveKindByCaption(const std::string& caption);
 // "yes", "no", "ok", "cancel".
 const char* answerName(Answer answer);
 bool answerByName(const std::string& name, Answer& answer);
@@ -95,18 +92,11 @@ public:
     void trace(const std::string& line) override;
     bool progress(int, int) override { return true; }
     bool chooseFile(const FileDialogRequest& request, std::string& path) override;
-    int chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection) override;
-    void showBigView(const CYuvImage& image, float yourPixel, float outPixel) override;
-    bool canEditImportSettings() const override { return true; }
-    bool editImportSettings(ImportSettings& settings) override;
-    bool editVic2Save(Vic2SaveChoice& choice) override;
-    bool editVdcSave(VdcSaveChoice& choice) override;
-    bool editPalette(PaletteEditModel& model) override;
-    // Runs a dialog whose controls are a table: the script's lines queued for its caption, in
-    // order, until one closes it; used up, the dialog closes with OK. asksQuestions: its "answer" lines are queued for the
-    // questions it asks, else dropped.
-    DialogEnd runDialog(DialogModel& dialog, bool asksQuestions);
-    void showAbout() override;
+    // Prints what the dialog tells as it opens, runs the script's lines queued for its caption
+    // in order until one closes it (used up, the dialog closes with OK), then prints how it
+    // ended. Its "answer" lines are queued for the questions it asks, else dropped. The kind
+    // chooser, the save dialogs and "Advanced..." take their queued edits first.
+    DialogEnd runDialog(DialogModel& dialog) override;
 
 private:
     struct DialogLine {
@@ -114,10 +104,16 @@ private:
         std::vector<std::string> words;
     };
     void line(const std::string& caption, const std::string& text);
-    bool hasDialogLines(const char* caption) const;
-    // Runs a save dialog: the queued edits, then the script's lines for its caption.
+    bool hasDialogLines(const std::string& caption) const;
+    // The script's lines for the dialog's caption, then OK while it is still open.
+    DialogEnd runLines(DialogModel& dialog);
+    // Prints the end record of a dialog that ended so.
+    DialogEnd ended(const DialogModel& dialog, DialogEnd end);
+    DialogEnd runSaveKind(SaveKindDialog& dialog);
+    DialogEnd runAdvanced(AdvancedDialog& dialog);
+    // A save dialog: the queued edits, then the script's lines for its caption.
     template <class Choice, class Edit>
-    bool runSaveDialog(Choice& choice, std::vector<Edit>& queued, std::string (*label)(int));
+    DialogEnd runSave(SaveDialogModel<Choice>& dialog, std::vector<Edit>& queued);
 
     std::ostream& out_;
     std::ostream& problems_;

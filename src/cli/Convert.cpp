@@ -167,14 +167,11 @@ bool Road::loadPalette()
         return false;
     }
     Document& doc = ws_.document();
-    ChipPalette& palette = doc.currentChip();
     const std::string bytes = text.str();
-    const VplReadResult result =
-        readVicePalette(bytes, buildColorMatrix(kItu601Yr, kItu601Yb), palette);
-    // Whatever was read stays, as in the palette editor; the nearest colours and the cached
-    // subsets must follow the new colours.
-    buildNearestTable(palette, nullptr);
-    doc.currentCache().clear();
+    PaletteDraft draft(doc.currentChip());
+    const VplReadResult result = readVicePalette(bytes, buildColorMatrix(kItu601Yr, kItu601Yb), draft.palette);
+    // Whatever was read stays, as in the palette editor.
+    doc.setChipColours(doc.currentChipId(), draft.colours);
     for (const VplProblem& problem : result.problems)
         err_ << "pictavorn: convert: --palette: " << path << ": " << problem.message << '\n';
     if (!result.problems.empty())

@@ -101,6 +101,10 @@ public:
     void Finish(const CYuvImage& image);
     RegionStats CellAsRegion(int cell) const;
     void ClearColourCounts();
+    // The data no longer describes its image; the cells stay allocated.
+    void Invalidate() { state = AnalysisEmpty; }
+    // A colour limit wrote every cell's chip colours into complete data.
+    void MarkColourLimited() { state = AnalysisColourLimited; }
 
     int cols() const { return whole.width; }
     int rows() const { return whole.height; }

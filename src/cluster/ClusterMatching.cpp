@@ -166,7 +166,7 @@ PixelDistance comparePixels(const CYuvImage& image, int cell, const CYuvImage& f
 void CClusterSet::BuildFont(const CYuvImage& image, BlockDitherer* ditherer, const CClusterSet* oldFont)
 {
     if (!boundTo(analysis, image) || !fontImage.Allocate(image.width, image.height)) {
-        fontImage.valid = 0;
+        fontImage.Invalidate();
         return;
     }
     const BlockGrid grid(*analysis);
@@ -216,7 +216,7 @@ void CClusterSet::BuildFont(const CYuvImage& image, BlockDitherer* ditherer, con
         else if (energyIndex[position].energy != k.totalEnergy)
             EnergyMove(position, entry);
     }
-    fontImage.valid = 1;
+    fontImage.MarkValid();
 }
 
 MatchStats CClusterSet::MatchAll(const CYuvImage& image, bool dropEmpty)

@@ -117,7 +117,7 @@ static void clearFont(CYuvImage& font)
         std::memset(font.uPlane, 0, n);
         std::memset(font.vPlane, 0, n);
     }
-    font.valid = 0;
+    font.Invalidate();
 }
 
 int CClusterSet::Bind(CAnalysisData& data, const CYuvImage& image)
@@ -333,7 +333,7 @@ int CClusterSet::NewCluster(const ClusterVector& vector, int seedCell)
         insertMember(*this, k, seedCell, DifferenceVector(*seed, vector));   // capacity is at least 8
         seed->flags = 1;
         seed->cluster = uint16_t(number);
-        fontImage.valid = 0;
+        fontImage.Invalidate();
     }
     clusterCount = number + 1;
     return number;
@@ -356,7 +356,7 @@ int CClusterSet::AddCell(int cell, int cluster, const ClusterVector* vector)
     CellStats& cs = analysis->cell(cell);
     if (cs.flags & clusterflag::Member)
         return cs.cluster == cluster ? k.memberCount : 0;
-    fontImage.valid = 0;
+    fontImage.Invalidate();
     const ClusterVector d = vector ? *vector : DifferenceVector(cs, k.centre);
     if (!insertMember(*this, k, cell, d))
         return 0;
@@ -378,7 +378,7 @@ int CClusterSet::RemoveCell(int cell, int cluster)
     // members); -1 only for a cell the flags give to another cluster.
     if (left < 0)
         return (cs.flags & clusterflag::Member) && cs.cluster != cluster ? -1 : k.memberCount;
-    fontImage.valid = 0;
+    fontImage.Invalidate();
     cs.flags &= clusterflag::KeptOnLeaving;
     if (left > 0) {
         k.nearestVector = DifferenceVector(analysis->cell(k.members[k.nearest].cell), k.centre);
@@ -401,7 +401,7 @@ int CClusterSet::DeleteCluster(int number)
             if (cell >= 0 && cell < cells)
                 analysis->cell(cell).flags &= clusterflag::KeptOnLeaving;
         }
-        fontImage.valid = 0;
+        fontImage.Invalidate();
     }
     if (k.memberCount > 0)
         k.memberCount = 0;

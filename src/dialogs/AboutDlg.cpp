@@ -4,15 +4,12 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QStyle>
 
-#include "workspace/UserInterface.h"
+#include "workspace/AboutDialog.h"
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
+CAboutDlg::CAboutDlg(DialogModel& model, QWidget* parent) : CModelDlg(model, ButtonRow::Box, parent)
 {
-    setWindowTitle(QStringLiteral("About Pictavorn"));
-
     icon_ = new QLabel(this);
     const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this) * 3 / 2;
     const QIcon appIcon = QApplication::windowIcon();
@@ -20,26 +17,28 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
         icon_->setPixmap(appIcon.pixmap(side, side));
     icon_->setFixedSize(side, side);
 
-    version_ = new QLabel(QString::fromUtf8(kVersionText), this);
-    QFont bigger = version_->font();
+    QFont bigger = versionLabel()->font();
     bigger.setBold(true);
-    version_->setFont(bigger);
-
-    about_ = new QLabel(QStringLiteral("%1 %2 Runs on Qt %3.")
-                            .arg(QString::fromUtf8(kPurposeText), QString::fromUtf8(kLicenceText),
-                                 QString::fromLatin1(qVersion())),
-                        this);
-    about_->setTextFormat(Qt::PlainText);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    versionLabel()->setFont(bigger);
+    aboutLabel()->setTextFormat(Qt::PlainText);
 
     auto* grid = new QGridLayout(this);
     grid->setHorizontalSpacing(16);
     grid->addWidget(icon_, 0, 0, Qt::AlignTop);
-    grid->addWidget(version_, 0, 1, Qt::AlignVCenter);
-    grid->addWidget(about_, 1, 0, 1, 2);
-    grid->addWidget(buttons, 2, 0, 1, 2);
+    grid->addWidget(versionLabel(), 0, 1, Qt::AlignVCenter);
+    grid->addWidget(aboutLabel(), 1, 0, 1, 2);
+    grid->addWidget(buttonBox(), 2, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
+    start();
+}
+
+QLabel* CAboutDlg::versionLabel() const { return controlAs<QLabel>(aboutctl::Version); }
+QLabel* CAboutDlg::aboutLabel() const { return controlAs<QLabel>(aboutctl::About); }
+
+QString CAboutDlg::textOf(const DialogControl& c) const
+{
+    const QString text = CModelDlg::textOf(c);
+    if (c.id != aboutctl::About)
+        return text;
+    return QStringLiteral("%1 Runs on Qt %2.").arg(text, QString::fromLatin1(qVersion()));
 }

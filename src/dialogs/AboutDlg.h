@@ -1,22 +1,24 @@
 #pragma once
-// The "About Pictavorn" box: the program's icon, its version line, a line on what it does, its
-// licence and the Qt version it runs on, and OK.
+// The "About Pictavorn" box: the program's icon beside its version line, a line on what it does,
+// its licence and the Qt version it runs on, and OK.
 
-#include <QDialog>
+#include "dialogs/ModelDlg.h"
 
 class QLabel;
 
-class CAboutDlg : public QDialog {
+class CAboutDlg : public CModelDlg {
     Q_OBJECT
 public:
-    explicit CAboutDlg(QWidget* parent = nullptr);
+    explicit CAboutDlg(DialogModel& model, QWidget* parent = nullptr);
 
-    QLabel* versionLabel() const { return version_; }
-    QLabel* aboutLabel() const { return about_; }
+    QLabel* versionLabel() const;
+    QLabel* aboutLabel() const;
     QLabel* iconLabel() const { return icon_; }
+
+protected:
+    // The line on the program ends with the Qt version it runs on.
+    QString textOf(const DialogControl& c) const override;
 
 private:
     QLabel* icon_;
-    QLabel* version_;
-    QLabel* about_;
 };

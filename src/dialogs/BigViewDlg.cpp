@@ -1,7 +1,6 @@
 #include "dialogs/BigViewDlg.h"
 
 #include <algorithm>
-#include <new>
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,84 +11,55 @@
 #include <QScreen>
 #include <QScrollArea>
 
-#include "app/RasterImage.h"
-#include "app/RasterView.h"
-#include "image/YuvImage.h"
+#include "dialogs/RasterView.h"
+#include "workspace/BigViewModel.h"
 #include "workspace/UserInterface.h"
 
-namespace {
-
-QLineEdit* readOnlyBox(QWidget* parent)
+CBigViewDlg::CBigViewDlg(BigViewDialog& model, QWidget* parent)
+    : CModelDlg(model, ButtonRow::Box, parent), bigView_(model)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::ClickFocus);
-    const QFontMetrics fm(edit->font());
-    edit->setFixedWidth(fm.horizontalAdvance(QStringLiteral("00000 x 00000")) + 12);
-    return edit;
-}
-
-} // namespace
-
-CBigViewDlg::CBigViewDlg(const CYuvImage& image, float yourPixel, float outPixel, QWidget* parent)
-    : QDialog(parent), image_(image)
-{
-    setWindowTitle(QStringLiteral("Big View"));
     setSizeGripEnabled(true);
-
-    baseSize_ = readOnlyBox(this);
-    pixelAspect_ = readOnlyBox(this);
-    displaySize_ = readOnlyBox(this);
-    scale_ = new QComboBox(this);
-    scale_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-
-    picture_ = new CRasterView;
-    picture_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (int id : {bigview::BaseSize, bigview::PixelAspect, bigview::DisplaySize}) {
+        QWidget* edit = control(id);
+        edit->setFocusPolicy(Qt::ClickFocus);
+        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00000 x 00000")) + 12);
+    }
+    scale()->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(false);
-    scroll_->setWidget(picture_);
+    scroll_->setWidget(picture());
     scroll_->setMinimumSize(160, 100);
 
     auto* grid = new QGridLayout(this);
-    auto addLabelled = [&](const char* text, QWidget* w, int column) {
-        auto* label = new QLabel(QString::fromLatin1(text), this);
-        label->setBuddy(w);
-        grid->addWidget(label, 0, column, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(w, 0, column + 1);
-    };
-    addLabelled("Base Size", baseSize_, 0);
-    addLabelled("Pixel Aspect", pixelAspect_, 2);
-    addLabelled("Scale", scale_, 4);
-    addLabelled("Display Size", displaySize_, 6);
+    int column = 0;
+    for (int id : {bigview::BaseSize, bigview::PixelAspect, bigview::Scale, bigview::DisplaySize}) {
+        grid->addWidget(labelFor(id), 0, column, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(control(id), 0, column + 1);
+        column += 2;
+    }
     grid->setColumnStretch(8, 1);
     grid->addWidget(scroll_, 1, 0, 1, 9);
     grid->setRowStretch(1, 1);
 
-    connect(scale_, &QComboBox::activated, this, &CBigViewDlg::chooseScale);
-
     grid->activate();
     minSize_ = sizeHint().expandedTo(minimumSizeHint());
     resize(minSize_);
-
-    model_ = makeBigViewModel(image.valid ? image.width : 0, image.valid ? image.height : 0, yourPixel, outPixel);
-    if (!model_.usable)
-        return;   // an empty image or a pixel value not above 0 leaves the window blank
-    baseSize_->setText(QString::fromStdString(model_.baseSizeText()));
-    pixelAspect_->setText(QString::fromStdString(model_.aspectText()));
-    for (int i = 0; i < BigViewModel::kEntryCount; ++i)
-        scale_->addItem(QString::fromStdString(model_.labelText(i)));
-    scale_->setCurrentIndex(BigViewModel::kDefaultEntry);
-    chooseScale(BigViewModel::kDefaultEntry);
+    start();
+    afterAction();   // the picture of the entry it opens on
 }
 
-void CBigViewDlg::chooseScale(int entry)
+QLineEdit* CBigViewDlg::baseSize() const { return controlAs<QLineEdit>(bigview::BaseSize); }
+QLineEdit* CBigViewDlg::pixelAspect() const { return controlAs<QLineEdit>(bigview::PixelAspect); }
+QLineEdit* CBigViewDlg::displaySize() const { return controlAs<QLineEdit>(bigview::DisplaySize); }
+QComboBox* CBigViewDlg::scale() const { return controlAs<QComboBox>(bigview::Scale); }
+CRasterView* CBigViewDlg::picture() const { return controlAs<CRasterView>(bigview::Picture); }
+
+void CBigViewDlg::afterAction()
 {
     int w, h;
-    if (!image_.valid || !model_.displaySize(entry, w, h))
+    if (!bigView_.model().displaySize(bigView_.entry(), w, h))
         return;
-    displaySize_->setText(QString::fromStdString(model_.displaySizeText(entry)));
-
     layout()->activate();
     const QPoint corner = scroll_->pos();
     int width, height;
@@ -102,21 +72,10 @@ void CBigViewDlg::chooseScale(int entry)
         height = std::min(height, std::max(minSize_.height(), avail.height() - 64));
     }
     resize(width, height);
-
-    // The previous picture stays when the new one cannot be made or rendered.
-    bool made = false;
-    if (BigViewModel::renderable(w, h)) {
-        try {
-            made = bitmap_.create(w, h, 32);
-        } catch (const std::bad_alloc&) {
-            bitmap_ = Raster();
-        }
-    }
-    if (!made || image_.RenderToBitmap(bitmap_, image_.width, image_.height, 5) != 0) {
+    if (bigView_.renderFailed()) {
         QMessageBox::warning(this, QString::fromUtf8(kAppTitle), QStringLiteral("Error rendering big image"),
                              QMessageBox::Ok);
         return;
     }
-    picture_->setImage(rasterToImage(bitmap_));
-    picture_->setFixedSize(w, h);
+    picture()->setFixedSize(w, h);
 }

@@ -2,42 +2,32 @@
 // "Big View": the work image enlarged at the target pixel aspect, in one of four scales.
 // The window grows to fit the picture (within the screen) and never shrinks below its first size.
 
-#include <QDialog>
+#include "dialogs/ModelDlg.h"
 
-#include "image/Raster.h"
-#include "workspace/BigViewModel.h"
-
+class BigViewDialog;
 class CRasterView;
-class CYuvImage;
 class QComboBox;
 class QLineEdit;
 class QScrollArea;
 
-class CBigViewDlg : public QDialog {
+class CBigViewDlg : public CModelDlg {
     Q_OBJECT
 public:
-    CBigViewDlg(const CYuvImage& image, float yourPixel, float outPixel, QWidget* parent = nullptr);
+    explicit CBigViewDlg(BigViewDialog& model, QWidget* parent = nullptr);
 
-    const BigViewModel& model() const { return model_; }
-    QLineEdit* baseSize() const { return baseSize_; }
-    QLineEdit* pixelAspect() const { return pixelAspect_; }
-    QLineEdit* displaySize() const { return displaySize_; }
-    QComboBox* scale() const { return scale_; }
-    CRasterView* picture() const { return picture_; }
+    QLineEdit* baseSize() const;
+    QLineEdit* pixelAspect() const;
+    QLineEdit* displaySize() const;
+    QComboBox* scale() const;
+    CRasterView* picture() const;
     QSize minimumWindowSize() const { return minSize_; }
 
-    // The "Scale" choice: sizes, window and picture for an entry.
-    void chooseScale(int entry);
+protected:
+    // A new scale: the window's size for its picture, or the message that it could not be made.
+    void afterAction() override;
 
 private:
-    const CYuvImage& image_;
-    BigViewModel model_;
-    QSize minSize_;
-    Raster bitmap_;
-    QLineEdit* baseSize_;
-    QLineEdit* pixelAspect_;
-    QLineEdit* displaySize_;
-    QComboBox* scale_;
+    BigViewDialog& bigView_;
     QScrollArea* scroll_;
-    CRasterView* picture_;
+    QSize minSize_;
 };

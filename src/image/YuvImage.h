@@ -34,6 +34,10 @@ public:
     // Asking for the current size keeps planes, pixels and the valid flag.
     int8_t* Allocate(int w, int h);
     void CopyFrom(const CYuvImage& src);
+    // After its planes were filled: the image holds a picture (only when it has planes).
+    void MarkValid() { valid = yPlane && uPlane && vPlane ? 1 : 0; }
+    // The pixels no longer hold a picture; the planes stay for the next one.
+    void Invalidate() { valid = 0; }
 
     // Format probe and import (PictureImport.cpp, ImportPicture.cpp).
     PictureInfo ProbePicture(PictureFile& file, const char* path, PictureDecoder* decoder,

@@ -28,7 +28,7 @@ bool gridPicture(const Screen& screen, int x0, int y0, const ChipPalette& palett
             shown.uPlane[i] = palette.colours[c].u;
             shown.vPlane[i] = palette.colours[c].v;
         }
-    shown.valid = 1;
+    shown.MarkValid();
     return true;
 }
 

@@ -165,6 +165,6 @@ bool vic2ScreenToImage(const Vic2Screen& screen, const ChipPalette& palette, CYu
         image.uPlane[i] = palette.colours[c].u;
         image.vPlane[i] = palette.colours[c].v;
     }
-    image.valid = 1;
+    image.MarkValid();
     return true;
 }

@@ -143,6 +143,6 @@ WaveletResult applyWavelet(WaveletType type, const CYuvImage& in, CYuvImage& out
     case WaveletType::XMake: make<true>(p, w, h); break;
     case WaveletType::YMake: make<false>(p, w, h); break;
     }
-    out.valid = 1;
+    out.MarkValid();
     return WaveletResult::Ok;
 }

@@ -67,6 +67,14 @@ ImportSettings AdvancedDialog::ok()
     return settings_;
 }
 
+DialogEnd AdvancedDialog::press(int id)
+{
+    if (id != advctl::Ok)
+        return DialogEnd::Cancelled;
+    ok();
+    return DialogEnd::Ok;
+}
+
 void AdvancedDialog::boxChanged(int id, const std::string& text)
 {
     if (id >= cropctl::Left)

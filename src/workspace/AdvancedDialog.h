@@ -49,17 +49,22 @@ public:
     // OK: the filter panel takes its whole-number boxes; the record is its copy with the crop
     // and size of the crop panel over it.
     ImportSettings ok();
+    // What OK handed back; the settings given until then.
+    const ImportSettings& result() const { return settings_; }
+    // Ends with these settings in place of the panels' (a front end that names them itself).
+    void acceptAs(const ImportSettings& settings) { settings_ = settings; }
 
     // The dialog as a table of controls: labels in any case, each naming one control.
     std::string caption() const override { return kAdvancedCaption; }
     // Built from the panels at each call.
     const std::vector<DialogControl>& controls() const override;
     DialogNaming naming() const override { return {.anyCase = true, .uniqueLabels = true}; }
+    const char* layout() const override { return "advanced"; }
     void typeText(int id, const std::string& text) override { boxChanged(id, text); }
     void leave(int id) override { boxLeft(id); }
     void slide(int id, int position) override { filter_.sliderMoved(id, position); }
     void choose(int, int index) override { crop_.unitsChosen(SizeUnits(index)); }
-    DialogEnd press(int id) override { return id == advctl::Ok ? DialogEnd::Ok : DialogEnd::Cancelled; }
+    DialogEnd press(int id) override;
 
 private:
     ImportSettings settings_;

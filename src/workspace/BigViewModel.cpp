@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <new>
+#include <utility>
+
+#include "image/YuvImage.h"
 
 BigViewModel makeBigViewModel(int imageWidth, int imageHeight, float yourPixel, float outPixel)
 {
@@ -93,4 +97,77 @@ void bigViewWindowSize(int left, int top, int w, int h, int minWidth, int minHei
     // A saturated picture size must not overflow the window's.
     width = std::max(saturatedSize(double(left) + w + 14), minWidth);
     height = std::max(saturatedSize(double(top) + h + 30), minHeight);
+}
+
+BigViewDialog::BigViewDialog(const CYuvImage& image, float yourPixel, float outPixel)
+    : image_(image),
+      model_(makeBigViewModel(image.valid ? image.width : 0, image.valid ? image.height : 0, yourPixel, outPixel))
+{
+    // An empty image or a pixel value not above 0 leaves every control empty.
+    if (model_.usable)
+        choose(bigview::Scale, BigViewModel::kDefaultEntry);
+}
+
+void BigViewDialog::choose(int id, int index)
+{
+    if (id != bigview::Scale || !model_.usable || index < 0 || index >= BigViewModel::kEntryCount)
+        return;
+    entry_ = index;
+    due_ = true;
+    failed_ = false;
+}
+
+void BigViewDialog::makePictures()
+{
+    if (!due_)
+        return;
+    due_ = false;
+    int w, h;
+    model_.displaySize(entry_, w, h);
+    bool made = false;
+    if (BigViewModel::renderable(w, h)) {
+        try {
+            made = scratch_.create(w, h, 32);
+        } catch (const std::bad_alloc&) {
+            scratch_ = Raster();
+        }
+    }
+    failed_ = !made || image_.RenderToBitmap(scratch_, image_.width, image_.height, 5) != 0;
+    if (!failed_)
+        std::swap(shown_, scratch_);
+}
+
+const std::vector<DialogControl>& BigViewDialog::controls() const
+{
+    using K = DialogControlKind;
+    controls_.clear();
+    const auto add = [this](int id, K kind, const char* label, std::string text) -> DialogControl& {
+        DialogControl& c = controls_.emplace_back();
+        c.id = id;
+        c.kind = kind;
+        c.label = label;
+        c.text = std::move(text);
+        return c;
+    };
+    add(bigview::PixelAspect, K::ReadOnlyEdit, "Pixel Aspect", model_.aspectText());
+    add(bigview::DisplaySize, K::ReadOnlyEdit, "Display Size", model_.displaySizeText(entry_));
+    add(bigview::Picture, K::Picture, "", {}).picture = shown_.empty() ? nullptr : &shown_;
+    DialogControl& scale = add(bigview::Scale, K::Combo, "Scale", {});
+    if (model_.usable)
+        for (int i = 0; i < BigViewModel::kEntryCount; ++i)
+            scale.items.push_back(model_.labelText(i));
+    scale.selection = entry_;
+    add(bigview::BaseSize, K::ReadOnlyEdit, "Base Size", model_.baseSizeText());
+    return controls_;
+}
+
+std::vector<std::string> BigViewDialog::openingRecords() const
+{
+    if (!model_.usable)
+        return {"blank: no picture, or a pixel value not above 0"};
+    std::vector<std::string> records = {"Base Size " + model_.baseSizeText(), "Pixel Aspect " + model_.aspectText()};
+    for (int i = 0; i < BigViewModel::kEntryCount; ++i)
+        records.push_back("Scale " + model_.labelText(i) + ": Display Size " + model_.displaySizeText(i) +
+                          (i == BigViewModel::kDefaultEntry ? " (chosen)" : ""));
+    return records;
 }

@@ -1,8 +1,15 @@
 #pragma once
 // The rules of the Big View that are not about widgets: the pixel aspect, the four scale
-// entries, the display size of an entry and the size the window grows to.
+// entries, the display size of an entry and the size the window grows to; and the dialog as a
+// table of controls whose picture is the work image rendered at the chosen entry.
 
 #include <string>
+#include <vector>
+
+#include "image/Raster.h"
+#include "workspace/DialogModel.h"
+
+class CYuvImage;
 
 struct BigViewEntry {
     float label;   // shown as "%1.2f"; equals x
@@ -39,3 +46,40 @@ BigViewModel makeBigViewModel(int imageWidth, int imageHeight, float yourPixel, 
 // The window's size for a picture of w x h placed at (left, top) in the window: it grows to fit
 // the picture and never shrinks below the size it had when opened.
 void bigViewWindowSize(int left, int top, int w, int h, int minWidth, int minHeight, int& width, int& height);
+
+inline constexpr const char* kBigViewCaption = "Big View";
+namespace bigview {
+enum Id : int { PixelAspect = 1010, DisplaySize = 1011, Picture = 1140, Scale = 1141, BaseSize = 1142 };
+}
+
+class BigViewDialog final : public DialogModel {
+public:
+    // Opens on entry 1; the image must outlive the dialog.
+    BigViewDialog(const CYuvImage& image, float yourPixel, float outPixel);
+
+    const BigViewModel& model() const { return model_; }
+    int entry() const { return entry_; }   // -1 while not usable
+    // The picture of the entry is made when it is asked for after a choice. The previous one
+    // stays when it cannot be made or rendered; then renderFailed() says so until the next choice.
+    bool renderFailed() const { return failed_; }
+    void makePictures() override;
+
+    std::string caption() const override { return kBigViewCaption; }
+    const std::vector<DialogControl>& controls() const override;
+    const char* layout() const override { return "big-view"; }
+    // The sizes of every entry: nothing is rendered on a console.
+    std::vector<std::string> openingRecords() const override;
+    std::string endRecord(DialogEnd) const override { return {}; }
+    void typeText(int, const std::string&) override {}
+    void choose(int id, int index) override;
+    DialogEnd press(int id) override { return id == kDialogCancel ? DialogEnd::Cancelled : DialogEnd::Ok; }
+
+private:
+    const CYuvImage& image_;
+    BigViewModel model_;
+    int entry_ = -1;
+    bool due_ = false;      // the entry's picture is still to be made
+    bool failed_ = false;
+    Raster shown_, scratch_;
+    mutable std::vector<DialogControl> controls_;
+};

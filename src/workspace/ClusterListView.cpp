@@ -113,7 +113,7 @@ void ClusterListView::showClusterWindow(const std::string& caption, const std::s
 
 void ClusterListView::ShowCluster(int k, bool selectInList)
 {
-    CClusterSet& set = doc().clusterSet();
+    CClusterSet& set = doc().editClusterSet();
     const CAnalysisData& a = doc().workAnalysis();
     if (k < 0 || k >= set.clusterCount || !doc().workComplete())
         return;
@@ -184,7 +184,7 @@ void ClusterListView::clusterRowSelected(int k, bool selected)
     if (!row || row->selected == selected)
         return;
     row->selected = selected;
-    CClusterSet& set = doc().clusterSet();
+    CClusterSet& set = doc().editClusterSet();
     if (window().listUpdating() || k < 0 || k >= set.clusterCount)
         return;
     Cluster& c = set.clusters[k];
@@ -217,13 +217,7 @@ void ClusterListView::clearClusters()
     clearClusterList();
     hideClusterWindow();
     RestoreCleanView();
-    if (!doc().workComplete())
-        return;
-    if (doc().workImage().valid)
-        doc().clusterSet().Bind(doc().workAnalysis(), doc().workImage());
-    CAnalysisData& a = doc().workAnalysis();
-    for (int i = a.cellCount() - 1; i >= 0; --i)
-        a.cell(i).flags &= clusterflag::KeptOnLeaving;
+    doc().deleteAllClusters();
 }
 
 std::string ClusterListView::cellReport(int cell) const
@@ -252,7 +246,7 @@ std::string ClusterListView::cellReport(int cell) const
 
 void ClusterListView::clickWork(int x, int y, int width, int height)
 {
-    CClusterSet& set = doc().clusterSet();
+    CClusterSet& set = doc().editClusterSet();
     for (int k = 0; k < set.clusterCount; ++k)
         set.clusters[k].flags &= ~uint32_t(clusterflag::Shown);
     deselectListRows();

@@ -17,7 +17,7 @@ void cellSizeChanged(Workspace& ws, int id)
     const int a = ws.controlInt(id);
     if (a <= 0)
         return;
-    ImportSettings& s = ws.document().importSettings();
+    ImportSettings s = ws.document().importSettings();
     int& out = id == ctl::CellX ? s.outCols : s.outRows;
     int& cell = id == ctl::CellX ? s.cellWidth : s.cellHeight;
     // Keep the output's size in pixels, rounded up to whole new cells; a size from
@@ -25,13 +25,17 @@ void cellSizeChanged(Workspace& ws, int id)
     if (out != 0)
         out = int(std::min<int64_t>((int64_t(out) * cell + a - 1) / a, INT_MAX));
     cell = a;
+    ws.document().setImportSettings(s);
 }
 
 void outPixelChanged(Workspace& ws, int)
 {
     const double x = ws.controlDouble(ctl::OutPixel);
-    if (x > 0)
-        ws.document().importSettings().outPixel = x;
+    if (x > 0) {
+        ImportSettings s = ws.document().importSettings();
+        s.outPixel = x;
+        ws.document().setImportSettings(s);
+    }
 }
 
 // "Your Pixel": both views drawn anew for the monitor's pixel aspect.
@@ -65,7 +69,7 @@ void strengthLeft(Workspace& ws, int id)
 // "Max": the cluster limit, taken when the box is left.
 void maxLeft(Workspace& ws, int)
 {
-    CClusterSet& set = ws.document().clusterSet();
+    CClusterSet& set = ws.document().editClusterSet();
     const int a = ws.controlInt(ctl::Max);
     char text[96];
     if (a < kFewestClusters) {
@@ -105,10 +109,7 @@ void sourceFilterChosen(Workspace& ws, int)
 void workFilterChosen(Workspace& ws, int)
 {
     // A work view needs a work image: take the source pixels (no analysis, no clusters).
-    Document& doc = ws.document();
-    if (!doc.workImage().valid)
-        doc.workImage().CopyFrom(doc.sourceImage());
-    if (doc.workImage().valid)
+    if (ws.document().fillEmptyWorkFromSource() == DocumentError::None)
         ws.RenderWorkView();
 }
 

@@ -1,14 +1,19 @@
 #pragma once
 // A dialog whose rules live below the widgets: its controls as a table (what each shows, and
-// whether it is enabled, highlighted and visible) and the person's actions on them. The
-// window's dialog mirrors the table; "run" drives and prints it by label or id.
+// whether it is enabled, highlighted and visible) and the person's actions on them. Every dialog
+// is one: the window renders the table as widgets, "run" drives and prints it by label or id,
+// tests drive it directly.
 
 #include <string>
 #include <vector>
 
 #include "palette/ColorSpaces.h"
 
-enum class DialogControlKind { Edit, ReadOnlyEdit, Combo, List, Swatch, Button, CheckBox, Radio, Slider, Label, Group };
+class Raster;
+
+enum class DialogControlKind {
+    Edit, ReadOnlyEdit, Combo, List, Swatch, Button, CheckBox, Radio, Slider, Label, Group, Picture
+};
 
 struct DialogControl {
     int id = 0;
@@ -27,6 +32,7 @@ struct DialogControl {
     int upDown = 0;      // the id of the edit's up-down control, 0 for none
     StepRange range{0, 0};   // an up-down's steps, a slider's positions
     Rgb colour{0, 0, 0}; // a swatch's fill
+    const Raster* picture = nullptr;   // a picture's raster; nullptr for none
 };
 
 enum class DialogEnd { Open, Ok, Cancelled };
@@ -47,6 +53,19 @@ public:
     const DialogControl* find(int id) const;
     // How a script's names find the controls: exact, the first fitting one by default.
     virtual DialogNaming naming() const { return {}; }
+    // The arrangement a window gives the controls, by name; "" for none of its own.
+    virtual const char* layout() const { return ""; }
+    // The order a window places the controls in; empty for the order of their ids.
+    virtual std::vector<int> placement() const { return {}; }
+    // Whether the dialog asks questions of its own (a script's "answer" lines are for them).
+    virtual bool asksQuestions() const { return false; }
+    // What a front end without widgets tells as the dialog opens, and as it ends ("" for
+    // nothing), one record each.
+    virtual std::vector<std::string> openingRecords() const { return {}; }
+    virtual std::string endRecord(DialogEnd end) const { return end == DialogEnd::Ok ? "OK" : "cancelled"; }
+    // A front end that shows pictures asks for them before it shows the controls; one that
+    // shows none never makes them.
+    virtual void makePictures() {}
 
     // The person's actions. Each runs the control's handler once.
     virtual void typeText(int id, const std::string& text) = 0;   // the text changed

@@ -1,5 +1,29 @@
 #include "workspace/Document.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "output/Vic2Decoder.h"
+
+namespace {
+
+// A cell's cluster number and flags: what measuring or copying the cells anew would lose.
+struct MemberMark {
+    uint16_t cluster;
+    uint16_t flags;
+};
+
+std::vector<MemberMark> memberMarks(const CAnalysisData& analysis, int cells)
+{
+    std::vector<MemberMark> marks(size_t(std::max(cells, 0)));
+    for (int i = cells - 1; i >= 0; --i)
+        marks[size_t(i)] = {analysis.cell(i).cluster, analysis.cell(i).flags};
+    return marks;
+}
+
+} // namespace
+
 Document::Document() = default;
 
 int Document::cacheIndex(VideoChip chip)
@@ -11,4 +35,232 @@ int Document::cacheIndex(VideoChip chip)
     case VideoChip::VDC: return 3;
     }
     return 0;
+}
+
+PictureInfo Document::openPicture(const std::string& path, PictureDecoder* decoder, std::string* openError)
+{
+    return sourceImage_.ProbePicture(pictureFile_, path.c_str(), decoder, openError);
+}
+
+Vic2Import Document::importVic2Picture()
+{
+    const int64_t length = pictureFile_.length();
+    if (!hasVic2FileSize(length))
+        return Vic2Import::NotOne;
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    if (!pictureFile_.seek(0) || pictureFile_.read(bytes.data(), length) != length)
+        return Vic2Import::NotOne;
+    pictureFile_.seek(0);
+
+    const std::optional<Vic2Screen> screen = readVic2File(bytes);
+    if (!screen || !vic2ScreenToImage(*screen, chips_[VideoChip::VIC2], sourceImage_))
+        return Vic2Import::Refused;
+    if (measureSource(importSettings_.cellWidth, importSettings_.cellHeight) != DocumentError::None)
+        return Vic2Import::Refused;
+    return Vic2Import::Done;
+}
+
+DocumentError Document::measureSource(int cellW, int cellH)
+{
+    switch (sourceAnalysis_.Reanalyse(sourceImage_, cellW, cellH)) {
+    case 0: break;
+    case 2: return DocumentError::BadCellSize;
+    default: return DocumentError::AnalysisFailed;   // a grid out of bounds, or no memory for it
+    }
+    sourceAnalysis_.Finish(sourceImage_);
+    return DocumentError::None;
+}
+
+DocumentError Document::takeSourcePicture(const CYuvImage& image, int cellW, int cellH)
+{
+    if (!image.valid)
+        return DocumentError::NoSource;
+    sourceImage_.CopyFrom(image);
+    sourceAnalysis_.Invalidate();
+    if (!sourceImage_.valid)
+        return DocumentError::OutOfMemory;
+    return cellW > 0 || cellH > 0 ? measureSource(cellW, cellH) : DocumentError::None;
+}
+
+ImportResult Document::importPicture(const PictureInfo& info)
+{
+    const ImportResult result =
+        sourceImage_.ImportPicture(pictureFile_, AnalysisStatistics(sourceAnalysis_), info, importSettings_);
+    if (result == ImportResult::Ok)
+        sourceAnalysis_.Finish(sourceImage_);
+    return result;
+}
+
+DocumentError Document::replaceSource(const CYuvImage& image, const CAnalysisData& analysis)
+{
+    sourceImage_.CopyFrom(image);
+    sourceAnalysis_.CopyFrom(analysis);
+    if (!sourceImage_.valid || sourceAnalysis_.state != analysis.state)
+        return DocumentError::OutOfMemory;
+    return DocumentError::None;
+}
+
+ClusterPolicy Document::copyPolicy() const
+{
+    if (workImage_.valid && workComplete() && workImage_.width == sourceImage_.width &&
+        workImage_.height == sourceImage_.height && workAnalysis_.cellW == sourceAnalysis_.cellW &&
+        workAnalysis_.cellH == sourceAnalysis_.cellH)
+        return ClusterPolicy::Keep;
+    return ClusterPolicy::Reset;
+}
+
+bool Document::cellCountsMatch() const
+{
+    return workComplete() && workAnalysis_.cols() == sourceAnalysis_.cols() &&
+           workAnalysis_.rows() == sourceAnalysis_.rows();
+}
+
+DocumentError Document::copySourceToWork(ClusterPolicy policy)
+{
+    if (!sourceImage_.valid)
+        return DocumentError::NoSource;
+    // Cluster numbers and flags of the cells, kept across the copy when the clusters stay.
+    std::vector<MemberMark> saved;
+    if (policy != ClusterPolicy::Reset && clusterSet_.clusterCount > 0 && workAnalysis_.cellCount() > 0)
+        saved = memberMarks(workAnalysis_, std::min(clusterSet_.cellCount, workAnalysis_.cellCount()));
+
+    workImage_.Invalidate();
+    workImage_.CopyFrom(sourceImage_);
+    workAnalysis_.CopyFrom(sourceAnalysis_);
+    // The first thing that went wrong is the one reported.
+    DocumentError error = workComplete() ? DocumentError::None : DocumentError::AnalysisCopyFailed;
+    if (!workImage_.valid)
+        return error == DocumentError::None ? DocumentError::OutOfMemory : error;
+
+    switch (policy) {
+    case ClusterPolicy::Reset:
+        if ((!workComplete() || clusterSet_.Bind(workAnalysis_, workImage_) != 0) && error == DocumentError::None)
+            error = DocumentError::ClusterSetFailed;
+        clusterSet_.fontImage.Invalidate();
+        break;
+    case ClusterPolicy::ResizeAndKeep: clusterSet_.Rebind(workAnalysis_); break;
+    case ClusterPolicy::Keep: clusterSet_.ComputeCellEnergies(workAnalysis_); break;
+    }
+    // The copied cells carry the source's member marks (an exchanged work image has them),
+    // which name no cluster of this set: a cell stays a member only when its saved
+    // membership is written back.
+    if (workAnalysis_.state != AnalysisEmpty) {
+        const int n = std::min(int(saved.size()), workAnalysis_.cellCount());
+        for (int i = workAnalysis_.cellCount() - 1; i >= 0; --i) {
+            CellStats& cell = workAnalysis_.cell(i);
+            if (i < n && saved[size_t(i)].cluster < clusterSet_.clusterCount) {
+                cell.cluster = saved[size_t(i)].cluster;
+                cell.flags = saved[size_t(i)].flags;
+            } else {
+                cell.flags &= clusterflag::KeptOnLeaving;
+            }
+        }
+    }
+    return error;
+}
+
+DocumentError Document::fillEmptyWorkFromSource()
+{
+    if (!workImage_.valid)
+        workImage_.CopyFrom(sourceImage_);
+    if (workImage_.valid)
+        return DocumentError::None;
+    return sourceImage_.valid ? DocumentError::OutOfMemory : DocumentError::NoSource;
+}
+
+DocumentError Document::replaceWorkImage(const CYuvImage& image)
+{
+    workImage_.CopyFrom(image);
+    return workImage_.valid ? DocumentError::None : DocumentError::OutOfMemory;
+}
+
+DocumentError Document::realignWork(int newCellW, int newCellH, bool* gridChanged)
+{
+    if (gridChanged)
+        *gridChanged = false;
+    const int width = workImage_.width;
+    const int height = workImage_.height;
+    bool changed = width != workAnalysis_.cols() * workAnalysis_.cellW || height != workAnalysis_.rows() * workAnalysis_.cellH;
+    int w = workAnalysis_.cellW;
+    int h = workAnalysis_.cellH;
+    if (newCellW > 0 && newCellH > 0) {
+        if (height % newCellH != 0 || width % newCellW != 0)
+            return DocumentError::BadCellSize;
+        if (newCellW != w || newCellH != h)
+            changed = true;
+        w = newCellW;
+        h = newCellH;
+    } else if (changed) {
+        if (sourceImage_.width <= 0 || sourceImage_.height <= 0)
+            return DocumentError::CannotAlign;
+        w = sourceAnalysis_.cellW * width / sourceImage_.width;
+        h = sourceAnalysis_.cellH * height / sourceImage_.height;
+        if (workAnalysis_.cols() * w != width || workAnalysis_.rows() * h != height)
+            return DocumentError::CannotAlign;
+    }
+    // Measuring the cells anew clears their member marks; the clusters stay when the grid does.
+    std::vector<MemberMark> marks;
+    if (!changed)
+        marks = memberMarks(workAnalysis_, workAnalysis_.cellCount());
+    if (w <= 0 || h <= 0 || workAnalysis_.Reanalyse(workImage_, w, h) != 0 || workAnalysis_.cellW != w ||
+        workAnalysis_.cellH != h) {
+        workAnalysis_.Invalidate();
+        return DocumentError::AnalysisFailed;
+    }
+    workAnalysis_.Finish(workImage_);
+    if (changed) {
+        clusterSet_.Bind(workAnalysis_, workImage_);
+    } else {
+        for (int i = std::min(int(marks.size()), workAnalysis_.cellCount()) - 1; i >= 0; --i) {
+            workAnalysis_.cell(i).cluster = marks[size_t(i)].cluster;
+            workAnalysis_.cell(i).flags = marks[size_t(i)].flags;
+        }
+        clusterSet_.ComputeCellEnergies(workAnalysis_);
+    }
+    if (gridChanged)
+        *gridChanged = changed;
+    return DocumentError::None;
+}
+
+void Document::deleteAllClusters()
+{
+    if (!workComplete())
+        return;
+    if (workImage_.valid)
+        clusterSet_.Bind(workAnalysis_, workImage_);
+    for (int i = workAnalysis_.cellCount() - 1; i >= 0; --i)
+        workAnalysis_.cell(i).flags &= clusterflag::KeptOnLeaving;
+}
+
+void Document::clearOldFont()
+{
+    oldFont_.fontImage.Invalidate();
+    oldFont_.clusterCount = 0;
+    oldFont_.energyCount = 0;
+    if (!workComplete())
+        return;
+    for (int i = workAnalysis_.cellCount() - 1; i >= 0; --i)
+        if (workAnalysis_.cell(i).flags & clusterflag::OldCharacter)
+            workAnalysis_.cell(i).flags &= clusterflag::KeptOnLeaving;
+}
+
+PaletteDraft::PaletteDraft(const ChipPalette& chip) : colours(chip.colours, chip.colours + chip.count), palette(chip)
+{
+    palette.colours = colours.data();
+    palette.table = nullptr;
+    palette.ownsTable = 0;
+    palette.built = 0;
+}
+
+DocumentError Document::setChipColours(VideoChip chip, const std::vector<ChipColor>& colours)
+{
+    subsetCaches_[cacheIndex(chip)].clear();
+    return restoreChipColours(chip, colours);
+}
+
+DocumentError Document::restoreChipColours(VideoChip chip, const std::vector<ChipColor>& colours)
+{
+    ChipPalette& palette = chips_[chip];
+    std::copy_n(colours.begin(), std::min<size_t>(colours.size(), palette.count), palette.colours);
+    return buildNearestTable(palette, nullptr) ? DocumentError::None : DocumentError::OutOfMemory;
 }

@@ -52,6 +52,8 @@ public:
 
     std::string caption() const override { return caption_; }
     const std::vector<DialogControl>& controls() const override { return controls_; }
+    const char* layout() const override { return "palette-edit"; }
+    bool asksQuestions() const override { return true; }
     const std::string& text(int id) const;
 
     void typeText(int id, const std::string& text) override;

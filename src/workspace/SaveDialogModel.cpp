@@ -1,6 +1,8 @@
 #include "workspace/SaveDialogModel.h"
 
 #include <algorithm>
+#include <iterator>
+#include <type_traits>
 
 namespace {
 
@@ -37,8 +39,88 @@ void addHeader(std::vector<DialogControl>& controls, const VdcSaveChoice& c)
 }
 void tickHeader(Vic2SaveChoice&, bool) {}
 void tickHeader(VdcSaveChoice& c, bool on) { tickVdcHeader(c, on); }
+std::string radioLabel(const Vic2SaveChoice& c) { return vic2RadioLabel(c.selection); }
+std::string radioLabel(const VdcSaveChoice& c) { return vdcRadioLabel(c.selection); }
+
+void sortById(std::vector<DialogControl>& controls)
+{
+    std::sort(controls.begin(), controls.end(),
+              [](const DialogControl& a, const DialogControl& b) { return a.id < b.id; });
+}
 
 } // namespace
+
+const std::vector<std::string>& saveKindCaptions()
+{
+    static const std::vector<std::string> captions = {"24-Bit Color (BMP / PPM)", "8-Bit Gray scale (BMP / PGM)",
+                                                      "VIC-II Image", "VDC Image"};
+    return captions;
+}
+
+int saveKindByCaption(const std::string& caption)
+{
+    const auto& captions = saveKindCaptions();
+    for (size_t i = 0; i < captions.size(); ++i)
+        if (captions[i] == caption)
+            return int(i);
+    return SaveKindNone;
+}
+
+SaveKindDialog::SaveKindDialog(bool vic2Allowed, bool vdcAllowed, int preselection)
+    : vic2Allowed_(vic2Allowed), vdcAllowed_(vdcAllowed)
+{
+    pick(preselection);
+}
+
+bool SaveKindDialog::allowed(int kind) const
+{
+    if (kind == int(LayoutFamily::Vic2))
+        return vic2Allowed_;
+    if (kind == int(LayoutFamily::Vdc))
+        return vdcAllowed_;
+    return kind == int(LayoutFamily::Colour24) || kind == int(LayoutFamily::Grey8);
+}
+
+bool SaveKindDialog::pick(int kind)
+{
+    if (!allowed(kind))
+        return false;
+    selection_ = kind;
+    return true;
+}
+
+const std::vector<DialogControl>& SaveKindDialog::controls() const
+{
+    controls_.clear();
+    DialogControl& ok = controls_.emplace_back(control(kDialogOk, K::Button, "OK"));
+    ok.highlighted = true;
+    controls_.push_back(control(kDialogCancel, K::Button, "Cancel"));
+    const auto& captions = saveKindCaptions();
+    for (int kind = 0; kind < int(captions.size()); ++kind) {
+        DialogControl& radio = controls_.emplace_back(
+            control(kSaveKindRadios[kind], K::Radio, captions[size_t(kind)], allowed(kind)));
+        radio.group = "Kind of file";
+        radio.checked = selection_ == kind;
+    }
+    return controls_;
+}
+
+DialogEnd SaveKindDialog::press(int id)
+{
+    if (id == kDialogOk)
+        return DialogEnd::Ok;
+    if (id == kDialogCancel)
+        return DialogEnd::Cancelled;
+    for (int kind = 0; kind < int(std::size(kSaveKindRadios)); ++kind)
+        if (kSaveKindRadios[kind] == id)
+            pick(kind);
+    return DialogEnd::Open;
+}
+
+std::string SaveKindDialog::endRecord(DialogEnd end) const
+{
+    return end == DialogEnd::Ok && selection_ >= 0 ? saveKindCaptions()[size_t(selection_)] : "cancelled";
+}
 
 template <class Choice>
 std::string SaveDialogModel<Choice>::caption() const
@@ -60,15 +142,33 @@ const std::vector<DialogControl>& SaveDialogModel<Choice>::controls() const
         DialogControl& radio = controls_.emplace_back(
             control(radios[i].control, K::Radio, saveRadioLabel(radios, int(i)), c.enabled[i]));
         radio.checked = c.selection == int(i);
+        radio.text = radios[i].caption;
     }
     controls_.push_back(control(kIncludeLoadAddressControl, K::CheckBox, "Include CBM load address"));
     controls_.back().checked = c.includeAddress;
     controls_.push_back(control(kLoadAddressControl, K::Edit, "Address", c.addressEnabled));
     controls_.back().text = c.addressText;
     addHeader(controls_, c);
-    std::sort(controls_.begin(), controls_.end(),
-              [](const DialogControl& a, const DialogControl& b) { return a.id < b.id; });
+    sortById(controls_);
     return controls_;
+}
+
+template <class Choice>
+std::vector<int> SaveDialogModel<Choice>::placement() const
+{
+    std::vector<int> ids;
+    for (const Vic2SaveRadio& r : radiosOf(choice_))
+        ids.push_back(r.control);
+    if (std::is_same_v<Choice, VdcSaveChoice>)
+        ids.push_back(kIncludeHeaderControl);
+    ids.insert(ids.end(), {kIncludeLoadAddressControl, kLoadAddressControl, kDialogOk, kDialogCancel});
+    return ids;
+}
+
+template <class Choice>
+std::string SaveDialogModel<Choice>::endRecord(DialogEnd end) const
+{
+    return end == DialogEnd::Ok ? radioLabel(choice_) : "cancelled";
 }
 
 template <class Choice>

@@ -4,12 +4,9 @@
 
 #include <string>
 
-class CYuvImage;
+class DialogModel;
 class Raster;
-struct ImportSettings;
-struct Vic2SaveChoice;
-struct VdcSaveChoice;
-class PaletteEditModel;
+enum class DialogEnd;
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -56,23 +53,14 @@ public:
     // command to stop.
     virtual bool progress(int done, int total) = 0;
 
-    // Dialogs. chooseFile returns false when cancelled; path receives the name chosen.
+    // A file-open or file-save dialog: false when cancelled; path receives the name chosen.
     virtual bool chooseFile(const FileDialogRequest& request, std::string& path) = 0;
-    // "Save Image As...": returns a LayoutFamily's number, SaveKindNone, or kSaveKindCancelled.
-    virtual int chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection) = 0;
-    // "Save VIC-II...": edits a copy of the dialog as it opens (Vic2SaveRules.h); true on OK.
-    virtual bool editVic2Save(Vic2SaveChoice& choice) = 0;
-    // "Save VDC...": the same for its dialog (VdcSaveRules.h).
-    virtual bool editVdcSave(VdcSaveChoice& choice) = 0;
-    // "Edit...": the palette editor on its model, which edits the chip's palette in place;
-    // true when it ended with OK.
-    virtual bool editPalette(PaletteEditModel& model) = 0;
-    virtual void showBigView(const CYuvImage& image, float yourPixel, float outPixel) = 0;
-    // "Advanced...": edits a copy of the settings; true on OK. A front end without the dialog
-    // says so, and the command is not available there.
-    virtual bool canEditImportSettings() const = 0;
-    virtual bool editImportSettings(ImportSettings& settings) = 0;
-    virtual void showAbout() = 0;
+    // Every other dialog: runs the model modally until OK or Cancel ends it. The model holds
+    // what the dialog hands back.
+    virtual DialogEnd runDialog(DialogModel& dialog) = 0;
+    // False for a front end that runs no dialogs: a command that is nothing but a dialog
+    // ("Advanced...") is not available there.
+    virtual bool runsDialogs() const { return true; }
 };
 
 // The monitor as the platform reports it.

@@ -40,9 +40,11 @@ std::string formatInt(int value) { return std::to_string(value); }
 void Workspace::initialise(const MonitorInfo& monitor)
 {
     // The constructor's settings give way to 8 x 8 cells and square target pixels.
-    doc_.importSettings().outPixel = 1.0;
-    doc_.importSettings().cellWidth = 8;
-    doc_.importSettings().cellHeight = 8;
+    ImportSettings settings = doc_.importSettings();
+    settings.outPixel = 1.0;
+    settings.cellWidth = 8;
+    settings.cellHeight = 8;
+    doc_.setImportSettings(settings);
     setControlText(ctl::CellX, "8");
     setControlText(ctl::CellY, formatInt(doc_.importSettings().cellHeight));
     setControlText(ctl::OutPixel, format("%1.3f", doc_.importSettings().outPixel));
@@ -83,7 +85,7 @@ void Workspace::initialise(const MonitorInfo& monitor)
     chipList.items.clear();
     for (VideoChip chip : {VideoChip::TED, VideoChip::VDC, VideoChip::VIC1, VideoChip::VIC2}) {
         chipList.items.push_back(chipName(chip));
-        doc_.chips().loadColours(chip);   // most runs use one chip: the others' tables are never needed
+        doc_.loadChipColours(chip);   // most runs use one chip: the others' tables are never needed
     }
     setSelection(ctl::Chip, int(VideoChip::TED));
     doc_.selectChip(VideoChip::TED);
@@ -103,7 +105,7 @@ void Workspace::initialise(const MonitorInfo& monitor)
     setControlText(ctl::PerCell, "2");
     setControlText(ctl::OldCount, "0");
 
-    doc_.saveSettings().saveType = SaveType::ColourBmp;
+    doc_.editSaveSettings().saveType = SaveType::ColourBmp;
     refreshAvailability();
     initialised_ = true;
 }
@@ -150,7 +152,7 @@ bool Workspace::confirmClose()
 
 void Workspace::close()
 {
-    doc_.pictureFile().close();
+    doc_.closePicture();
     window_.releaseWorkViews();
     if (window_.clusterWindowVisible())
         clusters_.hideClusterWindow();
@@ -305,4 +307,3 @@ void Workspace::displayChanged(const MonitorInfo& monitor)
     leaveControl(ctl::YourPixel);
 }
 
-void Workspace::about() { ui_.showAbout(); }

@@ -63,7 +63,7 @@ public:
 
     // Operations the commands share.
     CommandResult copyWorkImage();   // Copy, also run by New and Exchange
-    CommandResult ResetWorkImage(bool reset, bool resize);
+    CommandResult ResetWorkImage(ClusterPolicy policy);
     int RealignWorkAnalysis(int newCellW = 0, int newCellH = 0);
     // The same, as a command's result: what it told the person when it could not realign.
     CommandResult realignWork(int newCellW = 0, int newCellH = 0);

@@ -137,8 +137,8 @@ TEST_P(CachedSets, AreAcceptedByTheirUnusedColoursAndError)
     ASSERT_EQ(cache.add(nullptr, chip, signature, -1), 1);
 
     QuietHost host;
-    host.y = host.u = host.v = p.strength;
     ColourLimitJob job;
+    job.strengthY = job.strengthU = job.strengthV = p.strength;
     job.image = &image;
     job.analysis = &analysis;
     job.chip = &chip;
@@ -202,9 +202,9 @@ TEST(ColourLimitPassTwo, ErrorCrossesWholeIntoACellSharingTwoColours)
 
     SubsetCache cache;
     QuietHost host;
-    host.y = 1;
-    host.u = host.v = 0;
     ColourLimitJob job;
+    job.strengthY = 1;
+    job.strengthU = job.strengthV = 0;
     job.image = &image;
     job.analysis = &analysis;
     job.chip = &chips[VideoChip::VIC2];

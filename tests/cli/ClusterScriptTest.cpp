@@ -22,16 +22,15 @@ protected:
     {
         ui.attach(&ws);
         ws.initialise(kConsoleMonitor);
-        CYuvImage& source = ws.document().sourceImage();
+        CYuvImage source;
         testsupport::fillImage(source, 32, 24, 0, 0, 0);
         for (int y = 0; y < 24; ++y)
             for (int x = 0; x < 32; ++x)
                 source.yPlane[source.index(x, y)] = uint8_t(x * 7 + y);
-        ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(source, 8, 8), 0);
-        ws.document().sourceAnalysis().Finish(source);
+        ASSERT_EQ(ws.document().takeSourcePicture(source, 8, 8), DocumentError::None);
         ASSERT_TRUE(ws.press(ctl::Copy).done());
         ASSERT_EQ(ws.window().workView().width(), 32);
-        CClusterSet& set = ws.document().clusterSet();
+        CClusterSet& set = ws.document().editClusterSet();
         ASSERT_EQ(set.NewCluster(ClusterVector{}, 0), 0);
         for (int cell = 1; cell < 5; ++cell)
             set.AddCell(cell, 0, nullptr);

@@ -239,16 +239,16 @@ protected:
     {
         ui.attach(&ws);
         ws.initialise(kConsoleMonitor);
-        testsupport::fillImage(ws.document().sourceImage(), 32, 24, 0, 0, 0);
+        CYuvImage picture;
+        testsupport::fillImage(picture, 32, 24, 0, 0, 0);
         for (int y = 0; y < 24; ++y)
             for (int x = 0; x < 32; ++x) {
-                const int i = ws.document().sourceImage().index(x, y);
-                ws.document().sourceImage().yPlane[i] = uint8_t(x * 8 + y);
-                ws.document().sourceImage().uPlane[i] = int8_t(x - 16);
-                ws.document().sourceImage().vPlane[i] = int8_t(-y);
+                const int i = picture.index(x, y);
+                picture.yPlane[i] = uint8_t(x * 8 + y);
+                picture.uPlane[i] = int8_t(x - 16);
+                picture.vPlane[i] = int8_t(-y);
             }
-        ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), 8, 8), 0);
-        ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
+        ASSERT_EQ(ws.document().takeSourcePicture(picture, 8, 8), DocumentError::None);
         out.str("");
     }
 
@@ -323,6 +323,30 @@ TEST_F(ScriptOnPicture, SaveAsTakesTheKindAndThePath)
     EXPECT_EQ(bytes[header.size() + 5 * 32 + 3], 3 * 8 + 5);   // "Luma" shows Y
     EXPECT_NE(out.str().find("[Save Image As...] 8-Bit Gray scale (BMP / PGM)\n"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("] " + path + "\n"), std::string::npos) << out.str();
+}
+
+// The kind chooser, Big View and About take queued lines as every dialog does.
+TEST_F(ScriptOnPicture, EveryDialogRunsItsQueuedLines)
+{
+    const std::string path = dir.file("work.pgm");
+    ASSERT_EQ(run("press Copy\n"
+                  "dialog \"Save Image As...\" press \"8-Bit Gray scale (BMP / PGM)\"\n"
+                  "file \"" + path + "\"\n"
+                  "press \"Save As...\"\n"
+                  "dialog \"Big View\" choose Scale 2\n"
+                  "dialog \"Big View\" print \"Display Size\"\n"
+                  "press Big\n"
+                  "dialog \"About Pictavorn\" print 1002\n"
+                  "about\n"),
+              0)
+        << err.str();
+    EXPECT_EQ(testsupport::readFile(path).size(), std::string("P5\n32 24\n255\n").size() + 32 * 24);
+    EXPECT_NE(out.str().find("[Save Image As...] 8-Bit Gray scale (BMP / PGM)\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[Big View] Display Size: 64 x 48\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[About Pictavorn] 1002: Pictavorn Version 1.8\n"
+                             "[About Pictavorn] Pictavorn Version 1.8\n"),
+              std::string::npos)
+        << out.str();
 }
 
 TEST_F(ScriptOnPicture, SaveAsWithoutAWorkImageSavesNothingAndSaysSo)
@@ -481,10 +505,10 @@ TEST_F(ScriptOnPicture, AnswersAreTakenByTheNextQuestion)
     // Clusters in the work image make the next Copy of a differently sized picture ask.
     ASSERT_EQ(run("press Copy\n"), 0);
     for (int k = 0; k < 3; ++k)
-        ASSERT_EQ(ws.document().clusterSet().NewCluster(ClusterVector{}, k), k);
-    testsupport::fillImage(ws.document().sourceImage(), 40, 24, 9, 0, 0);
-    ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), 8, 8), 0);
-    ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
+        ASSERT_EQ(ws.document().editClusterSet().NewCluster(ClusterVector{}, k), k);
+    CYuvImage picture;
+    testsupport::fillImage(picture, 40, 24, 9, 0, 0);
+    ASSERT_EQ(ws.document().takeSourcePicture(picture, 8, 8), DocumentError::None);
     out.str("");
     EXPECT_EQ(run("answer cancel\npress Copy\n"), 0) << err.str();
     EXPECT_EQ(out.str(), "[Reset Work Image] Size does not match, cluster list (font) will be reset.\n"
@@ -500,10 +524,10 @@ TEST_F(ScriptOnPicture, AnAnswerThatFitsNoButtonTakesTheDefaultAndIsAnError)
 {
     ASSERT_EQ(run("press Copy\n"), 0);
     for (int k = 0; k < 3; ++k)
-        ASSERT_EQ(ws.document().clusterSet().NewCluster(ClusterVector{}, k), k);
-    testsupport::fillImage(ws.document().sourceImage(), 40, 24, 9, 0, 0);
-    ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), 8, 8), 0);
-    ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
+        ASSERT_EQ(ws.document().editClusterSet().NewCluster(ClusterVector{}, k), k);
+    CYuvImage picture;
+    testsupport::fillImage(picture, 40, 24, 9, 0, 0);
+    ASSERT_EQ(ws.document().takeSourcePicture(picture, 8, 8), DocumentError::None);
     EXPECT_EQ(run("answer yes\npress Copy\n"), 1);
     EXPECT_NE(err.str().find("pic:2: press Copy: the answer yes fits no button"), std::string::npos) << err.str();
     EXPECT_EQ(ws.document().workImage().width, 40);

@@ -14,8 +14,6 @@
 #include "GuiTestSupport.h"
 #include "app/MainDlg.h"
 #include "dialogs/AdvancedDlg.h"
-#include "dialogs/ColorFilterDlg.h"
-#include "dialogs/CropResizeDlg.h"
 #include "support/TestSupport.h"
 #include "workspace/AdvancedDialog.h"
 #include "workspace/Workspace.h"
@@ -31,11 +29,14 @@ protected:
     void SetUp() override
     {
         guitest::app();
-        dialog = std::make_unique<CAdvancedDlg>(windowImportSettings(), [this](int f, int ms) {
+        PanelSink sink;
+        sink.beep = [this](int f, int ms) {
             EXPECT_EQ(f, 3000);
             EXPECT_EQ(ms, 100);
             ++beeps;
-        });
+        };
+        model = std::make_unique<AdvancedDialog>(windowImportSettings(), sink);
+        dialog = std::make_unique<CAdvancedDlg>(*model);
         dialog->show();
         // Focus moves between the boxes as the person's clicks move it: the window is active.
         dialog->activateWindow();
@@ -54,8 +55,21 @@ protected:
     }
 
     int beeps = 0;
+    std::unique_ptr<AdvancedDialog> model;
     std::unique_ptr<CAdvancedDlg> dialog;
 };
+
+// Runs the dialog on a copy of settings and hands the record back on OK.
+bool edit(ImportSettings& settings, std::function<void(int, int)> beep)
+{
+    PanelSink sink;
+    sink.beep = std::move(beep);
+    AdvancedDialog model(settings, sink);
+    if (CModelDlg::run(model, nullptr) != DialogEnd::Ok)
+        return false;
+    settings = model.result();
+    return true;
+}
 
 TEST_F(AdvancedWidgets, EveryControlIsAWidgetOfItsKindShowingThePanels)
 {
@@ -77,7 +91,7 @@ TEST_F(AdvancedWidgets, EveryControlIsAWidgetOfItsKindShowingThePanels)
             EXPECT_EQ(s->orientation(), Qt::Vertical);
             EXPECT_EQ(s->minimum(), 0);
             EXPECT_EQ(s->invertedAppearance(), true);   // position 0 at the top
-            EXPECT_EQ(QString::number(s->value()), QString::fromStdString(dialog->model().shown(c.id)));
+            EXPECT_EQ(QString::number(s->value()), QString::fromStdString(model->shown(c.id)));
             break;
         }
         case AdvancedControlKind::Combo:
@@ -87,7 +101,7 @@ TEST_F(AdvancedWidgets, EveryControlIsAWidgetOfItsKindShowingThePanels)
             auto* e = qobject_cast<QLineEdit*>(w);
             ASSERT_NE(e, nullptr);
             EXPECT_EQ(e->isReadOnly(), c.kind == AdvancedControlKind::ReadOnlyEdit);
-            EXPECT_EQ(e->text(), QString::fromStdString(dialog->model().shown(c.id)));
+            EXPECT_EQ(e->text(), QString::fromStdString(model->shown(c.id)));
         }
         }
     }
@@ -109,24 +123,24 @@ TEST_F(AdvancedWidgets, TypingMovesTheSliderAndTheSliderRewritesTheBox)
     guitest::key(slider(filterctl::LumaScaleSlider), Qt::Key_Down);
     EXPECT_EQ(slider(filterctl::LumaScaleSlider)->value(), 64);
     EXPECT_EQ(box(filterctl::LumaScale)->text(), QStringLiteral("1.492"));
-    EXPECT_EQ(dialog->model().filter().settings().lumaScale, 1.4921875);
+    EXPECT_EQ(model->filter().settings().lumaScale, 1.4921875);
 
     // "2" is beyond the range: a beep, and the value and slider stay.
     typeInto(filterctl::LumaScale, QStringLiteral("2"));
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(slider(filterctl::LumaScaleSlider)->value(), 64);
-    EXPECT_EQ(dialog->model().filter().settings().lumaScale, 1.4921875);
+    EXPECT_EQ(model->filter().settings().lumaScale, 1.4921875);
     EXPECT_EQ(box(filterctl::LumaScale)->text(), QStringLiteral("2"));
 }
 
 TEST_F(AdvancedWidgets, AWholeNumberBoxIsTakenWhenItLosesTheFocus)
 {
     typeInto(filterctl::LumaMax, QStringLiteral("100"));
-    EXPECT_EQ(dialog->model().filter().settings().lumaMax, 255);
+    EXPECT_EQ(model->filter().settings().lumaMax, 255);
     typeInto(filterctl::LumaMin, QStringLiteral("200"));   // Max loses the focus to Min
-    EXPECT_EQ(dialog->model().filter().settings().lumaMax, 100);
+    EXPECT_EQ(model->filter().settings().lumaMax, 100);
     box(filterctl::ChromaClipMin)->setFocus();              // and Min to the clip box
-    EXPECT_EQ(dialog->model().filter().settings().lumaMin, 200);
+    EXPECT_EQ(model->filter().settings().lumaMin, 200);
     EXPECT_EQ(box(filterctl::LumaMax)->text(), QStringLiteral("200"));
     EXPECT_EQ(beeps, 0);
 }
@@ -134,7 +148,7 @@ TEST_F(AdvancedWidgets, AWholeNumberBoxIsTakenWhenItLosesTheFocus)
 TEST_F(AdvancedWidgets, CropPanelShowsPixelsAsWholeCellsAndTheRatio)
 {
     typeInto(cropctl::X, QStringLiteral("100"));
-    EXPECT_EQ(dialog->model().crop().settings().outCols, 13);
+    EXPECT_EQ(model->crop().settings().outCols, 13);
     typeInto(cropctl::Y, QStringLiteral("200"));   // X loses the focus
     EXPECT_EQ(box(cropctl::X)->text(), QStringLiteral("104"));
     EXPECT_EQ(box(cropctl::Ratio)->text(), QStringLiteral("0.52"));
@@ -147,7 +161,7 @@ TEST_F(AdvancedWidgets, CropPanelShowsPixelsAsWholeCellsAndTheRatio)
     // Digits only.
     typeInto(cropctl::Left, QStringLiteral("-5"));
     EXPECT_EQ(box(cropctl::Left)->text(), QStringLiteral("5"));
-    EXPECT_EQ(dialog->model().crop().settings().cropLeft, 5);
+    EXPECT_EQ(model->crop().settings().cropLeft, 5);
 }
 
 // Enter ends the dialog with OK while "Max" still holds the focus: OK takes its 300 as 255.
@@ -165,7 +179,7 @@ TEST(AdvancedDialogRun, EnterInABoxBeingTypedInStillTakesItClamped)
         x->setText(QStringLiteral("320"));
         guitest::key(max, Qt::Key_Return);
     });
-    ASSERT_TRUE(CAdvancedDlg::edit(settings, [&beeps](int, int) { ++beeps; }, nullptr));
+    ASSERT_TRUE(edit(settings, [&beeps](int, int) { ++beeps; }));
     EXPECT_TRUE(run->ran());
     EXPECT_EQ(settings.lumaMax, 255);
     EXPECT_EQ(settings.outCols, 40);
@@ -181,7 +195,7 @@ TEST(AdvancedDialogRun, CancelHandsNothingBack)
         qobject_cast<QLineEdit*>(d->control(cropctl::X))->setText(QStringLiteral("320"));
         qobject_cast<QPushButton*>(d->control(advctl::Cancel))->click();
     });
-    EXPECT_FALSE(CAdvancedDlg::edit(settings, {}, nullptr));
+    EXPECT_FALSE(edit(settings, {}));
     EXPECT_TRUE(run->ran());
     EXPECT_EQ(settings.hueBias, 0.0);
     EXPECT_EQ(settings.outCols, 0);

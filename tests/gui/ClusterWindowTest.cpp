@@ -9,7 +9,7 @@
 
 #include "GuiTestSupport.h"
 #include "app/MainDlg.h"
-#include "app/RasterView.h"
+#include "dialogs/RasterView.h"
 #include "dialogs/ClusterInfoDlg.h"
 #include "support/TestSupport.h"
 #include "workspace/Workspace.h"
@@ -32,15 +32,14 @@ TEST(ClusterWindow, ClickingThePictureAndTheListReachesTheWorkspace)
     window.show();
     Workspace& ws = window.workspace();
     // A 48 x 36 picture of 12 x 9 cells of 4 x 4, copied to the work image.
-    CYuvImage& source = ws.document().sourceImage();
+    CYuvImage source;
     testsupport::fillImage(source, 48, 36, 0, 0, 0);
     for (int y = 0; y < 36; ++y)
         for (int x = 0; x < 48; ++x)
             source.yPlane[source.index(x, y)] = uint8_t(x * 5 + y);
-    ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(source, 4, 4), 0);
-    ws.document().sourceAnalysis().Finish(source);
+    ASSERT_EQ(ws.document().takeSourcePicture(source, 4, 4), DocumentError::None);
     ASSERT_TRUE(ws.press(ctl::Copy).done());
-    CClusterSet& set = ws.document().clusterSet();
+    CClusterSet& set = ws.document().editClusterSet();
     ASSERT_EQ(set.NewCluster(ClusterVector{}, 0), 0);
     set.AddCell(1, 0, nullptr);
     ASSERT_EQ(set.NewCluster(ClusterVector{}, 50), 1);

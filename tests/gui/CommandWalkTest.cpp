@@ -11,7 +11,7 @@
 
 #include "GuiTestSupport.h"
 #include "app/MainDlg.h"
-#include "app/RasterView.h"
+#include "dialogs/RasterView.h"
 #include "support/TestSupport.h"
 #include "workspace/Workspace.h"
 
@@ -45,7 +45,7 @@ void ensureCluster(Workspace& ws)
 {
     if (ws.document().clusterSet().clusterCount > 0 || !ws.document().workComplete())
         return;
-    const int k = ws.document().clusterSet().NewCluster(ClusterVector{}, 0);
+    const int k = ws.document().editClusterSet().NewCluster(ClusterVector{}, 0);
     ASSERT_EQ(k, 0);
     ws.clusters().AddListItem(k);
 }
@@ -62,7 +62,7 @@ TEST(CommandWalk, EveryEnabledButtonDoesSomethingVisibleAndEveryOtherSaysWhy)
     Document& doc = window.workspace().document();
     ASSERT_TRUE(window.workspace().press(ctl::FindExtreme).done());
     ASSERT_TRUE(window.workspace().press(ctl::MatchAll).done());
-    doc.clusterSet().BuildFont(doc.workImage(), nullptr, &doc.oldFont());
+    doc.editClusterSet().BuildFont(doc.workImage(), nullptr, &doc.oldFont());
     ASSERT_TRUE(window.workspace().press(ctl::SaveFont).done());
 
     int enabled = 0;

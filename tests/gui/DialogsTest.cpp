@@ -9,23 +9,60 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <functional>
+#include <memory>
+
 #include "GuiTestSupport.h"
-#include "app/RasterView.h"
 #include "dialogs/BigViewDlg.h"
-#include "dialogs/SaveImageAsDlg.h"
-#include "dialogs/SaveVdcDlg.h"
-#include "dialogs/SaveVic2Dlg.h"
+#include "dialogs/ModelDlg.h"
+#include "dialogs/RasterView.h"
+#include "dialogs/SaveDlg.h"
 #include "image/YuvImage.h"
-#include "output/Layouts.h"
 #include "output/SaveSettings.h"
+#include "support/FakeUi.h"
 #include "support/TestSupport.h"
+#include "workspace/AboutDialog.h"
+#include "workspace/AdvancedDialog.h"
+#include "workspace/BigViewModel.h"
+#include "workspace/PaletteEditModel.h"
+#include "workspace/SaveDialogModel.h"
 #include "workspace/UserInterface.h"
-#include "workspace/VdcSaveRules.h"
-#include "workspace/Vic2SaveRules.h"
 
 namespace {
 
 using guitest::whenModal;
+
+// "Save Image As..." is its model in the plain column of the one renderer.
+struct SaveImageAsWindow {
+    SaveKindDialog model;
+    std::unique_ptr<CModelDlg> dialog;
+    SaveImageAsWindow(bool vic2Allowed, bool vdcAllowed, int preselection)
+        : model(vic2Allowed, vdcAllowed, preselection), dialog(CModelDlg::make(model, nullptr))
+    {
+    }
+    QRadioButton* radio(int kind) const { return dialog->controlAs<QRadioButton>(kSaveKindRadios[kind]); }
+    int selection() const { return model.kind(); }
+};
+
+// Runs the dialog: the selection, or kSaveKindCancelled.
+int chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection)
+{
+    SaveKindDialog model(vic2Allowed, vdcAllowed, preselection);
+    return CModelDlg::run(model, nullptr) == DialogEnd::Ok ? model.kind() : kSaveKindCancelled;
+}
+
+QRadioButton* kindRadio(CModelDlg* d, int kind) { return d->controlAs<QRadioButton>(kSaveKindRadios[kind]); }
+
+// Runs a save dialog on a copy of choice and hands it back on OK.
+template <class Choice>
+bool editSave(Choice& choice)
+{
+    SaveDialogModel<Choice> model(choice);
+    if (CModelDlg::run(model, nullptr) != DialogEnd::Ok)
+        return false;
+    choice = model.choice();
+    return true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Save Image As
@@ -49,7 +86,7 @@ protected:
 TEST_P(SaveImageAsDialog, EnablesAllowedKindsAndPreselects)
 {
     const SaveKindCase c = GetParam();
-    CSaveImageAsDlg dialog(c.vic2Allowed, c.vdcAllowed, c.preselection);
+    SaveImageAsWindow dialog(c.vic2Allowed, c.vdcAllowed, c.preselection);
     EXPECT_TRUE(dialog.radio(0)->isEnabled());
     EXPECT_TRUE(dialog.radio(1)->isEnabled());
     EXPECT_EQ(dialog.radio(2)->isEnabled(), c.vic2Allowed);
@@ -71,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SaveImageAsDialog,
 TEST(SaveImageAs, CaptionAndRadioTextsInOrder)
 {
     guitest::app();
-    CSaveImageAsDlg dialog(true, true, 0);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save Image As..."));
+    SaveImageAsWindow dialog(true, true, 0);
+    EXPECT_EQ(dialog.dialog->windowTitle(), QStringLiteral("Save Image As..."));
     EXPECT_EQ(dialog.radio(0)->text(), QStringLiteral("24-Bit Color (BMP / PPM)"));
     EXPECT_EQ(dialog.radio(1)->text(), QStringLiteral("8-Bit Gray scale (BMP / PGM)"));
     EXPECT_EQ(dialog.radio(2)->text(), QStringLiteral("VIC-II Image"));
@@ -92,20 +129,20 @@ QPushButton* dialogButton(QDialog* dialog, QDialogButtonBox::StandardButton whic
 TEST(SaveImageAs, OkGivesTheChoiceCancelGivesCancelled)
 {
     guitest::app();
-    auto grey = whenModal<CSaveImageAsDlg>([](CSaveImageAsDlg* d) {
-        d->radio(1)->click();
+    auto grey = whenModal<CModelDlg>([](CModelDlg* d) {
+        kindRadio(d, 1)->click();
         dialogButton(d, QDialogButtonBox::Ok)->click();
     });
-    EXPECT_EQ(CSaveImageAsDlg::choose(false, false, int(LayoutFamily::Colour24), nullptr), int(LayoutFamily::Grey8));
+    EXPECT_EQ(chooseSaveKind(false, false, int(LayoutFamily::Colour24)), int(LayoutFamily::Grey8));
 
-    auto cancel = whenModal<CSaveImageAsDlg>([](CSaveImageAsDlg* d) { dialogButton(d, QDialogButtonBox::Cancel)->click(); });
-    EXPECT_EQ(CSaveImageAsDlg::choose(false, false, int(LayoutFamily::Colour24), nullptr), kSaveKindCancelled);
+    auto cancel = whenModal<CModelDlg>([](CModelDlg* d) { dialogButton(d, QDialogButtonBox::Cancel)->click(); });
+    EXPECT_EQ(chooseSaveKind(false, false, int(LayoutFamily::Colour24)), kSaveKindCancelled);
 
-    auto none = whenModal<CSaveImageAsDlg>([](CSaveImageAsDlg* d) {
+    auto none = whenModal<CModelDlg>([](CModelDlg* d) {
         EXPECT_EQ(dialogButton(d, QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
         dialogButton(d, QDialogButtonBox::Ok)->click();
     });
-    EXPECT_EQ(CSaveImageAsDlg::choose(false, false, SaveKindNone, nullptr), SaveKindNone);
+    EXPECT_EQ(chooseSaveKind(false, false, SaveKindNone), SaveKindNone);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -115,7 +152,8 @@ TEST(SaveVic2, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
 {
     guitest::app();
     // Multicolour cells without a font: Doodle, Graphic 2/4 and Font only are disabled.
-    CSaveVic2Dlg dialog(startVic2Save(SaveType::Koala, 0, 4, true, false));
+    Vic2SaveDialog model(startVic2Save(SaveType::Koala, 0, 4, true, false));
+    CSaveDlg dialog(model);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save VIC-II..."));
     EXPECT_EQ(dialog.radio(1)->text(),
               QStringLiteral("Koala Image\n($2000 multi-color bitmap, $3f40 matrix, $4328 Color RAM)"));
@@ -136,11 +174,11 @@ TEST(SaveVic2, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
     EXPECT_FALSE(dialog.okButton()->isEnabled());
     dialog.address()->setText(QStringLiteral("0xc000"));
     EXPECT_TRUE(dialog.okButton()->isEnabled());
-    EXPECT_EQ(dialog.choice().loadAddress, 0xC000);
+    EXPECT_EQ(model.choice().loadAddress, 0xC000);
 
     dialog.includeAddress()->click();
     EXPECT_FALSE(dialog.address()->isEnabled());
-    EXPECT_EQ(dialog.choice().loadAddress, -1);
+    EXPECT_EQ(model.choice().loadAddress, -1);
     EXPECT_TRUE(dialog.okButton()->isEnabled());
 }
 
@@ -148,19 +186,19 @@ TEST(SaveVic2, OkHandsTheChoiceBackCancelLeavesIt)
 {
     guitest::app();
     Vic2SaveChoice choice = startVic2Save(SaveType::Koala, 0, 4, true, false);
-    auto ok = whenModal<CSaveVic2Dlg>([](CSaveVic2Dlg* d) {
+    auto ok = whenModal<CSaveDlg>([](CSaveDlg* d) {
         d->radio(4)->click();
         d->okButton()->click();
     });
-    ASSERT_TRUE(CSaveVic2Dlg::edit(choice, nullptr));
+    ASSERT_TRUE(editSave(choice));
     EXPECT_EQ(choice.saveType, SaveType::Vic2Bitmap);
     EXPECT_EQ(choice.loadAddress, 0x2000);
 
-    auto cancel = whenModal<CSaveVic2Dlg>([](CSaveVic2Dlg* d) {
+    auto cancel = whenModal<CSaveDlg>([](CSaveDlg* d) {
         d->radio(5)->click();
         dialogButton(d, QDialogButtonBox::Cancel)->click();
     });
-    EXPECT_FALSE(CSaveVic2Dlg::edit(choice, nullptr));
+    EXPECT_FALSE(editSave(choice));
     EXPECT_EQ(choice.saveType, SaveType::Vic2Bitmap);
 }
 
@@ -171,12 +209,12 @@ TEST(SaveVic2, EnterPressesOk)
     guitest::app();
     Vic2SaveChoice choice = startVic2Save(SaveType::Koala, 0, 4, true, false);
     bool isDefault = false;
-    auto enter = whenModal<CSaveVic2Dlg>([&](CSaveVic2Dlg* d) {
+    auto enter = whenModal<CSaveDlg>([&](CSaveDlg* d) {
         isDefault = d->okButton()->isDefault();
         d->radio(4)->click();
         guitest::key(d, Qt::Key_Return);
     });
-    ASSERT_TRUE(CSaveVic2Dlg::edit(choice, nullptr));
+    ASSERT_TRUE(editSave(choice));
     EXPECT_TRUE(isDefault);
     EXPECT_EQ(choice.saveType, SaveType::Vic2Bitmap);
 }
@@ -188,7 +226,8 @@ TEST(SaveVdc, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
 {
     guitest::app();
     // A font on 8 x 8 cells: only Graphic 7/9, attributes, matrix and fonts can be written.
-    CSaveVdcDlg dialog(startVdcSave(SaveType::Graphic79, 0, true, 8, 8, 40, 25, true));
+    VdcSaveDialog model(startVdcSave(SaveType::Graphic79, 0, true, 8, 8, 40, 25, true));
+    CSaveDlg dialog(model);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save VDC..."));
     EXPECT_EQ(dialog.radio(1)->text(),
               QStringLiteral("Graphic 7/9 Image (BASIC 7.80)\n($1000 matrix, $1800 attributes, $2000 fonts)"));
@@ -207,12 +246,12 @@ TEST(SaveVdc, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
     EXPECT_TRUE(dialog.includeHeader()->isEnabled());
     EXPECT_EQ(dialog.address()->text(), QStringLiteral("$8000"));
     dialog.includeHeader()->click();
-    EXPECT_FALSE(dialog.choice().includeHeader);
+    EXPECT_FALSE(model.choice().includeHeader);
     dialog.address()->setText(QStringLiteral("-1"));
     EXPECT_FALSE(dialog.okButton()->isEnabled());
     dialog.includeAddress()->click();
     EXPECT_FALSE(dialog.address()->isEnabled());
-    EXPECT_EQ(dialog.choice().loadAddress, -1);
+    EXPECT_EQ(model.choice().loadAddress, -1);
     EXPECT_TRUE(dialog.okButton()->isEnabled());
 }
 
@@ -220,21 +259,21 @@ TEST(SaveVdc, OkHandsTheChoiceBackCancelLeavesIt)
 {
     guitest::app();
     VdcSaveChoice choice = startVdcSave(SaveType::Graphic8, 0, true, 8, 8, 40, 25, false);
-    auto ok = whenModal<CSaveVdcDlg>([](CSaveVdcDlg* d) {
+    auto ok = whenModal<CSaveDlg>([](CSaveDlg* d) {
         d->radio(3)->click();
         d->includeHeader()->click();
         d->okButton()->click();
     });
-    ASSERT_TRUE(CSaveVdcDlg::edit(choice, nullptr));
+    ASSERT_TRUE(editSave(choice));
     EXPECT_EQ(choice.saveType, SaveType::VdcDynamic);
     EXPECT_EQ(choice.loadAddress, 0x0000);
     EXPECT_FALSE(vdcHeaderOnOk(choice));
 
-    auto cancel = whenModal<CSaveVdcDlg>([](CSaveVdcDlg* d) {
+    auto cancel = whenModal<CSaveDlg>([](CSaveDlg* d) {
         d->radio(4)->click();
         dialogButton(d, QDialogButtonBox::Cancel)->click();
     });
-    EXPECT_FALSE(CSaveVdcDlg::edit(choice, nullptr));
+    EXPECT_FALSE(editSave(choice));
     EXPECT_EQ(choice.saveType, SaveType::VdcDynamic);
 }
 
@@ -244,7 +283,7 @@ TEST(SaveVdc, EnterPressesOkOnlyWhileItIsEnabled)
     guitest::app();
     VdcSaveChoice choice = startVdcSave(SaveType::Graphic8, 0, true, 8, 8, 40, 25, false);
     bool isDefault = false, stayedOpen = false;
-    auto enter = whenModal<CSaveVdcDlg>([&](CSaveVdcDlg* d) {
+    auto enter = whenModal<CSaveDlg>([&](CSaveDlg* d) {
         isDefault = d->okButton()->isDefault();
         d->address()->setText(QStringLiteral("70000"));
         guitest::key(d, Qt::Key_Return);
@@ -252,7 +291,7 @@ TEST(SaveVdc, EnterPressesOkOnlyWhileItIsEnabled)
         d->address()->setText(QStringLiteral("$c000"));
         guitest::key(d, Qt::Key_Return);
     });
-    ASSERT_TRUE(CSaveVdcDlg::edit(choice, nullptr));
+    ASSERT_TRUE(editSave(choice));
     EXPECT_TRUE(isDefault);
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(choice.loadAddress, 0xC000);
@@ -283,7 +322,8 @@ protected:
             box->accept();
         };
         watch = guitest::whenEveryModal<QMessageBox>(answer);
-        auto dialog = std::make_unique<CBigViewDlg>(image, yourPixel, outPixel);
+        models.push_back(std::make_unique<BigViewDialog>(image, yourPixel, outPixel));
+        auto dialog = std::make_unique<CBigViewDlg>(*models.back());
         return dialog;
     }
 
@@ -296,6 +336,7 @@ protected:
 
     std::vector<QString> messages;
     std::unique_ptr<guitest::ModalWatch> watch;
+    std::vector<std::unique_ptr<BigViewDialog>> models;   // outlive their dialogs
 };
 
 TEST_F(BigView, ShowsSizesAspectAndTheFourScales)
@@ -379,6 +420,125 @@ TEST_F(BigView, AnEmptyImageOrABadPixelLeavesTheDialogBlank)
     emit zero->scale()->activated(1);   // no entry: nothing happens
     EXPECT_TRUE(zero->displaySize()->text().isEmpty());
     EXPECT_TRUE(messages.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every dialog through the one renderer
+
+// A dialog of each kind, as its command opens it.
+struct AnyDialog {
+    const char* name;
+    std::function<std::unique_ptr<DialogModel>()> make;
+};
+
+void PrintTo(const AnyDialog& d, std::ostream* os) { *os << d.name; }
+
+CYuvImage& bigPicture()
+{
+    static CYuvImage image;
+    if (!image.valid)
+        makePicture(image, 40, 30);
+    return image;
+}
+
+ChipPalettes& palettes()
+{
+    static ChipPalettes chips;
+    return chips;
+}
+
+FakeUi& paletteUi()
+{
+    static FakeUi ui;
+    return ui;
+}
+
+class EveryDialog : public testing::TestWithParam<AnyDialog> {
+protected:
+    void SetUp() override { guitest::app(); }
+};
+
+// Each control is a widget named by its id, of its kind, enabled and checked as the table says,
+// and showing its text; a person's action on a widget reaches the model and the widgets follow.
+TEST_P(EveryDialog, ShowsEveryControlOfItsModel)
+{
+    std::unique_ptr<DialogModel> model = GetParam().make();
+    std::unique_ptr<CModelDlg> dialog = CModelDlg::make(*model, nullptr);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), model->caption());
+    for (const DialogControl& c : model->controls()) {
+        SCOPED_TRACE(c.id);
+        QWidget* w = dialog->control(c.id);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->objectName(), QString::number(c.id));
+        EXPECT_EQ(w->isEnabled(), c.enabled);
+        EXPECT_EQ(!w->isHidden(), c.visible);
+        switch (c.kind) {
+        case DialogControlKind::Edit:
+        case DialogControlKind::ReadOnlyEdit:
+            ASSERT_NE(qobject_cast<QLineEdit*>(w), nullptr);
+            EXPECT_EQ(qobject_cast<QLineEdit*>(w)->text().toStdString(), c.text);
+            EXPECT_EQ(qobject_cast<QLineEdit*>(w)->isReadOnly(), c.kind == DialogControlKind::ReadOnlyEdit);
+            break;
+        case DialogControlKind::Combo:
+            ASSERT_NE(qobject_cast<QComboBox*>(w), nullptr);
+            EXPECT_EQ(qobject_cast<QComboBox*>(w)->count(), int(c.items.size()));
+            EXPECT_EQ(qobject_cast<QComboBox*>(w)->currentIndex(), c.selection);
+            break;
+        case DialogControlKind::Button:
+            ASSERT_NE(qobject_cast<QPushButton*>(w), nullptr);
+            EXPECT_EQ(qobject_cast<QPushButton*>(w)->text().toStdString(), c.label);
+            break;
+        case DialogControlKind::CheckBox:
+        case DialogControlKind::Radio:
+            ASSERT_NE(qobject_cast<QAbstractButton*>(w), nullptr);
+            EXPECT_EQ(qobject_cast<QAbstractButton*>(w)->isChecked(), c.checked);
+            break;
+        case DialogControlKind::Label:
+            ASSERT_NE(qobject_cast<QLabel*>(w), nullptr);
+            EXPECT_TRUE(qobject_cast<QLabel*>(w)->text().startsWith(QString::fromStdString(c.text)));
+            break;
+        default: break;
+        }
+    }
+    // Cancel (or the close box) ends every dialog through its model.
+    dialog->show();
+    dialog->reject();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, EveryDialog,
+    testing::Values(
+        AnyDialog{"SaveImageAs", [] { return std::make_unique<SaveKindDialog>(true, false, int(LayoutFamily::Vic2)); }},
+        AnyDialog{"SaveVic2",
+                  [] { return std::make_unique<Vic2SaveDialog>(startVic2Save(SaveType::Koala, 0, 4, true, false)); }},
+        AnyDialog{"SaveVdc",
+                  [] {
+                      return std::make_unique<VdcSaveDialog>(startVdcSave(SaveType::Graphic79, 0, true, 8, 8, 40, 25, true));
+                  }},
+        AnyDialog{"PaletteEdit",
+                  [] {
+                      return std::make_unique<PaletteEditModel>(palettes()[VideoChip::VIC2], "VIC-II", paletteUi());
+                  }},
+        AnyDialog{"Advanced", [] { return std::make_unique<AdvancedDialog>(ImportSettings{}, PanelSink{}); }},
+        AnyDialog{"BigView", [] { return std::make_unique<BigViewDialog>(bigPicture(), 1.0f, 1.6625f); }},
+        AnyDialog{"About", [] { return std::make_unique<AboutDialog>(); }}),
+    [](const testing::TestParamInfo<AnyDialog>& info) { return std::string(info.param.name); });
+
+// The plain column of a dialog without a layout of its own: a radio clicked in the window is the
+// model's choice, and OK hands it back.
+TEST(SaveImageAs, TheWindowDrivesTheModel)
+{
+    guitest::app();
+    SaveKindDialog model(true, true, int(LayoutFamily::Colour24));
+    std::unique_ptr<CModelDlg> dialog = CModelDlg::make(model, nullptr);
+    dialog->controlAs<QRadioButton>(kSaveKindRadios[int(LayoutFamily::Vic2)])->click();
+    EXPECT_EQ(model.kind(), int(LayoutFamily::Vic2));
+    EXPECT_TRUE(dialog->controlAs<QRadioButton>(kSaveKindRadios[int(LayoutFamily::Vic2)])->isChecked());
+    dialog->show();
+    dialogButton(dialog.get(), QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
 } // namespace

@@ -15,15 +15,17 @@
 
 #include "GuiTestSupport.h"
 #include "app/MainDlg.h"
-#include "app/RasterView.h"
-#include "app/UpDown.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/ClusterInfoDlg.h"
-#include "dialogs/SaveImageAsDlg.h"
-#include "dialogs/SaveVdcDlg.h"
+#include "dialogs/ModelDlg.h"
+#include "dialogs/RasterView.h"
+#include "dialogs/SaveDlg.h"
+#include "dialogs/UpDown.h"
 #include "output/Layouts.h"
 #include "image/Raster.h"
+#include "support/DocumentSetup.h"
 #include "support/TestSupport.h"
+#include "workspace/SaveDialogModel.h"
 #include "workspace/Workspace.h"
 
 namespace {
@@ -47,12 +49,12 @@ protected:
     // A source picture with its cells analysed, as an import leaves it.
     void makeSource(int width, int height, int cell)
     {
-        testsupport::fillImage(ws().document().sourceImage(), width, height, 0, 0, 0);
+        CYuvImage picture;
+        testsupport::fillImage(picture, width, height, 0, 0, 0);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                ws().document().sourceImage().yPlane[ws().document().sourceImage().index(x, y)] = uint8_t((x * 7 + y * 3) & 255);
-        ASSERT_EQ(ws().document().sourceAnalysis().Reanalyse(ws().document().sourceImage(), cell, cell), 0);
-        ws().document().sourceAnalysis().Finish(ws().document().sourceImage());
+                picture.yPlane[picture.index(x, y)] = uint8_t((x * 7 + y * 3) & 255);
+        ASSERT_EQ(ws().document().takeSourcePicture(picture, cell, cell), DocumentError::None);
         ASSERT_EQ(ws().document().sourceAnalysis().state, 2);
     }
 
@@ -344,7 +346,7 @@ TEST_F(MainWindow, EnterOnAnotherButtonOrListStillRunsNew)
     copy->setFocus();
     guitest::key(copy, Qt::Key_Enter);
     EXPECT_TRUE(ws().document().workImage().valid);
-    ws().document().workImage().valid = 0;
+    ws().document().editWorkImage().Invalidate();
     guitest::key(combo(ctl::SelectArea), Qt::Key_Return);
     EXPECT_TRUE(ws().document().workImage().valid);
 }
@@ -373,7 +375,7 @@ TEST_F(MainWindow, ProgramChangesRefreshWidgetsWithoutRunningHandlersTwice)
     EXPECT_FALSE(edit(ctl::Max)->isEnabled());
     EXPECT_FALSE(window->labelOf(ctl::Max)->isEnabled());
     // A program-set selection of the work filter does not run its handler (no work image is made).
-    testsupport::fillImage(ws().document().sourceImage(), 16, 16, 100, 0, 0);
+    testsupport::fillSource(ws().document(), 16, 16, 100, 0, 0);
     ws().setSelection(ctl::FilterWork, 6);
     EXPECT_EQ(combo(ctl::FilterWork)->currentIndex(), 6);
     EXPECT_FALSE(ws().document().workImage().valid);
@@ -387,7 +389,7 @@ TEST_F(MainWindow, PersonsChoicesReachTheWorkspace)
     EXPECT_EQ(ws().document().currentChipId(), VideoChip::VIC2);
 
     // The work filter makes a work image from the source pixels.
-    testsupport::fillImage(ws().document().sourceImage(), 16, 16, 100, 0, 0);
+    testsupport::fillSource(ws().document(), 16, 16, 100, 0, 0);
     emit combo(ctl::FilterWork)->activated(6);
     EXPECT_EQ(ws().selection(ctl::FilterWork), 6);
     EXPECT_TRUE(ws().document().workImage().valid);
@@ -530,8 +532,10 @@ TEST_F(MainWindow, SaveFileDialogOffersFilterAndSuffixAndConfirmsOverwrite)
 TEST_F(MainWindow, ASaveThatShowsOtherColoursSaysSoInQuickInfo)
 {
     testsupport::TempDir dir;
-    ws().document().importSettings().outCols = 40;   // as "Advanced..." sets it
-    ws().document().importSettings().outRows = 25;
+    testsupport::changeImportSettings(ws().document(), [](ImportSettings& s) {   // as "Advanced..." sets it
+        s.outCols = 40;
+        s.outRows = 25;
+    });
     ws().setControlText(ctl::File, testsupport::sourcePath("resources/samples/camera.pgm"));
     ASSERT_TRUE(ws().press(ctl::Import).done());
     ASSERT_TRUE(ws().press(ctl::Copy).done());
@@ -544,8 +548,8 @@ TEST_F(MainWindow, ASaveThatShowsOtherColoursSaysSoInQuickInfo)
     ASSERT_TRUE(ws().press(ctl::Color).done()) << said.toStdString();
     const std::string path = dir.file("camera.g6");
     std::unique_ptr<guitest::ModalWatch> vdc, file;
-    auto kind = whenModal<CSaveImageAsDlg>([&](CSaveImageAsDlg* d) {
-        vdc = whenModal<CSaveVdcDlg>([&](CSaveVdcDlg* v) {
+    auto kind = whenModal<CModelDlg>([&](CModelDlg* d) {
+        vdc = whenModal<CSaveDlg>([&](CSaveDlg* v) {
             file = whenModal<QFileDialog>([&](QFileDialog* f) {
                 f->selectFile(QString::fromStdString(path));
                 static_cast<QDialog*>(f)->accept();
@@ -553,7 +557,7 @@ TEST_F(MainWindow, ASaveThatShowsOtherColoursSaysSoInQuickInfo)
             v->radio(0)->click();
             v->okButton()->click();
         });
-        d->radio(int(LayoutFamily::Vdc))->click();
+        d->controlAs<QRadioButton>(kSaveKindRadios[int(LayoutFamily::Vdc)])->click();
         d->accept();
     });
     button(ctl::SaveAs)->click();

@@ -10,7 +10,7 @@
 
 #include "GuiTestSupport.h"
 #include "app/MainDlg.h"
-#include "app/RasterView.h"
+#include "dialogs/RasterView.h"
 #include "support/TestSupport.h"
 #include "workspace/Workspace.h"
 

@@ -14,6 +14,7 @@
 #include "GuiTestSupport.h"
 #include "app/MainDlg.h"
 #include "dialogs/PaletteEditDlg.h"
+#include "workspace/PaletteEditModel.h"
 #include "workspace/Workspace.h"
 
 namespace {

@@ -14,10 +14,11 @@
 
 #include "GuiTestSupport.h"
 #include "app/MainDlg.h"
-#include "app/RasterView.h"
 #include "dialogs/BigViewDlg.h"
+#include "dialogs/RasterView.h"
 #include "image/Raster.h"
 #include "image/YuvImage.h"
+#include "workspace/BigViewModel.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -217,7 +218,8 @@ TEST(BigViewScreens, TheBigPictureIsCrispOnADenseScreen)
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
             image.yPlane[image.index(x, y)] = x % 2 ? 220 : 30;
-    CBigViewDlg dialog(image, 1.0f, 1.0f);
+    BigViewDialog model(image, 1.0f, 1.0f);
+    CBigViewDlg dialog(model);
     showOn(dialog, dense);
     ASSERT_FALSE(dialog.picture()->image().isNull());
     expectCrisp(dialog.picture(), 2);

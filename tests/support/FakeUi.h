@@ -9,9 +9,12 @@
 
 #include "image/ImportSettings.h"
 #include "image/Raster.h"
+#include "workspace/AboutDialog.h"
+#include "workspace/AdvancedDialog.h"
+#include "workspace/BigViewModel.h"
+#include "workspace/PaletteEditModel.h"
+#include "workspace/SaveDialogModel.h"
 #include "workspace/UserInterface.h"
-#include "workspace/VdcSaveRules.h"
-#include "workspace/Vic2SaveRules.h"
 
 struct FakeUi : UserInterface {
     struct Message {
@@ -107,7 +110,33 @@ struct FakeUi : UserInterface {
         fileAnswers.pop_front();
         return !path.empty();
     }
-    int chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection) override
+    // Every dialog is answered by the queue of its kind.
+    DialogEnd runDialog(DialogModel& dialog) override
+    {
+        const auto end = [](bool ok) { return ok ? DialogEnd::Ok : DialogEnd::Cancelled; };
+        if (auto* d = dynamic_cast<SaveKindDialog*>(&dialog)) {
+            const int k = chooseSaveKind(d->allowed(int(LayoutFamily::Vic2)), d->allowed(int(LayoutFamily::Vdc)), d->kind());
+            return end(k >= 0 && d->pick(k));
+        }
+        if (auto* d = dynamic_cast<Vic2SaveDialog*>(&dialog))
+            return end(editVic2Save(d->choice()));
+        if (auto* d = dynamic_cast<VdcSaveDialog*>(&dialog))
+            return end(editVdcSave(d->choice()));
+        if (auto* d = dynamic_cast<PaletteEditModel*>(&dialog))
+            return end(editPalette(*d));
+        if (auto* d = dynamic_cast<AdvancedDialog*>(&dialog)) {
+            ImportSettings settings = d->result();
+            const bool ok = editImportSettings(settings);
+            d->acceptAs(settings);
+            return end(ok);
+        }
+        if (dynamic_cast<BigViewDialog*>(&dialog))
+            ++bigViews;
+        else if (dynamic_cast<AboutDialog*>(&dialog))
+            ++abouts;
+        return DialogEnd::Ok;
+    }
+    virtual int chooseSaveKind(bool vic2Allowed, bool vdcAllowed, int preselection)
     {
         saveKindRequests.push_back({vic2Allowed, vdcAllowed, preselection});
         if (saveKinds.empty())
@@ -116,7 +145,7 @@ struct FakeUi : UserInterface {
         saveKinds.pop_front();
         return k;
     }
-    bool editVic2Save(Vic2SaveChoice& choice) override
+    virtual bool editVic2Save(Vic2SaveChoice& choice)
     {
         vic2Starts.push_back(choice);
         if (vic2Edits.empty())
@@ -125,7 +154,7 @@ struct FakeUi : UserInterface {
         vic2Edits.pop_front();
         return edit(choice);
     }
-    bool editVdcSave(VdcSaveChoice& choice) override
+    virtual bool editVdcSave(VdcSaveChoice& choice)
     {
         vdcStarts.push_back(choice);
         if (vdcEdits.empty())
@@ -134,7 +163,7 @@ struct FakeUi : UserInterface {
         vdcEdits.pop_front();
         return edit(choice);
     }
-    bool editPalette(PaletteEditModel& model) override
+    virtual bool editPalette(PaletteEditModel& model)
     {
         ++paletteEdits;
         if (paletteActions.empty())
@@ -143,10 +172,7 @@ struct FakeUi : UserInterface {
         paletteActions.pop_front();
         return act(model);
     }
-    void showBigView(const CYuvImage&, float, float) override { ++bigViews; }
-    bool canEditImportSettings() const override { return true; }
-    bool editImportSettings(ImportSettings&) override { return false; }
-    void showAbout() override { ++abouts; }
+    virtual bool editImportSettings(ImportSettings&) { return false; }
 
     // The text of the last message, or "" when none.
     std::string lastMessage() const { return messages.empty() ? std::string() : messages.back().text; }

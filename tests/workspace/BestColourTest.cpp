@@ -58,14 +58,13 @@ protected:
 
     void SetUp() override { ws.initialise({510, 287, 1920, 1080}); }
     Document& doc() { return ws.document(); }
+    CYuvImage picture;   // what the tests paint, taken as the source by limit
 
     // The source picture into the work image, VIC-II chosen, then Color as the layout asks.
     void limit(bool best)
     {
         const Layout& l = GetParam();
-        CAnalysisData& analysis = doc().sourceAnalysis();
-        ASSERT_EQ(analysis.Reanalyse(doc().sourceImage(), l.cellW, 8), 0);
-        analysis.Finish(doc().sourceImage());
+        ASSERT_EQ(doc().takeSourcePicture(picture, l.cellW, 8), DocumentError::None);
         ASSERT_TRUE(ws.press(ctl::Copy).done());
         ws.chooseItem(ctl::Chip, 3);
         const std::vector<std::string>& items = ws.control(ctl::Background).items;
@@ -122,7 +121,7 @@ protected:
 TEST_P(BestColour, NoisePicturesGiveLegalFiles)
 {
     for (uint32_t seed : {1u, 7u}) {
-        ASSERT_TRUE(testsupport::fillNoise(doc().sourceImage(), 20 * GetParam().cellW, 8 * GetParam().rows, seed, -60, 60));
+        ASSERT_TRUE(testsupport::fillNoise(picture, 20 * GetParam().cellW, 8 * GetParam().rows, seed, -60, 60));
         limit(true);
         expectLegalFile();
     }
@@ -130,7 +129,7 @@ TEST_P(BestColour, NoisePicturesGiveLegalFiles)
 
 TEST_P(BestColour, AScenePictureGivesALegalFileCloserThanColor)
 {
-    paintScene(doc().sourceImage(), 24 * GetParam().cellW, 8 * GetParam().rows);
+    paintScene(picture, 24 * GetParam().cellW, 8 * GetParam().rows);
     limit(false);
     const double color = score();
     limit(true);
@@ -146,7 +145,7 @@ TEST_P(BestColour, APictureOfChipColoursComesBackUnchanged)
     ChipPalettes chips;
     ASSERT_TRUE(chips.load(VideoChip::VIC2));
     const ChipPalette& vic2 = chips[VideoChip::VIC2];
-    CYuvImage& source = doc().sourceImage();
+    CYuvImage& source = picture;
     testsupport::fillImage(source, 12 * l.cellW, 8 * l.rows, 0, 0, 0);
     for (int y = 0; y < source.height; ++y)
         for (int x = 0; x < source.width; ++x) {

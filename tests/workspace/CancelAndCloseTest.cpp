@@ -26,7 +26,7 @@ protected:
     // A photo-like source copied into the work image, VIC-II chosen.
     void makeWork(int width, int height)
     {
-        CYuvImage& source = ws.document().sourceImage();
+        CYuvImage source;
         testsupport::fillImage(source, width, height, 0, 0, 0);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -35,8 +35,7 @@ protected:
                 source.uPlane[i] = int8_t(40 * std::cos(x * 0.05 + y * 0.02));
                 source.vPlane[i] = int8_t(35 * std::sin(y * 0.07 - x * 0.01));
             }
-        ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(source, 8, 8), 0);
-        ws.document().sourceAnalysis().Finish(source);
+        ASSERT_EQ(ws.document().takeSourcePicture(source, 8, 8), DocumentError::None);
         ASSERT_TRUE(ws.press(ctl::Copy).done());
         ws.chooseItem(ctl::Chip, kVic2);
     }
@@ -114,7 +113,7 @@ TEST_F(CancelAndClose, DitherInBandsGivesThePictureOfOneRectangleAndAStopLeavesT
     CYuvImage expected;
     expected.CopyFrom(ws.document().workImage());
     Ditherer whole;
-    ASSERT_EQ(whole.init(&expected, &ws.document().currentChip(), 0.8f, 0.7f, 0.75f), 0);
+    ASSERT_EQ(whole.init(&expected, &ws.document().editCurrentChip(), 0.8f, 0.7f, 0.75f), 0);
     whole.halveLuma();
     whole.ditherRect(PixelRect{0, 0, expected.width, expected.height}, true, true, nullptr, 0, 0, nullptr);
 

@@ -33,16 +33,16 @@ protected:
     FakeUi ui;
     Workspace ws{ui, nullptr};
     Document& doc = ws.document();
-    CClusterSet& set = doc.clusterSet();
+    CClusterSet& set = doc.editClusterSet();
 
     void SetUp() override { ws.initialise({}); }
 
     // A picture copied into the work image, its view shown.
     void makeWork(int width = 64, int height = 48, int cell = 8, int kinds = 4, bool texture = true)
     {
-        paintCells(doc.sourceImage(), width, height, cell, kinds, texture);
-        ASSERT_EQ(doc.sourceAnalysis().Reanalyse(doc.sourceImage(), cell, cell), 0);
-        doc.sourceAnalysis().Finish(doc.sourceImage());
+        CYuvImage picture;
+        paintCells(picture, width, height, cell, kinds, texture);
+        ASSERT_EQ(doc.takeSourcePicture(picture, cell, cell), DocumentError::None);
         ASSERT_TRUE(ws.press(ctl::Copy).done());
         ASSERT_TRUE(ws.workViewShown());
         ui.messages.clear();
@@ -303,9 +303,9 @@ TEST_F(ClusterCommands, SaveClearOldRoundTripAcrossTwoPictures)
     EXPECT_EQ(ws.text(ctl::OldCount), std::to_string(saved));
 
     // A second picture of the same grid: its cells take the old characters.
-    paintCells(doc.sourceImage(), 64, 48, 8, 4);
-    doc.sourceAnalysis().Reanalyse(doc.sourceImage(), 8, 8);
-    doc.sourceAnalysis().Finish(doc.sourceImage());
+    CYuvImage picture;
+    paintCells(picture, 64, 48, 8, 4);
+    doc.takeSourcePicture(picture, 8, 8);
     ws.press(ctl::New);
     ASSERT_EQ(set.clusterCount, 0);
     ASSERT_TRUE(ws.press(ctl::Old).done());
@@ -381,7 +381,7 @@ TEST_F(ClusterCommands, SaveNeverAppendsBeyondThePicturesCells)
     ui.answers.push_back(Answer::Yes);
     ws.press(ctl::ViewFont);
     ASSERT_TRUE(ws.press(ctl::SaveFont).done());
-    CClusterSet& old = doc.oldFont();
+    CClusterSet& old = doc.editOldFont();
     while (old.clusterCount < 9) {
         const int k = old.NewCluster(ClusterVector{}, -1);
         ASSERT_GE(k, 0);

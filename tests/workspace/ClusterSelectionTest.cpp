@@ -26,7 +26,7 @@ protected:
     {
         ws.initialise({510, 287, 1920, 1080});
         ws.window().setYourPixel(1.0);
-        CYuvImage& source = ws.document().sourceImage();
+        CYuvImage source;
         testsupport::fillImage(source, 16, 12, 0, 0, 0);
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 16; ++x) {
@@ -37,8 +37,7 @@ protected:
                     source.vPlane[i] = -10;
                 }
             }
-        ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(source, 4, 4), 0);
-        ws.document().sourceAnalysis().Finish(source);
+        ASSERT_EQ(ws.document().takeSourcePicture(source, 4, 4), DocumentError::None);
         ASSERT_TRUE(ws.press(ctl::Copy).done());
         ASSERT_TRUE(ws.document().workComplete());
         ASSERT_EQ(ws.window().workView().width(), 16);
@@ -46,8 +45,8 @@ protected:
         ui.messages.clear();
     }
 
-    CClusterSet& set() { return ws.document().clusterSet(); }
-    CAnalysisData& analysis() { return ws.document().workAnalysis(); }
+    CClusterSet& set() { return ws.document().editClusterSet(); }
+    CAnalysisData& analysis() { return ws.document().editWorkAnalysis(); }
     bool shown(int k) { return (set().clusters[k].flags & clusterflag::Shown) != 0; }
 
     // Cluster 0: cells 0, 1 and 2 (luma 20, 40, 60) around a centre of luma 45, so that cell

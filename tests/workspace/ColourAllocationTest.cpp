@@ -50,9 +50,9 @@ protected:
 
     void makeWork(int width, int height)
     {
-        paintPicture(ws.document().sourceImage(), width, height);
-        ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), 8, 8), 0);
-        ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
+        CYuvImage picture;
+        paintPicture(picture, width, height);
+        ASSERT_EQ(ws.document().takeSourcePicture(picture, 8, 8), DocumentError::None);
         ws.press(ctl::Copy);
         ASSERT_EQ(ws.document().workAnalysis().state, 2);
         ws.chooseItem(ctl::Chip, 3);
@@ -60,9 +60,8 @@ protected:
     }
     void restoreWork()
     {
-        ws.document().workImage().CopyFrom(ws.document().sourceImage());
-        ASSERT_EQ(ws.document().workAnalysis().Reanalyse(ws.document().workImage(), 8, 8), 0);
-        ws.document().workAnalysis().Finish(ws.document().workImage());
+        ASSERT_EQ(ws.document().replaceWorkImage(ws.document().sourceImage()), DocumentError::None);
+        ASSERT_EQ(ws.document().realignWork(8, 8), DocumentError::None);
     }
 
     // Allocations of a second Color run on the same picture that are not the cache's growth.
@@ -92,7 +91,7 @@ TEST_F(ColourAllocation, SecondRunAllocatesNothingPerCellOrTrial)
 {
     int recordsSmall = 0, recordsLarge = 0;
     const long small = secondRunOverhead(48, 32, recordsSmall);   // 24 cells
-    ws.document().currentCache().clear();
+    ws.document().editCurrentCache().clear();
     const long large = secondRunOverhead(160, 96, recordsLarge);   // 240 cells
     EXPECT_GT(recordsLarge, recordsSmall);
     // The same fixed cost per command, whatever the number of cells and trials.
@@ -102,7 +101,7 @@ TEST_F(ColourAllocation, SecondRunAllocatesNothingPerCellOrTrial)
 
 TEST_F(ColourAllocation, CacheGrowthFailureIsAResult)
 {
-    ChipPalette& chip = ws.document().chips()[VideoChip::VIC2];
+    ChipPalette chip = ws.document().chips()[VideoChip::VIC2];
     SubsetCache cache;
     const uint8_t pair[2] = {3, 4};
     Ditherer::sortSubset(chip.subset, 4, pair, 2);
@@ -154,9 +153,9 @@ TEST_F(ColourAllocation, AnAllocationFailureLeavesTheWorkImageAsItWas)
         FakeUi probeUi;
         Workspace probe{probeUi, nullptr};
         probe.initialise({510, 287, 1920, 1080});
-        paintPicture(probe.document().sourceImage(), 48, 32);
-        ASSERT_EQ(probe.document().sourceAnalysis().Reanalyse(probe.document().sourceImage(), 8, 8), 0);
-        probe.document().sourceAnalysis().Finish(probe.document().sourceImage());
+        CYuvImage picture;
+        paintPicture(picture, 48, 32);
+        ASSERT_EQ(probe.document().takeSourcePicture(picture, 8, 8), DocumentError::None);
         probe.press(ctl::Copy);
         probe.chooseItem(ctl::Chip, 3);
         probe.typeText(ctl::PerCell, "3");
@@ -167,7 +166,7 @@ TEST_F(ColourAllocation, AnAllocationFailureLeavesTheWorkImageAsItWas)
     }
     ASSERT_GT(nothrowAllocations, 5);
     for (long allowed = 0; allowed < nothrowAllocations; ++allowed) {
-        ws.document().currentCache().clear();
+        ws.document().editCurrentCache().clear();
         restoreWork();
         ui.messages.clear();
         {
@@ -183,7 +182,7 @@ TEST_F(ColourAllocation, AnAllocationFailureLeavesTheWorkImageAsItWas)
                 << m.text;
     }
     // The cache is still sound: a run with memory works.
-    ws.document().currentCache().clear();
+    ws.document().editCurrentCache().clear();
     restoreWork();
     ws.press(ctl::Color);
     EXPECT_EQ(ws.document().workAnalysis().state, 4);
@@ -201,9 +200,9 @@ TEST(CopyAllocation, RunningOutIsNeverReportedAsDone)
         FakeUi ui;
         Workspace ws(ui, nullptr);
         ws.initialise({});
-        paintPicture(ws.document().sourceImage(), 48, 32);
-        ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), 8, 8), 0);
-        ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
+        CYuvImage picture;
+        paintPicture(picture, 48, 32);
+        ASSERT_EQ(ws.document().takeSourcePicture(picture, 8, 8), DocumentError::None);
         CommandResult result;
         {
             Counting counting(allowed);
@@ -224,9 +223,9 @@ TEST(CopyAllocation, APixelCopyThatFailsAloneIsTold)
     FakeUi ui;
     Workspace ws(ui, nullptr);
     ws.initialise({});
-    paintPicture(ws.document().sourceImage(), 256, 256);
-    ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), 16, 16), 0);
-    ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
+    CYuvImage picture;
+    paintPicture(picture, 256, 256);
+    ASSERT_EQ(ws.document().takeSourcePicture(picture, 16, 16), DocumentError::None);
     CommandResult result;
     {
         Counting counting;

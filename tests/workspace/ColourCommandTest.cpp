@@ -54,9 +54,9 @@ protected:
     // A source picture copied into the work image, analysis complete, VIC-II chosen.
     void makeWork(int width, int height, int cellW, int cellH, int seed = 0)
     {
-        paintPicture(ws.document().sourceImage(), width, height, seed);
-        ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), cellW, cellH), 0);
-        ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
+        CYuvImage picture;
+        paintPicture(picture, width, height, seed);
+        ASSERT_EQ(ws.document().takeSourcePicture(picture, cellW, cellH), DocumentError::None);
         ws.press(ctl::Copy);
         ASSERT_EQ(ws.document().workAnalysis().state, 2);
         ASSERT_TRUE(ui.messages.empty()) << ui.lastMessage();
@@ -148,13 +148,6 @@ struct CapturingHost : ColourLimitHost {
     CYuvImage workingCopy;
     std::string statistics;
     int rowsDone = 0;
-    void removeSelection() override {}
-    void strengths(float& y, float& u, float& v) override
-    {
-        y = 0.8f;
-        u = 0.7f;
-        v = 0.75f;
-    }
     void passOneDone(const CYuvImage& copy, const std::string& text) override
     {
         workingCopy.CopyFrom(copy);
@@ -172,10 +165,10 @@ TEST_F(ColourCommands, CountsAreThoseOfTheCellsAsPassOneLeftThem)
     makeWork(64, 48, 8, 8);
     CapturingHost host;
     ColourLimitJob job;
-    job.image = &ws.document().workImage();
-    job.analysis = &ws.document().workAnalysis();
-    job.chip = &ws.document().currentChip();
-    job.cache = &ws.document().currentCache();
+    job.image = &ws.document().editWorkImage();
+    job.analysis = &ws.document().editWorkAnalysis();
+    job.chip = &ws.document().editCurrentChip();
+    job.cache = &ws.document().editCurrentCache();
     job.maxColours = 3;
     ColourLimitCounters counters;
     ASSERT_EQ(colourLimit(job, host, &counters), ColourLimitResult::Done);
@@ -212,9 +205,8 @@ TEST_F(ColourCommands, SecondRunOnTheSamePictureTakesCachedSets)
     EXPECT_GT(records, 0);
 
     ui.messages.clear();
-    ws.document().workImage().CopyFrom(original);
-    ASSERT_EQ(ws.document().workAnalysis().Reanalyse(ws.document().workImage(), 8, 8), 0);
-    ws.document().workAnalysis().Finish(ws.document().workImage());
+    ASSERT_EQ(ws.document().replaceWorkImage(original), DocumentError::None);
+    ASSERT_EQ(ws.document().realignWork(8, 8), DocumentError::None);
     color(3);
     ASSERT_NE(statisticsBox(), nullptr);
     const std::string second = statisticsBox()->text;
@@ -356,7 +348,9 @@ INSTANTIATE_TEST_SUITE_P(ColourCommands, BadMaxColours, testing::Values("1", "5"
 TEST_F(ColourCommands, MismatchedAnalysisIsRefused)
 {
     makeWork(64, 48, 8, 8);
-    paintPicture(ws.document().workImage(), 72, 48);
+    CYuvImage wider;
+    paintPicture(wider, 72, 48);
+    ASSERT_EQ(ws.document().replaceWorkImage(wider), DocumentError::None);
     color(2);
     EXPECT_EQ(ui.lastMessage(), "Analysis data does not match work image.");
     EXPECT_EQ(ws.document().workAnalysis().state, 2);
@@ -367,7 +361,7 @@ TEST_F(ColourCommands, WithoutACompleteAnalysisNothingHappens)
     color(2);   // no work image at all
     EXPECT_TRUE(ui.messages.empty());
     makeWork(64, 48, 8, 8);
-    ws.document().workAnalysis().state = 1;
+    ws.document().editWorkAnalysis().state = AnalysisFirstPass;
     const std::vector<uint8_t> before = testsupport::planesOf(ws.document().workImage());
     color(2);
     EXPECT_TRUE(ui.messages.empty());
@@ -378,8 +372,8 @@ TEST_F(ColourCommands, WithoutACompleteAnalysisNothingHappens)
 TEST_F(ColourCommands, CancellingTheClusterQuestionChangesNothing)
 {
     makeWork(64, 48, 8, 8);
-    ASSERT_EQ(ws.document().clusterSet().NewCluster(ClusterVector{}, 5), 0);
-    ASSERT_GT(ws.document().clusterSet().AddCell(5, 0, nullptr), 0);
+    ASSERT_EQ(ws.document().editClusterSet().NewCluster(ClusterVector{}, 5), 0);
+    ASSERT_GT(ws.document().editClusterSet().AddCell(5, 0, nullptr), 0);
     ws.window().setClusterListRows({{0, 1}});
     const std::vector<uint8_t> before = testsupport::planesOf(ws.document().workImage());
     const int listChanges = ui.clusterListChanges;
@@ -401,8 +395,8 @@ TEST_F(ColourCommands, CancellingTheClusterQuestionChangesNothing)
 TEST_F(ColourCommands, AgreeingToTheQuestionClearsClustersAndLimits)
 {
     makeWork(64, 48, 8, 8);
-    ASSERT_EQ(ws.document().clusterSet().NewCluster(ClusterVector{}, 5), 0);
-    ASSERT_GT(ws.document().clusterSet().AddCell(5, 0, nullptr), 0);
+    ASSERT_EQ(ws.document().editClusterSet().NewCluster(ClusterVector{}, 5), 0);
+    ASSERT_GT(ws.document().editClusterSet().AddCell(5, 0, nullptr), 0);
     ws.window().setClusterListRows({{0, 1}});
     color(2);   // the question takes its default, OK
     ASSERT_EQ(ui.questions.size(), 1u);
@@ -423,9 +417,8 @@ TEST_F(ColourCommands, ACachedSetWithMoreColoursThanAllowedIsNotTried)
     // Every set the M = 4 run cached has more than two colours or fewer: a run with M = 2 may
     // only use those of one or two colours.
     ui.messages.clear();
-    ws.document().workImage().CopyFrom(original);
-    ASSERT_EQ(ws.document().workAnalysis().Reanalyse(ws.document().workImage(), 8, 8), 0);
-    ws.document().workAnalysis().Finish(ws.document().workImage());
+    ASSERT_EQ(ws.document().replaceWorkImage(original), DocumentError::None);
+    ASSERT_EQ(ws.document().realignWork(8, 8), DocumentError::None);
     color(2);
     ASSERT_NE(statisticsBox(), nullptr);
     for (int i = 0; i < ws.document().workAnalysis().cellCount(); ++i) {
@@ -439,12 +432,12 @@ TEST_F(ColourCommands, ACachedSetWithMoreColoursThanAllowedIsNotTried)
 TEST_F(ColourCommands, DitherMatchesTheDithererAndKeepsClusters)
 {
     makeWork(64, 48, 8, 8);
-    ASSERT_EQ(ws.document().clusterSet().NewCluster(ClusterVector{}, 3), 0);
-    ASSERT_EQ(ws.document().clusterSet().NewCluster(ClusterVector{}, 9), 1);
+    ASSERT_EQ(ws.document().editClusterSet().NewCluster(ClusterVector{}, 3), 0);
+    ASSERT_EQ(ws.document().editClusterSet().NewCluster(ClusterVector{}, 9), 1);
     for (int cell : {3, 4, 20})
-        ASSERT_GT(ws.document().clusterSet().AddCell(cell, 0, nullptr), 0);
+        ASSERT_GT(ws.document().editClusterSet().AddCell(cell, 0, nullptr), 0);
     for (int cell : {9, 30})
-        ASSERT_GT(ws.document().clusterSet().AddCell(cell, 1, nullptr), 0);
+        ASSERT_GT(ws.document().editClusterSet().AddCell(cell, 1, nullptr), 0);
     std::vector<uint16_t> clusters, flags;
     for (int i = 0; i < ws.document().workAnalysis().cellCount(); ++i) {
         clusters.push_back(ws.document().workAnalysis().cell(i).cluster);
@@ -458,7 +451,7 @@ TEST_F(ColourCommands, DitherMatchesTheDithererAndKeepsClusters)
     expected.CopyFrom(ws.document().workImage());
     Ditherer d;
     // The strengths as the edits give them: whole percent times 0.01.
-    ASSERT_EQ(d.init(&expected, &ws.document().chips()[VideoChip::VIC2], float(60 * 0.01), float(25 * 0.01), float(100 * 0.01)), 0);
+    ASSERT_EQ(d.init(&expected, &ws.document().editCurrentChip(), float(60 * 0.01), float(25 * 0.01), float(100 * 0.01)), 0);
     d.halveLuma();
     d.ditherRect(PixelRect{0, 0, 64, 48}, false, false, nullptr, 0, 0, nullptr);
 
@@ -544,7 +537,7 @@ TEST_P(ColourFailures, AreToldAndReturned)
     ws.chooseItem(ctl::Chip, f.chip);
     ws.typeText(ctl::PerCell, f.perCell);
     if (!f.grid)
-        ws.document().workAnalysis().cellW = 16;
+        ws.document().editWorkAnalysis().cellW = 16;
     ui.messages.clear();
     const CommandResult result = ws.press(ctl::Color);
     EXPECT_EQ(result.status, CommandStatus::Stopped);
@@ -577,7 +570,7 @@ protected:
     {
         ui.messages.clear();
         makeWork(64, 48, 4, 8, 2);
-        doc().currentCache().clear();
+        doc().editCurrentCache().clear();
         ws.chooseItem(ctl::Background, itemOf(background));
         ws.typeText(ctl::PerCell, perCell);
         const CommandResult result = ws.press(ctl::Color);

@@ -33,9 +33,9 @@ TEST(CommandTable, EveryRowIsAButtonOfTheWindowAndEachButtonIsEnabledExactlyWhen
     EXPECT_TRUE(ws.available(ctl::EditPalette));
 }
 
-// A front end without the dialog of the import settings has no "Advanced...".
+// A front end that runs no dialogs has no "Advanced...".
 struct NoDialogUi : FakeUi {
-    bool canEditImportSettings() const override { return false; }
+    bool runsDialogs() const override { return false; }
 };
 
 TEST(CommandTable, AButtonWhoseCommandIsNotUsableSaysSoAndChangesNothing)
@@ -78,9 +78,9 @@ protected:
     void SetUp() override { ws.initialise({}); }
     void makeSource()
     {
-        testsupport::fillImage(ws.document().sourceImage(), 32, 24, 90, 5, -5);
-        ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), 8, 8), 0);
-        ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
+        CYuvImage picture;
+        testsupport::fillImage(picture, 32, 24, 90, 5, -5);
+        ASSERT_EQ(ws.document().takeSourcePicture(picture, 8, 8), DocumentError::None);
     }
 };
 
@@ -110,11 +110,11 @@ TEST_F(CommandResults, ACancelledPromptIsACancelledCommand)
 {
     makeSource();
     ASSERT_TRUE(ws.press(ctl::Copy).done());
-    ASSERT_EQ(ws.document().clusterSet().NewCluster(ClusterVector{}, 3), 0);
+    ASSERT_EQ(ws.document().editClusterSet().NewCluster(ClusterVector{}, 3), 0);
     // A source of another grid: Copy asks before the clusters go.
-    testsupport::fillImage(ws.document().sourceImage(), 48, 24, 90, 5, -5);
-    ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), 8, 8), 0);
-    ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
+    CYuvImage picture;
+    testsupport::fillImage(picture, 48, 24, 90, 5, -5);
+    ASSERT_EQ(ws.document().takeSourcePicture(picture, 8, 8), DocumentError::None);
     ui.answers.push_back(Answer::Cancel);
     EXPECT_EQ(ws.press(ctl::Copy).status, CommandStatus::Cancelled);
     EXPECT_EQ(ws.document().workImage().width, 32);

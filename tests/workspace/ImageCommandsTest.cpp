@@ -8,6 +8,7 @@
 #include "output/VdcDecoder.h"
 #include "output/Vic2Decoder.h"
 #include "support/FakeUi.h"
+#include "support/DocumentSetup.h"
 #include "support/TestSupport.h"
 #include "workspace/Workspace.h"
 
@@ -23,16 +24,16 @@ protected:
 
     void makeSource(int width, int height, int cellW, int cellH, int seed = 0)
     {
-        testsupport::fillImage(ws.document().sourceImage(), width, height, 0, 0, 0);
+        CYuvImage picture;
+        testsupport::fillImage(picture, width, height, 0, 0, 0);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                const int i = ws.document().sourceImage().index(x, y);
-                ws.document().sourceImage().yPlane[i] = uint8_t((x * 7 + y * 3 + seed) & 255);
-                ws.document().sourceImage().uPlane[i] = int8_t(((x + seed) % 40) - 20);
-                ws.document().sourceImage().vPlane[i] = int8_t((y % 30) - 15);
+                const int i = picture.index(x, y);
+                picture.yPlane[i] = uint8_t((x * 7 + y * 3 + seed) & 255);
+                picture.uPlane[i] = int8_t(((x + seed) % 40) - 20);
+                picture.vPlane[i] = int8_t((y % 30) - 15);
             }
-        ASSERT_EQ(ws.document().sourceAnalysis().Reanalyse(ws.document().sourceImage(), cellW, cellH), 0);
-        ws.document().sourceAnalysis().Finish(ws.document().sourceImage());
+        ASSERT_EQ(ws.document().takeSourcePicture(picture, cellW, cellH), DocumentError::None);
         ASSERT_EQ(ws.document().sourceAnalysis().state, 2);
     }
 
@@ -40,9 +41,9 @@ protected:
     void makeClusters()
     {
         for (int k = 0; k < 3; ++k)
-            ASSERT_EQ(ws.document().clusterSet().NewCluster(ClusterVector{}, k), k);
+            ASSERT_EQ(ws.document().editClusterSet().NewCluster(ClusterVector{}, k), k);
         for (int c = 3; c < ws.document().workAnalysis().cellCount(); ++c)
-            ws.document().clusterSet().AddCell(c, c % 3, nullptr);
+            ws.document().editClusterSet().AddCell(c, c % 3, nullptr);
     }
 };
 
@@ -52,6 +53,21 @@ TEST_F(ImageCommands, CopyWithoutPictureDoesNothing)
     EXPECT_FALSE(ws.document().workImage().valid);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(ui.questions.empty());
+}
+
+// A source whose cells were never measured: the pixels come over, and both failures are told,
+// the first one as the result.
+TEST_F(ImageCommands, CopyOfASourceWithoutCellsTellsBothFailures)
+{
+    ASSERT_EQ(testsupport::fillSource(ws.document(), 64, 48, 90, 0, 0), DocumentError::None);
+    const CommandResult result = ws.press(ctl::Copy);
+    EXPECT_FALSE(result.done());
+    EXPECT_EQ(result.message, "Analysis data failed to copy!");
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text, "Analysis data failed to copy!");
+    EXPECT_EQ(ui.messages[1].text, "Error initializing cluster set");
+    EXPECT_TRUE(ws.document().workImage().valid);
+    EXPECT_FALSE(ws.document().workComplete());
 }
 
 TEST_F(ImageCommands, CopyAfterImportAsksNothingAndCopiesImageAndAnalysis)
@@ -165,7 +181,7 @@ TEST_F(ImageCommands, CopyAfterExchangeLeavesNoStaleMemberMarks)
     ASSERT_EQ(ws.document().clusterSet().clusterCount, 0);
     for (int c = 0; c < ws.document().workAnalysis().cellCount(); ++c)
         EXPECT_EQ(ws.document().workAnalysis().cell(c).flags & 1, 0) << c;
-    EXPECT_EQ(ws.document().clusterSet().NewCluster(ClusterVector{}, 7), 0);   // the cells can join again
+    EXPECT_EQ(ws.document().editClusterSet().NewCluster(ClusterVector{}, 7), 0);   // the cells can join again
 }
 
 TEST_F(ImageCommands, NewAfterExchangeLeavesNoStaleMemberMarks)
@@ -180,8 +196,8 @@ TEST_F(ImageCommands, NewAfterExchangeLeavesNoStaleMemberMarks)
     ASSERT_EQ(ws.document().clusterSet().clusterCount, 0);
     for (int c = 0; c < ws.document().workAnalysis().cellCount(); ++c)
         EXPECT_EQ(ws.document().workAnalysis().cell(c).flags & 1, 0) << c;
-    EXPECT_EQ(ws.document().clusterSet().NewCluster(ClusterVector{}, 4), 0);   // the cells can join again
-    EXPECT_EQ(ws.document().clusterSet().AddCell(5, 0, nullptr), 2);
+    EXPECT_EQ(ws.document().editClusterSet().NewCluster(ClusterVector{}, 4), 0);   // the cells can join again
+    EXPECT_EQ(ws.document().editClusterSet().AddCell(5, 0, nullptr), 2);
 }
 
 TEST_F(ImageCommands, WorkFilterBeforeCopyMakesPixelsOnly)
@@ -197,7 +213,7 @@ TEST_F(ImageCommands, RealignKeepsOrRebindsClusters)
     makeSource(64, 48, 8, 8);
     ws.press(ctl::Copy);
     makeClusters();
-    ws.document().workImage().yPlane[0] = 0;   // an in-place change of the same size keeps the clusters
+    ws.document().editWorkImage().yPlane[0] = 0;   // an in-place change of the same size keeps the clusters
     EXPECT_EQ(ws.RealignWorkAnalysis(), 0);
     EXPECT_EQ(ws.document().clusterSet().clusterCount, 3);
     EXPECT_EQ(ws.document().workAnalysis().state, 2);
@@ -218,7 +234,7 @@ TEST_F(ImageCommands, RealignKeepsOrRebindsClusters)
     ASSERT_EQ(ws.RealignWorkAnalysis(8, 8), 0);
     CYuvImage changed;
     testsupport::fillImage(changed, 32, 48, 9, 0, 0);
-    ws.document().workImage().CopyFrom(changed);
+    ASSERT_EQ(ws.document().replaceWorkImage(changed), DocumentError::None);
     ASSERT_EQ(ws.RealignWorkAnalysis(), 0);
     EXPECT_EQ(ws.document().workAnalysis().cellW, 4);
     EXPECT_EQ(ws.document().workAnalysis().cols(), 8);
@@ -226,7 +242,7 @@ TEST_F(ImageCommands, RealignKeepsOrRebindsClusters)
 
     // A width the columns cannot share fails.
     testsupport::fillImage(changed, 20, 48, 9, 0, 0);
-    ws.document().workImage().CopyFrom(changed);
+    ASSERT_EQ(ws.document().replaceWorkImage(changed), DocumentError::None);
     EXPECT_EQ(ws.RealignWorkAnalysis(), 2);
     EXPECT_EQ(ui.lastMessage(), "Can not align cell size with transformed image.");
 }
@@ -241,7 +257,7 @@ TEST_F(ImageCommands, ErrorInfoComparesSourceAndWork)
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].caption, "Error Info");
     EXPECT_NE(ui.messages[0].text.find("PSNR:\r\n  Y = inf"), std::string::npos);
-    testsupport::fillImage(ws.document().workImage(), 8, 8, 0, 0, 0);
+    testsupport::fillWork(ws.document(), 8, 8, 0, 0, 0);
     ws.press(ctl::ErrorInfo);
     EXPECT_EQ(ui.lastMessage(), "Source and work are not same size!");
 }
@@ -267,7 +283,7 @@ TEST(AdvancedCommand, OkTakesTheEditedSettingsCancelKeepsThem)
     AdvancedUi ui;
     Workspace ws(ui, nullptr);
     ws.initialise({});
-    ws.document().importSettings().hueBias = 20;
+    testsupport::changeImportSettings(ws.document(), [](ImportSettings& s) { s.hueBias = 20; });
     ws.press(ctl::Advanced);
     ASSERT_EQ(ui.runs, 1);
     EXPECT_EQ(ui.seen.hueBias, 20);   // the dialog starts from the current record

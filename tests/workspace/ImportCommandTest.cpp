@@ -7,6 +7,7 @@
 
 #include "image/PictureDecoder.h"
 #include "image/PictureFile.h"
+#include "support/DocumentSetup.h"
 #include "support/FakeUi.h"
 #include "support/PictureBytes.h"
 #include "support/TestSupport.h"
@@ -87,7 +88,7 @@ TEST_F(ImportCommand, BrowseOffersThePictureFiltersAndFillsFile)
 
 TEST_F(ImportCommand, ImportFillsTheSourceImageAndItsSize)
 {
-    importFile("a.bmp", bmp24(322, 203, [](int x, int y) { return Rgb{uint8_t(x), uint8_t(y), 9}; }));
+    importFile("a.bmp", bmp24(322, 203, [](int x, int y) { return testpictures::Rgb{uint8_t(x), uint8_t(y), 9}; }));
     EXPECT_TRUE(ui.messages.empty()) << ui.lastMessage();
     EXPECT_EQ(ws.document().sourceImage().valid, 1);
     EXPECT_EQ(ws.text(ctl::Width), "320");
@@ -101,7 +102,7 @@ TEST_F(ImportCommand, ImportFillsTheSourceImageAndItsSize)
 
 TEST_F(ImportCommand, CellsOfMoreThan256PixelsAreNamed)
 {
-    ws.document().importSettings().cellWidth = 300;
+    testsupport::changeImportSettings(ws.document(), [](ImportSettings& s) { s.cellWidth = 300; });
     importFile("big.pgm", pgm(900, 24, [](int, int) { return uint8_t(1); }));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "A cell of 300 \u00d7 8 pixels is larger than 256 pixels.");
@@ -209,7 +210,7 @@ TEST_P(ImportFailure, WarnsWithTheResultAndClosesTheFile)
 {
     importFile("good.pgm", pgm(32, 24, [](int, int) { return uint8_t(50); }));
     ASSERT_TRUE(ui.messages.empty());
-    ws.document().importSettings().outCols = GetParam().outCols;
+    testsupport::changeImportSettings(ws.document(), [this](ImportSettings& s) { s.outCols = GetParam().outCols; });
     importFile("bad", GetParam().bytes);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, GetParam().text);

@@ -10,6 +10,7 @@
 
 #include "cluster/FontBlocks.h"
 #include "support/FakeUi.h"
+#include "support/DocumentSetup.h"
 #include "support/TestSupport.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
@@ -76,32 +77,32 @@ protected:
     RecordingUi ui;
     Workspace ws{ui, nullptr};
     Document& doc = ws.document();
-    CClusterSet& set = doc.clusterSet();
+    CClusterSet& set = doc.editClusterSet();
+    CYuvImage picture;   // what the tests paint, taken as the source by copyToWork
 
     void SetUp() override { ws.initialise({}); }
 
     // The source image as painted, analysed in cells of cellW x cellH and copied to the work image.
     void copyToWork(int cellW, int cellH)
     {
-        ASSERT_EQ(doc.sourceAnalysis().Reanalyse(doc.sourceImage(), cellW, cellH), 0);
-        doc.sourceAnalysis().Finish(doc.sourceImage());
+        ASSERT_EQ(doc.takeSourcePicture(picture, cellW, cellH), DocumentError::None);
         ASSERT_TRUE(ws.press(ctl::Copy).done());
         ASSERT_TRUE(ws.workViewShown());
         ui.messages.clear();
     }
     void noiseWork(int width, int height, uint32_t seed = 7)
     {
-        ASSERT_TRUE(testsupport::fillNoise(doc.sourceImage(), width, height, seed, -60, 60));
+        ASSERT_TRUE(testsupport::fillNoise(picture, width, height, seed, -60, 60));
         copyToWork(8, 8);
     }
     void wavesWork(int width, int height)
     {
-        paintWaves(doc.sourceImage(), width, height);
+        paintWaves(picture, width, height);
         copyToWork(8, 8);
     }
     void kindsWork(int kinds, bool texture)
     {
-        paintKinds(doc.sourceImage(), 96, 64, 8, kinds, texture);
+        paintKinds(picture, 96, 64, 8, kinds, texture);
         copyToWork(8, 8);
     }
     void setMax(int max)
@@ -396,7 +397,9 @@ TEST_F(MakeCommands, MakeAndFastRefuseAWorkImageOffItsGrid)
 {
     noiseWork(64, 48);
     // The pixels changed size without a realignment.
-    ASSERT_TRUE(testsupport::fillNoise(doc.workImage(), 32, 24, 1, 0, 0));
+    CYuvImage smaller;
+    ASSERT_TRUE(testsupport::fillNoise(smaller, 32, 24, 1, 0, 0));
+    ASSERT_EQ(doc.replaceWorkImage(smaller), DocumentError::None);
     for (const int id : {ctl::Make, ctl::Fast}) {
         const CommandResult r = ws.press(id);
         EXPECT_EQ(r.status, CommandStatus::Stopped);
@@ -492,7 +495,7 @@ TEST_F(MakeCommands, FastQuickInfoCountsBothStages)
 
 TEST_F(MakeCommands, FastNeedsCellsOfEvenSizeMatchingTheSource)
 {
-    ASSERT_TRUE(testsupport::fillNoise(doc.sourceImage(), 70, 48, 7, -60, 60));
+    ASSERT_TRUE(testsupport::fillNoise(picture, 70, 48, 7, -60, 60));
     copyToWork(7, 8);
     CommandResult r = ws.press(ctl::Fast);
     EXPECT_EQ(r.message, "Macroblock (cell) size must be a multiple of 2 in both X and Y");
@@ -500,7 +503,7 @@ TEST_F(MakeCommands, FastNeedsCellsOfEvenSizeMatchingTheSource)
 
     ws.press(ctl::New);
     noiseWork(64, 48);
-    ASSERT_EQ(doc.sourceAnalysis().Reanalyse(doc.sourceImage(), 4, 8), 0);   // the source regridded
+    ASSERT_EQ(doc.takeSourcePicture(picture, 4, 8), DocumentError::None);   // the source regridded
     r = ws.press(ctl::Fast);
     EXPECT_EQ(r.message, "Work image or macroblock(cell) size does not match source.");
 }
@@ -671,8 +674,10 @@ TEST_F(MakeCommands, MakeOnAPhotographGivesAtMostMaxCharactersAndAnImageOfThem)
 {
     ws.typeText(ctl::CellX, "8");
     ws.typeText(ctl::CellY, "8");
-    doc.importSettings().outCols = 40;
-    doc.importSettings().outRows = 25;
+    testsupport::changeImportSettings(doc, [](ImportSettings& s) {
+        s.outCols = 40;
+        s.outRows = 25;
+    });
     ws.setControlText(ctl::File, testsupport::sourcePath("resources/samples/camera.pgm"));
     ASSERT_TRUE(ws.press(ctl::Import).done());
     ASSERT_TRUE(ws.press(ctl::Copy).done());
@@ -718,9 +723,9 @@ TEST(ViewlessFrontEnd, GetsNoViewsAndTheSameWork)
         Workspace ws(ui, nullptr);
         ws.initialise({});
         Document& doc = ws.document();
-        paintWaves(doc.sourceImage(), 160, 96);
-        EXPECT_EQ(doc.sourceAnalysis().Reanalyse(doc.sourceImage(), 4, 8), 0);
-        doc.sourceAnalysis().Finish(doc.sourceImage());
+        CYuvImage picture;
+        paintWaves(picture, 160, 96);
+        EXPECT_EQ(doc.takeSourcePicture(picture, 4, 8), DocumentError::None);
         ws.chooseItem(ctl::Chip, int(VideoChip::VIC2));
         ws.setSelection(ctl::Chip, int(VideoChip::VIC2));
         EXPECT_TRUE(ws.press(ctl::Copy).done());

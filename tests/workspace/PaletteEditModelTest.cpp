@@ -486,7 +486,7 @@ protected:
         ws.initialise({});
         ws.chooseItem(ctl::Chip, int(VideoChip::VIC2));
     }
-    ChipPalette& chip() { return ws.document().currentChip(); }
+    ChipPalette& chip() { return ws.document().editCurrentChip(); }
     std::vector<uint8_t> table() { return {chip().table, chip().table + kNearestTableSize}; }
     std::vector<uint8_t> colours() const
     {
@@ -516,7 +516,7 @@ TEST_F(EditCommand, OkRebuildsTheNearestTableAndEmptiesTheSubsetCache)
 {
     ChipPalette templ = chip();
     templ.subsetCount = 1;
-    ASSERT_GT(ws.document().currentCache().add(nullptr, templ, 1234, 0), 0);
+    ASSERT_GT(ws.document().editCurrentCache().add(nullptr, templ, 1234, 0), 0);
     const std::vector<uint8_t> tableBefore = table();
     ui.paletteActions.push_back([](PaletteEditModel& m) {
         m.choose(List, 0);

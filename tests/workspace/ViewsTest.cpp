@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "support/FakeUi.h"
+#include "support/DocumentSetup.h"
 #include "support/TestSupport.h"
 #include "workspace/Workspace.h"
 
@@ -55,8 +56,8 @@ class ViewSize : public Views, public testing::WithParamInterface<SizeCase> {};
 TEST_P(ViewSize, FitsTheViewAndReportsTheScale)
 {
     const SizeCase c = GetParam();
-    testsupport::fillImage(ws.document().sourceImage(), c.width, c.height, 100, 0, 0);
-    ws.document().importSettings().outPixel = c.outPixel;
+    testsupport::fillSource(ws.document(), c.width, c.height, 100, 0, 0);
+    testsupport::changeImportSettings(ws.document(), [&](ImportSettings& s) { s.outPixel = c.outPixel; });
     ws.RenderSourceView();
     EXPECT_EQ(ws.text(ctl::Scale), c.scale);
     EXPECT_EQ(ws.window().sourceView().width(), c.dw);
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ViewSize,
 
 TEST_F(Views, TheViewWidthFollowsYourPixel)
 {
-    testsupport::fillImage(ws.document().sourceImage(), 200, 100, 100, 0, 0);
+    testsupport::fillSource(ws.document(), 200, 100, 100, 0, 0);
     ws.window().setYourPixel(0.5);   // monitor pixels half as wide as high: the view doubles in width
     ws.RenderSourceView();
     EXPECT_EQ(ws.text(ctl::Scale), "0.800 (320 x 80)");
@@ -94,8 +95,8 @@ TEST_F(Views, AnAbsurdPixelRatioStillGivesAViewOfAPixelEachWay)
     for (const Case& c : {Case{320, 200, 1e12, 320, 1}, Case{64, 48, 255, 320, 1}, Case{64, 48, 1e-300, 1, 48},
                           Case{2048, 3, 1.6625, 320, 1}, Case{1, 2048, 1.6625, 1, 240}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + std::to_string(c.outPixel));
-        testsupport::fillImage(ws.document().sourceImage(), c.width, c.height, 100, 0, 0);
-        ws.document().importSettings().outPixel = c.outPixel;
+        testsupport::fillSource(ws.document(), c.width, c.height, 100, 0, 0);
+        testsupport::changeImportSettings(ws.document(), [&](ImportSettings& s) { s.outPixel = c.outPixel; });
         ui.messages.clear();
         ws.RenderSourceView();
         EXPECT_TRUE(ui.messages.empty());
@@ -106,7 +107,7 @@ TEST_F(Views, AnAbsurdPixelRatioStillGivesAViewOfAPixelEachWay)
 
 TEST_F(Views, SourceViewUsesTheSourceFilter)
 {
-    testsupport::fillImage(ws.document().sourceImage(), 16, 8, 120, -30, 20);
+    testsupport::fillSource(ws.document(), 16, 8, 120, -30, 20);
     ws.RenderSourceView();
     EXPECT_EQ(at(ws.window().sourceView(), 3, 3), (Rgb{148, 116, 66}));
     ws.chooseItem(ctl::FilterSource, 20);   // "Red"
@@ -120,7 +121,7 @@ TEST_F(Views, ChipPreviewsUseTheWorkspacePalettes)
 {
     // VIC-II red (80, -20, 47) looks up table position (80, -32, 32), whose nearest VIC-II
     // colour is 8 (95, -36, 36): shown as (145.47, 81.64, 31.24).
-    testsupport::fillImage(ws.document().sourceImage(), 16, 8, 80, -20, 47);
+    testsupport::fillSource(ws.document(), 16, 8, 80, -20, 47);
     ws.chooseItem(ctl::FilterSource, 3);   // "VIC-II"
     ASSERT_FALSE(ws.window().sourceView().empty());
     EXPECT_EQ(at(ws.window().sourceView(), 0, 0), (Rgb{145, 81, 31}));
@@ -128,10 +129,10 @@ TEST_F(Views, ChipPreviewsUseTheWorkspacePalettes)
 
 TEST_F(Views, AOnePixelWideSourceStillShows)
 {
-    testsupport::fillImage(ws.document().sourceImage(), 16, 8, 200, 0, 0);
+    testsupport::fillSource(ws.document(), 16, 8, 200, 0, 0);
     ws.RenderSourceView();
     // One pixel wide and 2048 high: the view keeps one column.
-    testsupport::fillImage(ws.document().sourceImage(), 1, 2048, 50, 0, 0);
+    testsupport::fillSource(ws.document(), 1, 2048, 50, 0, 0);
     ws.RenderSourceView();
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ws.window().sourceView().width(), 1);
@@ -142,8 +143,8 @@ TEST_F(Views, AOnePixelWideSourceStillShows)
 
 TEST_F(Views, WorkViewKeepsACleanCopy)
 {
-    testsupport::fillImage(ws.document().sourceImage(), 16, 8, 100, 0, 0);
-    testsupport::fillImage(ws.document().workImage(), 16, 8, 60, 0, 0);
+    testsupport::fillSource(ws.document(), 16, 8, 100, 0, 0);
+    testsupport::fillWork(ws.document(), 16, 8, 60, 0, 0);
     ws.RenderWorkView();
     ASSERT_EQ(ws.window().workView().width(), 16);
     EXPECT_EQ(ws.window().workView().bitsPerPixel(), 32);
@@ -155,8 +156,8 @@ TEST_F(Views, WorkViewKeepsACleanCopy)
 
 TEST_F(Views, WorkViewUsesTheWorkFilter)
 {
-    testsupport::fillImage(ws.document().sourceImage(), 16, 8, 100, 0, 0);
-    testsupport::fillImage(ws.document().workImage(), 16, 8, 255, 0, 127);
+    testsupport::fillSource(ws.document(), 16, 8, 100, 0, 0);
+    testsupport::fillWork(ws.document(), 16, 8, 255, 0, 127);
     ws.chooseItem(ctl::FilterWork, 29);   // "Cyan" shows (255.5 -> 255) in green and blue
     EXPECT_EQ(at(ws.window().workView(), 0, 0), (Rgb{255, 255, 255}));
     ws.chooseItem(ctl::FilterWork, 6);    // "Luma"
@@ -167,8 +168,8 @@ TEST_F(Views, WorkViewUsesTheWorkFilter)
 
 TEST_F(Views, AnotherImageShowsAtTheWorkScaleAndLeavesTheCleanCopy)
 {
-    testsupport::fillImage(ws.document().sourceImage(), 16, 8, 100, 0, 0);
-    testsupport::fillImage(ws.document().workImage(), 16, 8, 60, 0, 0);
+    testsupport::fillSource(ws.document(), 16, 8, 100, 0, 0);
+    testsupport::fillWork(ws.document(), 16, 8, 60, 0, 0);
     ws.RenderWorkView();
     const Raster clean = ws.window().workViewClean();
     CYuvImage font;
@@ -184,7 +185,7 @@ TEST_F(Views, AnotherImageShowsAtTheWorkScaleAndLeavesTheCleanCopy)
 
 TEST_F(Views, AnInvalidImageIsNotShown)
 {
-    testsupport::fillImage(ws.document().sourceImage(), 16, 8, 100, 0, 0);
+    testsupport::fillSource(ws.document(), 16, 8, 100, 0, 0);
     CYuvImage none;
     ws.RenderWorkView(&none);
     ws.RenderWorkView();   // no work image either
@@ -195,10 +196,10 @@ TEST_F(Views, AnInvalidImageIsNotShown)
 
 TEST_F(Views, AOnePixelWideWorkViewStillShows)
 {
-    testsupport::fillImage(ws.document().sourceImage(), 16, 8, 100, 0, 0);
-    testsupport::fillImage(ws.document().workImage(), 16, 8, 60, 0, 0);
+    testsupport::fillSource(ws.document(), 16, 8, 100, 0, 0);
+    testsupport::fillWork(ws.document(), 16, 8, 60, 0, 0);
     ws.RenderWorkView();
-    testsupport::fillImage(ws.document().sourceImage(), 1, 2048, 50, 0, 0);   // a view one pixel wide
+    testsupport::fillSource(ws.document(), 1, 2048, 50, 0, 0);   // a view one pixel wide
     ws.RenderWorkView();
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(ws.window().workView().width(), 1);
@@ -211,11 +212,13 @@ class Marks : public Views {
 protected:
     void SetUp() override
     {
-        testsupport::fillImage(ws.document().sourceImage(), 16, 16, 100, 0, 0);
-        testsupport::fillImage(ws.document().workImage(), 16, 16, 0, 0, 0);
+        testsupport::fillSource(ws.document(), 16, 16, 100, 0, 0);
+        CYuvImage work;
+        testsupport::fillImage(work, 16, 16, 0, 0, 0);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
-                ws.document().workImage().yPlane[ws.document().workImage().index(x, y)] = uint8_t(8 + x * 8 + y);
+                work.yPlane[work.index(x, y)] = uint8_t(8 + x * 8 + y);
+        ASSERT_EQ(ws.document().replaceWorkImage(work), DocumentError::None);
         ws.RenderWorkView();
         ASSERT_EQ(ws.window().workView().width(), 16);
         ASSERT_EQ(ws.window().workView().height(), 16);

@@ -18,16 +18,16 @@ protected:
     // exactly), copied into the work image.
     void makeWork(int width, int height, int cell)
     {
-        testsupport::fillImage(doc.sourceImage(), width, height, 0, 0, 0);
+        CYuvImage picture;
+        testsupport::fillImage(picture, width, height, 0, 0, 0);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                const int i = doc.sourceImage().index(x, y);
-                doc.sourceImage().yPlane[i] = uint8_t(20 + 2 * ((x * 5 + y * 3) % 100));
-                doc.sourceImage().uPlane[i] = int8_t(2 * ((x + y) % 20) - 20);
-                doc.sourceImage().vPlane[i] = int8_t(2 * (y % 10));
+                const int i = picture.index(x, y);
+                picture.yPlane[i] = uint8_t(20 + 2 * ((x * 5 + y * 3) % 100));
+                picture.uPlane[i] = int8_t(2 * ((x + y) % 20) - 20);
+                picture.vPlane[i] = int8_t(2 * (y % 10));
             }
-        ASSERT_EQ(doc.sourceAnalysis().Reanalyse(doc.sourceImage(), cell, cell), 0);
-        doc.sourceAnalysis().Finish(doc.sourceImage());
+        ASSERT_EQ(doc.takeSourcePicture(picture, cell, cell), DocumentError::None);
         ASSERT_TRUE(ws.press(ctl::Copy).done());
         ui.messages.clear();
     }
@@ -44,7 +44,7 @@ protected:
 TEST_F(WaveletCommand, XYLowHalvesThePictureAndTheCellsKeepingTheirNumber)
 {
     makeWork(64, 48, 8);
-    ASSERT_GE(doc.clusterSet().NewCluster(ClusterVector{}, 3), 0);
+    ASSERT_GE(doc.editClusterSet().NewCluster(ClusterVector{}, 3), 0);
     ASSERT_TRUE(apply("XY Low").done()) << ui.lastMessage();
     EXPECT_EQ(doc.workImage().width, 32);
     EXPECT_EQ(doc.workImage().height, 24);
@@ -60,7 +60,7 @@ TEST_F(WaveletCommand, TwinStepsAndMakeGiveThePictureBackAndKeepTheClusters)
 {
     makeWork(64, 48, 8);
     const std::vector<uint8_t> before = testsupport::planesOf(doc.workImage());
-    ASSERT_GE(doc.clusterSet().NewCluster(ClusterVector{}, 3), 0);
+    ASSERT_GE(doc.editClusterSet().NewCluster(ClusterVector{}, 3), 0);
     ASSERT_TRUE(apply("X High+Low").done());
     EXPECT_NE(testsupport::planesOf(doc.workImage()), before);
     ASSERT_TRUE(apply("X Make").done());
@@ -96,9 +96,9 @@ TEST_F(WaveletCommand, ASizeThatCannotBePairedIsToldAndChangesNothing)
 
 TEST_F(WaveletCommand, WithoutAWorkImageTheSourceIsTakenFirst)
 {
-    testsupport::fillImage(doc.sourceImage(), 24, 24, 50, 0, 0);
-    ASSERT_EQ(doc.sourceAnalysis().Reanalyse(doc.sourceImage(), 8, 8), 0);
-    doc.sourceAnalysis().Finish(doc.sourceImage());
+    CYuvImage picture;
+    testsupport::fillImage(picture, 24, 24, 50, 0, 0);
+    ASSERT_EQ(doc.takeSourcePicture(picture, 8, 8), DocumentError::None);
     ASSERT_FALSE(doc.workImage().valid);
     apply("X Low");
     ASSERT_TRUE(doc.workImage().valid);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "support/DocumentSetup.h"
 #include "support/FakeUi.h"
 #include "workspace/Workspace.h"
 
@@ -60,7 +61,7 @@ TEST(WorkspaceInit, ControlsStartAsTheWindowShowsThem)
     EXPECT_EQ(ws.text(ctl::QuickInfo), "Monitor Size 510x287 mm, Resolution 1920x1080 pixels");
     EXPECT_EQ(ws.control(ctl::Chip).items, (std::vector<std::string>{"TED", "VDC", "VIC-I", "VIC-II"}));
     EXPECT_EQ(ws.selection(ctl::Chip), 0);
-    EXPECT_EQ(&ws.document().currentChip(), &ws.document().chips()[VideoChip::TED]);
+    EXPECT_EQ(&ws.document().editCurrentChip(), &ws.document().chips()[VideoChip::TED]);
     EXPECT_EQ(&ws.document().currentCache(), &ws.document().subsetCache(VideoChip::TED));
     EXPECT_TRUE(ws.checked(ctl::AndDither));
     EXPECT_EQ(ws.text(ctl::StrengthY), "80");
@@ -81,13 +82,13 @@ TEST(WorkspaceInit, ChipListPicksPaletteAndCache)
     Workspace ws(ui, nullptr);
     ws.initialise({});
     ws.chooseItem(ctl::Chip, 3);
-    EXPECT_EQ(&ws.document().currentChip(), &ws.document().chips()[VideoChip::VIC2]);
+    EXPECT_EQ(&ws.document().editCurrentChip(), &ws.document().chips()[VideoChip::VIC2]);
     EXPECT_EQ(&ws.document().currentCache(), &ws.document().subsetCache(VideoChip::VIC2));
     ws.chooseItem(ctl::Chip, 1);
-    EXPECT_EQ(&ws.document().currentChip(), &ws.document().chips()[VideoChip::VDC]);
+    EXPECT_EQ(&ws.document().editCurrentChip(), &ws.document().chips()[VideoChip::VDC]);
     EXPECT_EQ(&ws.document().currentCache(), &ws.document().subsetCache(VideoChip::VDC));
     ws.chooseItem(ctl::Chip, 9);   // no such item: nothing changes
-    EXPECT_EQ(&ws.document().currentChip(), &ws.document().chips()[VideoChip::VDC]);
+    EXPECT_EQ(&ws.document().editCurrentChip(), &ws.document().chips()[VideoChip::VDC]);
 }
 
 TEST(WorkspaceInit, CellSizeEditsRescaleTheOutputWidth)
@@ -95,7 +96,7 @@ TEST(WorkspaceInit, CellSizeEditsRescaleTheOutputWidth)
     FakeUi ui;
     Workspace ws(ui, nullptr);
     ws.initialise({});
-    ws.document().importSettings().outCols = 40;
+    testsupport::changeImportSettings(ws.document(), [](ImportSettings& s) { s.outCols = 40; });
     ws.typeText(ctl::CellX, "4");
     EXPECT_EQ(ws.document().importSettings().outCols, 80);
     EXPECT_EQ(ws.document().importSettings().cellWidth, 4);
@@ -111,12 +112,12 @@ TEST(WorkspaceInit, CellSizeEditsRescaleTheOutputWidth)
     EXPECT_EQ(ws.document().importSettings().outCols, 321);
     ws.typeText(ctl::CellX, "12");
     EXPECT_EQ(ws.document().importSettings().outCols, 27);
-    ws.document().importSettings().outRows = 0;
+    testsupport::changeImportSettings(ws.document(), [](ImportSettings& s) { s.outRows = 0; });
     ws.typeText(ctl::CellY, "16");
     EXPECT_EQ(ws.document().importSettings().cellHeight, 16);
     EXPECT_EQ(ws.document().importSettings().outRows, 0);
     // A size near 2^31 cells grows no further when the cells shrink: it never wraps.
-    ws.document().importSettings().outRows = INT32_MAX;
+    testsupport::changeImportSettings(ws.document(), [](ImportSettings& s) { s.outRows = INT32_MAX; });
     ws.typeText(ctl::CellY, "1");
     EXPECT_EQ(ws.document().importSettings().outRows, INT32_MAX);
 }
@@ -141,7 +142,7 @@ TEST(WorkspaceInit, LongRunsOfDigitsSaturateInsteadOfWrapping)
     ws.typeText(ctl::NewClusters, "0x100000001");
     EXPECT_EQ(ws.controlInt(ctl::NewClusters, 0), INT_MAX);
     // A rescaled output width is held within int as well.
-    ws.document().importSettings().outCols = 40;
+    testsupport::changeImportSettings(ws.document(), [](ImportSettings& s) { s.outCols = 40; });
     ws.typeText(ctl::CellY, "8");
     ws.typeText(ctl::CellX, "1");
     EXPECT_EQ(ws.document().importSettings().outCols, INT_MAX);

@@ -1,15 +1,19 @@
 // "Advanced...": the settings of the next import. The dialog edits a copy; only OK hands it
 // back. Nothing else changes: the next import uses it.
+#include "workspace/AdvancedDialog.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
-bool advancedAvailable(const Workspace& ws) { return ws.ui().canEditImportSettings(); }
+bool advancedAvailable(const Workspace& ws) { return ws.ui().runsDialogs(); }
 
 CommandResult runAdvanced(Workspace& ws)
 {
-    ImportSettings edited = ws.document().importSettings();
-    if (!ws.ui().editImportSettings(edited))
+    UserInterface& ui = ws.ui();
+    PanelSink sink;
+    sink.beep = [&ui](int frequency, int milliseconds) { ui.beep(frequency, milliseconds); };
+    AdvancedDialog dialog(ws.document().importSettings(), sink);
+    if (ui.runDialog(dialog) != DialogEnd::Ok)
         return CommandResult::cancelled();
-    ws.document().importSettings() = edited;
+    ws.document().setImportSettings(dialog.result());
     return CommandResult::ok();
 }

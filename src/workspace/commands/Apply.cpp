@@ -32,11 +32,9 @@ CommandResult runApply(Workspace& ws)
         return ws.stop("Unknown wavelet transform!");
     const WaveletType type = WaveletType(selection);
     Document& doc = ws.document();
-    CYuvImage& work = doc.workImage();
-    if (!work.valid)
-        work.CopyFrom(doc.sourceImage());
-    if (!work.valid)
+    if (doc.fillEmptyWorkFromSource() != DocumentError::None)
         return CommandResult::stopped();
+    const CYuvImage& work = doc.workImage();
 
     CYuvImage stepped;
     switch (applyWavelet(type, work, stepped)) {
@@ -46,8 +44,7 @@ CommandResult runApply(Workspace& ws)
     case WaveletResult::UnknownType: return ws.stop("Unknown wavelet transform!");
     case WaveletResult::NoImage: return CommandResult::stopped();
     }
-    work.CopyFrom(stepped);
-    if (!work.valid) {
+    if (doc.replaceWorkImage(stepped) != DocumentError::None) {
         ws.message("Out of memory?");
         return CommandResult::failed("Out of memory?");
     }

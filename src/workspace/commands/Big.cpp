@@ -1,4 +1,5 @@
 // "Big": the work image enlarged.
+#include "workspace/BigViewModel.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
@@ -7,6 +8,7 @@ CommandResult runBig(Workspace& ws)
     const Document& doc = ws.document();
     if (!doc.workImage().valid)
         return CommandResult::stopped();
-    ws.ui().showBigView(doc.workImage(), float(ws.window().yourPixel()), float(doc.importSettings().outPixel));
+    BigViewDialog dialog(doc.workImage(), float(ws.window().yourPixel()), float(doc.importSettings().outPixel));
+    ws.ui().runDialog(dialog);
     return CommandResult::ok();
 }

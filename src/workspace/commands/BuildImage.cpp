@@ -9,8 +9,8 @@
 CommandResult runBuildImage(Workspace& ws)
 {
     Document& doc = ws.document();
-    CClusterSet& set = doc.clusterSet();
-    CAnalysisData& analysis = doc.workAnalysis();
+    const CClusterSet& set = doc.clusterSet();
+    const CAnalysisData& analysis = doc.workAnalysis();
     if (!set.fontImage.valid || !doc.workComplete())
         return CommandResult::stopped();
     if (set.clusterCount <= 0) {
@@ -22,7 +22,7 @@ CommandResult runBuildImage(Workspace& ws)
     if (!clustersteps::everyCellMatched(analysis))
         runMatchAll(ws);
 
-    CYuvImage& image = doc.workImage();
+    CYuvImage& image = doc.editWorkImage();
     const BlockGrid grid(analysis);
     if (!grid.fits(image) || !grid.fits(set.fontImage))
         return CommandResult::stopped();

@@ -4,17 +4,7 @@
 
 CommandResult runClearFont(Workspace& ws)
 {
-    Document& doc = ws.document();
-    CClusterSet& old = doc.oldFont();
-    old.fontImage.valid = 0;
-    old.clusterCount = 0;
-    old.energyCount = 0;
-    if (doc.workComplete()) {
-        CAnalysisData& analysis = doc.workAnalysis();
-        for (int i = analysis.cellCount() - 1; i >= 0; --i)
-            if (analysis.cell(i).flags & clusterflag::OldCharacter)
-                analysis.cell(i).flags &= clusterflag::KeptOnLeaving;
-    }
+    ws.document().clearOldFont();
     ws.setControlText(ctl::OldCount, "0");
     return CommandResult::ok();
 }

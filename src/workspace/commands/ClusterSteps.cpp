@@ -19,12 +19,12 @@ void buildFont(Workspace& ws, bool dithered)
 {
     Document& doc = ws.document();
     if (!dithered) {
-        doc.clusterSet().BuildFont(doc.workImage(), nullptr, &doc.oldFont());
+        doc.editClusterSet().BuildFont(doc.workImage(), nullptr, &doc.oldFont());
         return;
     }
-    FontDitherer ditherer(doc.currentChip(), ws.strength(ctl::StrengthY), ws.strength(ctl::StrengthU),
+    FontDitherer ditherer(doc.editCurrentChip(), ws.strength(ctl::StrengthY), ws.strength(ctl::StrengthU),
                           ws.strength(ctl::StrengthV));
-    doc.clusterSet().BuildFont(doc.workImage(), &ditherer, &doc.oldFont());
+    doc.editClusterSet().BuildFont(doc.workImage(), &ditherer, &doc.oldFont());
 }
 
 void reportMatch(Workspace& ws, int lost, int done, int cells)

@@ -19,13 +19,6 @@ class ColourHost final : public ColourLimitHost {
 public:
     explicit ColourHost(Workspace& workspace) : ws(workspace) {}
 
-    void removeSelection() override { ws.clusters().RestoreCleanView(); }
-    void strengths(float& y, float& u, float& v) override
-    {
-        y = ws.strength(ctl::StrengthY);
-        u = ws.strength(ctl::StrengthU);
-        v = ws.strength(ctl::StrengthV);
-    }
     void passOneDone(const CYuvImage& workingCopy, const std::string& statistics) override
     {
         if (quiet) {
@@ -141,12 +134,15 @@ CommandResult runColor(Workspace& ws)
 {
     Document& doc = ws.document();
     ColourLimitJob job;
-    job.image = &doc.workImage();
-    job.analysis = &doc.workAnalysis();
-    job.chip = &doc.currentChip();
+    job.image = &doc.editWorkImage();
+    job.analysis = &doc.editWorkAnalysis();
+    job.chip = &doc.editCurrentChip();
     job.chipIsTed = doc.currentChipId() == VideoChip::TED;
-    job.cache = &doc.currentCache();
+    job.cache = &doc.editCurrentCache();
     job.maxColours = ws.controlInt(ctl::PerCell);
+    job.strengthY = ws.strength(ctl::StrengthY);
+    job.strengthU = ws.strength(ctl::StrengthU);
+    job.strengthV = ws.strength(ctl::StrengthV);
     const int background = ws.selection(ctl::Background);
     const bool autoBackground = background == item::BackgroundAuto && job.maxColours == 4;
     if (background >= item::BackgroundColour)
@@ -155,7 +151,7 @@ CommandResult runColor(Workspace& ws)
     if (check != ColourLimitResult::Done)
         return resultOf(ws, check);
     // The limit changes the cells under the clusters: they go first, if the person agrees.
-    CClusterSet& clusters = doc.clusterSet();
+    CClusterSet& clusters = doc.editClusterSet();
     if (clusters.clusterCount > 0 &&
         ws.ask("Clusters will be cleared", kAppTitle, Buttons::OkCancel, Answer::Ok) != Answer::Ok)
         return CommandResult::cancelled();
@@ -169,7 +165,7 @@ CommandResult runColor(Workspace& ws)
     if (clusters.clusterCount > 0) {
         clustersBefore = std::make_unique<CClusterSet>();
         clustersBefore->CopyFrom(clusters);
-        clusters.Bind(doc.workAnalysis(), doc.workImage());
+        clusters.Bind(doc.editWorkAnalysis(), doc.workImage());
         ws.clusters().clearClusterList();
     }
     ColourHost host(ws);
@@ -184,12 +180,15 @@ CommandResult runColor(Workspace& ws)
             best.background = 0;
         result = bestColourLimit(best, host);
     } else {
+        // The plain limit starts from a view without selection marks (the search for the best
+        // colours leaves them on).
+        ws.clusters().RestoreCleanView();
         result = autoBackground ? limitWithBestBackground(ws, job, host, before) : colourLimit(job, host);
     }
     if (result == ColourLimitResult::Done) {
         ws.RenderWorkView();
     } else {
-        doc.workAnalysis().CopyFrom(before);
+        doc.editWorkAnalysis().CopyFrom(before);
         if (clustersBefore) {
             clusters.CopyFrom(*clustersBefore);
             showCurrentClusterList(ws);

@@ -15,11 +15,11 @@ constexpr int kBandRows = 16;
 CommandResult runDither(Workspace& ws)
 {
     Document& doc = ws.document();
-    CYuvImage& image = doc.workImage();
+    CYuvImage& image = doc.editWorkImage();
     if (!image.valid)
         return CommandResult::stopped();
     Ditherer ditherer;
-    if (ditherer.init(&image, &doc.currentChip(), ws.strength(ctl::StrengthY), ws.strength(ctl::StrengthU),
+    if (ditherer.init(&image, &doc.editCurrentChip(), ws.strength(ctl::StrengthY), ws.strength(ctl::StrengthU),
                       ws.strength(ctl::StrengthV)) != 0)
         return CommandResult::stopped();
     // A stop part way puts the image back as it was.

@@ -11,19 +11,18 @@
 CommandResult runEditPalette(Workspace& ws)
 {
     Document& doc = ws.document();
-    ChipPalette& palette = doc.currentChip();
+    ChipPalette& palette = doc.editCurrentChip();
     const std::vector<ChipColor> opening(palette.colours, palette.colours + palette.count);
     PaletteEditModel model(palette, chipName(doc.currentChipId()), ws.ui());
-    const bool ok = ws.ui().editPalette(model);
-    if (!ok)
-        std::copy(opening.begin(), opening.end(), palette.colours);
-    const bool changed = !std::equal(opening.begin(), opening.end(), palette.colours, [](const ChipColor& a, const ChipColor& b) {
+    const bool ok = ws.ui().runDialog(model) == DialogEnd::Ok;
+    const std::vector<ChipColor> edited(palette.colours, palette.colours + palette.count);
+    const bool changed = ok && !std::equal(opening.begin(), opening.end(), edited.begin(), [](const ChipColor& a, const ChipColor& b) {
         return a.index == b.index && a.u == b.u && a.v == b.v && a.y == b.y;
     });
-    if (!buildNearestTable(palette, nullptr))
+    const DocumentError error = ok ? doc.setChipColours(doc.currentChipId(), edited)
+                                   : doc.restoreChipColours(doc.currentChipId(), opening);
+    if (error != DocumentError::None)
         return ws.stop("Out of memory for color indexing");
-    if (ok)
-        doc.currentCache().clear();
     if (changed) {
         // The chip filters of both views show the new colours.
         if (doc.sourceImage().valid)

@@ -21,8 +21,7 @@ CommandResult runExchange(Workspace& ws)
     CommandResult copied = ws.copyWorkImage();
     if (copied.status == CommandStatus::Cancelled)
         return copied;
-    doc.sourceImage().CopyFrom(oldImage);
-    doc.sourceAnalysis().CopyFrom(oldAnalysis);
+    doc.replaceSource(oldImage, oldAnalysis);
     ws.setControlText(ctl::CellX, std::to_string(doc.sourceAnalysis().cellW));
     ws.setControlText(ctl::CellY, std::to_string(doc.sourceAnalysis().cellH));
     ws.RenderSourceView();

@@ -16,7 +16,7 @@ int firstStageLimit(int maxClusters) { return maxClusters > 100 ? maxClusters * 
 // the cluster set goes over to the full-size cells.
 CommandResult restoreFullSize(Workspace& ws)
 {
-    CommandResult result = ws.ResetWorkImage(true, true);
+    CommandResult result = ws.ResetWorkImage(ClusterPolicy::ResizeAndKeep);
     ws.RenderWorkView();
     return result;
 }
@@ -31,7 +31,7 @@ CommandResult runFast(Workspace& ws)
     if (!workMatchesAnalysis(doc))
         return ws.stop("Analysis data does not match work image.");
     const CYuvImage& source = doc.sourceImage();
-    CYuvImage& work = doc.workImage();
+    const CYuvImage& work = doc.workImage();
     const CAnalysisData& a = doc.workAnalysis();
     if (!source.valid || work.width != source.width || work.height != source.height ||
         a.cellW != doc.sourceAnalysis().cellW || a.cellH != doc.sourceAnalysis().cellH)
@@ -43,13 +43,14 @@ CommandResult runFast(Workspace& ws)
     if (e >= 0 && ws.ask("Ignore new cluster limit?", "Make New Image", Buttons::YesNo, Answer::Yes) == Answer::Yes)
         e = -1;
 
+    DocumentError halved;
     {
         CYuvImage half;
         if (applyWavelet(WaveletType::XYLow, work, half) != WaveletResult::Ok)
             return ws.stop("Not enough memory.");
-        work.CopyFrom(half);
+        halved = doc.replaceWorkImage(half);
     }
-    if (!work.valid) {
+    if (halved != DocumentError::None) {
         const CommandResult restored = restoreFullSize(ws);
         return restored.done() ? ws.stop("Not enough memory.") : restored;
     }
@@ -59,7 +60,7 @@ CommandResult runFast(Workspace& ws)
         return realigned;
     runFindExtreme(ws);
 
-    CClusterSet& set = doc.clusterSet();
+    CClusterSet& set = doc.editClusterSet();
     const int saved = set.maxClusters;
     CommandResult result;
     MakeStats small;

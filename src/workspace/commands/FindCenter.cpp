@@ -11,8 +11,8 @@ CommandResult runFindCenter(Workspace& ws)
         ws.clusters().RestoreCleanView();
         return CommandResult::stopped();
     }
-    CAnalysisData& analysis = doc.workAnalysis();
-    CClusterSet& set = doc.clusterSet();
+    const CAnalysisData& analysis = doc.workAnalysis();
+    CClusterSet& set = doc.editClusterSet();
     const float cells = float(analysis.cols() * analysis.rows());
     const float tY = float(analysis.whole.y.sum) / cells;
     const float tU = float(analysis.whole.u.sum) / cells;

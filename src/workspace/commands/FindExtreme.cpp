@@ -30,8 +30,8 @@ CommandResult runFindExtreme(Workspace& ws)
     Document& doc = ws.document();
     if (!ws.workViewShown() || !doc.workComplete())
         return CommandResult::stopped();
-    CAnalysisData& analysis = doc.workAnalysis();
-    CClusterSet& set = doc.clusterSet();
+    const CAnalysisData& analysis = doc.workAnalysis();
+    CClusterSet& set = doc.editClusterSet();
     ws.clusters().RestoreCleanView();
     int added = 0;
     const int p = analysis.cellW * analysis.cellH;

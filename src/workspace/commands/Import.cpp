@@ -1,11 +1,8 @@
 // "Import": the picture named in "File" becomes the source image.
 #include <cstdio>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "image/PictureImport.h"
-#include "output/Vic2Decoder.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
@@ -34,75 +31,48 @@ std::string importFailure(ImportResult result, const ImportSettings& s)
 
 const char* const kNotAVic2Picture = "The file has the size of a VIC-II picture, but its colours cannot be one.";
 
-enum class Vic2Import { NotOne, Refused, Done };
-
-// A VIC-II picture file decoded into the source image with the VIC-II palette.
-Vic2Import importVic2(Document& doc, PictureFile& file)
-{
-    const int64_t length = file.length();
-    if (!hasVic2FileSize(length))
-        return Vic2Import::NotOne;
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    if (!file.seek(0) || file.read(bytes.data(), length) != length)
-        return Vic2Import::NotOne;
-    file.seek(0);
-
-    const std::optional<Vic2Screen> screen = readVic2File(bytes);
-    CYuvImage& image = doc.sourceImage();
-    if (!screen || !vic2ScreenToImage(*screen, doc.chips()[VideoChip::VIC2], image))
-        return Vic2Import::Refused;
-    const ImportSettings& s = doc.importSettings();
-    if (doc.sourceAnalysis().Reanalyse(image, s.cellWidth, s.cellHeight) != 0)
-        return Vic2Import::Refused;
-    doc.sourceAnalysis().Finish(image);
-    return Vic2Import::Done;
-}
-
 } // namespace
 
 CommandResult runImport(Workspace& ws)
 {
     Document& doc = ws.document();
-    PictureFile& file = doc.pictureFile();
     const std::string path = ws.text(ctl::File);
     std::string openError;
-    const PictureInfo info = doc.sourceImage().ProbePicture(file, path.c_str(), ws.decoder(), &openError);
+    const PictureInfo info = doc.openPicture(path, ws.decoder(), &openError);
     if (info.kind == PictureKind::NotOpened) {
-        file.close();
+        doc.closePicture();
         // The file's name with the system's reason, as every front end shows it.
         const std::string text = path + ": " + openError;
         ws.message(text, MessageIcon::Error, "Error");
         return CommandResult::failed(text);
     }
-    switch (importVic2(doc, file)) {
+    switch (doc.importVic2Picture()) {
     case Vic2Import::NotOne: break;
     case Vic2Import::Refused:
-        file.close();
+        doc.closePicture();
         ws.message(kNotAVic2Picture, MessageIcon::Error, "Import Failed!");
         return CommandResult::failed(kNotAVic2Picture);
     case Vic2Import::Done:
-        file.close();
+        doc.closePicture();
         ws.setControlText(ctl::Width, std::to_string(doc.sourceImage().width));
         ws.setControlText(ctl::Height, std::to_string(doc.sourceImage().height));
         ws.RenderSourceView();
         return CommandResult::ok();
     }
     if (info.dataOffset == 0 || info.kind == PictureKind::Unsupported) {
-        file.close();
+        doc.closePicture();
         ws.message(kHeaderError, MessageIcon::Error);
         return CommandResult::failed(kHeaderError);
     }
 
-    const ImportResult result = doc.sourceImage().ImportPicture(file, AnalysisStatistics(doc.sourceAnalysis()), info,
-                                                                doc.importSettings());
+    const ImportResult result = doc.importPicture(info);
     // Closed before any message: the file is free again while the person reads it.
-    file.close();
+    doc.closePicture();
     if (result != ImportResult::Ok) {
         const std::string text = importFailure(result, doc.importSettings());
         ws.message(text, MessageIcon::Warning, "Import Failed!");
         return CommandResult::failed(text);
     }
-    doc.sourceAnalysis().Finish(doc.sourceImage());
     ws.setControlText(ctl::Width, std::to_string(doc.sourceImage().width));
     ws.setControlText(ctl::Height, std::to_string(doc.sourceImage().height));
     ws.RenderSourceView();

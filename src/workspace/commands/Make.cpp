@@ -11,7 +11,7 @@ CommandResult runMake(Workspace& ws)
     if (!workMatchesAnalysis(doc))
         return ws.stop("Analysis data does not match work image.");
     ws.clusters().RestoreCleanView();
-    CClusterSet& set = doc.clusterSet();
+    const CClusterSet& set = doc.clusterSet();
     if (set.clusterCount <= 0) {
         runFindExtreme(ws);
         if (set.clusterCount <= 0)

@@ -115,7 +115,7 @@ CommandResult MakeCycles(Workspace& ws, bool interactive, int newLimit, MakeStat
 {
     st = MakeStats{};
     Document& doc = ws.document();
-    CClusterSet& set = doc.clusterSet();
+    CClusterSet& set = doc.editClusterSet();
     const CClusterSet& old = doc.oldFont();
     if (newLimit >= 0 && (!old.fontImage.valid || old.clusterCount <= 0))
         return ws.stop("Need an old font to use a New limit.");
@@ -200,7 +200,7 @@ void showCurrentClusterList(Workspace& ws)
 CommandResult MakeReport(Workspace& ws, const MakeStats& st)
 {
     Document& doc = ws.document();
-    CClusterSet& set = doc.clusterSet();
+    CClusterSet& set = doc.editClusterSet();
     if (doc.fontQuality() == FontQuality::Best) {
         // The passes report as the cycles do; a stop keeps the clusters of the last whole pass.
         struct Passes final : PassObserver {

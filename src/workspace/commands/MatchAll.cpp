@@ -7,7 +7,7 @@ CommandResult runMatchAll(Workspace& ws)
     Document& doc = ws.document();
     if (!doc.workComplete() || !ws.workViewShown())
         return CommandResult::stopped();
-    CClusterSet& set = doc.clusterSet();
+    CClusterSet& set = doc.editClusterSet();
     if (set.clusterCount <= 0)
         return ws.stop("Need at least one cluster defined to begin mapping all.");
     if (!set.fontImage.valid) {

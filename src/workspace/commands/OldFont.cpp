@@ -7,9 +7,9 @@ CommandResult runOldFont(Workspace& ws)
     Document& doc = ws.document();
     if (!doc.workComplete() || !doc.workImage().valid)
         return CommandResult::stopped();
-    CClusterSet& set = doc.clusterSet();
+    CClusterSet& set = doc.editClusterSet();
     const CClusterSet& old = doc.oldFont();
-    CAnalysisData& analysis = doc.workAnalysis();
+    CAnalysisData& analysis = doc.editWorkAnalysis();
     const CYuvImage& image = doc.workImage();
     if (old.clusterCount <= 0 || !old.fontImage.valid)
         return ws.stop("Old font is empty or invalid.");

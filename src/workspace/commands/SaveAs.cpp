@@ -3,8 +3,7 @@
 #include "output/Layouts.h"
 #include "output/OtherCells.h"
 #include "output/RasterWriter.h"
-#include "workspace/VdcSaveRules.h"
-#include "workspace/Vic2SaveRules.h"
+#include "workspace/SaveDialogModel.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
@@ -47,7 +46,7 @@ CommandResult runSaveAs(Workspace& ws)
     Document& doc = ws.document();
     const CYuvImage& workImage = doc.workImage();
     const CAnalysisData& workAnalysis = doc.workAnalysis();
-    SaveSettings& saveSettings = doc.saveSettings();
+    SaveSettings& saveSettings = doc.editSaveSettings();
     if (!workImage.valid || !doc.workComplete())
         return CommandResult::stopped();
     saveSettings.coloursPerCell = ws.controlInt(ctl::PerCell);
@@ -69,10 +68,10 @@ CommandResult runSaveAs(Workspace& ws)
     const LayoutFamily last = layoutOf(saveSettings.saveType).family;
     const int preselection = int(offered(last) ? last : LayoutFamily::Colour24);
 
-    const int kind = ws.ui().chooseSaveKind(vic2Allowed, vdcAllowed, preselection);
-    if (kind == kSaveKindCancelled || kind == SaveKindNone)
+    SaveKindDialog kindDialog(vic2Allowed, vdcAllowed, preselection);
+    if (ws.ui().runDialog(kindDialog) != DialogEnd::Ok || kindDialog.kind() == SaveKindNone)
         return CommandResult::cancelled();
-    const LayoutFamily family = LayoutFamily(kind);
+    const LayoutFamily family = LayoutFamily(kindDialog.kind());
     if (!offered(family))
         return CommandResult::cancelled();   // a disabled choice cannot be taken
 
@@ -93,10 +92,12 @@ CommandResult runSaveAs(Workspace& ws)
                            : "Must assign chip Color or Build Font\r\nbefore saving VDC format.");
     } else if (family == LayoutFamily::Vdc) {
         const int cols = workAnalysis.cols(), rows = workAnalysis.rows();
-        VdcSaveChoice vdc = startVdcSave(saveSettings.saveType, saveSettings.loadAddress, saveSettings.includeHeader != 0,
-                                         workAnalysis.cellW, workAnalysis.cellH, cols, rows, hasFont);
-        if (!ws.ui().editVdcSave(vdc))
+        VdcSaveDialog dialog(startVdcSave(saveSettings.saveType, saveSettings.loadAddress,
+                                          saveSettings.includeHeader != 0, workAnalysis.cellW, workAnalysis.cellH,
+                                          cols, rows, hasFont));
+        if (ws.ui().runDialog(dialog) != DialogEnd::Ok)
             return CommandResult::cancelled();
+        const VdcSaveChoice& vdc = dialog.choice();
         if (!vdcSaveAllowed(vdc.saveType, workAnalysis.cellW, workAnalysis.cellH, cols, rows, hasFont))
             return CommandResult::cancelled();
         saveSettings.saveType = vdc.saveType;
@@ -104,10 +105,11 @@ CommandResult runSaveAs(Workspace& ws)
         saveSettings.includeHeader = vdcHeaderOnOk(vdc) ? 1 : 0;
     } else {
         const bool cellsColoured = cells.coloured;
-        Vic2SaveChoice vic2 = startVic2Save(saveSettings.saveType, saveSettings.loadAddress, workAnalysis.cellW,
-                                            cellsColoured, hasFont);
-        if (!ws.ui().editVic2Save(vic2))
+        Vic2SaveDialog dialog(startVic2Save(saveSettings.saveType, saveSettings.loadAddress, workAnalysis.cellW,
+                                            cellsColoured, hasFont));
+        if (ws.ui().runDialog(dialog) != DialogEnd::Ok)
             return CommandResult::cancelled();
+        const Vic2SaveChoice& vic2 = dialog.choice();
         // A layout the dialog would not offer is not written.
         if (!vic2SaveAllowed(vic2.saveType, workAnalysis.cellW, cellsColoured, hasFont))
             return CommandResult::cancelled();

@@ -24,8 +24,8 @@ bool slotFree(const CClusterSet& set, int i)
 CommandResult runSaveFont(Workspace& ws)
 {
     Document& doc = ws.document();
-    CClusterSet& set = doc.clusterSet();
-    CClusterSet& old = doc.oldFont();
+    const CClusterSet& set = doc.clusterSet();
+    CClusterSet& old = doc.editOldFont();
     if (!set.fontImage.valid)
         return ws.stop("No valid font to save");
     if (!doc.workComplete() || !doc.workImage().valid || set.clusterCount <= 0)
@@ -38,7 +38,7 @@ CommandResult runSaveFont(Workspace& ws)
         old.CopyFrom(set);
     } else {
         const BlockGrid grid(doc.workAnalysis());
-        old.analysis = &doc.workAnalysis();
+        old.analysis = &doc.editWorkAnalysis();
         // The old font never holds more characters than the picture has cells to put them in.
         const int room = std::min(old.maxClusters, old.cellCount);
         int a = old.clusterCount;

@@ -10,7 +10,7 @@ CommandResult runSplit(Workspace& ws)
     Document& doc = ws.document();
     if (!doc.workComplete() || !ws.workViewShown())
         return CommandResult::stopped();
-    CClusterSet& set = doc.clusterSet();
+    CClusterSet& set = doc.editClusterSet();
     if (set.clusterCount <= 0) {
         runFindExtreme(ws);
         if (set.clusterCount <= 0)

@@ -7,7 +7,7 @@ CommandResult runViewFont(Workspace& ws)
     Document& doc = ws.document();
     if (!doc.workComplete() || !doc.workImage().valid)
         return CommandResult::stopped();
-    CClusterSet& set = doc.clusterSet();
+    const CClusterSet& set = doc.clusterSet();
     if (set.clusterCount <= 0)
         return ws.stop("Need at least one cluster to have a font.");
     const bool valid = set.fontImage.valid;

@@ -1,4 +1,4 @@
-#include "app/UpDown.h"
+#include "dialogs/UpDown.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/RasterImage.h"
+#include "dialogs/RasterImage.h"
 
 #include "image/Raster.h"
 

@@ -1,4 +1,4 @@
-#include "app/RasterView.h"
+#include "dialogs/RasterView.h"
 
 #include <QPainter>
 #include <QStyle>
