@@ -240,6 +240,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"a.jpg", "b.dd", "--size", "41x25"}, "--format doodle needs --size of at most 40x25 cells, not --size 41x25"},
         BadCase{{"a.jpg", "b", "--format", "vdc-graphic6", "--cell", "8x16"}, "--format vdc-graphic6 needs --cell 8x8, not --cell 8x16"},
         BadCase{{"a.jpg", "b", "--format", "vdc-bitmap", "--colours", "4"}, "--format vdc-bitmap needs --colours 2, not --colours 4"},
+        BadCase{{"a.jpg", "b", "--format", "graphic24", "--cell", "8x8", "--colours", "4"},
+                "--format graphic24 needs --cell 8x8 with --colours 2, or --cell 4x8 with --colours 3 or 4, not --cell 8x8 "
+                "--colours 4"},
+        // A VDC layout not built from characters refuses a character set Color would clear.
+        BadCase{{"a.jpg", "b", "--format", "vdc-attributes", "--clusters", "64"},
+                "--format vdc-attributes needs no --clusters (a font), not --clusters 64"},
+        BadCase{{"a.jpg", "b", "--format", "vdc-graphic6", "--clusters", "64"},
+                "--format vdc-graphic6 needs no --clusters (a font), not --clusters 64"},
         // The layouts of characters have no default font size.
         BadCase{{"a.jpg", "b", "--format", "graphic24"}, "--format graphic24 needs --clusters N (a font)"},
         BadCase{{"a.jpg", "b", "--format", "vic-font"}, "--format vic-font needs --clusters N (a font)"},
