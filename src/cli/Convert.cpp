@@ -238,12 +238,11 @@ bool Road::save()
     SaveAsParams params;
     params.perCell = perCell();
     params.includeHeader = doc.saveSettings().includeHeader != 0;
-    const int saveType = int(o_.format);
-    const int vic2Radio = vic2RadioOf(saveType);
-    const int vdcRadio = vdcRadioOf(saveType);
-    if (vic2Radio >= 0) {
+    const SaveType saveType = *o_.format;
+    const LayoutFamily family = layoutOf(saveType).family;
+    if (family == LayoutFamily::Vic2) {
         Vic2SaveChoice c = vic2SaveStart(doc);
-        if (!pickVic2Radio(c, vic2Radio))
+        if (!pickVic2Radio(c, vic2RadioOf(saveType)))
             return accept(CommandResult::cancelled(), notWritten);
         if (o_.loadAddress != kLoadAddressAsDialog) {
             tickVic2LoadAddress(c, o_.loadAddress >= 0);
@@ -254,9 +253,9 @@ bool Road::save()
             return accept(CommandResult::cancelled(), notWritten);
         takeVic2Save(c, params);
         params.path = o_.output;
-    } else if (vdcRadio >= 0) {
+    } else if (family == LayoutFamily::Vdc) {
         VdcSaveChoice c = vdcSaveStart(doc);
-        if (!pickVdcRadio(c, vdcRadio))
+        if (!pickVdcRadio(c, vdcRadioOf(saveType)))
             return accept(CommandResult::cancelled(), notWritten);
         if (o_.vdcHeader >= 0)
             tickVdcHeader(c, o_.vdcHeader == 1);
@@ -270,8 +269,7 @@ bool Road::save()
         takeVdcSave(c, params);
         params.path = o_.output;
     } else {
-        const bool grey = o_.format == OutputFormat::Bmp8 || o_.format == OutputFormat::Pgm;
-        if (!accept(rasterSaveParams(doc, grey, o_.output, params), notWritten, o_.output))
+        if (!accept(rasterSaveParams(doc, family, o_.output, params), notWritten, o_.output))
             return false;
     }
     if (!step(ctl::SaveAs, params, notWritten, o_.output))
@@ -293,7 +291,7 @@ bool Road::report()
     if (o_.verbose)
         ui_.present(CommandResult::report(report.text(), "Error Info"));
     const SaveSettings& saved = ws_.document().saveSettings();
-    if (saved.saveType >= SaveDoodle) {
+    if (layoutOf(saved.saveType).write) {
         std::ifstream in(o_.output, std::ios::binary);
         const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         report.quality = qualityReport(ws_.document(), saved.coloursPerCell, &file, saved.saveType,

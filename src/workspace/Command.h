@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "image/ImportSettings.h"
+#include "output/SaveSettings.h"
 #include "workspace/UserInterface.h"
 
 class Workspace;
@@ -137,7 +138,7 @@ struct ErrorInfoParams {
 };
 struct SaveAsParams {
     std::string path;
-    int saveType = 0;        // a SaveType
+    SaveType saveType = SaveType::ColourBmp;
     int loadAddress = -1;    // -1 for none
     bool includeHeader = true;
     int perCell = 2;         // "/Cell"

@@ -24,8 +24,9 @@ struct FileDialogRequest {
     std::string initialPath;
 };
 
-// The result of the "Save Image As..." dialog.
-enum SaveKind : int { SaveKindNone = -1, SaveKind24Bit = 0, SaveKindGrey = 1, SaveKindVic2 = 2, SaveKindVdc = 3 };
+// The result of the "Save Image As..." dialog: a LayoutFamily (output/Layouts.h) by its number,
+// or one of these.
+constexpr int SaveKindNone = -1;
 constexpr int kSaveKindCancelled = -2;
 
 class UserInterface {

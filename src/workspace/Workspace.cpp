@@ -105,7 +105,7 @@ void Workspace::initialise(const MonitorInfo& monitor)
     setControlText(ctl::PerCell, "2");
     setControlText(ctl::OldCount, "0");
 
-    doc_.editSaveSettings().saveType = SaveColourBmp;
+    doc_.editSaveSettings().saveType = SaveType::ColourBmp;
     refreshAvailability();
     initialised_ = true;
 }

@@ -21,7 +21,7 @@
 #include "dialogs/RasterView.h"
 #include "dialogs/SaveDlg.h"
 #include "dialogs/UpDown.h"
-#include "output/FileKinds.h"
+#include "output/Layouts.h"
 #include "image/Raster.h"
 #include "support/DocumentSetup.h"
 #include "support/TestSupport.h"
@@ -563,7 +563,7 @@ TEST_F(MainWindow, ASaveThatShowsOtherColoursSaysSoInQuickInfo)
             v->radio(0)->click();
             v->okButton()->click();
         });
-        d->controlAs<QRadioButton>(kSaveKindRadios[int(SaveChoice::Vdc)])->click();
+        d->controlAs<QRadioButton>(kSaveKindRadios[int(LayoutFamily::Vdc)])->click();
         d->accept();
     });
     button(ctl::SaveAs)->click();

@@ -122,7 +122,7 @@ struct FakeUi : UserInterface {
     {
         const auto end = [](bool ok) { return ok ? DialogEnd::Ok : DialogEnd::Cancelled; };
         if (auto* d = dynamic_cast<SaveKindDialog*>(&dialog)) {
-            const int k = chooseSaveKind(d->allowed(SaveKindVic2), d->allowed(SaveKindVdc), d->kind());
+            const int k = chooseSaveKind(d->allowed(int(LayoutFamily::Vic2)), d->allowed(int(LayoutFamily::Vdc)), d->kind());
             return end(k >= 0 && d->pick(k));
         }
         if (auto* d = dynamic_cast<Vic2SaveDialog*>(&dialog))

@@ -100,7 +100,9 @@ void markNearest(Workspace& ws, int k);
 struct Vic2SaveChoice;
 struct VdcSaveChoice;
 class Document;
-CommandResult rasterSaveParams(const Document& doc, bool grey, const std::string& chosen, SaveAsParams& params);
+enum class LayoutFamily : int;
+CommandResult rasterSaveParams(const Document& doc, LayoutFamily family, const std::string& chosen,
+                               SaveAsParams& params);
 // The layout dialogs as they would open now, and what their OK hands back.
 Vic2SaveChoice vic2SaveStart(const Document& doc);
 VdcSaveChoice vdcSaveStart(const Document& doc);

@@ -1,31 +1,22 @@
 // "Save As...": the kind of file, the file name, then the writer.
 
-#include "output/FileKinds.h"
+#include "output/Layouts.h"
 #include "output/OtherCells.h"
 #include "output/RasterWriter.h"
-#include "output/VdcWriter.h"
-#include "output/Vic2Writer.h"
 #include "workspace/SaveDialogModel.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
 namespace {
 
-// The table of file kinds numbers the choices as the dialog does.
-static_assert(int(SaveChoice::Colour24) == SaveKind24Bit && int(SaveChoice::Grey8) == SaveKindGrey &&
-              int(SaveChoice::Vic2) == SaveKindVic2 && int(SaveChoice::Vdc) == SaveKindVdc);
-
 // The VIC-II or VDC file of the work image, written whole or not at all; bytes are what it holds.
 std::optional<FileError> writeCbmFile(const Document& doc, const SaveSettings& settings, std::vector<uint8_t>& bytes)
 {
-    const CYuvImage& font = doc.clusterSet().fontImage;
-    std::optional<std::vector<uint8_t>> made =
-        settings.saveType >= SaveGraphic6
-            ? writeVdc(VdcSource{doc.workImage(), doc.workAnalysis(), font, doc.currentChip()}, settings)
-            : writeVic2(Vic2Source{doc.workImage(), doc.workAnalysis(), font, doc.currentChip()}, settings);
+    const CbmSource source{doc.workImage(), doc.workAnalysis(), doc.clusterSet().fontImage, doc.currentChip()};
+    LayoutFile made = layoutOf(settings.saveType).write(source, settings);
     if (!made)
-        return FileError{"Sorry, save type not supported."};
-    bytes = std::move(*made);
+        return FileError{refusalText(made.refusal)};
+    bytes = std::move(made.bytes);
     FileWriter file;
     if (auto error = file.create(settings.path))
         return error;
@@ -38,7 +29,7 @@ std::optional<FileError> writeCbmFile(const Document& doc, const SaveSettings& s
 std::string otherColoursWarning(const Document& doc, const SaveSettings& settings, const std::vector<uint8_t>& bytes)
 {
     const CAnalysisData& analysis = doc.workAnalysis();
-    if (!sharesScreenColours(settings.saveType, analysis.cellW))
+    if (!sharesScreenColours(layoutOf(settings.saveType), analysis.cellW))
         return {};
     const std::optional<OtherCells> count =
         cellsShownOtherwise(bytes, settings, doc.workImage(), analysis, doc.currentChip());
@@ -48,43 +39,56 @@ std::string otherColoursWarning(const Document& doc, const SaveSettings& setting
            " cells will show other colours (no shared background)";
 }
 
-// Which Commodore families the work image can be saved in now, with "/Cell" colours per cell.
-struct CbmAllowed {
-    bool coloured;   // the cells have colours of the chip, or there is a font
-    bool vic2;
-    bool vdc;
-};
-
-CbmAllowed cbmAllowed(const Document& doc, int cpc)
+// The work image's cells as the layouts' checks read them, with "/Cell" colours per cell.
+LayoutInput cellsOf(const Document& doc, int perCell)
 {
-    const CYuvImage& workImage = doc.workImage();
-    const CAnalysisData& workAnalysis = doc.workAnalysis();
-    const bool coloured = workAnalysis.state >= AnalysisColourLimited || doc.clusterSet().fontImage.valid;
-    const VideoChip chip = doc.currentChipId();
-    const bool vic2 = chip == VideoChip::VIC2 && coloured && workAnalysis.cellH == 8 && cpc <= 4 &&
-                      workAnalysis.cols() <= 40 && workAnalysis.rows() <= 25 && workAnalysis.cellW == (cpc <= 2 ? 8 : 4);
-    const bool vdc = chip == VideoChip::VDC && coloured && cpc <= 2 && workAnalysis.cellW <= 8 &&
-                     workAnalysis.cellH <= 16 && workImage.width <= 720 && workImage.height <= 600;
-    return {coloured, vic2, vdc};
+    const CAnalysisData& a = doc.workAnalysis();
+    LayoutInput cells;
+    cells.chip = doc.currentChipId();
+    cells.cellW = a.cellW;
+    cells.cellH = a.cellH;
+    cells.columns = a.cols();
+    cells.rows = a.rows();
+    cells.coloursPerCell = perCell;
+    cells.coloured = a.state >= AnalysisColourLimited;
+    cells.hasFont = doc.clusterSet().fontImage.valid;
+    return cells;
 }
 
-const char* mustColourText(bool vic2)
+bool offered(const Document& doc, const LayoutInput& cells, LayoutFamily family)
 {
-    return vic2 ? "Must assign chip Color or Build Font\r\nbefore saving VIC2 format."
-                : "Must assign chip Color or Build Font\r\nbefore saving VDC format.";
+    return familyOffered(family, cells, doc.workImage().width, doc.workImage().height);
+}
+
+const char* mustColourText(LayoutFamily family)
+{
+    return family == LayoutFamily::Vic2 ? "Must assign chip Color or Build Font\r\nbefore saving VIC2 format."
+                                        : "Must assign chip Color or Build Font\r\nbefore saving VDC format.";
+}
+
+// Whether the cells can be written in the layout as its dialog would let them be.
+bool layoutAllowed(const Document& doc, const LayoutInput& cells, const LayoutDescriptor& layout)
+{
+    if (!offered(doc, cells, layout.family))
+        return false;
+    if (layout.family == LayoutFamily::Vic2)
+        return vic2SaveAllowed(layout.type, cells.cellW, cells.coloured, cells.hasFont);
+    if (layout.family == LayoutFamily::Vdc)
+        return vdcSaveAllowed(layout.type, cells.cellW, cells.cellH, cells.columns, cells.rows, cells.hasFont);
+    return true;
 }
 
 } // namespace
 
-CommandResult rasterSaveParams(const Document& doc, bool grey, const std::string& chosen, SaveAsParams& params)
+CommandResult rasterSaveParams(const Document& doc, LayoutFamily family, const std::string& chosen, SaveAsParams& params)
 {
-    const SaveChoice choice = grey ? SaveChoice::Grey8 : SaveChoice::Colour24;
-    const ProposedExtension proposed = proposedExtension(choice, fileExtension(doc.saveSettings().path));
+    const ProposedExtension proposed = proposedExtension(family, fileExtension(doc.saveSettings().path));
     params.path = saveDialogPath(chosen, proposed.extension);
-    const FileKind* fileKind = fileKindByExtension(choice, fileExtension(params.path));
-    if (!fileKind)
-        return CommandResult::stopped(grey ? "Unknown extension for 8-bit gray scale" : "Unknown extension for 24-bit color");
-    params.saveType = fileKind->saveType;
+    const LayoutDescriptor* layout = layoutByExtension(family, fileExtension(params.path));
+    if (!layout)
+        return CommandResult::stopped(family == LayoutFamily::Colour24 ? "Unknown extension for 24-bit color"
+                                                                       : "Unknown extension for 8-bit gray scale");
+    params.saveType = layout->type;
     params.loadAddress = -1;
     return CommandResult::ok();
 }
@@ -127,48 +131,40 @@ CommandResult saveAsFromWindow(Workspace& ws, CommandParams& given)
     params.perCell = ws.controlInt(ctl::PerCell);
     params.includeHeader = saveSettings.includeHeader != 0;
     saveSettings.coloursPerCell = params.perCell;
-    const CbmAllowed allowed = cbmAllowed(doc, params.perCell);
-    const int type = saveSettings.saveType;
-    int preselection = SaveKindNone;
-    if (type == SaveGreyBmp || type == SavePgm)
-        preselection = SaveKindGrey;
-    else if (type == SaveColourBmp || type == SavePpm)
-        preselection = SaveKind24Bit;
-    else if (type >= SaveDoodle && type <= SaveVic2ColourRam)
-        preselection = allowed.vic2 ? SaveKindVic2 : SaveKind24Bit;
-    else if (type >= SaveGraphic6 && type <= SaveVdcAttributes)
-        preselection = allowed.vdc ? SaveKindVdc : SaveKind24Bit;
+    const LayoutInput cells = cellsOf(doc, params.perCell);
+    // The last layout's family, or 24-bit colour when its family is not offered now.
+    const LayoutFamily last = layoutOf(saveSettings.saveType).family;
+    const int preselection = int(offered(doc, cells, last) ? last : LayoutFamily::Colour24);
 
-    SaveKindDialog kindDialog(allowed.vic2, allowed.vdc, preselection);
+    SaveKindDialog kindDialog(offered(doc, cells, LayoutFamily::Vic2), offered(doc, cells, LayoutFamily::Vdc),
+                              preselection);
     if (ws.ui().runDialog(kindDialog) != DialogEnd::Ok || kindDialog.kind() == SaveKindNone)
         return CommandResult::cancelled();
-    const int kind = kindDialog.kind();
-    if ((kind == SaveKindVic2 && !allowed.vic2) || (kind == SaveKindVdc && !allowed.vdc))
+    const LayoutFamily family = LayoutFamily(kindDialog.kind());
+    if (!offered(doc, cells, family))
         return CommandResult::cancelled();   // a disabled choice cannot be taken
 
     FileDialogRequest request;
     request.save = true;
     request.caption = "Save As";
     request.initialPath = saveSettings.path;
-    const SaveChoice choice = SaveChoice(kind);
-    const bool raster = kind == SaveKind24Bit || kind == SaveKindGrey;
-    request.filter = saveDialogFilter(choice);
-    const bool hasFont = doc.clusterSet().fontImage.valid;
+    const bool raster = family == LayoutFamily::Colour24 || family == LayoutFamily::Grey8;
+    request.filter = saveDialogFilter(family);
     // The choices of a layout dialog are remembered for its next opening, even when the file
     // dialog is cancelled.
     if (raster) {
-        const ProposedExtension proposed = proposedExtension(choice, fileExtension(saveSettings.path));
+        const ProposedExtension proposed = proposedExtension(family, fileExtension(saveSettings.path));
         request.defaultExtension = proposed.extension;
         request.filterIndex = proposed.filterIndex;
-    } else if (!allowed.coloured) {
-        return CommandResult::stopped(mustColourText(kind == SaveKindVic2));
-    } else if (kind == SaveKindVdc) {
+    } else if (!cells.coloured && !cells.hasFont) {
+        return CommandResult::stopped(mustColourText(family));
+    } else if (family == LayoutFamily::Vdc) {
         VdcSaveDialog dialog(vdcSaveStart(doc));
         if (ws.ui().runDialog(dialog) != DialogEnd::Ok)
             return CommandResult::cancelled();
         const VdcSaveChoice& vdc = dialog.choice();
         if (!vdcSaveAllowed(vdc.saveType, workAnalysis.cellW, workAnalysis.cellH, workAnalysis.cols(),
-                            workAnalysis.rows(), hasFont))
+                            workAnalysis.rows(), cells.hasFont))
             return CommandResult::cancelled();
         takeVdcSave(vdc, params);
         saveSettings.includeHeader = params.includeHeader ? 1 : 0;
@@ -178,7 +174,7 @@ CommandResult saveAsFromWindow(Workspace& ws, CommandParams& given)
             return CommandResult::cancelled();
         const Vic2SaveChoice& vic2 = dialog.choice();
         // A layout the dialog would not offer is not written.
-        if (!vic2SaveAllowed(vic2.saveType, workAnalysis.cellW, workAnalysis.state >= AnalysisColourLimited, hasFont))
+        if (!vic2SaveAllowed(vic2.saveType, workAnalysis.cellW, cells.coloured, cells.hasFont))
             return CommandResult::cancelled();
         takeVic2Save(vic2, params);
     }
@@ -191,7 +187,7 @@ CommandResult saveAsFromWindow(Workspace& ws, CommandParams& given)
     if (!ws.ui().chooseFile(request, chosen) || chosen.empty())
         return CommandResult::cancelled();
     if (raster) {
-        const CommandResult named = rasterSaveParams(doc, kind == SaveKindGrey, chosen, params);
+        const CommandResult named = rasterSaveParams(doc, family, chosen, params);
         saveSettings.path = params.path;
         if (!named.done())
             return named;
@@ -205,34 +201,25 @@ CommandResult saveAsFromWindow(Workspace& ws, CommandParams& given)
 CommandResult runSaveAs(Workspace& ws, const SaveAsParams& params)
 {
     Document& doc = ws.document();
-    const CYuvImage& workImage = doc.workImage();
-    const CAnalysisData& workAnalysis = doc.workAnalysis();
-    const int saveType = params.saveType;
-    const bool rasterType = saveType >= SaveGreyBmp && saveType <= SavePgm;
-    const bool vic2Type = saveType >= SaveDoodle && saveType <= SaveVic2ColourRam;
-    const bool vdcType = saveType >= SaveGraphic6 && saveType <= SaveVdcAttributes;
+    const LayoutDescriptor* layout = findLayout(params.saveType);
+    if (!layout)
+        return CommandResult::stopped(refusalText(WriteRefusal::OtherFamily));
+    const bool rasterType = !layout->write;
     if (!rasterType) {
-        const CbmAllowed allowed = cbmAllowed(doc, params.perCell);
-        const bool hasFont = doc.clusterSet().fontImage.valid;
-        if ((vic2Type || vdcType) && !allowed.coloured)
-            return CommandResult::stopped(mustColourText(vic2Type));
-        const bool layoutAllowed =
-            vic2Type  ? allowed.vic2 && vic2SaveAllowed(saveType, workAnalysis.cellW,
-                                                        workAnalysis.state >= AnalysisColourLimited, hasFont)
-            : vdcType ? allowed.vdc && vdcSaveAllowed(saveType, workAnalysis.cellW, workAnalysis.cellH,
-                                                      workAnalysis.cols(), workAnalysis.rows(), hasFont)
-                      : false;
-        if (!layoutAllowed)
-            return CommandResult::stopped("Sorry, save type not supported.");
+        const LayoutInput cells = cellsOf(doc, params.perCell);
+        if (!cells.coloured && !cells.hasFont)
+            return CommandResult::stopped(mustColourText(layout->family));
+        if (!layoutAllowed(doc, cells, *layout))
+            return CommandResult::stopped(refusalText(WriteRefusal::OtherFamily));
     }
     SaveSettings& saveSettings = doc.editSaveSettings();
     saveSettings.path = params.path;
     saveSettings.coloursPerCell = params.perCell;
-    saveSettings.saveType = saveType;
+    saveSettings.saveType = params.saveType;
     saveSettings.loadAddress = params.loadAddress;
     saveSettings.includeHeader = params.includeHeader ? 1 : 0;
     std::vector<uint8_t> bytes;
-    if (auto error = rasterType ? writeRaster(workImage, saveSettings.path, saveType)
+    if (auto error = rasterType ? writeRaster(doc.workImage(), saveSettings.path, layout->type)
                                 : writeCbmFile(doc, saveSettings, bytes))
         return CommandResult::failed(error->text, MessageIcon::Error);
     ws.workSaved();
