@@ -12,6 +12,10 @@
 // stage before the next one, a note that a search ended early) is information, shown through
 // the interface as it happens; what it ends with (the reason it stopped, or the report that is
 // its product, as Error Info's) is its result.
+//
+// A stop or a failure makes "run" exit with 1 and ends "convert" with 1, both with the result's
+// words. A press that finds nothing to do is no failure of a script, as nothing happens in the
+// window; "convert" ends with 1 there too, as the file it was asked for cannot follow.
 
 #include <string>
 #include <variant>
@@ -26,7 +30,7 @@ enum class FontQuality;   // Document.h
 
 enum class CommandStatus {
     Done,           // it did its work; message: the report it produced, if any
-    NotAvailable,   // nothing to work on: the button does nothing, silently
+    NotAvailable,   // it did nothing and says nothing: no work to do, or a stop the window keeps silent
     Stopped,        // it could not do its work; message says why
     Cancelled,      // the person said no, or asked it to stop
     Failed,         // an error of the system (a file, memory); message says which
