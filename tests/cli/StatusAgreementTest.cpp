@@ -20,6 +20,7 @@ struct Road {
     const char* input;    // "camera" (the sample), "tiny" (4 x 4 pixels), "junk", "missing"
     int status;           // of both
     const char* words;    // what both say on standard error ("" for nothing)
+    const char* output = "out.ppm";   // in the test's folder
 };
 
 const Road kRoads[] = {
@@ -39,6 +40,8 @@ const Road kRoads[] = {
      "camera",
      1,
      "Macroblock (cell) size must be a multiple of 2 in both X and Y"},
+    {"UnwritableFile", {}, "press Import\npress Copy\nsaveas \"24-Bit Color (BMP / PPM)\" OUTPUT\n", "camera", 1,
+     "No such file or directory", "missing/out.ppm"},
 };
 
 void PrintTo(const Road& road, std::ostream* os) { *os << road.name; }
@@ -73,7 +76,7 @@ TEST_P(StatusAgreement, RunAndConvertEndAlike)
     const Road& road = GetParam();
     const std::string in = input();
 
-    std::vector<std::string> args = {in, dir.file("convert.ppm")};
+    std::vector<std::string> args = {in, dir.file(std::string("convert-") + road.output)};
     args.insert(args.end(), road.options.begin(), road.options.end());
     ConvertOptions o;
     std::string error;
@@ -81,7 +84,7 @@ TEST_P(StatusAgreement, RunAndConvertEndAlike)
     std::ostringstream out, err;
     EXPECT_EQ(runConvert(o, out, err, nullptr), road.status) << err.str();
 
-    std::string output = dir.file("run.ppm");
+    std::string output = dir.file(std::string("run-") + road.output);
     output.insert(output.begin(), '"');
     output.push_back('"');
     const std::string script = "set File \"" + in + "\"\n" + replaced(road.script, "OUTPUT", output);

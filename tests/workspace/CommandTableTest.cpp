@@ -166,4 +166,27 @@ TEST(CommandRows, ACancelNoteExactlyWhereTheCommandReportsProgress)
     }
 }
 
+// A command with nothing to work on does nothing and says nothing, whoever asks: the press
+// answers from the row's availability, before any dialog or question.
+TEST(CommandRows, NothingToWorkOnIsNothingDoneAndNothingSaid)
+{
+    FakeUi ui;
+    Workspace ws(ui, nullptr);
+    ws.initialise({});
+    int unavailable = 0;
+    for (const Command& row : commandTable()) {
+        if (ws.available(row.id))
+            continue;
+        ++unavailable;
+        const ControlSpec* def = findControl(row.id);
+        EXPECT_EQ(ws.press(row.id).status, CommandStatus::NotAvailable) << def->name;
+        EXPECT_EQ(ws.run(row.id, NoParams{}).status, CommandStatus::NotAvailable) << def->name;
+    }
+    EXPECT_GE(unavailable, 15);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_TRUE(ui.fileRequests.empty());
+    EXPECT_FALSE(ws.document().workImage().valid);
+}
+
 } // namespace
