@@ -16,7 +16,7 @@
 
 #include "cli/Interrupt.h"
 #include "cli/Options.h"
-#include "output/FileKinds.h"
+#include "output/Layouts.h"
 #include "output/SaveSettings.h"
 
 extern char** environ;
@@ -27,24 +27,23 @@ namespace {
 
 std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
 
-bool rasterKind(const FileKind& kind)
+bool rasterLayout(const LayoutDescriptor& layout)
 {
-    return kind.saveType == SaveColourBmp || kind.saveType == SaveGreyBmp || kind.saveType == SavePpm ||
-           kind.saveType == SavePgm;
+    return layout.family == LayoutFamily::Colour24 || layout.family == LayoutFamily::Grey8;
 }
 
 // The extension of the files written: the format's, or its name for a format that has none;
 // without --format the input's own when it names a raster format.
 bool outputExtension(const ConvertOptions& o, const std::string& input, std::string& extension, std::string& error)
 {
-    if (o.format != OutputFormat::None) {
-        const FileKind* kind = fileKindBySaveType(int(o.format));
-        extension = *kind->extension ? kind->extension : kind->formatName;
+    if (o.format) {
+        const LayoutDescriptor& layout = layoutOf(*o.format);
+        extension = *layout.extension ? layout.extension : layout.formatName;
         return true;
     }
     const std::string own = fs::path(input).extension().string();
-    const FileKind* kind = own.size() > 1 ? fileKindByExtension(own.substr(1)) : nullptr;
-    if (!kind || !rasterKind(*kind)) {
+    const LayoutDescriptor* layout = own.size() > 1 ? layoutByExtension(own.substr(1)) : nullptr;
+    if (!layout || !rasterLayout(*layout)) {
         error = "cannot tell the format for " + inQuotes(input) +
                 ": give --format (without it a picture keeps its own extension, .bmp, .ppm or .pgm)";
         return false;

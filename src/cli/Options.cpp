@@ -10,8 +10,7 @@
 
 #include "cli/ImageExport.h"
 #include "image/YuvImage.h"
-#include "output/FileKinds.h"
-#include "output/VdcWriter.h"
+#include "output/Layouts.h"
 #include "workspace/Controls.h"
 #include "workspace/Vic2SaveRules.h"
 
@@ -215,34 +214,33 @@ std::string listOf(const std::vector<std::string>& items)
 }
 
 // The formats convert names ("bmp8"; described: "bmp8 (8-bit grey BMP)"), in the order of the
-// file kinds.
+// layouts.
 std::vector<std::string> formatNames(bool described)
 {
     std::vector<std::string> names;
-    for (const FileKind& k : fileKinds())
-        if (k.formatName)
-            names.push_back(std::string(k.formatName) + (described ? std::string(" (") + k.description + ")" : ""));
+    for (const LayoutDescriptor* l : layouts())
+        names.push_back(std::string(l->formatName) + (described ? std::string(" (") + l->description + ")" : ""));
     return names;
 }
 
-// The kinds convert tells by an output's extension: the first of each extension.
-std::vector<const FileKind*> kindsByExtension()
+// The layouts convert tells by an output's extension: the first of each extension.
+std::vector<const LayoutDescriptor*> layoutsByExtension()
 {
-    std::vector<const FileKind*> kinds;
-    for (const FileKind& k : fileKinds())
-        if (k.formatName && fileKindByExtension(k.extension) == &k)
-            kinds.push_back(&k);
-    return kinds;
+    std::vector<const LayoutDescriptor*> found;
+    for (const LayoutDescriptor* l : layouts())
+        if (layoutByExtension(l->extension) == l)
+            found.push_back(l);
+    return found;
 }
 
 bool applyFormat(ConvertOptions& o, const std::string& value, std::string& error)
 {
-    const FileKind* kind = fileKindByFormatName(value);
-    if (!kind) {
+    const LayoutDescriptor* layout = layoutByFormatName(value);
+    if (!layout) {
         error = "unknown format " + quoted(value) + " (" + listOf(formatNames(false)) + ")";
         return false;
     }
-    o.format = OutputFormat(kind->saveType);
+    o.format = layout->type;
     return true;
 }
 
@@ -337,7 +335,7 @@ const ConvertOption* findConvertOption(const std::string& name);
 
 // ", not --cell 8x8": those of the options a refusal is about that were given, so that the
 // message names both the format and what it cannot honour.
-std::string notGiven(const GivenOptions& given, std::initializer_list<const char*> names)
+std::string notGiven(const GivenOptions& given, const std::vector<const char*>& names)
 {
     std::string text;
     for (const char* name : names)
@@ -346,35 +344,6 @@ std::string notGiven(const GivenOptions& given, std::initializer_list<const char
             text += (text.empty() ? ", not --" : " --") + found->first + (flag ? "" : " " + found->second);
         }
     return text;
-}
-
-// The options a VIC-II layout needs: the chip, cells 8 high, a grid that fits the 40 x 25
-// screen, colours per cell that fit the cell width, and a font for the layouts of characters.
-bool checkVic2Layout(const ConvertOptions& o, const GivenOptions& given, std::string& error)
-{
-    const int type = int(o.format);
-    if (type < SaveDoodle || type > SaveVic2ColourRam)
-        return true;
-    const std::string format = "--format " + std::string(fileKindBySaveType(type)->formatName) + " needs ";
-    const bool multicolour = type == SaveKoala || type == SaveGraphic3;
-    const char* cells = type == SaveDoodle ? "--cell 8x8 with --colours 2"
-                        : multicolour      ? "--cell 4x8 with --colours 3 or 4"
-                                           : "--cell 8x8 with --colours 2, or --cell 4x8 with --colours 3 or 4";
-    // Without --colours a layout of characters takes "/Cell" as the window starts it, 2.
-    const int perCell = o.colours == 0 && keepsFont(o) ? 2 : o.colours;
-    const bool fits = o.cellHeight == 8 && perCell != 0 &&
-                      o.cellWidth == (perCell <= 2 ? 8 : 4) && (type != SaveDoodle || o.cellWidth == 8) &&
-                      (!multicolour || o.cellWidth == 4);
-    if (o.chip != chipPosition("VIC-II"))
-        error = format + "--chip VIC-II" + notGiven(given, {"chip"});
-    else if (!fits)
-        error = format + cells + notGiven(given, {"cell", "colours", "dither"});
-    else if (o.import.outCols < 1 || o.import.outCols > 40 || o.import.outRows < 1 || o.import.outRows > 25)
-        error = format + "--size of at most 40x25 cells" + notGiven(given, {"size"});
-    else if (o.clusters == 0 && (type == SaveGraphic24 || type == SaveVic2Font ||
-                                 (type == SaveVic2ColourRam && o.cellWidth == 8)))
-        error = format + "--clusters N (a font)";
-    return error.empty();
 }
 
 bool applyStrengths(ConvertOptions& o, const std::string& value, std::string& error)
@@ -444,30 +413,31 @@ bool applyVdcHeader(ConvertOptions& o, const std::string& value, std::string& er
     return true;
 }
 
-// The options a VDC layout needs: the chip, at most 2 colours per cell or a font, cells of at
-// most 8 x 16, and for the graphic screens 8 x 8 cells on a grid that fits 80 x 25.
-bool checkVdcLayout(const ConvertOptions& o, const GivenOptions& given, std::string& error)
+// The options the layout's check names for a requirement, so that the message names both the
+// format and what it cannot honour.
+std::vector<const char*> optionsOf(Requirement requirement)
 {
-    const int type = int(o.format);
-    if (type < SaveGraphic6 || type > SaveVdcAttributes)
-        return true;
-    const std::string format = "--format " + std::string(fileKindBySaveType(type)->formatName) + " needs ";
-    const bool screen = vdc::usesScreen(type);
-    const bool font = type == SaveGraphic79 || type == SaveVdcFonts || type == SaveVdcMatrix;
-    if (o.chip != chipPosition("VDC"))
-        error = format + "--chip VDC" + notGiven(given, {"chip"});
-    else if (screen && (o.cellWidth != 8 || o.cellHeight != 8))
-        error = format + "--cell 8x8" + notGiven(given, {"cell"});
-    else if (o.cellWidth > 8 || o.cellHeight > 16)
-        error = format + "--cell of at most 8x16" + notGiven(given, {"cell"});
-    else if (screen && (o.import.outCols < 1 || o.import.outCols > 80 || o.import.outRows < 1 || o.import.outRows > 25))
-        error = format + "--size of at most 80x25 cells" + notGiven(given, {"size"});
-    else if (font && o.clusters == 0)
-        error = format + "--clusters N (a font)";
-    else if (!font && o.clusters != 0)
-        error = format + "no --clusters (a font)" + notGiven(given, {"clusters"});
-    else if (!font && (o.colours < 1 || o.colours > 2))
-        error = format + "--colours 2" + notGiven(given, {"colours"});
+    switch (requirement) {
+    case Requirement::Chip: return {"chip"};
+    case Requirement::Cells: return {"cell", "colours", "dither"};
+    case Requirement::Cell8x8:
+    case Requirement::CellAtMost8x16: return {"cell"};
+    case Requirement::ScreenSize: return {"size"};
+    case Requirement::NoFont: return {"clusters"};
+    case Requirement::TwoColours: return {"colours"};
+    case Requirement::Font:
+    case Requirement::Met: break;
+    }
+    return {};
+}
+
+// The options the format's layout needs, by its descriptor's check.
+bool checkLayoutOptions(const ConvertOptions& o, const GivenOptions& given, std::string& error)
+{
+    const LayoutDescriptor& layout = layoutOf(*o.format);
+    const Requirement missing = checkLayout(layout, layoutInput(o));
+    if (missing != Requirement::Met)
+        error = requirementText(layout, missing) + notGiven(given, optionsOf(missing));
     return error.empty();
 }
 
@@ -552,77 +522,105 @@ const ConvertOption* findConvertOption(const std::string& name)
     return nullptr;
 }
 
-// Which defaults a format brings: the VIC-II formats that can be multicolour or hires follow
-// the cells or colours given, hires without them.
-enum class FormatFamily { Other, Multicolour, Hires, Vdc };
-
-FormatFamily formatFamily(int saveType, bool multicolourAsked)
+// An option's default for a layout, as typed; "" when the layout brings none.
+std::string layoutDefault(const LayoutDescriptor& layout, const LayoutDefaults& d, const std::string& option)
 {
-    if (saveType == SaveKoala || saveType == SaveGraphic3)
-        return FormatFamily::Multicolour;
-    if (saveType == SaveDoodle)
-        return FormatFamily::Hires;
-    if (saveType >= SaveDoodle && saveType <= SaveVic2ColourRam)
-        return multicolourAsked ? FormatFamily::Multicolour : FormatFamily::Hires;
-    if (saveType >= SaveGraphic6 && saveType <= SaveVdcAttributes)
-        return FormatFamily::Vdc;
-    return FormatFamily::Other;
+    const auto pair = [](int a, int b) { return a ? std::to_string(a) + "x" + std::to_string(b) : std::string(); };
+    if (option == "chip")
+        return d.chip == int(VideoChip::VIC2) ? "VIC-II" : d.chip == int(VideoChip::VDC) ? "VDC" : "";
+    if (option == "cell")
+        return pair(d.cellW, d.cellH);
+    if (option == "size")
+        return pair(d.columns, d.rows);
+    if (option == "out-pixel")
+        return d.outPixel ? d.outPixel : "";
+    if (option == "colours")
+        return d.colours ? std::to_string(d.colours) : "";
+    if (option == "background")
+        return d.autoBackground ? "auto" : "";
+    if (option == "load-address")
+        return layout.conventionalAddress >= 0 ? formatLoadAddress(layout.conventionalAddress) : "";
+    return "";
 }
 
-// An option's value when the format is one of formats and the option was not given.
-struct FormatDefault {
-    const char* option;
-    const char* value;
-    const char* formats;   // as the help names them
-    bool (*applies)(int saveType, FormatFamily family);
-};
-
-bool vic2Family(int, FormatFamily f) { return f == FormatFamily::Multicolour || f == FormatFamily::Hires; }
-bool multicolourFamily(int, FormatFamily f) { return f == FormatFamily::Multicolour; }
-bool vdcFamily(int, FormatFamily f) { return f == FormatFamily::Vdc; }
-bool twoColourFamily(int, FormatFamily f) { return f == FormatFamily::Hires || f == FormatFamily::Vdc; }
-bool isKoala(int type, FormatFamily) { return type == SaveKoala; }
-bool isDoodle(int type, FormatFamily) { return type == SaveDoodle; }
-
-// Koala files conventionally load at $6000 and Doodle files at $5C00. A VDC pixel is half as
-// wide as a hires VIC-II one: 640 of them span the same screen.
-constexpr FormatDefault kFormatDefaults[] = {
-    {"chip", "VIC-II", "the VIC-II formats", vic2Family},
-    {"chip", "VDC", "the VDC formats", vdcFamily},
-    {"cell", "4x8", "koala and graphic3", multicolourFamily},
-    {"size", "40x25", "the VIC-II formats", vic2Family},
-    {"size", "80x25", "the VDC formats", vdcFamily},
-    {"out-pixel", "2.000", "koala and graphic3", multicolourFamily},
-    {"out-pixel", "0.500", "the VDC formats", vdcFamily},
-    {"colours", "4", "koala and graphic3", multicolourFamily},
-    {"colours", "2", "the other VIC-II formats and the VDC formats", twoColourFamily},
-    {"background", "auto", "koala and graphic3", multicolourFamily},
-    {"load-address", "$6000", "koala", isKoala},
-    {"load-address", "$5C00", "doodle", isDoodle},
-};
+// The options a layout brings, in the order they are applied.
+constexpr const char* kLayoutOptions[] = {"chip", "cell", "size", "out-pixel", "colours", "background",
+                                          "load-address"};
 
 // The options the format brings that were not given.
 void applyFormatDefaults(ConvertOptions& o, const GivenOptions& given)
 {
     const bool multicolourAsked = (given.count("cell") && o.cellWidth == 4) || (given.count("colours") && o.colours >= 3);
-    const FormatFamily family = formatFamily(int(o.format), multicolourAsked);
+    const LayoutDescriptor& layout = layoutOf(*o.format);
+    const LayoutDefaults& defaults = defaultsFor(layout, multicolourAsked);
     // Color is not run for a font kept, nor beside Dither, which excludes it.
     const bool noColor = keepsFont(o) || given.count("dither");
-    for (const FormatDefault& d : kFormatDefaults)
-        if (!given.count(d.option) && d.applies(int(o.format), family) &&
-            !(noColor && std::string(d.option) == "colours")) {
-            std::string unused;   // the table's values are valid
-            findConvertOption(d.option)->apply(o, d.value, unused);
+    for (const char* option : kLayoutOptions) {
+        const std::string value = layoutDefault(layout, defaults, option);
+        if (!given.count(option) && !value.empty() && !(noColor && std::string(option) == "colours")) {
+            std::string unused;   // the descriptors' values are valid
+            findConvertOption(option)->apply(o, value, unused);
         }
+    }
 }
 
-// "8x8; 4x8 for koala and graphic3": an option's default with the formats' own.
+// How the help names the layouts of a default: "the VIC-II formats" for a whole family, "the
+// other VIC-II formats" for the rest of one after the values named before, else their names.
+std::string formatsPhrase(const std::vector<const LayoutDescriptor*>& group,
+                          const std::vector<const LayoutDescriptor*>& named)
+{
+    std::vector<std::string> parts;
+    for (const LayoutFamily family : {LayoutFamily::Vic2, LayoutFamily::Vdc}) {
+        const char* familyName = family == LayoutFamily::Vic2 ? "VIC-II" : "VDC";
+        int members = 0, inGroup = 0, namedBefore = 0;
+        for (const LayoutDescriptor* l : layouts()) {
+            if (l->family != family)
+                continue;
+            ++members;
+            inGroup += std::count(group.begin(), group.end(), l) ? 1 : 0;
+            namedBefore += std::count(named.begin(), named.end(), l) ? 1 : 0;
+        }
+        if (inGroup == 0)
+            continue;
+        if (inGroup == members)
+            parts.push_back(std::string("the ") + familyName + " formats");
+        else if (inGroup + namedBefore == members)
+            parts.push_back(std::string("the other ") + familyName + " formats");
+        else
+            for (const LayoutDescriptor* l : group)
+                if (l->family == family)
+                    parts.push_back(l->formatName);
+    }
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : " and ") + parts[i];
+    return text;
+}
+
+// "8x8; 4x8 for koala and graphic3": an option's default with the layouts' own, each value
+// with the layouts that bring it when nothing else is asked.
 std::string defaultWithFormats(const std::string& name, const std::string& plain)
 {
+    std::vector<std::string> values;
+    std::vector<std::vector<const LayoutDescriptor*>> groups;
+    for (const LayoutDescriptor* l : layouts()) {
+        const std::string value = layoutDefault(*l, l->defaults, name);
+        if (value.empty())
+            continue;
+        const auto found = std::find(values.begin(), values.end(), value);
+        if (found == values.end()) {
+            values.push_back(value);
+            groups.push_back({l});
+        } else {
+            groups[size_t(found - values.begin())].push_back(l);
+        }
+    }
     std::string text = plain;
-    for (const FormatDefault& d : kFormatDefaults)
-        if (name == d.option)
-            text += (text.empty() ? "" : "; ") + std::string(d.value) + " for " + d.formats;
+    std::vector<const LayoutDescriptor*> named;
+    for (size_t i = 0; i < values.size(); ++i) {
+        text += (text.empty() ? "" : "; ") + values[i] + " for " + formatsPhrase(groups[i], named);
+        named.insert(named.end(), groups[i].begin(), groups[i].end());
+    }
     return text;
 }
 
@@ -684,8 +682,8 @@ std::string optionLines()
 std::string convertBody()
 {
     std::vector<std::string> extensions;
-    for (const FileKind* k : kindsByExtension())
-        extensions.push_back(std::string(".") + k->extension + " " + k->description);
+    for (const LayoutDescriptor* l : layoutsByExtension())
+        extensions.push_back(std::string(".") + l->extension + " " + l->description);
     std::string body = "  ";
     appendWrapped(body,
                   "Imports INPUT with the import settings, copies it to the work image, runs Make (or Fast) when "
@@ -821,12 +819,44 @@ const std::vector<ConvertOption>& convertOptions()
     return table;
 }
 
-bool keepsFont(const ConvertOptions& o)
+bool keepsFont(const ConvertOptions& o) { return o.format && keepsFont(layoutOf(*o.format), o.clusters != 0); }
+
+LayoutInput layoutInput(const ConvertOptions& o)
 {
-    const int type = int(o.format);
-    return o.clusters != 0 && (type == SaveGraphic24 || type == SaveVic2Font || type == SaveVic2Matrix ||
-                               type == SaveVic2ColourRam || type == SaveGraphic79 || type == SaveVdcFonts ||
-                               type == SaveVdcMatrix);
+    LayoutInput in;
+    in.chip = VideoChip(o.chip);
+    in.cellW = o.cellWidth;
+    in.cellH = o.cellHeight;
+    in.columns = o.import.outCols;
+    in.rows = o.import.outRows;
+    // Without --colours a layout of characters takes "/Cell" as the window starts it, 2.
+    in.coloursPerCell = o.colours == 0 && keepsFont(o) ? 2 : o.colours;
+    in.coloured = o.colours != 0 && !keepsFont(o);
+    in.hasFont = keepsFont(o);
+    in.fontDropped = o.clusters != 0 && !keepsFont(o);
+    return in;
+}
+
+std::string requirementText(const LayoutDescriptor& layout, Requirement requirement)
+{
+    const std::string needs = "--format " + std::string(layout.formatName) + " needs ";
+    const bool vic2 = layout.family == LayoutFamily::Vic2;
+    switch (requirement) {
+    case Requirement::Met: return "";
+    case Requirement::Chip: return needs + (vic2 ? "--chip VIC-II" : "--chip VDC");
+    case Requirement::Cells:
+        return needs + (layout.cellMode == CellMode::Hires         ? "--cell 8x8 with --colours 2"
+                        : layout.cellMode == CellMode::Multicolour ? "--cell 4x8 with --colours 3 or 4"
+                                                                   : "--cell 8x8 with --colours 2, or --cell 4x8 with --colours 3 or 4");
+    case Requirement::Cell8x8: return needs + "--cell 8x8";
+    case Requirement::CellAtMost8x16: return needs + "--cell of at most 8x16";
+    case Requirement::ScreenSize:
+        return needs + "--size of at most " + layoutDefault(layout, layout.defaults, "size") + " cells";
+    case Requirement::Font: return needs + "--clusters N (a font)";
+    case Requirement::NoFont: return needs + "no --clusters (a font)";
+    case Requirement::TwoColours: return needs + "--colours 2";
+    }
+    return "";
 }
 
 int chipPosition(const std::string& name)
@@ -936,18 +966,18 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
 
     // Save As picks the file type by the name's extension, so the two have to agree.
     const std::string extension = fileExtension(o.output);
-    if (o.format == OutputFormat::None) {
-        const FileKind* byExtension = fileKindByExtension(extension);
-        if (!byExtension || !byExtension->formatName) {
+    if (!o.format) {
+        const LayoutDescriptor* byExtension = layoutByExtension(extension);
+        if (!byExtension) {
             std::vector<std::string> extensions;
-            for (const FileKind* k : kindsByExtension())
-                extensions.push_back(std::string(".") + k->extension);
+            for (const LayoutDescriptor* l : layoutsByExtension())
+                extensions.push_back(std::string(".") + l->extension);
             error = "cannot tell the format of " + quoted(o.output) + ": name it " + listOf(extensions) +
                     ", or give --format";
             return false;
         }
-        o.format = OutputFormat(byExtension->saveType);
-    } else if (const FileKind* asked = fileKindBySaveType(int(o.format));
+        o.format = byExtension->type;
+    } else if (const LayoutDescriptor* asked = &layoutOf(*o.format);
                *asked->extension && !hasExtension(*asked, extension)) {
         error = "the output of --format " + std::string(asked->formatName) + " must end in ." + asked->extension;
         return false;
@@ -995,7 +1025,7 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
                 " needs --clusters N";
         return false;
     }
-    if (!checkVic2Layout(o, given, error) || !checkVdcLayout(o, given, error))
+    if (!checkLayoutOptions(o, given, error))
         return false;
     if (!o.previewPath.empty() && !isPictureName(o.previewPath)) {
         error = "--preview: name the picture .png, .ppm or .bmp";

@@ -4,11 +4,12 @@
 // of "convert".
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "image/ImportSettings.h"
-#include "output/SaveSettings.h"
+#include "output/Layouts.h"
 #include "workspace/FileNames.h"
 
 // Whole-text numbers: no blanks, no trailing characters, no overflow.
@@ -31,9 +32,6 @@ struct ImportOption {
 const std::vector<ImportOption>& importOptions();
 const ImportOption* findImportOption(const std::string& name);
 
-// The file formats "convert" writes: the save types of the file kinds it names.
-enum class OutputFormat : int { None = -1, Bmp24 = SaveColourBmp, Bmp8 = SaveGreyBmp, Ppm = SavePpm, Pgm = SavePgm };
-
 // A Commodore file's load address as the save dialog proposes it for the layout.
 constexpr int kLoadAddressAsDialog = -2;
 
@@ -45,7 +43,7 @@ struct ConvertOptions {
     std::string outputDir;
     int jobs = 0;                          // pictures converted at once; 0: one per core
     std::vector<std::string> passThrough;  // the option words of one picture's convert
-    OutputFormat format = OutputFormat::None;
+    std::optional<SaveType> format;        // the layout written; none until --format or OUTPUT names it
     int cellWidth = 8;
     int cellHeight = 8;
     std::string outPixel = "1.000";   // typed into "Out Pixel"
@@ -86,10 +84,16 @@ struct ConvertOption {
 };
 const std::vector<ConvertOption>& convertOptions();
 
-// Whether the format is written from the character set of --clusters (Graphic 2/4, the font
-// and matrix layouts, VIC-II colour RAM): Color would clear that set, so it does not run and
-// --colours only sets "/Cell".
+// Whether the format is written from the character set of --clusters (its descriptor keeps the
+// font: Graphic 2/4, the font and matrix layouts, VIC-II colour RAM): Color would clear that set,
+// so it does not run and --colours only sets "/Cell".
 bool keepsFont(const ConvertOptions& options);
+
+// What the layout's check is given for these options: the cells and colours they ask for, a
+// character set when --clusters makes one the layout keeps.
+LayoutInput layoutInput(const ConvertOptions& options);
+// The error line of a requirement the options miss, as "--format NAME needs ...".
+std::string requirementText(const LayoutDescriptor& layout, Requirement requirement);
 
 // Parses the words after "convert"; false with error set when they cannot run (exit 2).
 bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions& options, std::string& error);

@@ -51,7 +51,7 @@ bool vic2Picture(const std::vector<uint8_t>& file, const FileLayout& layout, con
 bool vdcPicture(const std::vector<uint8_t>& file, const FileLayout& layout, const ChipPalette& palette,
                 const CAnalysisData& grid, CYuvImage& shown)
 {
-    const int type = layout.saveType;
+    const SaveType type = layout.saveType;
     const VdcGrid cells{grid.cols(), grid.rows(), grid.cellW, grid.cellH};
     const VdcGrid screenGrid = vdcScreenOf(type, cells);
     const vdc::ScreenPlacement place = vdc::placeOnScreen(type, grid.cols(), grid.rows());
@@ -72,12 +72,12 @@ bool vdcPicture(const std::vector<uint8_t>& file, const FileLayout& layout, cons
 bool filePicture(const std::vector<uint8_t>& file, const FileLayout& layout, const ChipPalette& palette,
                  const CAnalysisData& grid, CYuvImage& shown)
 {
-    const int type = layout.saveType;
-    if (type >= SaveDoodle && type <= SaveGraphic24)
+    const LayoutDescriptor* descriptor = findLayout(layout.saveType);
+    if (!descriptor || !descriptor->showsPicture)
+        return false;
+    if (descriptor->family == LayoutFamily::Vic2)
         return vic2Picture(file, layout, palette, grid, shown);
-    if (type >= SaveGraphic6 && type <= SaveVdcDynamic)
-        return vdcPicture(file, layout, palette, grid, shown);
-    return false;
+    return descriptor->family == LayoutFamily::Vdc && vdcPicture(file, layout, palette, grid, shown);
 }
 
 int cellsShownOtherwise(const CYuvImage& shown, const CYuvImage& work, const CAnalysisData& grid)
@@ -110,10 +110,4 @@ std::optional<OtherCells> cellsShownOtherwise(const std::vector<uint8_t>& file, 
     if (!filePicture(file, layout, palette, analysis, shown))
         return std::nullopt;
     return OtherCells{cellsShownOtherwise(shown, work, analysis), analysis.cols() * analysis.rows()};
-}
-
-bool sharesScreenColours(int saveType, int cellWidth)
-{
-    return saveType == SaveKoala || saveType == SaveGraphic3 || (saveType == SaveGraphic24 && cellWidth == 8) ||
-           saveType == SaveGraphic6 || saveType == SaveGraphic79;
 }

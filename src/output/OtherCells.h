@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "output/SaveSettings.h"
+#include "output/Layouts.h"
 
 class CAnalysisData;
 class CYuvImage;
@@ -14,15 +14,15 @@ struct ChipPalette;
 
 // How a file was written: its layout, and what comes before its first section.
 struct FileLayout {
-    int saveType = -1;
+    SaveType saveType = SaveType::ColourBmp;
     bool withLoadAddress = false;
     bool withHeader = false;   // the VDC header, for a layout that has one
 };
 
-// The grid's pixels as the file shows them, read with the palette's colours: the VIC-II
-// layouts that show a screen (Doodle, Koala, Graphic 3, Graphic 2/4) and the VDC ones
-// (Graphic 6, 7/9, 8, the dynamic layout). False for a part alone, for bytes that are no such
-// file and for a file that does not show the grid.
+// The grid's pixels as the file shows them, read with the palette's colours: the layouts whose
+// descriptor says they show a picture (Doodle, Koala, Graphic 3, Graphic 2/4, VDC Graphic 6,
+// 7/9, 8, the dynamic layout). False for a part alone, for bytes that are no such file and for a
+// file that does not show the grid.
 bool filePicture(const std::vector<uint8_t>& file, const FileLayout& layout, const ChipPalette& palette,
                  const CAnalysisData& grid, CYuvImage& shown);
 
@@ -40,8 +40,3 @@ struct OtherCells {
 std::optional<OtherCells> cellsShownOtherwise(const std::vector<uint8_t>& file, const SaveSettings& settings,
                                               const CYuvImage& work, const CAnalysisData& analysis,
                                               const ChipPalette& palette);
-
-// Whether a layout keeps colours for the whole screen (a background register, one colour pair)
-// that cells with colours of their own cannot show: Koala, Graphic 3, Graphic 2/4 in hires,
-// Graphic 6 and Graphic 7/9.
-bool sharesScreenColours(int saveType, int cellWidth);

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "output/FileWriter.h"
+#include "output/SaveSettings.h"
 
 class CYuvImage;
 
-// saveType 0 grey BMP, 1 colour BMP, 2 PPM, 3 PGM. Returns the failure, if any.
-std::optional<FileError> writeRaster(const CYuvImage& image, const std::string& path, int saveType);
+// A grey or colour BMP, a PPM or a PGM. Returns the failure, if any: "Sorry, save type not
+// supported." for a layout that is none of them.
+std::optional<FileError> writeRaster(const CYuvImage& image, const std::string& path, SaveType saveType);

@@ -4,19 +4,19 @@
 #include <cstdint>
 #include <string>
 
+// The layouts a save writes (Layouts.h describes each).
+enum class SaveType : int {
+    GreyBmp = 0, ColourBmp = 1, Ppm = 2, Pgm = 3,
+    Doodle = 4, Koala = 5, Graphic3 = 6, Graphic24 = 7,
+    Vic2Bitmap = 8, Vic2Font = 9, Vic2Matrix = 10, Vic2ColourRam = 11,
+    Graphic6 = 12, Graphic79 = 13, Graphic8 = 14, VdcDynamic = 15,
+    VdcBitmap = 16, VdcFonts = 17, VdcMatrix = 18, VdcAttributes = 19,
+};
+
 struct SaveSettings {
     std::string path;
     int coloursPerCell = 0;
     int loadAddress = 0;      // -1 or >= 0x10000: none
-    int saveType = 1;
+    SaveType saveType = SaveType::ColourBmp;
     uint8_t includeHeader = 1;
-};
-
-// Save types 0..19.
-enum SaveType : int {
-    SaveGreyBmp = 0, SaveColourBmp = 1, SavePpm = 2, SavePgm = 3,
-    SaveDoodle = 4, SaveKoala = 5, SaveGraphic3 = 6, SaveGraphic24 = 7,
-    SaveVic2Bitmap = 8, SaveVic2Font = 9, SaveVic2Matrix = 10, SaveVic2ColourRam = 11,
-    SaveGraphic6 = 12, SaveGraphic79 = 13, SaveGraphic8 = 14, SaveVdcDynamic = 15,
-    SaveVdcBitmap = 16, SaveVdcFonts = 17, SaveVdcMatrix = 18, SaveVdcAttributes = 19,
 };

@@ -4,12 +4,12 @@
 
 using namespace vdc;
 
-VdcGrid vdcScreenOf(int saveType, const VdcGrid& grid)
+VdcGrid vdcScreenOf(SaveType saveType, const VdcGrid& grid)
 {
     return usesScreen(saveType) ? VdcGrid{kColumns, kRows, kScreenCellSize, kScreenCellSize} : grid;
 }
 
-std::optional<VdcParts> splitVdc(const std::vector<uint8_t>& file, int saveType, bool withLoadAddress,
+std::optional<VdcParts> splitVdc(const std::vector<uint8_t>& file, SaveType saveType, bool withLoadAddress,
                                  bool withHeader, const VdcGrid& grid)
 {
     const std::span<const Section> order = sections(saveType);

@@ -36,11 +36,11 @@ struct VdcParts {
 };
 
 // The screen of saveType: the graphic screens are 80 x 25 cells of 8 x 8 whatever grid says.
-VdcGrid vdcScreenOf(int saveType, const VdcGrid& grid);
+VdcGrid vdcScreenOf(SaveType saveType, const VdcGrid& grid);
 
-// The sections of a file of saveType 12..19 with its load address and header in front when
+// The sections of a file of a VDC saveType with its load address and header in front when
 // asked; nothing when the file is too short for them.
-std::optional<VdcParts> splitVdc(const std::vector<uint8_t>& file, int saveType, bool withLoadAddress,
+std::optional<VdcParts> splitVdc(const std::vector<uint8_t>& file, SaveType saveType, bool withLoadAddress,
                                  bool withHeader, const VdcGrid& grid);
 
 // The picture of the parts on screen. In bitmap mode a 1 bit takes the low nibble of its cell's

@@ -10,46 +10,29 @@
 
 namespace vdc {
 
-bool usesScreen(int saveType)
+bool usesScreen(SaveType saveType)
 {
-    return saveType == SaveGraphic6 || saveType == SaveGraphic79 || saveType == SaveGraphic8;
+    const LayoutDescriptor* layout = findLayout(saveType);
+    return layout && layout->usesScreen;
 }
 
-ScreenPlacement placeOnScreen(int saveType, int columns, int rows)
+ScreenPlacement placeOnScreen(SaveType saveType, int columns, int rows)
 {
     if (!usesScreen(saveType))
         return {{0, 0, columns, rows}, columns, rows};
     return {{std::max(0, 13 - (rows + 1) / 2), std::max(0, 40 - columns / 2), columns, rows}, kColumns, kRows};
 }
 
-std::span<const Section> sections(int saveType)
+std::span<const Section> sections(SaveType saveType)
 {
-    using enum Section;
-    static constexpr Section graphic6[] = {Header, Bitmap, ColourByte};
-    static constexpr Section graphic79[] = {Matrix, MatrixTail, Attributes, AttributesTail, Fonts};
-    static constexpr Section graphic8[] = {Header, Bitmap, BitmapPad, Attributes};
-    static constexpr Section dynamic[] = {Header, Bitmap, Attributes};
-    static constexpr Section bitmap[] = {Header, Bitmap};
-    static constexpr Section fonts[] = {Fonts};
-    static constexpr Section matrix[] = {Matrix};
-    static constexpr Section attributes[] = {Header, Attributes};
-    switch (saveType) {
-    case SaveGraphic6: return graphic6;
-    case SaveGraphic79: return graphic79;
-    case SaveGraphic8: return graphic8;
-    case SaveVdcDynamic: return dynamic;
-    case SaveVdcBitmap: return bitmap;
-    case SaveVdcFonts: return fonts;
-    case SaveVdcMatrix: return matrix;
-    case SaveVdcAttributes: return attributes;
-    }
-    return {};
+    const LayoutDescriptor* layout = findLayout(saveType);
+    return layout ? layout->vdcSections : std::span<const Section>{};
 }
 
-bool hasHeader(int saveType)
+bool hasHeader(SaveType saveType)
 {
-    const std::span<const Section> parts = sections(saveType);
-    return !parts.empty() && parts.front() == Section::Header;
+    const LayoutDescriptor* layout = findLayout(saveType);
+    return layout && !layout->vdcSections.empty() && layout->hasHeader;
 }
 
 namespace {
@@ -90,34 +73,37 @@ using Bytes = std::vector<uint8_t>;
 
 class VdcLayout {
 public:
-    VdcLayout(const VdcSource& source, int saveType, int coloursPerCell)
-        : source_(source), analysis_(source.analysis),
-          place_(placeOnScreen(saveType, analysis_.cols(), analysis_.rows())), saveType_(saveType),
+    VdcLayout(const VdcSource& source, const LayoutDescriptor& layout, int coloursPerCell)
+        : source_(source), analysis_(source.analysis), layout_(layout),
+          place_(placeOnScreen(layout.type, analysis_.cols(), analysis_.rows())),
           coloursPerCell_(std::clamp(coloursPerCell, 0, 4))
     {
     }
 
+    bool has(Section part) const
+    {
+        return std::find(layout_.vdcSections.begin(), layout_.vdcSections.end(), part) != layout_.vdcSections.end();
+    }
+
+    // What the header says follows from the sections: a bitmap, attributes, or both.
     Header header() const
     {
-        const int type = saveType_;
-        const bool screen = usesScreen(type);
+        const bool screen = layout_.usesScreen;
         const int height = analysis_.rows() * analysis_.cellH;
         Header h;
         h.width = uint16_t(screen ? kColumns * kScreenCellSize : analysis_.cols() * analysis_.cellW);
         h.height = uint16_t(screen ? kRows * kScreenCellSize : height);
         h.cellW = uint8_t(analysis_.cellW);
         h.cellH = uint8_t(analysis_.cellH);
-        const bool bitmap = type != SaveVdcAttributes;
-        const bool attributes = type == SaveGraphic8 || type == SaveVdcDynamic || type == SaveVdcAttributes;
+        const bool bitmap = has(Section::Bitmap);
+        const bool attributes = has(Section::Attributes);
         h.content = bitmap && attributes ? HeaderBitmapAndAttributes : bitmap ? HeaderBitmap : HeaderAttributes;
         h.bitmapOffset = bitmap ? kHeaderBytes : 0;
-        if (type == SaveGraphic8)
-            h.attributesOffset = kHeaderBytes + kScreenBitmapBytes + kBitmapPadBytes;
-        else if (type == SaveVdcDynamic)
-            h.attributesOffset = uint16_t(kHeaderBytes + height * analysis_.cols());
-        else if (type == SaveVdcAttributes)
-            h.attributesOffset = kHeaderBytes;
-        if (type == SaveGraphic6) {
+        if (attributes) {
+            const int bitmapBytes = bitmap ? place_.screenRows * analysis_.cellH * place_.screenColumns : 0;
+            h.attributesOffset = uint16_t(kHeaderBytes + bitmapBytes + (has(Section::BitmapPad) ? kBitmapPadBytes : 0));
+        }
+        if (has(Section::ColourByte)) {
             const uint8_t* c = analysis_.cell(0).colours;
             h.zeroColour = nibble(c[0]);
             h.oneColour = nibble(c[1]);
@@ -152,10 +138,11 @@ public:
         out.insert(out.end(), kScreenTailBytes, background);
     }
 
-    // Character mode keeps the background in a register and takes the character set from bit 7.
+    // Character mode (attributes beside fonts) keeps the background in a register and takes the
+    // character set from bit 7.
     void attributes(Bytes& out) const
     {
-        const bool characters = saveType_ == SaveGraphic79;
+        const bool characters = has(Section::Fonts);
         eachScreenCell([&](int k) {
             if (k < 0)
                 return out.push_back(0);
@@ -206,39 +193,53 @@ private:
 
     const VdcSource& source_;
     const CAnalysisData& analysis_;
+    const LayoutDescriptor& layout_;
     ScreenPlacement place_;
-    int saveType_;
     int coloursPerCell_;
 };
 
-bool takesFonts(int saveType)
+bool takesFonts(const LayoutDescriptor& layout)
 {
-    const std::span<const Section> parts = sections(saveType);
+    const std::span<const Section> parts = layout.vdcSections;
     return std::find(parts.begin(), parts.end(), Section::Fonts) != parts.end();
+}
+
+WriteRefusal refusal(const VdcSource& source, const LayoutDescriptor* layout)
+{
+    const CAnalysisData& analysis = source.analysis;
+    if (!layout || layout->vdcSections.empty())
+        return WriteRefusal::OtherFamily;
+    if (analysis.cellCount() <= 0 || analysis.cellW < 1 || analysis.cellW > kMaxCellWidth || analysis.cellH < 1)
+        return WriteRefusal::CellShape;
+    if (!source.palette.table)
+        return WriteRefusal::NoColourTable;
+    if (!covers(source.work, analysis))
+        return WriteRefusal::ImageShort;
+    if (layout->usesScreen && (analysis.cellW != kScreenCellSize || analysis.cellH != kScreenCellSize ||
+                               analysis.cols() > kColumns || analysis.rows() > kRows))
+        return WriteRefusal::ScreenShape;
+    if (takesFonts(*layout) && analysis.cellH > kGlyphBytes)
+        return WriteRefusal::CellShape;
+    if (takesFonts(*layout) && !covers(source.font, analysis))
+        return WriteRefusal::FontShort;
+    return WriteRefusal::None;
 }
 
 } // namespace
 
-std::optional<Bytes> writeVdc(const VdcSource& source, const SaveSettings& settings)
+LayoutFile writeVdc(const VdcSource& source, const SaveSettings& settings)
 {
-    const CAnalysisData& analysis = source.analysis;
-    const int type = settings.saveType;
-    if (sections(type).empty() || analysis.cellCount() <= 0 || analysis.cellW < 1 ||
-        analysis.cellW > kMaxCellWidth || analysis.cellH < 1 || !source.palette.table ||
-        !covers(source.work, analysis))
-        return std::nullopt;
-    if (usesScreen(type) && (analysis.cellW != kScreenCellSize || analysis.cellH != kScreenCellSize ||
-                             analysis.cols() > kColumns || analysis.rows() > kRows))
-        return std::nullopt;
-    if (takesFonts(type) && (analysis.cellH > kGlyphBytes || !covers(source.font, analysis)))
-        return std::nullopt;
+    const LayoutDescriptor* descriptor = findLayout(settings.saveType);
+    if (const WriteRefusal why = refusal(source, descriptor); why != WriteRefusal::None)
+        return {{}, why};
 
-    const VdcLayout layout(source, type, settings.coloursPerCell);
-    Bytes out;
+    const VdcLayout layout(source, *descriptor, settings.coloursPerCell);
+    LayoutFile file;
+    Bytes& out = file.bytes;
     out.reserve(2 + kHeaderBytes + kScreenBitmapBytes + kBitmapPadBytes + kScreenCells);
     if (vic2::hasLoadAddress(settings.loadAddress))
         put16(out, unsigned(settings.loadAddress));
-    for (const Section part : sections(type)) {
+    for (const Section part : descriptor->vdcSections) {
         switch (part) {
         case Section::Header:
             if (settings.includeHeader)
@@ -254,5 +255,5 @@ std::optional<Bytes> writeVdc(const VdcSource& source, const SaveSettings& setti
         case Section::Fonts: layout.fonts(out); break;
         }
     }
-    return out;
+    return file;
 }

@@ -5,16 +5,11 @@
 // fonts from the font image and the cluster numbers.
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
-#include "output/SaveSettings.h"
+#include "output/Layouts.h"
 #include "output/Vic2Writer.h"
-
-class CAnalysisData;
-class CYuvImage;
-struct ChipPalette;
 
 namespace vdc {
 constexpr int kColumns = 80;
@@ -36,14 +31,12 @@ struct ScreenPlacement : vic2::ScreenPlacement {
     int screenRows = 0;
 };
 // The graphic screens (Graphic 6, 7/9, 8) centre the grid; other layouts use it as it is.
-bool usesScreen(int saveType);
-ScreenPlacement placeOnScreen(int saveType, int columns, int rows);
+bool usesScreen(SaveType saveType);
+ScreenPlacement placeOnScreen(SaveType saveType, int columns, int rows);
 
-// The parts of a file, in the order a layout writes them. A header is written only when asked.
-enum class Section { Header, Bitmap, BitmapPad, ColourByte, Matrix, MatrixTail, Attributes, AttributesTail, Fonts };
-// The sections of saveType; empty for a save type that is not a VDC one.
-std::span<const Section> sections(int saveType);
-bool hasHeader(int saveType);
+// The sections of saveType (its descriptor's); empty for a save type that is not a VDC one.
+std::span<const Section> sections(SaveType saveType);
+bool hasHeader(SaveType saveType);
 
 // What the 16-byte header says.
 enum HeaderContent : uint8_t { HeaderBitmap = 1, HeaderAttributes = 2, HeaderBitmapAndAttributes = 3 };
@@ -62,17 +55,11 @@ void putHeader(const Header& header, std::vector<uint8_t>& out);
 Header readHeader(const uint8_t* bytes);   // kHeaderBytes of them
 } // namespace vdc
 
-// What a VDC file is made of. The font image (block k is glyph k) counts only when valid.
-struct VdcSource {
-    const CYuvImage& work;
-    const CAnalysisData& analysis;
-    const CYuvImage& font;
-    const ChipPalette& palette;   // the VDC palette with its nearest-colour table
-};
+using VdcSource = CbmSource;
 
-// The bytes of a file of settings.saveType (12..19) with settings.coloursPerCell,
-// settings.loadAddress and settings.includeHeader. Nothing when the save type is not a VDC one,
+// The bytes of a file of settings.saveType (a VDC layout) with settings.coloursPerCell,
+// settings.loadAddress and settings.includeHeader. Refused when the save type is not a VDC one,
 // the palette has no table, the work image does not cover the grid, a cell is wider than 8
 // pixels, a graphic screen gets cells other than 8 x 8 or a grid above 80 x 25, or the fonts
 // lack a font image covering the grid or get cells above 16 pixels.
-std::optional<std::vector<uint8_t>> writeVdc(const VdcSource& source, const SaveSettings& settings);
+LayoutFile writeVdc(const VdcSource& source, const SaveSettings& settings);

@@ -12,14 +12,14 @@ namespace {
 
 struct Vic2Form {
     size_t size;
-    int saveType;         // the layout's sections; -1 for the bitmap followed by the matrix
+    std::optional<SaveType> saveType;   // the layout's sections; none for the bitmap followed by the matrix
     bool multicolour;
 };
 constexpr Vic2Form kVic2Forms[] = {
-    {10001, SaveKoala, true},
-    {9024, SaveDoodle, false},
-    {10048, SaveGraphic3, true},
-    {9000, -1, false},
+    {10001, SaveType::Koala, true},
+    {9024, SaveType::Doodle, false},
+    {10048, SaveType::Graphic3, true},
+    {9000, std::nullopt, false},
 };
 
 // The form of a file of this length, and whether a load address comes first.
@@ -57,8 +57,8 @@ std::optional<Vic2Screen> readVic2File(const std::vector<uint8_t>& file)
     if (!form)
         return std::nullopt;
     std::optional<Vic2Parts> parts;
-    if (form->saveType >= 0) {
-        parts = splitVic2(file, form->saveType, withLoadAddress);
+    if (form->saveType) {
+        parts = splitVic2(file, *form->saveType, withLoadAddress);
     } else {
         parts = Vic2Parts{};
         parts->bitmap = file.data() + (withLoadAddress ? 2 : 0);
@@ -70,7 +70,7 @@ std::optional<Vic2Screen> readVic2File(const std::vector<uint8_t>& file)
     return decodeVic2(*parts, form->multicolour);
 }
 
-std::optional<Vic2Parts> splitVic2(const std::vector<uint8_t>& file, int saveType, bool withLoadAddress)
+std::optional<Vic2Parts> splitVic2(const std::vector<uint8_t>& file, SaveType saveType, bool withLoadAddress)
 {
     const std::span<const Section> order = sections(saveType);
     if (order.empty())

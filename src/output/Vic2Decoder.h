@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "output/SaveSettings.h"
+
 class CYuvImage;
 struct ChipPalette;
 
@@ -32,9 +34,9 @@ struct Vic2Parts {
     int background = -1;                     // the background byte, when there is one
 };
 
-// The sections of a file of saveType 4..11 (with its two-byte load address in front when
+// The sections of a file of a VIC-II saveType (with its two-byte load address in front when
 // withLoadAddress); nothing when the file is too short for them.
-std::optional<Vic2Parts> splitVic2(const std::vector<uint8_t>& file, int saveType, bool withLoadAddress);
+std::optional<Vic2Parts> splitVic2(const std::vector<uint8_t>& file, SaveType saveType, bool withLoadAddress);
 
 // The picture of the parts. In multicolour character mode every character is multicolour and
 // bit pairs 01 and 10 take the two shared colours. Nothing when the parts lack a matrix, a

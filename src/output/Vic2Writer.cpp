@@ -14,28 +14,10 @@ ScreenPlacement placeOnScreen(int columns, int rows)
     return {std::max(0, 13 - (rows + 1) / 2), std::max(0, 20 - columns / 2), columns, rows};
 }
 
-std::span<const Section> sections(int saveType)
+std::span<const Section> sections(SaveType saveType)
 {
-    using enum Section;
-    static constexpr Section doodle[] = {Matrix, MatrixTail, Bitmap};
-    static constexpr Section koala[] = {Bitmap, Matrix, ColourRam, Background};
-    static constexpr Section graphic3[] = {ColourRam, ColourRamTail, Matrix, MatrixTail, Bitmap};
-    static constexpr Section graphic24[] = {Matrix, MatrixTail, Font, ColourRam, ColourRamTail};
-    static constexpr Section bitmap[] = {Bitmap};
-    static constexpr Section font[] = {Font};
-    static constexpr Section matrix[] = {Matrix};
-    static constexpr Section colourRam[] = {ColourRam};
-    switch (saveType) {
-    case SaveDoodle: return doodle;
-    case SaveKoala: return koala;
-    case SaveGraphic3: return graphic3;
-    case SaveGraphic24: return graphic24;
-    case SaveVic2Bitmap: return bitmap;
-    case SaveVic2Font: return font;
-    case SaveVic2Matrix: return matrix;
-    case SaveVic2ColourRam: return colourRam;
-    }
-    return {};
+    const LayoutDescriptor* layout = findLayout(saveType);
+    return layout ? layout->vic2Sections : std::span<const Section>{};
 }
 
 } // namespace vic2
@@ -177,29 +159,46 @@ constexpr size_t kLongestFile = 2 + 2 * (kScreenCells + kTailBytes) + kBitmapByt
 
 } // namespace
 
-std::optional<Bytes> writeVic2(const Vic2Source& source, const SaveSettings& settings)
+namespace {
+
+WriteRefusal refusal(const Vic2Source& source, const LayoutDescriptor* layout)
 {
     const CAnalysisData& analysis = source.analysis;
-    const int type = settings.saveType;
-    if (sections(type).empty() || analysis.cellCount() <= 0 || analysis.cellH != 8 ||
-        (analysis.cellW != 4 && analysis.cellW != 8) || !source.palette.table || !covers(source.work, analysis))
-        return std::nullopt;
+    if (!layout || layout->vic2Sections.empty())
+        return WriteRefusal::OtherFamily;
+    if (analysis.cellCount() <= 0 || analysis.cellH != 8 || (analysis.cellW != 4 && analysis.cellW != 8))
+        return WriteRefusal::CellShape;
+    if (!source.palette.table)
+        return WriteRefusal::NoColourTable;
+    if (!covers(source.work, analysis))
+        return WriteRefusal::ImageShort;
+    if (source.font.valid && layout->glyphsFromFont && !covers(source.font, analysis))
+        return WriteRefusal::FontShort;
+    return WriteRefusal::None;
+}
+
+} // namespace
+
+LayoutFile writeVic2(const Vic2Source& source, const SaveSettings& settings)
+{
+    const LayoutDescriptor* descriptor = findLayout(settings.saveType);
+    if (const WriteRefusal why = refusal(source, descriptor); why != WriteRefusal::None)
+        return {{}, why};
     // Only the layouts built on characters take the font; the others show the work image.
     const bool fontExists = source.font.valid != 0;
-    const bool glyphsFromFont = fontExists && (type == SaveGraphic24 || type == SaveVic2Font);
-    if (glyphsFromFont && !covers(source.font, analysis))
-        return std::nullopt;
-    const bool clusters = fontExists && (type == SaveGraphic24 || type == SaveVic2Matrix);
+    const bool glyphsFromFont = fontExists && descriptor->glyphsFromFont;
+    const bool clusters = fontExists && descriptor->matrixOfClusters;
     const CYuvImage& glyphs = glyphsFromFont ? source.font : source.work;
 
     const Vic2Layout layout(source, settings.coloursPerCell);
-    Bytes out;
+    LayoutFile file;
+    Bytes& out = file.bytes;
     out.reserve(kLongestFile);
     if (hasLoadAddress(settings.loadAddress)) {
         out.push_back(uint8_t(settings.loadAddress));
         out.push_back(uint8_t(settings.loadAddress >> 8));
     }
-    const std::span<const Section> parts = sections(type);
+    const std::span<const Section> parts = descriptor->vic2Sections;
     for (size_t i = 0; i < parts.size(); ++i) {
         switch (parts[i]) {
         case Section::Matrix: layout.matrix(out, clusters); break;
@@ -211,5 +210,5 @@ std::optional<Bytes> writeVic2(const Vic2Source& source, const SaveSettings& set
         case Section::Background: layout.background(out); break;
         }
     }
-    return out;
+    return file;
 }

@@ -4,15 +4,10 @@
 // colour lists, or, for the layouts built on characters, from the font and the cluster numbers.
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
-#include "output/SaveSettings.h"
-
-class CAnalysisData;
-class CYuvImage;
-struct ChipPalette;
+#include "output/Layouts.h"
 
 namespace vic2 {
 constexpr int kColumns = 40;
@@ -39,26 +34,19 @@ struct ScreenPlacement {
 };
 ScreenPlacement placeOnScreen(int columns, int rows);
 
-// The parts of a file, in the order a layout writes them.
-enum class Section { Matrix, MatrixTail, ColourRam, ColourRamTail, Bitmap, Font, Background };
-// The sections of saveType; empty for a save type that is not a VIC-II one. A font followed by
-// more sections fills 2 KiB, so what follows stays in place whatever the number of glyphs.
-std::span<const Section> sections(int saveType);
+// The sections of saveType (its descriptor's); empty for a save type that is not a VIC-II one. A
+// font followed by more sections fills 2 KiB, so what follows stays in place whatever the number
+// of glyphs.
+std::span<const Section> sections(SaveType saveType);
 
 // A load address is written only when it is one.
 inline bool hasLoadAddress(int address) { return address >= 0 && address < 0x10000; }
 } // namespace vic2
 
-// What a VIC-II file is made of. The font image (block k is glyph k) counts only when valid.
-struct Vic2Source {
-    const CYuvImage& work;
-    const CAnalysisData& analysis;
-    const CYuvImage& font;
-    const ChipPalette& palette;   // the VIC-II palette with its nearest-colour table
-};
+using Vic2Source = CbmSource;
 
-// The bytes of a file of settings.saveType (4..11) with settings.coloursPerCell and
-// settings.loadAddress. Nothing when the save type is not a VIC-II one, the cells are not 8
+// The bytes of a file of settings.saveType (a VIC-II layout) with settings.coloursPerCell and
+// settings.loadAddress. Refused when the save type is not a VIC-II one, the cells are not 8
 // pixels high and 4 or 8 wide, the palette has no table, or an image in use does not cover
 // the grid.
-std::optional<std::vector<uint8_t>> writeVic2(const Vic2Source& source, const SaveSettings& settings);
+LayoutFile writeVic2(const Vic2Source& source, const SaveSettings& settings);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "image/DisplayBlur.h"
+#include "output/Layouts.h"
 #include "output/OtherCells.h"
 #include "output/VdcWriter.h"
 #include "output/Vic2Writer.h"
@@ -12,66 +13,66 @@
 
 namespace {
 
-bool isVic2Bitmap(int saveType)
+bool measured(SaveType saveType, LayoutFamily family)
 {
-    return saveType == SaveDoodle || saveType == SaveKoala || saveType == SaveGraphic3;
+    const LayoutDescriptor* layout = findLayout(saveType);
+    return layout && layout->measured && layout->family == family;
 }
-
-// The VDC layouts of a bitmap and its two colours a cell.
-bool isVdcBitmap(int saveType) { return saveType == SaveGraphic8 || saveType == SaveVdcDynamic; }
 
 // The grid's picture as a bitmap file shows it; false for the other layouts, whose cells are
 // characters the report does not measure.
-bool bitmapFilePicture(const std::vector<uint8_t>& file, int saveType, bool withLoadAddress, bool withHeader,
+bool bitmapFilePicture(const std::vector<uint8_t>& file, SaveType saveType, bool withLoadAddress, bool withHeader,
                        const ChipPalette& palette, const CAnalysisData& grid, CYuvImage& shown)
 {
-    return (isVic2Bitmap(saveType) || isVdcBitmap(saveType)) &&
+    const LayoutDescriptor* layout = findLayout(saveType);
+    return layout && layout->measured &&
            filePicture(file, FileLayout{saveType, withLoadAddress, withHeader}, palette, grid, shown);
 }
 
 } // namespace
 
-int qualityLayout(const Document& doc)
+std::optional<SaveType> qualityLayout(const Document& doc)
 {
     const CAnalysisData& grid = doc.workAnalysis();
-    const int last = doc.saveSettings().saveType;
+    const SaveType last = doc.saveSettings().saveType;
     if (grid.state < AnalysisColourLimited)
-        return -1;
+        return std::nullopt;
     if (doc.currentChipId() == VideoChip::VDC) {
         if (grid.cellW > vdc::kMaxCellWidth)
-            return -1;
-        if (isVdcBitmap(last))
+            return std::nullopt;
+        if (measured(last, LayoutFamily::Vdc))
             return last;
         const bool fitsScreen = grid.cellW == 8 && grid.cellH == 8 && grid.cols() <= vdc::kColumns &&
                                 grid.rows() <= vdc::kRows;
-        return fitsScreen ? SaveGraphic8 : SaveVdcDynamic;
+        return fitsScreen ? SaveType::Graphic8 : SaveType::VdcDynamic;
     }
     if (doc.currentChipId() != VideoChip::VIC2 || grid.cellH != 8 || (grid.cellW != 4 && grid.cellW != 8) ||
         grid.cols() > vic2::kColumns || grid.rows() > vic2::kRows)
-        return -1;
+        return std::nullopt;
     const bool multicolour = grid.cellW == 4;
-    if (isVic2Bitmap(last) && (last != SaveDoodle) == multicolour)
+    if (measured(last, LayoutFamily::Vic2) &&
+        layoutOf(last).cellMode == (multicolour ? CellMode::Multicolour : CellMode::Hires))
         return last;
-    return multicolour ? SaveKoala : SaveDoodle;
+    return multicolour ? SaveType::Koala : SaveType::Doodle;
 }
 
-std::string qualityReport(const Document& doc, int coloursPerCell, const std::vector<uint8_t>* file, int saveType,
+std::string qualityReport(const Document& doc, int coloursPerCell, const std::vector<uint8_t>* file, SaveType saveType,
                           bool withLoadAddress, bool withHeader)
 {
     const CYuvImage& source = doc.sourceImage();
     const CYuvImage& work = doc.workImage();
     const CAnalysisData& grid = doc.workAnalysis();
-    std::optional<std::vector<uint8_t>> made;
-    if (!file && (saveType = qualityLayout(doc)) >= 0) {
+    LayoutFile made;
+    const std::optional<SaveType> layout = file ? std::nullopt : qualityLayout(doc);
+    if (layout) {
+        saveType = *layout;
         SaveSettings settings = doc.saveSettings();
         settings.saveType = saveType;
         settings.loadAddress = -1;
         settings.coloursPerCell = coloursPerCell;
-        const CYuvImage& font = doc.clusterSet().fontImage;
-        made = saveType >= SaveGraphic6 ? writeVdc(VdcSource{work, grid, font, doc.currentChip()}, settings)
-                                        : writeVic2(Vic2Source{work, grid, font, doc.currentChip()}, settings);
+        made = layoutOf(saveType).write(CbmSource{work, grid, doc.clusterSet().fontImage, doc.currentChip()}, settings);
         if (made)
-            file = &*made;
+            file = &made.bytes;
         withLoadAddress = false;
         withHeader = settings.includeHeader != 0;
     }

@@ -74,11 +74,11 @@ SaveKindDialog::SaveKindDialog(bool vic2Allowed, bool vdcAllowed, int preselecti
 
 bool SaveKindDialog::allowed(int kind) const
 {
-    if (kind == SaveKindVic2)
+    if (kind == int(LayoutFamily::Vic2))
         return vic2Allowed_;
-    if (kind == SaveKindVdc)
+    if (kind == int(LayoutFamily::Vdc))
         return vdcAllowed_;
-    return kind == SaveKind24Bit || kind == SaveKindGrey;
+    return kind == int(LayoutFamily::Colour24) || kind == int(LayoutFamily::Grey8);
 }
 
 bool SaveKindDialog::pick(int kind)

@@ -13,16 +13,16 @@
 #include "workspace/Vic2SaveRules.h"
 
 inline constexpr const char* kSaveImageAsCaption = "Save Image As...";
-// The kinds' radios, by SaveKind (0..3).
+// The kinds' radios, by LayoutFamily (0..3).
 inline constexpr int kSaveKindRadios[] = {1143, 1144, 1145, 1146};
-// The captions of the kinds, by SaveKind (0..3).
+// The captions of the kinds, by LayoutFamily (0..3).
 const std::vector<std::string>& saveKindCaptions();
-// The SaveKind of a caption; SaveKindNone when it names none.
+// The LayoutFamily number of a caption; SaveKindNone when it names none.
 int saveKindByCaption(const std::string& caption);
 
 class SaveKindDialog final : public DialogModel {
 public:
-    // preselection: a SaveKind, or SaveKindNone (a kind that is not allowed is not preselected).
+    // preselection: a LayoutFamily number, or SaveKindNone (a kind that is not allowed is not preselected).
     SaveKindDialog(bool vic2Allowed, bool vdcAllowed, int preselection);
 
     // The checked kind, or SaveKindNone.

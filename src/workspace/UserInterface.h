@@ -7,6 +7,7 @@
 class DialogModel;
 class Raster;
 enum class DialogEnd;
+struct CommandResult;
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -23,8 +24,9 @@ struct FileDialogRequest {
     std::string initialPath;
 };
 
-// The result of the "Save Image As..." dialog.
-enum SaveKind : int { SaveKindNone = -1, SaveKind24Bit = 0, SaveKindGrey = 1, SaveKindVic2 = 2, SaveKindVdc = 3 };
+// The result of the "Save Image As..." dialog: a LayoutFamily (output/Layouts.h) by its number,
+// or one of these.
+constexpr int SaveKindNone = -1;
 constexpr int kSaveKindCancelled = -2;
 
 class UserInterface {
@@ -32,6 +34,9 @@ public:
     virtual ~UserInterface() = default;
 
     virtual void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
+    // The front end's presenter of a command's result (a button pressed): its words, if it
+    // has any (CommandResult::speaks), as the front end shows a message.
+    virtual void present(const CommandResult& result) = 0;
     // Asks a question; a front end that cannot ask takes defaultAnswer.
     virtual Answer ask(const std::string& text, const std::string& caption, Buttons buttons,
                        MessageIcon icon, Answer defaultAnswer) = 0;

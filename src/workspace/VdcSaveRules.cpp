@@ -5,60 +5,51 @@
 
 namespace {
 
-constexpr Vic2SaveRadio kRadios[kVdcSaveRadios] = {
-    {1157, "Graphic 6 Image (BASIC 7.80)\r\n($4000 monochrome bitmap)", SaveGraphic6, 0x4000},
-    {1158, "Graphic 7/9 Image (BASIC 7.80)\r\n($1000 matrix, $1800 attributes, $2000 fonts)", SaveGraphic79, 0x1000},
-    {1159, "Graphic 8 Image (BASIC 7.80)\r\n($4000 bitmap, $8000 attributes)", SaveGraphic8, 0x4000},
-    {1160, "Dynamic\r\n($0000 bitmap, followed immediately by attributes)", SaveVdcDynamic, 0x0000},
-    {1162, "Bitmap only", SaveVdcBitmap, 0x4000},
-    {1161, "Attributes only", SaveVdcAttributes, 0x8000},
-    {1163, "Matrix only", SaveVdcMatrix, 0x1000},
-    {1164, "Fonts only", SaveVdcFonts, 0x2000},
-};
-constexpr int kAttributesRadio = 5;
+// "Attributes only" can always be written, so it stands in for a refused layout.
+constexpr SaveType kFallback = SaveType::VdcAttributes;
 
 // Checks radio and takes its layout, its address while one is in use and its header box.
 void select(VdcSaveChoice& c, int radio)
 {
-    selectSaveRadioOf(c, kRadios, radio);
-    c.headerEnabled = vdc::hasHeader(c.saveType);
+    selectSaveRadioOf(c, vdcSaveRadios(), radio);
+    c.headerEnabled = layoutOf(c.saveType).hasHeader;
 }
 
 } // namespace
 
-std::span<const Vic2SaveRadio> vdcSaveRadios() { return kRadios; }
-std::string vdcRadioLabel(int radio) { return saveRadioLabel(kRadios, radio); }
-int vdcRadioByLabel(const std::string& label) { return saveRadioByLabel(kRadios, label); }
-int vdcRadioOf(int saveType) { return saveRadioOf(kRadios, saveType); }
+std::span<const Vic2SaveRadio> vdcSaveRadios()
+{
+    static const std::vector<Vic2SaveRadio> radios = saveRadiosOf(LayoutFamily::Vdc);
+    return radios;
+}
+std::string vdcRadioLabel(int radio) { return saveRadioLabel(vdcSaveRadios(), radio); }
+int vdcRadioByLabel(const std::string& label) { return saveRadioByLabel(vdcSaveRadios(), label); }
+int vdcRadioOf(SaveType saveType) { return saveRadioOf(vdcSaveRadios(), saveType); }
 
-int vdcDefaultLoadAddress(int saveType)
+int vdcDefaultLoadAddress(SaveType saveType)
 {
     // Ticking the box starts "Bitmap only" at $0000 like the dynamic layout, though its radio
     // carries $4000.
-    if (saveType == SaveVdcBitmap)
+    if (saveType == SaveType::VdcBitmap)
         return 0x0000;
-    const int radio = vdcRadioOf(saveType);
-    return kRadios[radio < 0 ? kAttributesRadio : radio].defaultAddress;
+    return layoutOf(vdcRadioOf(saveType) < 0 ? kFallback : saveType).dialogAddress;
 }
 
-bool vdcSaveAllowed(int saveType, int cellW, int cellH, int columns, int rows, bool hasFont)
+bool vdcSaveAllowed(SaveType saveType, int cellW, int cellH, int columns, int rows, bool hasFont)
 {
-    const bool screen = cellW == vdc::kScreenCellSize && cellH == vdc::kScreenCellSize && columns <= vdc::kColumns &&
-                        rows <= vdc::kRows;
-    switch (saveType) {
-    case SaveGraphic6:
-    case SaveGraphic8: return screen && !hasFont;
-    case SaveGraphic79: return screen && hasFont;
-    case SaveVdcDynamic:
-    case SaveVdcBitmap: return !hasFont;
-    case SaveVdcFonts:
-    case SaveVdcMatrix: return hasFont;
-    case SaveVdcAttributes: return true;
-    default: return false;
-    }
+    LayoutInput cells;
+    cells.chip = VideoChip::VDC;
+    cells.cellW = cellW;
+    cells.cellH = cellH;
+    cells.columns = columns;
+    cells.rows = rows;
+    cells.coloursPerCell = 2;
+    cells.coloured = true;
+    cells.hasFont = hasFont;
+    return saveAllowedIn(LayoutFamily::Vdc, saveType, cells);
 }
 
-VdcSaveChoice startVdcSave(int saveType, int loadAddress, bool includeHeader, int cellW, int cellH, int columns,
+VdcSaveChoice startVdcSave(SaveType saveType, int loadAddress, bool includeHeader, int cellW, int cellH, int columns,
                            int rows, bool hasFont)
 {
     VdcSaveChoice c;
@@ -67,12 +58,11 @@ VdcSaveChoice startVdcSave(int saveType, int loadAddress, bool includeHeader, in
     c.columns = columns;
     c.rows = rows;
     c.hasFont = hasFont;
-    for (int i = 0; i < kVdcSaveRadios; ++i)
-        c.enabled[size_t(i)] = vdcSaveAllowed(kRadios[i].saveType, cellW, cellH, columns, rows, hasFont);
-    // "Attributes only" can always be written, so it stands in for a refused layout.
+    for (const Vic2SaveRadio& r : vdcSaveRadios())
+        c.enabled.push_back(vdcSaveAllowed(r.saveType, cellW, cellH, columns, rows, hasFont));
     int radio = vdcRadioOf(saveType);
     if (radio < 0 || !c.enabled[size_t(radio)])
-        radio = kAttributesRadio;
+        radio = vdcRadioOf(kFallback);
     c.includeAddress = vic2::hasLoadAddress(loadAddress);
     c.loadAddress = c.includeAddress ? 0 : -1;
     c.addressEnabled = c.includeAddress;
@@ -84,7 +74,7 @@ VdcSaveChoice startVdcSave(int saveType, int loadAddress, bool includeHeader, in
 
 bool pickVdcRadio(VdcSaveChoice& c, int radio)
 {
-    if (radio < 0 || radio >= kVdcSaveRadios || !c.enabled[size_t(radio)])
+    if (radio < 0 || radio >= int(c.enabled.size()) || !c.enabled[size_t(radio)])
         return false;
     select(c, radio);
     return true;

@@ -3,9 +3,9 @@
 // what is preselected, when the header box counts, and the load address (typed and shown as in
 // "Save VIC-II...").
 
-#include <array>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "output/SaveSettings.h"
 #include "workspace/Vic2SaveRules.h"
@@ -14,13 +14,12 @@ inline constexpr const char* kSaveVdcCaption = "Save VDC...";
 inline constexpr int kIncludeHeaderControl = 1165;
 inline constexpr const char* kIncludeHeaderCaption = "Include Dirk Vroomen header";
 
-// The radios share the VIC-II dialog's row; a layout's header box follows vdc::hasHeader.
-constexpr int kVdcSaveRadios = 8;
+// The radios share the VIC-II dialog's row; a layout's header box follows its descriptor.
 std::span<const Vic2SaveRadio> vdcSaveRadios();
 std::string vdcRadioLabel(int radio);
 int vdcRadioByLabel(const std::string& label);
-int vdcRadioOf(int saveType);
-int vdcDefaultLoadAddress(int saveType);
+int vdcRadioOf(SaveType saveType);
+int vdcDefaultLoadAddress(SaveType saveType);
 
 struct VdcSaveChoice {
     // Given.
@@ -30,10 +29,10 @@ struct VdcSaveChoice {
     int rows = 0;
     bool hasFont = false;
     // Shown and handed back (saveType, loadAddress, includeHeader).
-    int saveType = SaveVdcAttributes;
+    SaveType saveType = SaveType::VdcAttributes;
     int loadAddress = -1;    // in use only when 0 <= loadAddress < 0x10000
     int selection = -1;
-    std::array<bool, kVdcSaveRadios> enabled{};
+    std::vector<bool> enabled;   // one a radio
     bool includeAddress = false;
     std::string addressText;
     bool addressEnabled = false;
@@ -43,11 +42,11 @@ struct VdcSaveChoice {
     bool headerGiven = false;     // what OK leaves when the box is disabled
 };
 
-// Whether a layout can be written from these cells.
-bool vdcSaveAllowed(int saveType, int cellW, int cellH, int columns, int rows, bool hasFont);
+// Whether a layout can be written from these cells: its descriptor's check on them.
+bool vdcSaveAllowed(SaveType saveType, int cellW, int cellH, int columns, int rows, bool hasFont);
 
 // The dialog as it opens: the remembered layout when it can be written, else "Attributes only".
-VdcSaveChoice startVdcSave(int saveType, int loadAddress, bool includeHeader, int cellW, int cellH, int columns,
+VdcSaveChoice startVdcSave(SaveType saveType, int loadAddress, bool includeHeader, int cellW, int cellH, int columns,
                            int rows, bool hasFont);
 bool pickVdcRadio(VdcSaveChoice& choice, int radio);
 void tickVdcLoadAddress(VdcSaveChoice& choice, bool on);

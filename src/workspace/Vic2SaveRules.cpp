@@ -5,22 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "output/SaveSettings.h"
 #include "output/Vic2Writer.h"
 
 namespace {
 
-constexpr Vic2SaveRadio kRadios[kVic2SaveRadios] = {
-    {1147, "Doodle Image\r\n ($1c00 matrix, $2000 high-res bitmap)", SaveDoodle, 0x1C00},
-    {1148, "Koala Image\r\n($2000 multi-color bitmap, $3f40 matrix, $4328 Color RAM)", SaveKoala, 0x2000},
-    {1149, "Graphic 3 Image (C128)\r\n($1800 Color RAM, $1c00 matrix, $2000 multi-color bitmap)", SaveGraphic3, 0x1800},
-    {1154, "Graphic 2/4 Image (C128)\r\n($1c00 matrix, $2000 font, $2800 Color RAM)", SaveGraphic24, 0x1C00},
-    {1150, "Bitmap only", SaveVic2Bitmap, 0x2000},
-    {1151, "Matrix only", SaveVic2Matrix, 0x1C00},
-    {1152, "Color RAM only", SaveVic2ColourRam, 0xD800},
-    {1153, "Font only", SaveVic2Font, 0x2000},
-};
-constexpr int kMatrixRadio = 5;
+// "Matrix only" can always be written, so it stands in for a refused layout.
+constexpr SaveType kFallback = SaveType::Vic2Matrix;
 
 std::string trimmed(const std::string& text)
 {
@@ -32,7 +22,23 @@ std::string trimmed(const std::string& text)
 
 } // namespace
 
-std::span<const Vic2SaveRadio> vic2SaveRadios() { return kRadios; }
+std::vector<Vic2SaveRadio> saveRadiosOf(LayoutFamily family)
+{
+    std::vector<Vic2SaveRadio> radios;
+    for (const LayoutDescriptor* l : layouts())
+        if (l->family == family && l->radioPosition >= 0)
+            radios.push_back({l->radioControl, l->radioCaption, l->type, l->dialogAddress});
+    std::stable_sort(radios.begin(), radios.end(), [](const Vic2SaveRadio& a, const Vic2SaveRadio& b) {
+        return layoutOf(a.saveType).radioPosition < layoutOf(b.saveType).radioPosition;
+    });
+    return radios;
+}
+
+std::span<const Vic2SaveRadio> vic2SaveRadios()
+{
+    static const std::vector<Vic2SaveRadio> radios = saveRadiosOf(LayoutFamily::Vic2);
+    return radios;
+}
 
 std::string saveRadioLabel(std::span<const Vic2SaveRadio> radios, int radio)
 {
@@ -54,7 +60,7 @@ int saveRadioByLabel(std::span<const Vic2SaveRadio> radios, const std::string& l
     return -1;
 }
 
-int saveRadioOf(std::span<const Vic2SaveRadio> radios, int saveType)
+int saveRadioOf(std::span<const Vic2SaveRadio> radios, SaveType saveType)
 {
     for (int i = 0; i < int(radios.size()); ++i)
         if (radios[size_t(i)].saveType == saveType)
@@ -62,16 +68,15 @@ int saveRadioOf(std::span<const Vic2SaveRadio> radios, int saveType)
     return -1;
 }
 
-std::string vic2RadioLabel(int radio) { return saveRadioLabel(kRadios, radio); }
+std::string vic2RadioLabel(int radio) { return saveRadioLabel(vic2SaveRadios(), radio); }
 
-int vic2RadioByLabel(const std::string& label) { return saveRadioByLabel(kRadios, label); }
+int vic2RadioByLabel(const std::string& label) { return saveRadioByLabel(vic2SaveRadios(), label); }
 
-int vic2RadioOf(int saveType) { return saveRadioOf(kRadios, saveType); }
+int vic2RadioOf(SaveType saveType) { return saveRadioOf(vic2SaveRadios(), saveType); }
 
-int vic2DefaultLoadAddress(int saveType)
+int vic2DefaultLoadAddress(SaveType saveType)
 {
-    const int radio = vic2RadioOf(saveType);
-    return radio < 0 ? kRadios[kMatrixRadio].defaultAddress : kRadios[radio].defaultAddress;
+    return layoutOf(vic2RadioOf(saveType) < 0 ? kFallback : saveType).dialogAddress;
 }
 
 std::optional<int> parseLoadAddress(const std::string& text)
@@ -99,45 +104,51 @@ std::string formatLoadAddress(int address)
     return text;
 }
 
-bool vic2SaveAllowed(int saveType, int cellWidth, bool coloured, bool hasFont)
+bool saveAllowedIn(LayoutFamily family, SaveType saveType, const LayoutInput& cells)
 {
-    switch (saveType) {
-    case SaveDoodle: return cellWidth == 8 && coloured;
-    case SaveKoala:
-    case SaveGraphic3: return cellWidth == 4 && coloured;
-    case SaveGraphic24:
-    case SaveVic2Font: return hasFont;
-    case SaveVic2Bitmap: return coloured;
-    case SaveVic2Matrix: return true;
-    case SaveVic2ColourRam: return cellWidth != 8 || hasFont;
-    default: return false;
-    }
+    const LayoutDescriptor* layout = findLayout(saveType);
+    return layout && layout->family == family && checkLayout(*layout, cells) == Requirement::Met;
 }
 
-Vic2SaveChoice startVic2Save(int saveType, int loadAddress, int cellWidth, bool coloured, bool hasFont)
+bool vic2SaveAllowed(SaveType saveType, int cellWidth, bool coloured, bool hasFont)
 {
+    LayoutInput cells;
+    cells.chip = VideoChip::VIC2;
+    cells.cellW = cellWidth;
+    cells.cellH = 8;
+    cells.columns = vic2::kColumns;
+    cells.rows = vic2::kRows;
+    cells.coloursPerCell = cellWidth == 8 ? 2 : 4;
+    cells.coloured = coloured;
+    cells.hasFont = hasFont;
+    return saveAllowedIn(LayoutFamily::Vic2, saveType, cells);
+}
+
+Vic2SaveChoice startVic2Save(SaveType saveType, int loadAddress, int cellWidth, bool coloured, bool hasFont)
+{
+    const std::span<const Vic2SaveRadio> radios = vic2SaveRadios();
     Vic2SaveChoice c;
     c.cellWidth = cellWidth;
     c.coloured = coloured;
     c.hasFont = hasFont;
-    for (int i = 0; i < kVic2SaveRadios; ++i)
-        c.enabled[i] = vic2SaveAllowed(kRadios[i].saveType, cellWidth, coloured, hasFont);
+    for (const Vic2SaveRadio& r : radios)
+        c.enabled.push_back(vic2SaveAllowed(r.saveType, cellWidth, coloured, hasFont));
     // A layout that cannot be written is never preselected: "Matrix only" always can be.
     int radio = vic2RadioOf(saveType);
-    if (radio < 0 || !c.enabled[radio])
-        radio = kMatrixRadio;
+    if (radio < 0 || !c.enabled[size_t(radio)])
+        radio = vic2RadioOf(kFallback);
     c.includeAddress = vic2::hasLoadAddress(loadAddress);
     c.loadAddress = c.includeAddress ? 0 : -1;
     c.addressEnabled = c.includeAddress;
-    selectSaveRadioOf(c, kRadios, radio);
+    selectSaveRadioOf(c, radios, radio);
     return c;
 }
 
 bool pickVic2Radio(Vic2SaveChoice& c, int radio)
 {
-    if (radio < 0 || radio >= kVic2SaveRadios || !c.enabled[radio])
+    if (radio < 0 || radio >= int(c.enabled.size()) || !c.enabled[size_t(radio)])
         return false;
-    selectSaveRadioOf(c, kRadios, radio);
+    selectSaveRadioOf(c, vic2SaveRadios(), radio);
     return true;
 }
 

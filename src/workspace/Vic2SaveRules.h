@@ -3,38 +3,40 @@
 // chosen, what is preselected, and how the load address is typed and shown. Every front end
 // drives the dialog through these functions.
 
-#include <array>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "output/Layouts.h"
 #include "output/Vic2Writer.h"
 
 inline constexpr const char* kSaveVic2Caption = "Save VIC-II...";
 inline constexpr int kIncludeLoadAddressControl = 1155;
 inline constexpr int kLoadAddressControl = 1156;
 
-// One radio button of the dialog, in the order they are shown.
+// One radio button of the dialog, in the order they are shown: a layout's, from its descriptor.
 struct Vic2SaveRadio {
     int control;
     const char* caption;   // two lines joined by "\r\n" for the whole images
-    int saveType;
-    int defaultAddress;
+    SaveType saveType;
+    int defaultAddress;    // the descriptor's dialog address
 };
-constexpr int kVic2SaveRadios = 8;
+// The radios of a family's layouts, in their descriptors' radio order.
+std::vector<Vic2SaveRadio> saveRadiosOf(LayoutFamily family);
 std::span<const Vic2SaveRadio> vic2SaveRadios();
 // The first line of a radio's caption, which names it ("Koala Image"); "" when there is none.
 std::string vic2RadioLabel(int radio);
 // The radio a label names (any case), or -1.
 int vic2RadioByLabel(const std::string& label);
 // The radio of a VIC-II save type; -1 when the save type is not one.
-int vic2RadioOf(int saveType);
-// The load address a layout is usually loaded at.
-int vic2DefaultLoadAddress(int saveType);
+int vic2RadioOf(SaveType saveType);
+// The address the dialog proposes for a layout.
+int vic2DefaultLoadAddress(SaveType saveType);
 // The same over any dialog's radios.
 std::string saveRadioLabel(std::span<const Vic2SaveRadio> radios, int radio);
 int saveRadioByLabel(std::span<const Vic2SaveRadio> radios, const std::string& label);
-int saveRadioOf(std::span<const Vic2SaveRadio> radios, int saveType);
+int saveRadioOf(std::span<const Vic2SaveRadio> radios, SaveType saveType);
 
 // "$1C00", "0x1c00", "07000" (octal), "7168": blanks around are ignored and the number may be
 // followed by other characters. Nothing when no digit converts or the value is outside 0..$FFFF.
@@ -81,21 +83,24 @@ struct Vic2SaveChoice {
     bool coloured = false;   // the cells have their colour lists
     bool hasFont = false;
     // Shown and handed back (saveType, loadAddress).
-    int saveType = 10;
+    SaveType saveType = SaveType::Vic2Matrix;
     int loadAddress = -1;    // in use only when 0 <= loadAddress < 0x10000
     int selection = -1;      // the checked radio
-    std::array<bool, kVic2SaveRadios> enabled{};
+    std::vector<bool> enabled;   // one a radio
     bool includeAddress = false;   // the check box
     std::string addressText;
     bool addressEnabled = false;
     bool okEnabled = true;
 };
 
-// Whether a layout can be written from these cells.
-bool vic2SaveAllowed(int saveType, int cellWidth, bool coloured, bool hasFont);
+// Whether saveType is a layout of the family whose descriptor's check the cells pass.
+bool saveAllowedIn(LayoutFamily family, SaveType saveType, const LayoutInput& cells);
+// Whether a layout can be written from these cells: its descriptor's check on the cells the
+// dialog is opened for (8 high, on the screen, as many colours as their width takes).
+bool vic2SaveAllowed(SaveType saveType, int cellWidth, bool coloured, bool hasFont);
 
 // The dialog as it opens: the remembered layout when it can be written, else "Matrix only".
-Vic2SaveChoice startVic2Save(int saveType, int loadAddress, int cellWidth, bool coloured, bool hasFont);
+Vic2SaveChoice startVic2Save(SaveType saveType, int loadAddress, int cellWidth, bool coloured, bool hasFont);
 // A radio clicked; false (nothing changes) when it is disabled or not there.
 bool pickVic2Radio(Vic2SaveChoice& choice, int radio);
 // "Include CBM load address" ticked or unticked.

@@ -149,17 +149,17 @@ TEST(ConsoleUi, SaveKindsAreQueuedOrTheOkChoice)
 {
     std::ostringstream out, problems;
     ConsoleUi ui(out, problems);
-    EXPECT_EQ(chooseSaveKind(ui, false, false, SaveKind24Bit), SaveKind24Bit);   // OK on the preselection
+    EXPECT_EQ(chooseSaveKind(ui, false, false, int(LayoutFamily::Colour24)), int(LayoutFamily::Colour24));   // OK on the preselection
     EXPECT_EQ(chooseSaveKind(ui, false, false, SaveKindNone), kSaveKindCancelled);
-    ui.queueSaveKind(SaveKindGrey);
-    EXPECT_EQ(chooseSaveKind(ui, false, false, SaveKind24Bit), SaveKindGrey);
-    ui.queueSaveKind(SaveKindVdc);
-    EXPECT_EQ(chooseSaveKind(ui, true, false, SaveKind24Bit), kSaveKindCancelled);   // disabled
+    ui.queueSaveKind(int(LayoutFamily::Grey8));
+    EXPECT_EQ(chooseSaveKind(ui, false, false, int(LayoutFamily::Colour24)), int(LayoutFamily::Grey8));
+    ui.queueSaveKind(int(LayoutFamily::Vdc));
+    EXPECT_EQ(chooseSaveKind(ui, true, false, int(LayoutFamily::Colour24)), kSaveKindCancelled);   // disabled
     EXPECT_EQ(ui.complaints().size(), 1u);
-    ui.queueSaveKind(SaveKindVic2);
-    EXPECT_EQ(chooseSaveKind(ui, true, false, SaveKind24Bit), SaveKindVic2);
-    EXPECT_EQ(saveKindByCaption("8-Bit Gray scale (BMP / PGM)"), SaveKindGrey);
-    EXPECT_EQ(saveKindByCaption("VDC Image"), SaveKindVdc);
+    ui.queueSaveKind(int(LayoutFamily::Vic2));
+    EXPECT_EQ(chooseSaveKind(ui, true, false, int(LayoutFamily::Colour24)), int(LayoutFamily::Vic2));
+    EXPECT_EQ(saveKindByCaption("8-Bit Gray scale (BMP / PGM)"), int(LayoutFamily::Grey8));
+    EXPECT_EQ(saveKindByCaption("VDC Image"), int(LayoutFamily::Vdc));
     EXPECT_EQ(saveKindByCaption("vdc image"), SaveKindNone);
 }
 
@@ -289,22 +289,22 @@ INSTANTIATE_TEST_SUITE_P(
     EveryKind, ConsoleDialogs,
     testing::Values(
         ConsoleDialogCase{"SaveImageAsOnItsPreselection",
-                          [] { return std::make_unique<SaveKindDialog>(false, true, SaveKindGrey); }, {},
+                          [] { return std::make_unique<SaveKindDialog>(false, true, int(LayoutFamily::Grey8)); }, {},
                           DialogEnd::Ok, "[Save Image As...] 8-Bit Gray scale (BMP / PGM)\n"},
         ConsoleDialogCase{"SaveImageAsPressedByLine",
-                          [] { return std::make_unique<SaveKindDialog>(false, true, SaveKindGrey); },
+                          [] { return std::make_unique<SaveKindDialog>(false, true, int(LayoutFamily::Grey8)); },
                           {{"press", "VDC Image"}, {"print", "VDC Image"}}, DialogEnd::Ok,
                           "[Save Image As...] VDC Image: on\n[Save Image As...] VDC Image\n"},
         ConsoleDialogCase{"SaveImageAsCancelled",
-                          [] { return std::make_unique<SaveKindDialog>(false, false, SaveKind24Bit); },
+                          [] { return std::make_unique<SaveKindDialog>(false, false, int(LayoutFamily::Colour24)); },
                           {{"press", "Cancel"}}, DialogEnd::Cancelled, "[Save Image As...] cancelled\n"},
         ConsoleDialogCase{"SaveVic2TellsTheLayout",
-                          [] { return std::make_unique<Vic2SaveDialog>(startVic2Save(SaveKoala, 0, 4, true, false)); },
+                          [] { return std::make_unique<Vic2SaveDialog>(startVic2Save(SaveType::Koala, 0, 4, true, false)); },
                           {{"press", "Bitmap only"}}, DialogEnd::Ok, "[Save VIC-II...] Bitmap only\n"},
         ConsoleDialogCase{"SaveVdcCancelled",
                           [] {
                               return std::make_unique<VdcSaveDialog>(
-                                  startVdcSave(SaveGraphic79, 0, true, 8, 8, 40, 25, true));
+                                  startVdcSave(SaveType::Graphic79, 0, true, 8, 8, 40, 25, true));
                           },
                           {{"press", "Cancel"}}, DialogEnd::Cancelled, "[Save VDC...] cancelled\n"},
         ConsoleDialogCase{"BigViewTellsItsSizesAndNothingAtTheEnd",

@@ -19,7 +19,7 @@
 #include "cli/Convert.h"
 #include "cli/Options.h"
 #include "image/YuvImage.h"
-#include "output/FileKinds.h"
+#include "output/Layouts.h"
 #include "output/VdcDecoder.h"
 #include "output/Vic2Decoder.h"
 #include "palette/ChipPalette.h"
@@ -227,7 +227,7 @@ TEST_F(Convert, AKoalaFileShowsTheWorkImage)
     ASSERT_EQ(bytes.size(), 2u + 10001u);
     EXPECT_EQ(bytes[0], 0x00);   // the address Koala files conventionally load at, $6000
     EXPECT_EQ(bytes[1], 0x60);
-    const auto parts = splitVic2(bytes, SaveKoala, true);
+    const auto parts = splitVic2(bytes, SaveType::Koala, true);
     ASSERT_TRUE(parts);
     const auto screen = decodeVic2(*parts, true);
     ASSERT_TRUE(screen);
@@ -247,9 +247,9 @@ TEST_F(Convert, AGraphic8FileShowsTheWorkImage)
     EXPECT_EQ(bytes[0], 0x00);
     EXPECT_EQ(bytes[1], 0x40);
     const VdcGrid grid{40, 25, 8, 8};
-    const auto parts = splitVdc(bytes, SaveGraphic8, true, true, grid);
+    const auto parts = splitVdc(bytes, SaveType::Graphic8, true, true, grid);
     ASSERT_TRUE(parts);
-    const auto screen = decodeVdc(*parts, vdcScreenOf(SaveGraphic8, grid));
+    const auto screen = decodeVdc(*parts, vdcScreenOf(SaveType::Graphic8, grid));
     ASSERT_TRUE(screen);
     ASSERT_EQ(screen->width, 640);
     expectScreenShows(*screen, VideoChip::VDC, p, 160);   // 20 cells from the left
@@ -261,14 +261,14 @@ TEST_F(Convert, OneWordKoalaAndDoodleShowTheWorkImage)
 {
     struct Case {
         const char* name;
-        int saveType;
+        SaveType saveType;
         bool multicolour;
         size_t size;
         uint8_t addressHigh;
         int width;
     };
-    for (const Case& c : {Case{"o.koa", SaveKoala, true, 2 + 10001, 0x60, 160},
-                          Case{"o.dd", SaveDoodle, false, 2 + 9024, 0x5C, 320}}) {
+    for (const Case& c : {Case{"o.koa", SaveType::Koala, true, 2 + 10001, 0x60, 160},
+                          Case{"o.dd", SaveType::Doodle, false, 2 + 9024, 0x5C, 320}}) {
         outputName = c.name;
         err.str("");
         const Planes p = convert({}, 0, "hubble.jpg");
@@ -333,7 +333,7 @@ TEST_F(Convert, AKoalaWithoutASharedBackgroundWarnsOfTheCellsShownOtherwise)
     outputName = "o.koa";
     const Planes p = convert({"--background", "none"}, 0, "hubble.jpg");
     const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("o.koa"));
-    const auto parts = splitVic2(bytes, SaveKoala, true);
+    const auto parts = splitVic2(bytes, SaveType::Koala, true);
     ASSERT_TRUE(parts);
     const auto screen = decodeVic2(*parts, true);
     ASSERT_TRUE(screen);
@@ -349,12 +349,12 @@ TEST_F(Convert, OneWordVdcScreensCountTheCellsTheyShowOtherwise)
     struct Case {
         const char* name;
         std::vector<std::string> options;
-        int saveType;
+        SaveType saveType;
         int cols, rows;
     };
-    for (const Case& c : {Case{"graphic6", {"--format", "vdc-graphic6"}, SaveGraphic6, 80, 25},
+    for (const Case& c : {Case{"graphic6", {"--format", "vdc-graphic6"}, SaveType::Graphic6, 80, 25},
                           Case{"graphic79", {"--format", "vdc-graphic79", "--size", "40x25", "--clusters", "32"},
-                               SaveGraphic79, 40, 25}}) {
+                               SaveType::Graphic79, 40, 25}}) {
         outputName = "o.bin";
         err.str("");
         const Planes p = convert(c.options);
@@ -375,7 +375,7 @@ TEST_F(Convert, OneWordVdcScreensCountTheCellsTheyShowOtherwise)
 // the matrix of its picture cells and its glyphs.
 TEST_F(Convert, VdcMatrixAndFontsAloneAreTheSectionsOfGraphic79)
 {
-    std::map<int, std::vector<uint8_t>> files;
+    std::map<SaveType, std::vector<uint8_t>> files;
     Planes p;
     for (const char* format : {"vdc-graphic79", "vdc-matrix", "vdc-fonts"}) {
         outputName = std::string(format) + ".bin";
@@ -385,16 +385,16 @@ TEST_F(Convert, VdcMatrixAndFontsAloneAreTheSectionsOfGraphic79)
             ASSERT_EQ(work.y, p.y) << format << ": the road gave another picture";
         }
         p = work;
-        files[fileKindByFormatName(format)->saveType] = testsupport::readFile(dir.file(outputName));
+        files[layoutByFormatName(format)->type] = testsupport::readFile(dir.file(outputName));
     }
     const VdcGrid grid{40, 25, 8, 8};
-    const auto whole = splitVdc(files[SaveGraphic79], SaveGraphic79, false, false, grid);
+    const auto whole = splitVdc(files[SaveType::Graphic79], SaveType::Graphic79, false, false, grid);
     ASSERT_TRUE(whole);
-    ASSERT_EQ(files[SaveVdcMatrix].size(), 1000u);
+    ASSERT_EQ(files[SaveType::VdcMatrix].size(), 1000u);
     for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 40; ++c)
-            ASSERT_EQ(files[SaveVdcMatrix][size_t(r * 40 + c)], whole->matrix[r * 80 + 20 + c]) << c << ',' << r;
-    const std::vector<uint8_t>& fonts = files[SaveVdcFonts];
+            ASSERT_EQ(files[SaveType::VdcMatrix][size_t(r * 40 + c)], whole->matrix[r * 80 + 20 + c]) << c << ',' << r;
+    const std::vector<uint8_t>& fonts = files[SaveType::VdcFonts];
     ASSERT_EQ(fonts.size(), whole->glyphs * 16);
     EXPECT_TRUE(std::equal(fonts.begin(), fonts.end(), whole->fonts));
     // Both parts together with the picture's attributes show what Graphic 7/9 shows.
@@ -402,12 +402,12 @@ TEST_F(Convert, VdcMatrixAndFontsAloneAreTheSectionsOfGraphic79)
     for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 40; ++c)
             attributes[size_t(r * 40 + c)] = whole->attributes[r * 80 + 20 + c];
-    VdcParts parts = *splitVdc(fonts, SaveVdcFonts, false, false, grid);
-    parts.matrix = files[SaveVdcMatrix].data();
+    VdcParts parts = *splitVdc(fonts, SaveType::VdcFonts, false, false, grid);
+    parts.matrix = files[SaveType::VdcMatrix].data();
     parts.attributes = attributes.data();
     parts.background = whole->matrixTail[0];
     const auto alone = decodeVdc(parts, grid);
-    const auto screen = decodeVdc(*whole, vdcScreenOf(SaveGraphic79, grid));
+    const auto screen = decodeVdc(*whole, vdcScreenOf(SaveType::Graphic79, grid));
     ASSERT_TRUE(alone && screen);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
@@ -642,7 +642,7 @@ TEST_F(Convert, TheReportCountsTheCellsAKoalaFileShowsOtherwise)
         EXPECT_NE(report.find("Blurred PSNR (RGB):\n  sigma 1.0 = "), std::string::npos) << report;
 
         const std::vector<uint8_t> file = testsupport::readFile(dir.file("o.koa"));
-        const auto parts = splitVic2(file, SaveKoala, file.size() == 10003);
+        const auto parts = splitVic2(file, SaveType::Koala, file.size() == 10003);
         ASSERT_TRUE(parts);
         const auto screen = decodeVic2(*parts, true);
         ASSERT_TRUE(screen);

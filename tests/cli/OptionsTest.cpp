@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include "cli/Options.h"
@@ -24,7 +25,7 @@ TEST(ConvertOptions, DefaultsAreTheWindowsSettings)
     const ConvertOptions o = parse({"in.jpg", "out.ppm"});
     EXPECT_EQ(o.input, "in.jpg");
     EXPECT_EQ(o.output, "out.ppm");
-    EXPECT_EQ(o.format, OutputFormat::Ppm);
+    EXPECT_EQ(o.format, SaveType::Ppm);
     EXPECT_EQ(o.cellWidth, 8);
     EXPECT_EQ(o.cellHeight, 8);
     EXPECT_EQ(o.outPixel, "1.000");
@@ -49,7 +50,7 @@ TEST(ConvertOptions, EveryOptionReachesItsField)
                "w.yuv", "--preview", "p.png", "--verbose", "out.bmp", "--format", "bmp8"});
     EXPECT_EQ(o.input, "in.png");
     EXPECT_EQ(o.output, "out.bmp");
-    EXPECT_EQ(o.format, OutputFormat::Bmp8);
+    EXPECT_EQ(o.format, SaveType::GreyBmp);
     EXPECT_EQ(o.chip, 3);
     EXPECT_EQ(o.cellWidth, 4);
     EXPECT_EQ(o.cellHeight, 8);
@@ -82,7 +83,7 @@ TEST(ConvertOptions, EveryOptionReachesItsField)
 
 struct FormatCase {
     std::vector<std::string> args;
-    OutputFormat format;
+    SaveType format;
 };
 
 // The arguments as a command line would show them.
@@ -102,22 +103,22 @@ TEST_P(ConvertFormat, FromTheExtensionOrTheFormatOption)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ConvertFormat,
-                         testing::Values(FormatCase{{"a.jpg", "b.bmp"}, OutputFormat::Bmp24},
-                                         FormatCase{{"a.jpg", "b.BMP"}, OutputFormat::Bmp24},
-                                         FormatCase{{"a.jpg", "b.ppm"}, OutputFormat::Ppm},
-                                         FormatCase{{"a.jpg", "dir.x/b.pgm"}, OutputFormat::Pgm},
-                                         FormatCase{{"a.jpg", "b.bmp", "--format", "bmp8"}, OutputFormat::Bmp8},
-                                         FormatCase{{"a.jpg", "b.bmp", "--format=BMP"}, OutputFormat::Bmp24},
-                                         FormatCase{{"a.jpg", "b.pgm", "--format", "pgm"}, OutputFormat::Pgm},
+                         testing::Values(FormatCase{{"a.jpg", "b.bmp"}, SaveType::ColourBmp},
+                                         FormatCase{{"a.jpg", "b.BMP"}, SaveType::ColourBmp},
+                                         FormatCase{{"a.jpg", "b.ppm"}, SaveType::Ppm},
+                                         FormatCase{{"a.jpg", "dir.x/b.pgm"}, SaveType::Pgm},
+                                         FormatCase{{"a.jpg", "b.bmp", "--format", "bmp8"}, SaveType::GreyBmp},
+                                         FormatCase{{"a.jpg", "b.bmp", "--format=BMP"}, SaveType::ColourBmp},
+                                         FormatCase{{"a.jpg", "b.pgm", "--format", "pgm"}, SaveType::Pgm},
                                          FormatCase{{"a.jpg", "b.KLA", "--chip", "VIC-II", "--cell", "4x8",
                                                      "--colours", "3", "--size", "40x25"},
-                                                    OutputFormat(SaveKoala)},
+                                                    SaveType::Koala},
                                          FormatCase{{"a.jpg", "b.ddl", "--chip", "VIC-II", "--colours", "2",
                                                      "--size", "40x25"},
-                                                    OutputFormat(SaveDoodle)},
+                                                    SaveType::Doodle},
                                          FormatCase{{"a.jpg", "b.bin", "--format", "vic-font", "--chip", "VIC-II",
                                                      "--colours", "2", "--size", "20x10", "--clusters", "64"},
-                                                    OutputFormat(SaveVic2Font)}));
+                                                    SaveType::Vic2Font}));
 
 // Each of these must be refused with a message naming the problem.
 struct BadCase {
@@ -239,6 +240,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"a.jpg", "b.dd", "--size", "41x25"}, "--format doodle needs --size of at most 40x25 cells, not --size 41x25"},
         BadCase{{"a.jpg", "b", "--format", "vdc-graphic6", "--cell", "8x16"}, "--format vdc-graphic6 needs --cell 8x8, not --cell 8x16"},
         BadCase{{"a.jpg", "b", "--format", "vdc-bitmap", "--colours", "4"}, "--format vdc-bitmap needs --colours 2, not --colours 4"},
+        BadCase{{"a.jpg", "b", "--format", "graphic24", "--cell", "8x8", "--colours", "4"},
+                "--format graphic24 needs --cell 8x8 with --colours 2, or --cell 4x8 with --colours 3 or 4, not --cell 8x8 "
+                "--colours 4"},
+        // A VDC layout not built from characters refuses a character set Color would clear.
+        BadCase{{"a.jpg", "b", "--format", "vdc-attributes", "--clusters", "64"},
+                "--format vdc-attributes needs no --clusters (a font), not --clusters 64"},
+        BadCase{{"a.jpg", "b", "--format", "vdc-graphic6", "--clusters", "64"},
+                "--format vdc-graphic6 needs no --clusters (a font), not --clusters 64"},
         // The layouts of characters have no default font size.
         BadCase{{"a.jpg", "b", "--format", "graphic24"}, "--format graphic24 needs --clusters N (a font)"},
         BadCase{{"a.jpg", "b", "--format", "vic-font"}, "--format vic-font needs --clusters N (a font)"},
@@ -322,6 +331,55 @@ TEST(ConvertOptions, HelpShowsTheFormatsDefaults)
                               "[none; auto for koala and graphic3]",
                               "[the layout's own; $6000 for koala; $5C00 for doodle]"})
         EXPECT_NE(help.find(shown), std::string::npos) << shown << "\n" << convertHelpText();
+}
+
+// The registered layouts are the one list of --format names, with their descriptions in the help
+// and every name in the refusal of an unknown one, and of the extensions an OUTPUT is told by.
+TEST(ConvertOptions, FormatNamesAndExtensionsComeFromTheRegisteredLayouts)
+{
+    std::string described, names;
+    std::vector<std::string> extensions;
+    for (const LayoutDescriptor* l : layouts()) {
+        const bool last = l == layouts().back();
+        const std::string sep = described.empty() ? "" : last ? " or " : ", ";
+        described += sep + l->formatName + " (" + l->description + ")";
+        names += sep + l->formatName;
+        if (*l->extension && layoutByExtension(l->extension) == l)
+            extensions.push_back(std::string(".") + l->extension);
+    }
+    const auto format = std::find_if(convertOptions().begin(), convertOptions().end(),
+                                     [](const ConvertOption& o) { return o.name == "format"; });
+    ASSERT_NE(format, convertOptions().end());
+    EXPECT_EQ(format->description, described + "; OUTPUT must end in the format's extension when it has one");
+
+    std::string error;
+    parse({"a.jpg", "b.ppm", "--format", "gif"}, &error);
+    EXPECT_EQ(error, "--format: unknown format \"gif\" (" + names + ")");
+
+    std::string told;
+    for (size_t i = 0; i < extensions.size(); ++i)
+        told += (i == 0 ? "" : i + 1 == extensions.size() ? " or " : ", ") + extensions[i];
+    parse({"a.jpg", "b.gif"}, &error);
+    EXPECT_EQ(error, "cannot tell the format of \"b.gif\": name it " + told + ", or give --format");
+    for (const std::string& extension : extensions)
+        EXPECT_EQ(parse({"a.jpg", "b" + extension}).format, layoutByExtension(extension.substr(1))->type);
+}
+
+// Every layout can be named alone: what its descriptor brings passes its own check, given
+// --clusters for a layout built from characters.
+TEST(ConvertOptions, EveryFormatsDefaultsPassItsCheck)
+{
+    for (const LayoutDescriptor* l : layouts()) {
+        const std::string output = std::string("b.") + (*l->extension ? l->extension : "out");
+        std::vector<std::string> args = {"a.jpg", output, "--format", l->formatName};
+        if (l->needsFont || l->fontWhenHires)
+            args.insert(args.end(), {"--clusters", "64"});
+        std::string error;
+        const ConvertOptions o = parse(args, &error);
+        EXPECT_EQ(error, "") << l->formatName;
+        EXPECT_EQ(o.format, l->type);
+        EXPECT_EQ(checkLayout(*l, layoutInput(o)), Requirement::Met) << l->formatName;
+    }
 }
 
 TEST(ConvertOptions, LoadAddressesInEveryBase)

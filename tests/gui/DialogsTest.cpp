@@ -97,13 +97,13 @@ TEST_P(SaveImageAsDialog, EnablesAllowedKindsAndPreselects)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SaveImageAsDialog,
-                         testing::Values(SaveKindCase{false, false, SaveKind24Bit, SaveKind24Bit},
-                                         SaveKindCase{false, false, SaveKindGrey, SaveKindGrey},
-                                         SaveKindCase{true, false, SaveKindVic2, SaveKindVic2},
-                                         SaveKindCase{false, true, SaveKindVdc, SaveKindVdc},
+                         testing::Values(SaveKindCase{false, false, int(LayoutFamily::Colour24), int(LayoutFamily::Colour24)},
+                                         SaveKindCase{false, false, int(LayoutFamily::Grey8), int(LayoutFamily::Grey8)},
+                                         SaveKindCase{true, false, int(LayoutFamily::Vic2), int(LayoutFamily::Vic2)},
+                                         SaveKindCase{false, true, int(LayoutFamily::Vdc), int(LayoutFamily::Vdc)},
                                          SaveKindCase{true, true, SaveKindNone, SaveKindNone},
                                          // a kind that is not allowed is never ticked
-                                         SaveKindCase{false, false, SaveKindVdc, SaveKindNone}));
+                                         SaveKindCase{false, false, int(LayoutFamily::Vdc), SaveKindNone}));
 
 TEST(SaveImageAs, CaptionAndRadioTextsInOrder)
 {
@@ -117,7 +117,7 @@ TEST(SaveImageAs, CaptionAndRadioTextsInOrder)
     // One group: ticking one unticks the other.
     dialog.radio(3)->click();
     EXPECT_FALSE(dialog.radio(0)->isChecked());
-    EXPECT_EQ(dialog.selection(), SaveKindVdc);
+    EXPECT_EQ(dialog.selection(), int(LayoutFamily::Vdc));
 }
 
 QPushButton* dialogButton(QDialog* dialog, QDialogButtonBox::StandardButton which)
@@ -133,10 +133,10 @@ TEST(SaveImageAs, OkGivesTheChoiceCancelGivesCancelled)
         kindRadio(d, 1)->click();
         dialogButton(d, QDialogButtonBox::Ok)->click();
     });
-    EXPECT_EQ(chooseSaveKind(false, false, SaveKind24Bit), SaveKindGrey);
+    EXPECT_EQ(chooseSaveKind(false, false, int(LayoutFamily::Colour24)), int(LayoutFamily::Grey8));
 
     auto cancel = whenModal<CModelDlg>([](CModelDlg* d) { dialogButton(d, QDialogButtonBox::Cancel)->click(); });
-    EXPECT_EQ(chooseSaveKind(false, false, SaveKind24Bit), kSaveKindCancelled);
+    EXPECT_EQ(chooseSaveKind(false, false, int(LayoutFamily::Colour24)), kSaveKindCancelled);
 
     auto none = whenModal<CModelDlg>([](CModelDlg* d) {
         EXPECT_EQ(dialogButton(d, QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
@@ -152,14 +152,14 @@ TEST(SaveVic2, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
 {
     guitest::app();
     // Multicolour cells without a font: Doodle, Graphic 2/4 and Font only are disabled.
-    Vic2SaveDialog model(startVic2Save(SaveKoala, 0, 4, true, false));
+    Vic2SaveDialog model(startVic2Save(SaveType::Koala, 0, 4, true, false));
     CSaveDlg dialog(model);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save VIC-II..."));
     EXPECT_EQ(dialog.radio(1)->text(),
               QStringLiteral("Koala Image\n($2000 multi-color bitmap, $3f40 matrix, $4328 Color RAM)"));
     EXPECT_EQ(dialog.radio(7)->text(), QStringLiteral("Font only"));
     const bool enabled[] = {false, true, true, false, true, true, true, false};
-    for (int i = 0; i < kVic2SaveRadios; ++i) {
+    for (int i = 0; i < int(vic2SaveRadios().size()); ++i) {
         EXPECT_EQ(dialog.radio(i)->isEnabled(), enabled[i]) << i;
         EXPECT_EQ(dialog.radio(i)->isChecked(), i == 1) << i;
     }
@@ -185,13 +185,13 @@ TEST(SaveVic2, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
 TEST(SaveVic2, OkHandsTheChoiceBackCancelLeavesIt)
 {
     guitest::app();
-    Vic2SaveChoice choice = startVic2Save(SaveKoala, 0, 4, true, false);
+    Vic2SaveChoice choice = startVic2Save(SaveType::Koala, 0, 4, true, false);
     auto ok = whenModal<CSaveDlg>([](CSaveDlg* d) {
         d->radio(4)->click();
         d->okButton()->click();
     });
     ASSERT_TRUE(editSave(choice));
-    EXPECT_EQ(choice.saveType, SaveVic2Bitmap);
+    EXPECT_EQ(choice.saveType, SaveType::Vic2Bitmap);
     EXPECT_EQ(choice.loadAddress, 0x2000);
 
     auto cancel = whenModal<CSaveDlg>([](CSaveDlg* d) {
@@ -199,7 +199,7 @@ TEST(SaveVic2, OkHandsTheChoiceBackCancelLeavesIt)
         dialogButton(d, QDialogButtonBox::Cancel)->click();
     });
     EXPECT_FALSE(editSave(choice));
-    EXPECT_EQ(choice.saveType, SaveVic2Bitmap);
+    EXPECT_EQ(choice.saveType, SaveType::Vic2Bitmap);
 }
 
 // OK is the default button, the one the controls record of a script marks highlighted: Enter
@@ -207,7 +207,7 @@ TEST(SaveVic2, OkHandsTheChoiceBackCancelLeavesIt)
 TEST(SaveVic2, EnterPressesOk)
 {
     guitest::app();
-    Vic2SaveChoice choice = startVic2Save(SaveKoala, 0, 4, true, false);
+    Vic2SaveChoice choice = startVic2Save(SaveType::Koala, 0, 4, true, false);
     bool isDefault = false;
     auto enter = whenModal<CSaveDlg>([&](CSaveDlg* d) {
         isDefault = d->okButton()->isDefault();
@@ -216,7 +216,7 @@ TEST(SaveVic2, EnterPressesOk)
     });
     ASSERT_TRUE(editSave(choice));
     EXPECT_TRUE(isDefault);
-    EXPECT_EQ(choice.saveType, SaveVic2Bitmap);
+    EXPECT_EQ(choice.saveType, SaveType::Vic2Bitmap);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -226,7 +226,7 @@ TEST(SaveVdc, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
 {
     guitest::app();
     // A font on 8 x 8 cells: only Graphic 7/9, attributes, matrix and fonts can be written.
-    VdcSaveDialog model(startVdcSave(SaveGraphic79, 0, true, 8, 8, 40, 25, true));
+    VdcSaveDialog model(startVdcSave(SaveType::Graphic79, 0, true, 8, 8, 40, 25, true));
     CSaveDlg dialog(model);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save VDC..."));
     EXPECT_EQ(dialog.radio(1)->text(),
@@ -235,7 +235,7 @@ TEST(SaveVdc, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
     EXPECT_EQ(dialog.radio(5)->objectName(), QStringLiteral("1161"));
     EXPECT_EQ(dialog.includeHeader()->text(), QStringLiteral("Include Dirk Vroomen header"));
     const bool enabled[] = {false, true, false, false, false, true, true, true};
-    for (int i = 0; i < kVdcSaveRadios; ++i) {
+    for (int i = 0; i < int(vdcSaveRadios().size()); ++i) {
         EXPECT_EQ(dialog.radio(i)->isEnabled(), enabled[i]) << i;
         EXPECT_EQ(dialog.radio(i)->isChecked(), i == 1) << i;
     }
@@ -258,14 +258,14 @@ TEST(SaveVdc, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
 TEST(SaveVdc, OkHandsTheChoiceBackCancelLeavesIt)
 {
     guitest::app();
-    VdcSaveChoice choice = startVdcSave(SaveGraphic8, 0, true, 8, 8, 40, 25, false);
+    VdcSaveChoice choice = startVdcSave(SaveType::Graphic8, 0, true, 8, 8, 40, 25, false);
     auto ok = whenModal<CSaveDlg>([](CSaveDlg* d) {
         d->radio(3)->click();
         d->includeHeader()->click();
         d->okButton()->click();
     });
     ASSERT_TRUE(editSave(choice));
-    EXPECT_EQ(choice.saveType, SaveVdcDynamic);
+    EXPECT_EQ(choice.saveType, SaveType::VdcDynamic);
     EXPECT_EQ(choice.loadAddress, 0x0000);
     EXPECT_FALSE(vdcHeaderOnOk(choice));
 
@@ -274,14 +274,14 @@ TEST(SaveVdc, OkHandsTheChoiceBackCancelLeavesIt)
         dialogButton(d, QDialogButtonBox::Cancel)->click();
     });
     EXPECT_FALSE(editSave(choice));
-    EXPECT_EQ(choice.saveType, SaveVdcDynamic);
+    EXPECT_EQ(choice.saveType, SaveType::VdcDynamic);
 }
 
 // Enter presses OK while it is enabled; with OK disabled it does nothing.
 TEST(SaveVdc, EnterPressesOkOnlyWhileItIsEnabled)
 {
     guitest::app();
-    VdcSaveChoice choice = startVdcSave(SaveGraphic8, 0, true, 8, 8, 40, 25, false);
+    VdcSaveChoice choice = startVdcSave(SaveType::Graphic8, 0, true, 8, 8, 40, 25, false);
     bool isDefault = false, stayedOpen = false;
     auto enter = whenModal<CSaveDlg>([&](CSaveDlg* d) {
         isDefault = d->okButton()->isDefault();
@@ -510,12 +510,12 @@ TEST_P(EveryDialog, ShowsEveryControlOfItsModel)
 INSTANTIATE_TEST_SUITE_P(
     Models, EveryDialog,
     testing::Values(
-        AnyDialog{"SaveImageAs", [] { return std::make_unique<SaveKindDialog>(true, false, SaveKindVic2); }},
+        AnyDialog{"SaveImageAs", [] { return std::make_unique<SaveKindDialog>(true, false, int(LayoutFamily::Vic2)); }},
         AnyDialog{"SaveVic2",
-                  [] { return std::make_unique<Vic2SaveDialog>(startVic2Save(SaveKoala, 0, 4, true, false)); }},
+                  [] { return std::make_unique<Vic2SaveDialog>(startVic2Save(SaveType::Koala, 0, 4, true, false)); }},
         AnyDialog{"SaveVdc",
                   [] {
-                      return std::make_unique<VdcSaveDialog>(startVdcSave(SaveGraphic79, 0, true, 8, 8, 40, 25, true));
+                      return std::make_unique<VdcSaveDialog>(startVdcSave(SaveType::Graphic79, 0, true, 8, 8, 40, 25, true));
                   }},
         AnyDialog{"PaletteEdit",
                   [] {
@@ -531,11 +531,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SaveImageAs, TheWindowDrivesTheModel)
 {
     guitest::app();
-    SaveKindDialog model(true, true, SaveKind24Bit);
+    SaveKindDialog model(true, true, int(LayoutFamily::Colour24));
     std::unique_ptr<CModelDlg> dialog = CModelDlg::make(model, nullptr);
-    dialog->controlAs<QRadioButton>(kSaveKindRadios[SaveKindVic2])->click();
-    EXPECT_EQ(model.kind(), SaveKindVic2);
-    EXPECT_TRUE(dialog->controlAs<QRadioButton>(kSaveKindRadios[SaveKindVic2])->isChecked());
+    dialog->controlAs<QRadioButton>(kSaveKindRadios[int(LayoutFamily::Vic2)])->click();
+    EXPECT_EQ(model.kind(), int(LayoutFamily::Vic2));
+    EXPECT_TRUE(dialog->controlAs<QRadioButton>(kSaveKindRadios[int(LayoutFamily::Vic2)])->isChecked());
     dialog->show();
     dialogButton(dialog.get(), QDialogButtonBox::Ok)->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);

@@ -21,7 +21,7 @@
 #include "dialogs/RasterView.h"
 #include "dialogs/SaveDlg.h"
 #include "dialogs/UpDown.h"
-#include "output/FileKinds.h"
+#include "output/Layouts.h"
 #include "image/Raster.h"
 #include "support/DocumentSetup.h"
 #include "support/TestSupport.h"
@@ -477,13 +477,19 @@ TEST_F(MainWindow, QuestionOffersItsButtonsWithTheDefault)
 
 TEST_F(MainWindow, AButtonRunsItsCommand)
 {
-    QString text;
+    // The window's presenter: why the command stopped, in a warning box of the program's title.
+    QString text, title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
     auto watch = whenModal<QMessageBox>([&](QMessageBox* box) {
         text = box->text();
+        title = box->windowTitle();
+        icon = box->icon();
         box->accept();
     });
     button(ctl::Exchange)->click();
     EXPECT_EQ(text, QStringLiteral("No work image to exchange!"));
+    EXPECT_EQ(title, QStringLiteral("Pictavorn"));
+    EXPECT_EQ(icon, QMessageBox::Warning);
 }
 
 TEST_F(MainWindow, SaveFileDialogOffersFilterAndSuffixAndConfirmsOverwrite)
@@ -557,7 +563,7 @@ TEST_F(MainWindow, ASaveThatShowsOtherColoursSaysSoInQuickInfo)
             v->radio(0)->click();
             v->okButton()->click();
         });
-        d->controlAs<QRadioButton>(kSaveKindRadios[int(SaveChoice::Vdc)])->click();
+        d->controlAs<QRadioButton>(kSaveKindRadios[int(LayoutFamily::Vdc)])->click();
         d->accept();
     });
     button(ctl::SaveAs)->click();

@@ -37,7 +37,7 @@ const int kGrey[6] = {100, 76, 255, 0, 30, 128};
 
 struct WriterCase {
     const char* name;
-    int saveType;
+    SaveType saveType;
     const char* file;
     size_t size;
     bool colour;
@@ -78,8 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, RasterWriterFormats,
     testing::Values(
         // 3 pixels a row: 9 data bytes and 3 padding bytes (colour), 3 and 1 (grey).
-        WriterCase{"bmp24", 1, "a.bmp", 54 + 2 * 12, true}, WriterCase{"bmp8", 0, "a.bmp", 1078 + 2 * 4, false},
-        WriterCase{"ppm", 2, "a.ppm", 11 + 18, true}, WriterCase{"pgm", 3, "a.pgm", 11 + 6, false}),
+        WriterCase{"bmp24", SaveType::ColourBmp, "a.bmp", 54 + 2 * 12, true},
+        WriterCase{"bmp8", SaveType::GreyBmp, "a.bmp", 1078 + 2 * 4, false},
+        WriterCase{"ppm", SaveType::Ppm, "a.ppm", 11 + 18, true},
+        WriterCase{"pgm", SaveType::Pgm, "a.pgm", 11 + 6, false}),
     [](const testing::TestParamInfo<WriterCase>& info) { return std::string(info.param.name); });
 
 TEST(RasterWriter, BmpHeadersAndPadding)
@@ -88,8 +90,8 @@ TEST(RasterWriter, BmpHeadersAndPadding)
     CYuvImage image;
     makePicture(image);
     const std::string colour = dir.file("c.bmp"), grey = dir.file("g.bmp");
-    ASSERT_FALSE(writeRaster(image, colour, 1).has_value());
-    ASSERT_FALSE(writeRaster(image, grey, 0).has_value());
+    ASSERT_FALSE(writeRaster(image, colour, SaveType::ColourBmp).has_value());
+    ASSERT_FALSE(writeRaster(image, grey, SaveType::GreyBmp).has_value());
     const auto c = readFile(colour), g = readFile(grey);
     EXPECT_EQ(c[0], 'B');
     EXPECT_EQ(c[1], 'M');
@@ -123,7 +125,7 @@ TEST(RasterWriter, PgmOfTwoPixelsIsThirteenBytes)
     CYuvImage image;
     testsupport::fillImage(image, 2, 1, 7, 0, 0);
     image.yPlane[1] = 200;
-    ASSERT_FALSE(writeRaster(image, dir.file("x.pgm"), 3).has_value());
+    ASSERT_FALSE(writeRaster(image, dir.file("x.pgm"), SaveType::Pgm).has_value());
     const auto bytes = readFile(dir.file("x.pgm"));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string("P5\n2 1\n255\n\x07\xC8", 13));
 }
@@ -133,7 +135,7 @@ TEST(RasterWriter, FailuresAreReportedAndKeepTheOldFile)
     testsupport::TempDir dir;
     CYuvImage image;
     makePicture(image);
-    auto missing = writeRaster(image, dir.file("no/such/folder/a.bmp"), 1);
+    auto missing = writeRaster(image, dir.file("no/such/folder/a.bmp"), SaveType::ColourBmp);
     ASSERT_TRUE(missing.has_value());
     EXPECT_NE(missing->text.find("No such file or directory"), std::string::npos) << missing->text;
 
@@ -141,7 +143,7 @@ TEST(RasterWriter, FailuresAreReportedAndKeepTheOldFile)
     const std::string target = dir.file("taken");
     std::filesystem::create_directory(target);
     testsupport::writeFile(target + "/keep", std::string("old"));
-    EXPECT_TRUE(writeRaster(image, target, 2).has_value());
+    EXPECT_TRUE(writeRaster(image, target, SaveType::Ppm).has_value());
     EXPECT_EQ(readFile(target + "/keep").size(), 3u);
     int entries = 0;
     for (auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -151,7 +153,7 @@ TEST(RasterWriter, FailuresAreReportedAndKeepTheOldFile)
     // A good save replaces an existing file whole.
     const std::string file = dir.file("over.ppm");
     testsupport::writeFile(file, std::string(1000, 'x'));
-    ASSERT_FALSE(writeRaster(image, file, 2).has_value());
+    ASSERT_FALSE(writeRaster(image, file, SaveType::Ppm).has_value());
     EXPECT_EQ(readFile(file).size(), 29u);
 }
 

@@ -27,7 +27,7 @@ struct Picture {
     CYuvImage font;
 
     const ChipPalette& palette() const { return palettes[VideoChip::VDC]; }
-    std::optional<Bytes> write(int saveType, int loadAddress = -1, bool header = false) const
+    LayoutFile write(SaveType saveType, int loadAddress = -1, bool header = false) const
     {
         SaveSettings settings;
         settings.saveType = saveType;
@@ -79,7 +79,7 @@ std::unique_ptr<Picture> makePicture(int cols, int rows, int cellW, int cellH, L
 // The decoded screen shows expected in the picture area (block j of the grid taken from block
 // blockOf(j) of expected) and, with blackBorder, black elsewhere.
 template <typename BlockOf>
-void expectScreenShows(const VdcScreen& screen, const Picture& p, int saveType, const CYuvImage& expected,
+void expectScreenShows(const VdcScreen& screen, const Picture& p, SaveType saveType, const CYuvImage& expected,
                        BlockOf blockOf, bool blackBorder)
 {
     CYuvImage decoded;
@@ -111,20 +111,20 @@ void expectScreenShows(const VdcScreen& screen, const Picture& p, int saveType, 
 }
 
 // The border's set bits are black through attribute 0, but Graphic 6 shows them in its one pair.
-void expectShowsWork(const VdcScreen& screen, const Picture& p, int saveType)
+void expectShowsWork(const VdcScreen& screen, const Picture& p, SaveType saveType)
 {
-    expectScreenShows(screen, p, saveType, p.work, [](int k) { return k; }, saveType != SaveGraphic6);
+    expectScreenShows(screen, p, saveType, p.work, [](int k) { return k; }, saveType != SaveType::Graphic6);
 }
 
 // Character mode shows, in each cell, the font block of the cell's cluster.
-void expectShowsFont(const VdcScreen& screen, const Picture& p, int saveType)
+void expectShowsFont(const VdcScreen& screen, const Picture& p, SaveType saveType)
 {
     expectScreenShows(screen, p, saveType, p.font, [&](int k) { return int(p.analysis.cell(k).cluster); }, false);
 }
 
 struct LayoutCase {
     const char* name;
-    int saveType;
+    SaveType saveType;
     int cols, rows, cellW, cellH;
     Lists lists;
     uint8_t first;
@@ -137,7 +137,7 @@ class VdcLayouts : public testing::TestWithParam<LayoutCase> {};
 TEST_P(VdcLayouts, DecodeToThePicture)
 {
     const LayoutCase c = GetParam();
-    const bool characters = c.saveType == SaveGraphic79;
+    const bool characters = c.saveType == SaveType::Graphic79;
     // A font is there, and the bitmap layouts must not take it.
     const auto p = makePicture(c.cols, c.rows, c.cellW, c.cellH, c.lists, c.first, true);
     const auto bytes = p->write(c.saveType, 0x1234, c.header);
@@ -155,32 +155,32 @@ TEST_P(VdcLayouts, DecodeToThePicture)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, VdcLayouts,
-    testing::Values(LayoutCase{"Graphic6Full", SaveGraphic6, 80, 25, 8, 8, Lists::AllEqual, 6, true},
-                    LayoutCase{"Graphic6Centred", SaveGraphic6, 40, 25, 8, 8, Lists::AllEqual, 0, false},
-                    LayoutCase{"Graphic8Full", SaveGraphic8, 80, 25, 8, 8, Lists::PerCell, 0, true},
-                    LayoutCase{"Graphic8Centred", SaveGraphic8, 33, 7, 8, 8, Lists::PerCell, 0, false},
-                    LayoutCase{"Graphic79Full", SaveGraphic79, 80, 25, 8, 8, Lists::AllEqual, 9, false},
-                    LayoutCase{"Graphic79CentredOnBlack", SaveGraphic79, 40, 12, 8, 8, Lists::AllEqual, 0, false},
-                    LayoutCase{"DynamicSquare", SaveVdcDynamic, 30, 20, 8, 8, Lists::PerCell, 0, true},
-                    LayoutCase{"DynamicOddCells", SaveVdcDynamic, 13, 9, 5, 11, Lists::PerCell, 0, false},
-                    LayoutCase{"DynamicWide", SaveVdcDynamic, 100, 3, 8, 16, Lists::PerCell, 0, true}),
+    testing::Values(LayoutCase{"Graphic6Full", SaveType::Graphic6, 80, 25, 8, 8, Lists::AllEqual, 6, true},
+                    LayoutCase{"Graphic6Centred", SaveType::Graphic6, 40, 25, 8, 8, Lists::AllEqual, 0, false},
+                    LayoutCase{"Graphic8Full", SaveType::Graphic8, 80, 25, 8, 8, Lists::PerCell, 0, true},
+                    LayoutCase{"Graphic8Centred", SaveType::Graphic8, 33, 7, 8, 8, Lists::PerCell, 0, false},
+                    LayoutCase{"Graphic79Full", SaveType::Graphic79, 80, 25, 8, 8, Lists::AllEqual, 9, false},
+                    LayoutCase{"Graphic79CentredOnBlack", SaveType::Graphic79, 40, 12, 8, 8, Lists::AllEqual, 0, false},
+                    LayoutCase{"DynamicSquare", SaveType::VdcDynamic, 30, 20, 8, 8, Lists::PerCell, 0, true},
+                    LayoutCase{"DynamicOddCells", SaveType::VdcDynamic, 13, 9, 5, 11, Lists::PerCell, 0, false},
+                    LayoutCase{"DynamicWide", SaveType::VdcDynamic, 100, 3, 8, 16, Lists::PerCell, 0, true}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 // The parts written alone, put together again, make the dynamic picture and the character screen.
 TEST(VdcPartsAlone, BitmapAndAttributesMakeTheWorkImage)
 {
     const auto p = makePicture(17, 6, 6, 10, Lists::PerCell);
-    const Bytes bitmap = *p->write(SaveVdcBitmap, -1, true), attributes = *p->write(SaveVdcAttributes, -1, true);
-    VdcParts parts = *splitVdc(bitmap, SaveVdcBitmap, false, true, p->grid());
-    parts.attributes = splitVdc(attributes, SaveVdcAttributes, false, true, p->grid())->attributes;
+    const Bytes bitmap = *p->write(SaveType::VdcBitmap, -1, true), attributes = *p->write(SaveType::VdcAttributes, -1, true);
+    VdcParts parts = *splitVdc(bitmap, SaveType::VdcBitmap, false, true, p->grid());
+    parts.attributes = splitVdc(attributes, SaveType::VdcAttributes, false, true, p->grid())->attributes;
     const auto screen = decodeVdc(parts, p->grid());
     ASSERT_TRUE(screen);
-    expectShowsWork(*screen, *p, SaveVdcDynamic);
+    expectShowsWork(*screen, *p, SaveType::VdcDynamic);
 
     // Dynamic is the two bodies one after the other.
     Bytes joined(bitmap.begin() + 16, bitmap.end());
     joined.insert(joined.end(), attributes.begin() + 16, attributes.end());
-    const Bytes dynamic = *p->write(SaveVdcDynamic);
+    const Bytes dynamic = *p->write(SaveType::VdcDynamic);
     EXPECT_EQ(dynamic, joined);
 }
 
@@ -189,18 +189,18 @@ TEST(VdcPartsAlone, FontsMatrixAndAttributesMakeTheCharacterScreen)
     // Background 5 keeps attribute bit 7 clear; 72 cells keep the clusters in the first set.
     const uint8_t background = 5;
     const auto p = makePicture(12, 6, 8, 12, Lists::AllEqual, background, true);
-    const Bytes fonts = *p->write(SaveVdcFonts), matrix = *p->write(SaveVdcMatrix),
-                attributes = *p->write(SaveVdcAttributes);
+    const Bytes fonts = *p->write(SaveType::VdcFonts), matrix = *p->write(SaveType::VdcMatrix),
+                attributes = *p->write(SaveType::VdcAttributes);
     EXPECT_EQ(fonts.size(), 72u * 16);
     EXPECT_EQ(matrix.size(), 72u);
-    VdcParts parts = *splitVdc(fonts, SaveVdcFonts, false, false, p->grid());
-    parts.matrix = splitVdc(matrix, SaveVdcMatrix, false, false, p->grid())->matrix;
-    parts.attributes = splitVdc(attributes, SaveVdcAttributes, false, false, p->grid())->attributes;
+    VdcParts parts = *splitVdc(fonts, SaveType::VdcFonts, false, false, p->grid());
+    parts.matrix = splitVdc(matrix, SaveType::VdcMatrix, false, false, p->grid())->matrix;
+    parts.attributes = splitVdc(attributes, SaveType::VdcAttributes, false, false, p->grid())->attributes;
     parts.background = background;
     EXPECT_EQ(parts.glyphs, 72u);
     const auto screen = decodeVdc(parts, p->grid());
     ASSERT_TRUE(screen);
-    expectShowsFont(*screen, *p, SaveVdcFonts);
+    expectShowsFont(*screen, *p, SaveType::VdcFonts);
     // Rows past the cell height are zero.
     for (size_t g = 0; g < 72; ++g)
         EXPECT_TRUE(std::all_of(fonts.begin() + long(g * 16 + 12), fonts.begin() + long(g * 16 + 16),
@@ -208,7 +208,7 @@ TEST(VdcPartsAlone, FontsMatrixAndAttributesMakeTheCharacterScreen)
 }
 
 struct SizeCase {
-    int saveType;
+    SaveType saveType;
     bool header;
     size_t bytes;
 };
@@ -217,10 +217,10 @@ TEST(VdcFileSizes, EveryLayoutOfAFullScreen)
 {
     const auto p = makePicture(80, 25, 8, 8, Lists::PerCell, 0, true);
     const SizeCase cases[] = {
-        {SaveGraphic6, false, 16001},    {SaveGraphic6, true, 16017},    {SaveGraphic79, false, 4096 + 512 * 16},
-        {SaveGraphic79, true, 4096 + 512 * 16}, {SaveGraphic8, false, 18384}, {SaveGraphic8, true, 18400},
-        {SaveVdcDynamic, true, 18016},   {SaveVdcBitmap, false, 16000},  {SaveVdcFonts, true, 512 * 16},
-        {SaveVdcMatrix, true, 2000},     {SaveVdcAttributes, false, 2000}, {SaveVdcAttributes, true, 2016}};
+        {SaveType::Graphic6, false, 16001},    {SaveType::Graphic6, true, 16017},    {SaveType::Graphic79, false, 4096 + 512 * 16},
+        {SaveType::Graphic79, true, 4096 + 512 * 16}, {SaveType::Graphic8, false, 18384}, {SaveType::Graphic8, true, 18400},
+        {SaveType::VdcDynamic, true, 18016},   {SaveType::VdcBitmap, false, 16000},  {SaveType::VdcFonts, true, 512 * 16},
+        {SaveType::VdcMatrix, true, 2000},     {SaveType::VdcAttributes, false, 2000}, {SaveType::VdcAttributes, true, 2016}};
     for (const SizeCase& c : cases) {
         const auto bytes = p->write(c.saveType, -1, c.header);
         ASSERT_TRUE(bytes) << c.saveType;
@@ -231,7 +231,7 @@ TEST(VdcFileSizes, EveryLayoutOfAFullScreen)
 TEST(VdcFileSizes, OnlyAnAddressBelow64KIsWritten)
 {
     const auto p = makePicture(20, 10, 8, 8, Lists::PerCell);
-    const Bytes plain = *p->write(SaveGraphic8, -1, true);
+    const Bytes plain = *p->write(SaveType::Graphic8, -1, true);
     struct AddressCase {
         int address;
         Bytes front;
@@ -239,7 +239,7 @@ TEST(VdcFileSizes, OnlyAnAddressBelow64KIsWritten)
     const AddressCase cases[] = {{-1, {}}, {0, {0x00, 0x00}}, {0x4000, {0x00, 0x40}}, {0xFFFF, {0xFF, 0xFF}},
                                  {0x10000, {}}, {-2, {}}};
     for (const AddressCase& c : cases) {
-        const Bytes bytes = *p->write(SaveGraphic8, c.address, true);
+        const Bytes bytes = *p->write(SaveType::Graphic8, c.address, true);
         ASSERT_EQ(bytes.size(), plain.size() + c.front.size()) << c.address;
         EXPECT_TRUE(std::equal(c.front.begin(), c.front.end(), bytes.begin())) << c.address;
         EXPECT_TRUE(std::equal(plain.begin(), plain.end(), bytes.begin() + long(c.front.size()))) << c.address;
@@ -249,18 +249,18 @@ TEST(VdcFileSizes, OnlyAnAddressBelow64KIsWritten)
 TEST(VdcHeader, FieldsOfEveryLayoutWithOne)
 {
     struct Case {
-        int saveType;
+        SaveType saveType;
         vdc::Header expected;
     };
     // 30 x 20 cells of 8 x 8: 240 x 160 pixels.
     const auto p = makePicture(30, 20, 8, 8, Lists::PerCell);
     const uint8_t* c0 = p->analysis.cell(0).colours;
     const Case cases[] = {
-        {SaveGraphic6, {1, 640, 200, 8, 8, 16, 0, c0[0], c0[1]}},
-        {SaveGraphic8, {3, 640, 200, 8, 8, 16, 0x4010, 0, 0}},
-        {SaveVdcDynamic, {3, 240, 160, 8, 8, 16, 4816, 0, 0}},
-        {SaveVdcBitmap, {1, 240, 160, 8, 8, 16, 0, 0, 0}},
-        {SaveVdcAttributes, {2, 240, 160, 8, 8, 0, 16, 0, 0}},
+        {SaveType::Graphic6, {1, 640, 200, 8, 8, 16, 0, c0[0], c0[1]}},
+        {SaveType::Graphic8, {3, 640, 200, 8, 8, 16, 0x4010, 0, 0}},
+        {SaveType::VdcDynamic, {3, 240, 160, 8, 8, 16, 4816, 0, 0}},
+        {SaveType::VdcBitmap, {1, 240, 160, 8, 8, 16, 0, 0, 0}},
+        {SaveType::VdcAttributes, {2, 240, 160, 8, 8, 0, 16, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.saveType);
@@ -281,7 +281,7 @@ TEST(VdcHeader, FieldsOfEveryLayoutWithOne)
         EXPECT_EQ(b[15], 0);
     }
     // The layouts without a header ignore the setting.
-    for (int type : {int(SaveGraphic79), int(SaveVdcFonts), int(SaveVdcMatrix)}) {
+    for (const SaveType type : {SaveType::Graphic79, SaveType::VdcFonts, SaveType::VdcMatrix}) {
         const auto f = makePicture(10, 4, 8, 8, Lists::AllEqual, 0, true);
         EXPECT_EQ(*f->write(type, -1, true), *f->write(type, -1, false)) << type;
     }
@@ -290,7 +290,7 @@ TEST(VdcHeader, FieldsOfEveryLayoutWithOne)
 TEST(VdcBytes, Graphic8OfAFullScreenWithHeader)
 {
     const auto p = makePicture(80, 25, 8, 8, Lists::PerCell);
-    const Bytes b = *p->write(SaveGraphic8, -1, true);
+    const Bytes b = *p->write(SaveType::Graphic8, -1, true);
     ASSERT_EQ(b.size(), 18400u);
     EXPECT_EQ((Bytes{b[10], b[11]}), (Bytes{0x10, 0x40}));
     EXPECT_TRUE(std::all_of(b.begin() + 16 + 16000, b.begin() + 0x4010, [](uint8_t x) { return x == 0; }));
@@ -301,7 +301,7 @@ TEST(VdcBytes, Graphic8OfAFullScreenWithHeader)
 TEST(VdcBytes, DynamicOfThirtyByTwentyCells)
 {
     const auto p = makePicture(30, 20, 8, 8, Lists::PerCell);
-    const Bytes b = *p->write(SaveVdcDynamic, -1, true);
+    const Bytes b = *p->write(SaveType::VdcDynamic, -1, true);
     ASSERT_EQ(b.size(), 16u + 4800 + 600);
     EXPECT_EQ(vdc::readHeader(b.data()).attributesOffset, 4816);
     const uint8_t* list = p->analysis.cell(0).colours;
@@ -311,7 +311,7 @@ TEST(VdcBytes, DynamicOfThirtyByTwentyCells)
 TEST(VdcBytes, Graphic6OfFortyColumnsIsCentred)
 {
     const auto p = makePicture(40, 25, 8, 8, Lists::AllEqual, 2);
-    const Bytes b = *p->write(SaveGraphic6);
+    const Bytes b = *p->write(SaveType::Graphic6);
     ASSERT_EQ(b.size(), 16001u);
     for (int y = 0; y < 200; ++y) {
         const auto row = b.begin() + long(y) * 80;
@@ -327,7 +327,7 @@ TEST(VdcBytes, ClusterAbove255TakesTheSecondCharacterSet)
     const auto p = makePicture(80, 25, 8, 8, Lists::AllEqual, 0, true);
     p->analysis.cell(5).cluster = 300;
     p->analysis.cell(6).cluster = 255;
-    const Bytes b = *p->write(SaveGraphic79, 0x1000);
+    const Bytes b = *p->write(SaveType::Graphic79, 0x1000);
     // Matrix at $1000, attributes at $1800, fonts at $2000.
     const size_t matrix = 2, attributes = 2 + 0x800;
     EXPECT_EQ(b[matrix + 5], 44);
@@ -340,7 +340,7 @@ TEST(VdcBytes, ClusterAbove255TakesTheSecondCharacterSet)
 TEST(VdcBytes, Graphic79BorderAndTails)
 {
     const auto p = makePicture(40, 12, 8, 8, Lists::AllEqual, 7, true);
-    const Bytes b = *p->write(SaveGraphic79);
+    const Bytes b = *p->write(SaveType::Graphic79);
     // 40 x 12 sits at column 20, row 7; the background register is black above the picture.
     EXPECT_EQ(b[7 * 80 + 19], 0xFF);
     EXPECT_EQ(b[7 * 80 + 20], uint8_t(p->analysis.cell(0).cluster));
@@ -350,7 +350,7 @@ TEST(VdcBytes, Graphic79BorderAndTails)
     EXPECT_EQ(b.size(), 4096u + 480 * 16);
     // On a full screen the register takes the first cell's background.
     const auto full = makePicture(80, 25, 8, 8, Lists::AllEqual, 7, true);
-    const Bytes f = *full->write(SaveGraphic79);
+    const Bytes f = *full->write(SaveType::Graphic79);
     EXPECT_TRUE(std::all_of(f.begin() + 2000, f.begin() + 2048, [](uint8_t x) { return x == 7; }));
 }
 
@@ -366,43 +366,43 @@ TEST(VdcBytes, AColourMissingFromTheListBorrowsFromTheByte)
     paint(p->work, p->palette(), 1, 0, missing);
     paint(p->work, p->palette(), 2, 0, list[0]);
     paint(p->work, p->palette(), 3, 0, list[0]);
-    EXPECT_EQ((*p->write(SaveVdcBitmap))[0], 4);
+    EXPECT_EQ((*p->write(SaveType::VdcBitmap))[0], 4);
 }
 
 TEST(VdcRefusals, NothingForWhatCannotBeAVdcFile)
 {
     const auto p = makePicture(8, 4, 8, 8, Lists::PerCell, 0, true);
-    for (int type : {int(SaveColourBmp), int(SaveKoala), int(SaveVic2ColourRam), 20, -1})
-        EXPECT_FALSE(p->write(type)) << type;
+    for (const SaveType type : {SaveType::ColourBmp, SaveType::Koala, SaveType::Vic2ColourRam, SaveType(999), SaveType(-1)})
+        EXPECT_EQ(p->write(type).refusal, WriteRefusal::OtherFamily) << int(type);
 
     // The graphic screens take 8 x 8 cells and at most 80 x 25 of them.
     const auto wide = makePicture(81, 3, 8, 8, Lists::PerCell, 0, true);
     const auto tall = makePicture(4, 3, 8, 16, Lists::PerCell, 0, true);
-    for (int type : {int(SaveGraphic6), int(SaveGraphic79), int(SaveGraphic8)}) {
-        EXPECT_FALSE(wide->write(type)) << type;
-        EXPECT_FALSE(tall->write(type)) << type;
+    for (const SaveType type : {SaveType::Graphic6, SaveType::Graphic79, SaveType::Graphic8}) {
+        EXPECT_EQ(wide->write(type).refusal, WriteRefusal::ScreenShape) << int(type);
+        EXPECT_EQ(tall->write(type).refusal, WriteRefusal::ScreenShape) << int(type);
     }
-    EXPECT_TRUE(wide->write(SaveVdcDynamic));
-    EXPECT_TRUE(tall->write(SaveVdcFonts));
+    EXPECT_TRUE(wide->write(SaveType::VdcDynamic));
+    EXPECT_TRUE(tall->write(SaveType::VdcFonts));
 
     // Glyphs hold 16 rows; fonts need a font image covering the grid.
     const auto deep = makePicture(3, 3, 8, 17, Lists::PerCell, 0, true);
-    EXPECT_FALSE(deep->write(SaveVdcFonts));
-    EXPECT_TRUE(deep->write(SaveVdcBitmap));
+    EXPECT_FALSE(deep->write(SaveType::VdcFonts));
+    EXPECT_TRUE(deep->write(SaveType::VdcBitmap));
     const auto noFont = makePicture(8, 4, 8, 8, Lists::AllEqual, 0, false);
-    EXPECT_FALSE(noFont->write(SaveGraphic79));
-    EXPECT_FALSE(noFont->write(SaveVdcFonts));
-    EXPECT_TRUE(noFont->write(SaveVdcMatrix));
+    EXPECT_FALSE(noFont->write(SaveType::Graphic79));
+    EXPECT_FALSE(noFont->write(SaveType::VdcFonts));
+    EXPECT_TRUE(noFont->write(SaveType::VdcMatrix));
 }
 
 TEST(VdcDecoder, ShortFilesAndMissingPartsAreRefused)
 {
     const VdcGrid grid{30, 20, 8, 8};
-    EXPECT_FALSE(splitVdc(Bytes(5415), SaveVdcDynamic, false, true, grid));
-    EXPECT_TRUE(splitVdc(Bytes(5416), SaveVdcDynamic, false, true, grid));
-    EXPECT_FALSE(splitVdc(Bytes(16001), SaveGraphic6, true, false, grid));
-    EXPECT_TRUE(splitVdc(Bytes(16001), SaveGraphic6, false, false, grid));
-    EXPECT_FALSE(splitVdc(Bytes(100), SaveKoala, false, false, grid));
+    EXPECT_FALSE(splitVdc(Bytes(5415), SaveType::VdcDynamic, false, true, grid));
+    EXPECT_TRUE(splitVdc(Bytes(5416), SaveType::VdcDynamic, false, true, grid));
+    EXPECT_FALSE(splitVdc(Bytes(16001), SaveType::Graphic6, true, false, grid));
+    EXPECT_TRUE(splitVdc(Bytes(16001), SaveType::Graphic6, false, false, grid));
+    EXPECT_FALSE(splitVdc(Bytes(100), SaveType::Koala, false, false, grid));
 
     Bytes bitmap(8, 0xA0);
     VdcParts parts;
@@ -425,14 +425,14 @@ TEST(VdcOtherCells, Graphic6CountsTheCellsWithAnotherPair)
 {
     struct Case {
         const char* name;
-        int saveType;
+        SaveType saveType;
         Lists lists;
         bool header;
         int other;
     };
-    for (const Case& c : {Case{"Graphic6PerCell", SaveGraphic6, Lists::PerCell, true, 2000 - 42},
-                          Case{"Graphic6AllEqual", SaveGraphic6, Lists::AllEqual, false, 0},
-                          Case{"Graphic8PerCell", SaveGraphic8, Lists::PerCell, true, 0}}) {
+    for (const Case& c : {Case{"Graphic6PerCell", SaveType::Graphic6, Lists::PerCell, true, 2000 - 42},
+                          Case{"Graphic6AllEqual", SaveType::Graphic6, Lists::AllEqual, false, 0},
+                          Case{"Graphic8PerCell", SaveType::Graphic8, Lists::PerCell, true, 0}}) {
         const auto p = makePicture(80, 25, 8, 8, c.lists, 0);
         SaveSettings settings;
         settings.saveType = c.saveType;

@@ -30,7 +30,7 @@ struct Picture {
 
     const ChipPalette& palette() const { return palettes[VideoChip::VIC2]; }
     Vic2Source source() const { return {work, analysis, font, palette()}; }
-    std::optional<Bytes> write(int saveType, int loadAddress = -1) const
+    LayoutFile write(SaveType saveType, int loadAddress = -1) const
     {
         SaveSettings settings;
         settings.saveType = saveType;
@@ -132,7 +132,7 @@ void expectScreenShowsFont(const Vic2Screen& screen, const Picture& p)
 
 struct BitmapCase {
     const char* name;
-    int saveType;
+    SaveType saveType;
     int cols, rows, cellW, coloursPerCell;
     Lists lists;
     uint8_t background;
@@ -157,17 +157,17 @@ TEST_P(Vic2BitmapLayouts, DecodeToTheWorkImage)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, Vic2BitmapLayouts,
-    testing::Values(BitmapCase{"DoodleFull", SaveDoodle, 40, 25, 8, 2, Lists::PerCell, 0},
-                    BitmapCase{"DoodleCentred", SaveDoodle, 20, 10, 8, 2, Lists::PerCell, 0},
-                    BitmapCase{"DoodleOneColour", SaveDoodle, 7, 5, 8, 1, Lists::PerCell, 0},
-                    BitmapCase{"KoalaFull", SaveKoala, 40, 25, 4, 4, Lists::SharedBackground, 6},
-                    BitmapCase{"KoalaCentredOnBlack", SaveKoala, 20, 10, 4, 4, Lists::SharedBackground, 0},
-                    BitmapCase{"KoalaCentredOnItsBackground", SaveKoala, 20, 10, 4, 4, Lists::SharedBackground, 6},
-                    BitmapCase{"KoalaThreeColours", SaveKoala, 40, 25, 4, 3, Lists::PerCell, 0},
-                    BitmapCase{"KoalaNarrow", SaveKoala, 13, 25, 4, 4, Lists::SharedBackground, 9},
-                    BitmapCase{"Graphic3RowBackgrounds", SaveGraphic3, 40, 25, 4, 4, Lists::BackgroundPerRow, 0},
-                    BitmapCase{"Graphic3CentredRows", SaveGraphic3, 20, 10, 4, 4, Lists::BackgroundPerRow, 0},
-                    BitmapCase{"Graphic3ThreeColours", SaveGraphic3, 40, 25, 4, 3, Lists::PerCell, 0}),
+    testing::Values(BitmapCase{"DoodleFull", SaveType::Doodle, 40, 25, 8, 2, Lists::PerCell, 0},
+                    BitmapCase{"DoodleCentred", SaveType::Doodle, 20, 10, 8, 2, Lists::PerCell, 0},
+                    BitmapCase{"DoodleOneColour", SaveType::Doodle, 7, 5, 8, 1, Lists::PerCell, 0},
+                    BitmapCase{"KoalaFull", SaveType::Koala, 40, 25, 4, 4, Lists::SharedBackground, 6},
+                    BitmapCase{"KoalaCentredOnBlack", SaveType::Koala, 20, 10, 4, 4, Lists::SharedBackground, 0},
+                    BitmapCase{"KoalaCentredOnItsBackground", SaveType::Koala, 20, 10, 4, 4, Lists::SharedBackground, 6},
+                    BitmapCase{"KoalaThreeColours", SaveType::Koala, 40, 25, 4, 3, Lists::PerCell, 0},
+                    BitmapCase{"KoalaNarrow", SaveType::Koala, 13, 25, 4, 4, Lists::SharedBackground, 9},
+                    BitmapCase{"Graphic3RowBackgrounds", SaveType::Graphic3, 40, 25, 4, 4, Lists::BackgroundPerRow, 0},
+                    BitmapCase{"Graphic3CentredRows", SaveType::Graphic3, 20, 10, 4, 4, Lists::BackgroundPerRow, 0},
+                    BitmapCase{"Graphic3ThreeColours", SaveType::Graphic3, 40, 25, 4, 3, Lists::PerCell, 0}),
     [](const testing::TestParamInfo<BitmapCase>& info) { return std::string(info.param.name); });
 
 // Graphic 2/4 and the parts alone, put together again, show the font or the work image.
@@ -178,9 +178,9 @@ TEST(Vic2CharacterLayouts, Graphic24DecodesToTheFontByClusters)
             SCOPED_TRACE(testing::Message() << cellW << " " << grid.first << "x" << grid.second);
             const int perCell = cellW == 8 ? 2 : 4;
             const auto p = makePicture(grid.first, grid.second, cellW, perCell, Lists::AllEqual, 11, true);
-            const auto bytes = p->write(SaveGraphic24);
+            const auto bytes = p->write(SaveType::Graphic24);
             ASSERT_TRUE(bytes);
-            const auto parts = splitVic2(*bytes, SaveGraphic24, false);
+            const auto parts = splitVic2(*bytes, SaveType::Graphic24, false);
             ASSERT_TRUE(parts);
             const uint8_t* list = p->analysis.cell(0).colours;
             const auto screen = decodeVic2(*parts, cellW == 4, list[1], list[2]);
@@ -193,19 +193,19 @@ TEST(Vic2CharacterLayouts, Graphic24DecodesToTheFontByClusters)
 TEST(Vic2CharacterLayouts, PartsAloneMakeThePictureAgain)
 {
     struct Case {
-        int pixels;   // Font only or Bitmap only
+        SaveType pixels;   // Font only or Bitmap only
         int cellW, coloursPerCell;
         bool withFont;
     };
-    for (const Case c : {Case{SaveVic2Font, 8, 2, true}, Case{SaveVic2Bitmap, 4, 4, false}}) {
+    for (const Case c : {Case{SaveType::Vic2Font, 8, 2, true}, Case{SaveType::Vic2Bitmap, 4, 4, false}}) {
         SCOPED_TRACE(c.pixels);
         const uint8_t background = 14;
         const auto p = makePicture(12, 6, c.cellW, c.coloursPerCell, Lists::AllEqual, background, c.withFont);
-        const auto pixels = p->write(c.pixels), matrix = p->write(SaveVic2Matrix), ram = p->write(SaveVic2ColourRam);
+        const auto pixels = p->write(c.pixels), matrix = p->write(SaveType::Vic2Matrix), ram = p->write(SaveType::Vic2ColourRam);
         ASSERT_TRUE(pixels && matrix && ram);
         Vic2Parts parts = *splitVic2(*pixels, c.pixels, false);
-        parts.matrix = splitVic2(*matrix, SaveVic2Matrix, false)->matrix;
-        parts.colourRam = splitVic2(*ram, SaveVic2ColourRam, false)->colourRam;
+        parts.matrix = splitVic2(*matrix, SaveType::Vic2Matrix, false)->matrix;
+        parts.colourRam = splitVic2(*ram, SaveType::Vic2ColourRam, false)->colourRam;
         parts.background = background;
         const auto screen = decodeVic2(parts, c.cellW == 4);
         ASSERT_TRUE(screen);
@@ -219,16 +219,16 @@ TEST(Vic2CharacterLayouts, PartsAloneMakeThePictureAgain)
 }
 
 struct SizeCase {
-    int saveType;
+    SaveType saveType;
     size_t bytes;
 };
 
 TEST(Vic2FileSizes, EveryLayoutOfAFullScreen)
 {
     const auto p = makePicture(40, 25, 4, 4, Lists::SharedBackground, 6, true);
-    const SizeCase cases[] = {{SaveDoodle, 9024},    {SaveKoala, 10001},     {SaveGraphic3, 10048},
-                              {SaveGraphic24, 4096}, {SaveVic2Bitmap, 8000}, {SaveVic2Font, 2048},
-                              {SaveVic2Matrix, 1000}, {SaveVic2ColourRam, 1000}};
+    const SizeCase cases[] = {{SaveType::Doodle, 9024},    {SaveType::Koala, 10001},     {SaveType::Graphic3, 10048},
+                              {SaveType::Graphic24, 4096}, {SaveType::Vic2Bitmap, 8000}, {SaveType::Vic2Font, 2048},
+                              {SaveType::Vic2Matrix, 1000}, {SaveType::Vic2ColourRam, 1000}};
     for (const SizeCase& c : cases) {
         const auto bytes = p->write(c.saveType);
         ASSERT_TRUE(bytes) << c.saveType;
@@ -239,7 +239,7 @@ TEST(Vic2FileSizes, EveryLayoutOfAFullScreen)
 TEST(Vic2FileSizes, OnlyAnAddressBelow64KIsWritten)
 {
     const auto p = makePicture(40, 25, 4, 4, Lists::SharedBackground);
-    const Bytes plain = *p->write(SaveKoala);
+    const Bytes plain = *p->write(SaveType::Koala);
     struct AddressCase {
         int address;
         Bytes front;
@@ -247,7 +247,7 @@ TEST(Vic2FileSizes, OnlyAnAddressBelow64KIsWritten)
     const AddressCase cases[] = {{-1, {}},           {0, {0x00, 0x00}},  {0x2000, {0x00, 0x20}},
                                  {0xFFFF, {0xFF, 0xFF}}, {0x10000, {}}, {0x12000, {}}, {-2, {}}};
     for (const AddressCase& c : cases) {
-        const Bytes bytes = *p->write(SaveKoala, c.address);
+        const Bytes bytes = *p->write(SaveType::Koala, c.address);
         ASSERT_EQ(bytes.size(), plain.size() + c.front.size()) << c.address;
         EXPECT_TRUE(std::equal(c.front.begin(), c.front.end(), bytes.begin())) << c.address;
         EXPECT_TRUE(std::equal(plain.begin(), plain.end(), bytes.begin() + long(c.front.size()))) << c.address;
@@ -270,11 +270,11 @@ TEST(Vic2Placement, CentresTheGridOnTheScreen)
 TEST(Vic2Bytes, CentredKoalaKeepsItsSharedBackgroundAndAnEmptyBorder)
 {
     const auto p = makePicture(20, 10, 4, 4, Lists::SharedBackground, 6);
-    const Bytes b = *p->write(SaveKoala);
+    const Bytes b = *p->write(SaveType::Koala);
     ASSERT_EQ(b.size(), 10001u);
     EXPECT_EQ(b[10000], 6);   // every cell needs it, though the picture does not reach row 0
     // Cells that do not share their first colour leave the rows above the picture black.
-    EXPECT_EQ(makePicture(20, 10, 4, 4, Lists::PerCell, 6)->write(SaveKoala)->back(), 0);
+    EXPECT_EQ(makePicture(20, 10, 4, 4, Lists::PerCell, 6)->write(SaveType::Koala)->back(), 0);
     const int firstInside = 8 * 40 + 10;
     EXPECT_EQ(b[8000 + firstInside - 1], 0);
     const uint8_t* list = p->analysis.cell(0).colours;
@@ -284,13 +284,13 @@ TEST(Vic2Bytes, CentredKoalaKeepsItsSharedBackgroundAndAnEmptyBorder)
     EXPECT_TRUE(std::all_of(b.begin(), b.begin() + 8 * firstInside, [](uint8_t x) { return x == 0xFF; }));
 
     // A full screen takes the background from the first cell.
-    EXPECT_EQ(makePicture(40, 25, 4, 4, Lists::SharedBackground, 6)->write(SaveKoala)->back(), 6);
+    EXPECT_EQ(makePicture(40, 25, 4, 4, Lists::SharedBackground, 6)->write(SaveType::Koala)->back(), 6);
 }
 
 TEST(Vic2Bytes, ColourRamTailHoldsTheBackgroundOfTheNextScreenRow)
 {
     const auto p = makePicture(20, 10, 4, 4, Lists::BackgroundPerRow);
-    const Bytes b = *p->write(SaveGraphic3);
+    const Bytes b = *p->write(SaveType::Graphic3);
     for (int d = 0; d < 24; ++d) {
         const int row = d - 8 + 1;
         const uint8_t expected = row >= 0 && row < 10 ? p->analysis.cell(0, row).colours[0] : 0;
@@ -304,7 +304,7 @@ TEST(Vic2Bytes, ColourRamTailHoldsTheBackgroundOfTheNextScreenRow)
 TEST(Vic2Bytes, ThreeColoursNeverUseBitPairZero)
 {
     const auto p = makePicture(40, 25, 4, 3, Lists::PerCell);
-    const Bytes b = *p->write(SaveVic2Bitmap);
+    const Bytes b = *p->write(SaveType::Vic2Bitmap);
     int zeroPairs = 0;
     for (uint8_t byte : b)
         for (int s = 0; s < 8; s += 2)
@@ -324,7 +324,7 @@ TEST(Vic2Bytes, AColourMissingFromTheListBorrowsFromTheByte)
     paint(p->work, p->palette(), 1, 0, missing);
     paint(p->work, p->palette(), 2, 0, list[0]);
     paint(p->work, p->palette(), 3, 0, list[0]);
-    const Bytes b = *p->write(SaveVic2Bitmap);
+    const Bytes b = *p->write(SaveType::Vic2Bitmap);
     EXPECT_EQ(b[size_t(11 * 40 + 19) * 8], 48);
 }
 
@@ -336,9 +336,9 @@ TEST(Vic2Bytes, Graphic24KeepsItsColourRamTwoKilobytesAfterTheFont)
     for (const auto& grid : {std::pair{40, 25}, std::pair{3, 3}, std::pair{16, 16}}) {
         SCOPED_TRACE(testing::Message() << grid.first << "x" << grid.second);
         const auto p = makePicture(grid.first, grid.second, 8, 2, Lists::PerCell, 0, true);
-        const Bytes b = *p->write(SaveGraphic24, 0x1C00);
+        const Bytes b = *p->write(SaveType::Graphic24, 0x1C00);
         ASSERT_EQ(b.size(), 2 + 4096u);
-        const Bytes font = *p->write(SaveVic2Font), ram = *p->write(SaveVic2ColourRam);
+        const Bytes font = *p->write(SaveType::Vic2Font), ram = *p->write(SaveType::Vic2ColourRam);
         const size_t glyphs = size_t(std::min(grid.first * grid.second, 256));
         ASSERT_EQ(font.size(), glyphs * 8);
         EXPECT_TRUE(std::equal(font.begin(), font.end(), b.begin() + 2 + kG24Font));
@@ -353,7 +353,7 @@ TEST(Vic2Bytes, Graphic24KeepsItsColourRamTwoKilobytesAfterTheFont)
 TEST(Vic2Bytes, FontOfAFullScreenIsTheFirst256Blocks)
 {
     const auto p = makePicture(40, 25, 8, 2, Lists::PerCell, 0, true);
-    const Bytes font = *p->write(SaveVic2Font);
+    const Bytes font = *p->write(SaveType::Vic2Font);
     ASSERT_EQ(font.size(), 2048u);
     // Glyph 255 is the block of grid cell 255 (column 15, row 6), coded with that cell's list.
     const uint8_t* list = p->analysis.cell(255).colours;
@@ -373,19 +373,19 @@ TEST(Vic2Bytes, FontOfAFullScreenIsTheFirst256Blocks)
 TEST(Vic2FontUse, OnlyCharacterLayoutsTakeTheFont)
 {
     struct Case {
-        int saveType;
+        SaveType saveType;
         bool takesFont;
     };
-    const Case cases[] = {{SaveDoodle, false},   {SaveKoala, false},     {SaveGraphic3, false},
-                          {SaveGraphic24, true}, {SaveVic2Bitmap, false}, {SaveVic2Font, true},
-                          {SaveVic2Matrix, true}, {SaveVic2ColourRam, false}};
+    const Case cases[] = {{SaveType::Doodle, false},   {SaveType::Koala, false},     {SaveType::Graphic3, false},
+                          {SaveType::Graphic24, true}, {SaveType::Vic2Bitmap, false}, {SaveType::Vic2Font, true},
+                          {SaveType::Vic2Matrix, true}, {SaveType::Vic2ColourRam, false}};
     const auto withFont = makePicture(40, 25, 4, 4, Lists::SharedBackground, 6, true);
     const auto without = makePicture(40, 25, 4, 4, Lists::SharedBackground, 6, false);
     for (const Case& c : cases) {
         const Bytes a = *withFont->write(c.saveType), b = *without->write(c.saveType);
         EXPECT_EQ(a != b, c.takesFont) << c.saveType;
     }
-    const Bytes matrix = *withFont->write(SaveVic2Matrix);
+    const Bytes matrix = *withFont->write(SaveType::Vic2Matrix);
     for (int k : {0, 1, 999})
         EXPECT_EQ(matrix[size_t(k)], uint8_t(withFont->analysis.cell(k).cluster)) << k;
 }
@@ -393,22 +393,22 @@ TEST(Vic2FontUse, OnlyCharacterLayoutsTakeTheFont)
 TEST(Vic2Refusals, NothingForWhatCannotBeAVic2File)
 {
     const auto p = makePicture(8, 4, 4, 4, Lists::SharedBackground);
-    for (int type : {int(SaveColourBmp), int(SavePgm), int(SaveGraphic6), 20, -1})
-        EXPECT_FALSE(p->write(type)) << type;
+    for (const SaveType type : {SaveType::ColourBmp, SaveType::Pgm, SaveType::Graphic6, SaveType(999), SaveType(-1)})
+        EXPECT_EQ(p->write(type).refusal, WriteRefusal::OtherFamily) << int(type);
 
     const auto tall = std::make_unique<Picture>();
     ASSERT_TRUE(tall->palettes.load(VideoChip::VIC2));
     ASSERT_TRUE(tall->analysis.Allocate(4, 4, 8, 16));
     ASSERT_TRUE(tall->work.Allocate(32, 64));
     tall->work.valid = 1;
-    EXPECT_FALSE(tall->write(SaveDoodle));
+    EXPECT_FALSE(tall->write(SaveType::Doodle));
 
     // A font image that does not cover the grid.
     const auto small = makePicture(8, 4, 8, 2, Lists::AllEqual, 0, true);
     ASSERT_TRUE(small->font.Allocate(16, 16));
     small->font.valid = 1;
-    EXPECT_FALSE(small->write(SaveVic2Font));
-    EXPECT_TRUE(small->write(SaveDoodle));
+    EXPECT_FALSE(small->write(SaveType::Vic2Font));
+    EXPECT_TRUE(small->write(SaveType::Doodle));
 }
 
 TEST(Vic2Decoder, BitPairsAndBitsPickTheirRegisters)
@@ -431,9 +431,9 @@ TEST(Vic2Decoder, BitPairsAndBitsPickTheirRegisters)
     EXPECT_EQ(hires->width, 320);
     EXPECT_EQ((Bytes{hires->at(0, 0), hires->at(1, 0), hires->at(0, 1)}), (Bytes{1, 2, 2}));
 
-    EXPECT_FALSE(splitVic2(Bytes(10000), SaveKoala, false));
-    EXPECT_FALSE(splitVic2(Bytes(10001), SaveKoala, true));
-    EXPECT_TRUE(splitVic2(Bytes(10001), SaveKoala, false));
+    EXPECT_FALSE(splitVic2(Bytes(10000), SaveType::Koala, false));
+    EXPECT_FALSE(splitVic2(Bytes(10001), SaveType::Koala, true));
+    EXPECT_TRUE(splitVic2(Bytes(10001), SaveType::Koala, false));
 }
 
 // The cells a file shows in other colours than the work image: with a shared first colour none,
@@ -443,16 +443,17 @@ TEST(Vic2OtherCells, CountTheCellsWhoseFirstColourIsLost)
 {
     struct Case {
         const char* name;
-        int saveType, cols, rows, cellW, coloursPerCell;
+        SaveType saveType;
+        int cols, rows, cellW, coloursPerCell;
         Lists lists;
         int other;
     };
-    for (const Case& c : {Case{"KoalaShared", SaveKoala, 40, 25, 4, 4, Lists::SharedBackground, 0},
-                          Case{"KoalaCentredShared", SaveKoala, 20, 10, 4, 4, Lists::SharedBackground, 0},
-                          Case{"KoalaPerCell", SaveKoala, 40, 25, 4, 4, Lists::PerCell, 1000 - 63},
-                          Case{"KoalaThreeColours", SaveKoala, 40, 25, 4, 3, Lists::PerCell, 0},
-                          Case{"Graphic3RowBackgrounds", SaveGraphic3, 40, 25, 4, 4, Lists::BackgroundPerRow, 0},
-                          Case{"DoodlePerCell", SaveDoodle, 40, 25, 8, 2, Lists::PerCell, 0}}) {
+    for (const Case& c : {Case{"KoalaShared", SaveType::Koala, 40, 25, 4, 4, Lists::SharedBackground, 0},
+                          Case{"KoalaCentredShared", SaveType::Koala, 20, 10, 4, 4, Lists::SharedBackground, 0},
+                          Case{"KoalaPerCell", SaveType::Koala, 40, 25, 4, 4, Lists::PerCell, 1000 - 63},
+                          Case{"KoalaThreeColours", SaveType::Koala, 40, 25, 4, 3, Lists::PerCell, 0},
+                          Case{"Graphic3RowBackgrounds", SaveType::Graphic3, 40, 25, 4, 4, Lists::BackgroundPerRow, 0},
+                          Case{"DoodlePerCell", SaveType::Doodle, 40, 25, 8, 2, Lists::PerCell, 0}}) {
         const auto p = makePicture(c.cols, c.rows, c.cellW, c.coloursPerCell, c.lists);
         SaveSettings settings;
         settings.saveType = c.saveType;
@@ -469,16 +470,16 @@ TEST(Vic2OtherCells, CountTheCellsWhoseFirstColourIsLost)
 
 TEST(Vic2OtherCells, OnlyScreenWideColoursCanHideACellsOwn)
 {
-    EXPECT_TRUE(sharesScreenColours(SaveKoala, 4));
-    EXPECT_TRUE(sharesScreenColours(SaveGraphic3, 4));
-    EXPECT_TRUE(sharesScreenColours(SaveGraphic24, 8));    // hires characters: one background
-    EXPECT_FALSE(sharesScreenColours(SaveGraphic24, 4));
-    EXPECT_FALSE(sharesScreenColours(SaveDoodle, 8));
-    EXPECT_FALSE(sharesScreenColours(SaveVic2Bitmap, 4));  // a part alone is no picture
-    EXPECT_TRUE(sharesScreenColours(SaveGraphic6, 8));
-    EXPECT_TRUE(sharesScreenColours(SaveGraphic79, 8));
-    EXPECT_FALSE(sharesScreenColours(SaveGraphic8, 8));
-    EXPECT_FALSE(sharesScreenColours(SaveColourBmp, 8));
+    EXPECT_TRUE(sharesScreenColours(layoutOf(SaveType::Koala), 4));
+    EXPECT_TRUE(sharesScreenColours(layoutOf(SaveType::Graphic3), 4));
+    EXPECT_TRUE(sharesScreenColours(layoutOf(SaveType::Graphic24), 8));    // hires characters: one background
+    EXPECT_FALSE(sharesScreenColours(layoutOf(SaveType::Graphic24), 4));
+    EXPECT_FALSE(sharesScreenColours(layoutOf(SaveType::Doodle), 8));
+    EXPECT_FALSE(sharesScreenColours(layoutOf(SaveType::Vic2Bitmap), 4));  // a part alone is no picture
+    EXPECT_TRUE(sharesScreenColours(layoutOf(SaveType::Graphic6), 8));
+    EXPECT_TRUE(sharesScreenColours(layoutOf(SaveType::Graphic79), 8));
+    EXPECT_FALSE(sharesScreenColours(layoutOf(SaveType::Graphic8), 8));
+    EXPECT_FALSE(sharesScreenColours(layoutOf(SaveType::ColourBmp), 8));
 }
 
 // A part alone and bytes that do not decode give no count.
@@ -486,11 +487,11 @@ TEST(Vic2OtherCells, NothingForAPartAloneOrBytesThatDoNotDecode)
 {
     const auto p = makePicture(40, 25, 4, 4, Lists::PerCell);
     SaveSettings settings;
-    settings.saveType = SaveVic2Bitmap;
+    settings.saveType = SaveType::Vic2Bitmap;
     settings.coloursPerCell = 4;
     settings.loadAddress = -1;
     EXPECT_FALSE(cellsShownOtherwise(*writeVic2(p->source(), settings), settings, p->work, p->analysis, p->palette()));
-    settings.saveType = SaveKoala;
+    settings.saveType = SaveType::Koala;
     EXPECT_FALSE(cellsShownOtherwise(Bytes(100), settings, p->work, p->analysis, p->palette()));
 }
 

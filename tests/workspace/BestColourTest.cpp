@@ -47,7 +47,7 @@ struct Layout {
     int cellW;
     int perCell;
     const char* background;   // the "Background" item
-    int saveType;
+    SaveType saveType;
     int rows;                 // of cells; below 25 the picture does not reach the screen's top
 };
 
@@ -163,11 +163,11 @@ TEST_P(BestColour, APictureOfChipColoursComesBackUnchanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BestColour,
-                         testing::Values(Layout{"KoalaSearchedBackground", 4, 4, "none", SaveKoala, 25},
-                                         Layout{"KoalaBelowTheTop", 4, 4, "auto", SaveKoala, 12},
-                                         Layout{"KoalaGivenBackground", 4, 4, "6", SaveKoala, 25},
-                                         Layout{"KoalaThreeColours", 4, 3, "none", SaveKoala, 12},
-                                         Layout{"Doodle", 8, 2, "none", SaveDoodle, 12}),
+                         testing::Values(Layout{"KoalaSearchedBackground", 4, 4, "none", SaveType::Koala, 25},
+                                         Layout{"KoalaBelowTheTop", 4, 4, "auto", SaveType::Koala, 12},
+                                         Layout{"KoalaGivenBackground", 4, 4, "6", SaveType::Koala, 25},
+                                         Layout{"KoalaThreeColours", 4, 3, "none", SaveType::Koala, 12},
+                                         Layout{"Doodle", 8, 2, "none", SaveType::Doodle, 12}),
                          [](const testing::TestParamInfo<Layout>& info) { return info.param.name; });
 
 } // namespace

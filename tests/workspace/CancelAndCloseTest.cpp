@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "chips/Ditherer.h"
+#include "output/Layouts.h"
 #include "support/FakeUi.h"
 #include "support/TestSupport.h"
 #include "workspace/Workspace.h"
@@ -144,7 +145,7 @@ TEST_F(CancelAndClose, ClosingAsksOnlyWhileTheWorkImageIsNotSaved)
     EXPECT_TRUE(ws.confirmClose());
 
     testsupport::TempDir dir;
-    ui.saveKinds.push_back(SaveKind24Bit);
+    ui.saveKinds.push_back(int(LayoutFamily::Colour24));
     ui.fileAnswers.push_back(dir.file("work.ppm"));
     ASSERT_TRUE(ws.press(ctl::SaveAs).done()) << ui.lastMessage();
     ui.questions.clear();

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "output/Layouts.h"
 #include "output/VdcDecoder.h"
 #include "output/Vic2Decoder.h"
 #include "support/FakeUi.h"
@@ -221,8 +222,9 @@ TEST_F(ImageCommands, RealignKeepsOrRebindsClusters)
         EXPECT_EQ(ws.document().workAnalysis().cell(c).flags & 1, 1) << c;
     }
 
-    EXPECT_EQ(ws.RealignWorkAnalysis(5, 8), 2);
-    EXPECT_EQ(ui.lastMessage(), "Can't allign image with new cell size.");
+    const CommandResult misfit = ws.realignWork(5, 8);
+    EXPECT_EQ(misfit.status, CommandStatus::Stopped);
+    EXPECT_EQ(misfit.message, "Can't allign image with new cell size.");
 
     EXPECT_EQ(ws.RealignWorkAnalysis(4, 8), 0);   // a new cell size binds anew
     EXPECT_EQ(ws.document().clusterSet().clusterCount, 0);
@@ -242,8 +244,9 @@ TEST_F(ImageCommands, RealignKeepsOrRebindsClusters)
     // A width the columns cannot share fails.
     testsupport::fillImage(changed, 20, 48, 9, 0, 0);
     ASSERT_EQ(ws.document().replaceWorkImage(changed), DocumentError::None);
-    EXPECT_EQ(ws.RealignWorkAnalysis(), 2);
-    EXPECT_EQ(ui.lastMessage(), "Can not align cell size with transformed image.");
+    const CommandResult narrow = ws.realignWork();
+    EXPECT_EQ(narrow.status, CommandStatus::Stopped);
+    EXPECT_EQ(narrow.message, "Can not align cell size with transformed image.");
 }
 
 TEST_F(ImageCommands, ErrorInfoComparesSourceAndWork)
@@ -323,16 +326,16 @@ protected:
 
 TEST_F(SaveAs, ExtensionPicksTheFormatAndIsRemembered)
 {
-    ui.saveKinds = {SaveKind24Bit};
+    ui.saveKinds = {int(LayoutFamily::Colour24)};
     ui.fileAnswers = {dir.file("picture.PPM")};
     ws.press(ctl::SaveAs);
     ASSERT_EQ(ui.saveKindRequests.size(), 1u);
-    EXPECT_EQ(ui.saveKindRequests[0].preselection, SaveKind24Bit);
+    EXPECT_EQ(ui.saveKindRequests[0].preselection, int(LayoutFamily::Colour24));
     EXPECT_FALSE(ui.saveKindRequests[0].vic2Allowed);
     ASSERT_EQ(ui.fileRequests.size(), 1u);
     EXPECT_EQ(ui.fileRequests[0].defaultExtension, "bmp");
     EXPECT_EQ(ui.fileRequests[0].filterIndex, 0);
-    EXPECT_EQ(ws.document().saveSettings().saveType, SavePpm);
+    EXPECT_EQ(ws.document().saveSettings().saveType, SaveType::Ppm);
     EXPECT_EQ(ws.document().saveSettings().loadAddress, -1);
     const auto bytes = testsupport::readFile(dir.file("picture.PPM"));
     ASSERT_GE(bytes.size(), 2u);
@@ -340,7 +343,7 @@ TEST_F(SaveAs, ExtensionPicksTheFormatAndIsRemembered)
     EXPECT_EQ(bytes[1], '6');
 
     // The next 24-bit save proposes ".ppm" with the PPM filter.
-    ui.saveKinds = {SaveKind24Bit};
+    ui.saveKinds = {int(LayoutFamily::Colour24)};
     ui.fileAnswers = {dir.file("second")};
     ws.press(ctl::SaveAs);
     ASSERT_EQ(ui.fileRequests.size(), 2u);
@@ -352,7 +355,7 @@ TEST_F(SaveAs, ExtensionPicksTheFormatAndIsRemembered)
 
 TEST_F(SaveAs, GreyKindAndUnknownExtensions)
 {
-    ui.saveKinds = {SaveKind24Bit, SaveKindGrey, SaveKindGrey};
+    ui.saveKinds = {int(LayoutFamily::Colour24), int(LayoutFamily::Grey8), int(LayoutFamily::Grey8)};
     ui.fileAnswers = {dir.file("a.gif"), dir.file("b.ppm"), dir.file("c.pgm")};
     ws.press(ctl::SaveAs);
     EXPECT_EQ(ui.lastMessage(), "Unknown extension for 24-bit color");
@@ -361,22 +364,22 @@ TEST_F(SaveAs, GreyKindAndUnknownExtensions)
     EXPECT_FALSE(std::filesystem::exists(dir.file("a.gif")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("b.ppm")));
     ws.press(ctl::SaveAs);
-    EXPECT_EQ(ws.document().saveSettings().saveType, SavePgm);
+    EXPECT_EQ(ws.document().saveSettings().saveType, SaveType::Pgm);
     EXPECT_EQ(testsupport::readFile(dir.file("c.pgm")).size(), 13u + 576u);   // "P5\n24 24\n255\n"
     // A grey save type preselects the grey kind next time.
     ws.press(ctl::SaveAs);
-    EXPECT_EQ(ui.saveKindRequests.back().preselection, SaveKindGrey);
+    EXPECT_EQ(ui.saveKindRequests.back().preselection, int(LayoutFamily::Grey8));
 }
 
 TEST_F(SaveAs, CancelAndFailuresAreHandled)
 {
     ws.press(ctl::SaveAs);   // the kind dialog cancelled
     EXPECT_TRUE(ui.fileRequests.empty());
-    ui.saveKinds = {SaveKind24Bit};
+    ui.saveKinds = {int(LayoutFamily::Colour24)};
     ws.press(ctl::SaveAs);   // the file dialog cancelled
     EXPECT_EQ(ui.fileRequests.size(), 1u);
     EXPECT_TRUE(ui.messages.empty());
-    ui.saveKinds = {SaveKind24Bit};
+    ui.saveKinds = {int(LayoutFamily::Colour24)};
     ui.fileAnswers = {dir.file("missing/x.bmp")};
     ws.press(ctl::SaveAs);
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -402,7 +405,7 @@ protected:
     // Saves through both dialogs; edit changes the VIC-II dialog and says OK or Cancel.
     CommandResult save(const std::string& path, std::function<bool(Vic2SaveChoice&)> edit)
     {
-        ui.saveKinds = {SaveKindVic2};
+        ui.saveKinds = {int(LayoutFamily::Vic2)};
         ui.vic2Edits = {std::move(edit)};
         ui.fileAnswers = {path};
         return ws.press(ctl::SaveAs);
@@ -445,16 +448,16 @@ TEST_F(SaveVic2, KoalaIsWrittenAsTheDialogLeftItAndRemembered)
     ASSERT_EQ(ui.saveKindRequests.size(), 1u);
     EXPECT_TRUE(ui.saveKindRequests[0].vic2Allowed);
     ASSERT_EQ(ui.vic2Starts.size(), 1u);
-    EXPECT_EQ(ui.vic2Starts[0].saveType, SaveVic2Matrix);   // from a raster save type
+    EXPECT_EQ(ui.vic2Starts[0].saveType, SaveType::Vic2Matrix);   // from a raster save type
     EXPECT_EQ(ui.fileRequests.back().filter, "All files (*)");
-    EXPECT_EQ(ws.document().saveSettings().saveType, SaveKoala);
+    EXPECT_EQ(ws.document().saveSettings().saveType, SaveType::Koala);
     EXPECT_EQ(ws.document().saveSettings().loadAddress, 0x2000);
 
     const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("picture.koa"));
     ASSERT_EQ(bytes.size(), 2u + 10001u);
     EXPECT_EQ(bytes[0], 0x00);
     EXPECT_EQ(bytes[1], 0x20);
-    const auto parts = splitVic2(bytes, SaveKoala, true);
+    const auto parts = splitVic2(bytes, SaveType::Koala, true);
     ASSERT_TRUE(parts);
     const auto screen = decodeVic2(*parts, true);
     ASSERT_TRUE(screen);
@@ -507,12 +510,12 @@ TEST_F(SaveVic2, ALayoutTheDialogDoesNotOfferIsNotWritten)
 {
     // Doodle needs hires cells: a front end that hands it back anyway writes nothing.
     const CommandResult r = save(dir.file("x.dd"), [](Vic2SaveChoice& c) {
-        c.saveType = SaveDoodle;
+        c.saveType = SaveType::Doodle;
         return true;
     });
     EXPECT_EQ(r.status, CommandStatus::Cancelled);
     EXPECT_FALSE(std::filesystem::exists(dir.file("x.dd")));
-    EXPECT_EQ(ws.document().saveSettings().saveType, SaveColourBmp);
+    EXPECT_EQ(ws.document().saveSettings().saveType, SaveType::ColourBmp);
 }
 
 // Without a shared background the cells' own first colours give way to the one register: the
@@ -521,7 +524,7 @@ TEST_F(SaveVic2, AKoalaSaysAfterSavingHowManyCellsShowOtherColours)
 {
     const std::string path = dir.file("picture.koa");
     const auto shownOtherwise = [this](const std::vector<uint8_t>& bytes) {
-        return cellsShownOtherwise(*decodeVic2(*splitVic2(bytes, SaveKoala, true), true), 16 * 4, 11 * 8);
+        return cellsShownOtherwise(*decodeVic2(*splitVic2(bytes, SaveType::Koala, true), true), 16 * 4, 11 * 8);
     };
     const CommandResult plain = save(path, [](Vic2SaveChoice& c) { return pickVic2Radio(c, 1); });
     ASSERT_TRUE(plain.done()) << ui.lastMessage();
@@ -530,7 +533,7 @@ TEST_F(SaveVic2, AKoalaSaysAfterSavingHowManyCellsShowOtherColours)
     const std::string warning =
         "Saved " + path + ": " + std::to_string(other) + " of 24 cells will show other colours (no shared background)";
     EXPECT_EQ(ws.text(ctl::QuickInfo), warning);
-    EXPECT_EQ(plain.message, warning);
+    EXPECT_EQ(plain.note, warning);
 
     ws.chooseItem(ctl::Background, item::BackgroundAuto);
     ASSERT_TRUE(ws.press(ctl::Color).done());
@@ -541,7 +544,7 @@ TEST_F(SaveVic2, AKoalaSaysAfterSavingHowManyCellsShowOtherColours)
     EXPECT_EQ(shownOtherwise(bytes), 0);
     // The register holds the shared colour although the picture does not reach row 0.
     EXPECT_EQ(bytes.back(), ws.document().workAnalysis().cell(0).colours[0]);
-    EXPECT_EQ(shared.message, "");
+    EXPECT_EQ(shared.note, "");
     EXPECT_EQ(ws.text(ctl::QuickInfo), "");
 }
 
@@ -561,7 +564,7 @@ protected:
     }
     CommandResult saveVdc(const std::string& path, std::function<bool(VdcSaveChoice&)> edit)
     {
-        ui.saveKinds = {SaveKindVdc};
+        ui.saveKinds = {int(LayoutFamily::Vdc)};
         ui.vdcEdits = {std::move(edit)};
         ui.fileAnswers = {path};
         return ws.press(ctl::SaveAs);
@@ -589,7 +592,7 @@ TEST_F(SaveVdc, Graphic8IsWrittenWithHeaderAndAddressAndRemembered)
     ASSERT_EQ(ui.saveKindRequests.size(), 1u);
     EXPECT_TRUE(ui.saveKindRequests[0].vdcAllowed);
     EXPECT_FALSE(ui.saveKindRequests[0].vic2Allowed);
-    EXPECT_EQ(ws.document().saveSettings().saveType, SaveGraphic8);
+    EXPECT_EQ(ws.document().saveSettings().saveType, SaveType::Graphic8);
     EXPECT_EQ(ws.document().saveSettings().loadAddress, 0x4000);
     EXPECT_EQ(ws.document().saveSettings().includeHeader, 1);
 
@@ -598,14 +601,14 @@ TEST_F(SaveVdc, Graphic8IsWrittenWithHeaderAndAddressAndRemembered)
     EXPECT_EQ(bytes[0], 0x00);
     EXPECT_EQ(bytes[1], 0x40);
     const VdcGrid grid{4, 3, 8, 8};
-    const auto parts = splitVdc(bytes, SaveGraphic8, true, true, grid);
+    const auto parts = splitVdc(bytes, SaveType::Graphic8, true, true, grid);
     ASSERT_TRUE(parts);
     ASSERT_TRUE(parts->header);
     EXPECT_EQ(parts->header->content, vdc::HeaderBitmapAndAttributes);
     EXPECT_EQ(parts->header->width, 640);
     EXPECT_EQ(parts->header->height, 200);
     EXPECT_EQ(parts->header->attributesOffset, 0x4010);
-    const auto screen = decodeVdc(*parts, vdcScreenOf(SaveGraphic8, grid));
+    const auto screen = decodeVdc(*parts, vdcScreenOf(SaveType::Graphic8, grid));
     ASSERT_TRUE(screen);
     ASSERT_EQ(screen->width, 640);
     // 4 x 3 cells sit 38 cells from the left and 11 rows from the top.
@@ -630,7 +633,7 @@ TEST_F(SaveVdc, Graphic6ShowsCellZerosColoursAndSaysHowManyCellsDiffer)
     const std::vector<uint8_t> bytes = testsupport::readFile(path);
     ASSERT_EQ(bytes.size(), 2u + 16u + 16000u + 1u);
     const VdcGrid grid{4, 3, 8, 8};
-    const auto screen = decodeVdc(*splitVdc(bytes, SaveGraphic6, true, true, grid), vdcScreenOf(SaveGraphic6, grid));
+    const auto screen = decodeVdc(*splitVdc(bytes, SaveType::Graphic6, true, true, grid), vdcScreenOf(SaveType::Graphic6, grid));
     ASSERT_TRUE(screen);
     const CAnalysisData& analysis = ws.document().workAnalysis();
     const uint8_t* first = analysis.cell(0).colours;
@@ -649,9 +652,9 @@ TEST_F(SaveVdc, Graphic6ShowsCellZerosColoursAndSaysHowManyCellsDiffer)
         other += same ? 0 : 1;
     }
     ASSERT_GT(other, 0);
-    EXPECT_EQ(r.message,
+    EXPECT_EQ(r.note,
               "Saved " + path + ": " + std::to_string(other) + " of 12 cells will show other colours (no shared background)");
-    EXPECT_EQ(ws.text(ctl::QuickInfo), r.message);
+    EXPECT_EQ(ws.text(ctl::QuickInfo), r.note);
 }
 
 // With a font: Graphic 7/9 is its character screen, counted against the work image after
@@ -662,8 +665,8 @@ TEST_F(SaveVdc, Graphic79AndItsMatrixAndFontsAlone)
     ws.leaveControl(ctl::Max);
     ASSERT_TRUE(ws.press(ctl::Make).done()) << ui.lastMessage();
     ASSERT_TRUE(ws.document().clusterSet().fontImage.valid);
-    std::map<int, std::vector<uint8_t>> files;
-    std::map<int, CommandResult> results;
+    std::map<SaveType, std::vector<uint8_t>> files;
+    std::map<SaveType, CommandResult> results;
     for (const int radio : {1, 6, 7}) {
         const std::string path = dir.file("part" + std::to_string(radio));
         const CommandResult r = saveVdc(path, [radio](VdcSaveChoice& c) {
@@ -675,26 +678,26 @@ TEST_F(SaveVdc, Graphic79AndItsMatrixAndFontsAlone)
         results[ws.document().saveSettings().saveType] = r;
     }
     const VdcGrid grid{4, 3, 8, 8};
-    const auto whole = splitVdc(files[SaveGraphic79], SaveGraphic79, false, false, grid);
+    const auto whole = splitVdc(files[SaveType::Graphic79], SaveType::Graphic79, false, false, grid);
     ASSERT_TRUE(whole);
-    const auto screen = decodeVdc(*whole, vdcScreenOf(SaveGraphic79, grid));
+    const auto screen = decodeVdc(*whole, vdcScreenOf(SaveType::Graphic79, grid));
     ASSERT_TRUE(screen);
     const int other = cellsShownOtherwise(*screen, 38 * 8, 11 * 8);
-    EXPECT_EQ(results[SaveGraphic79].message,
+    EXPECT_EQ(results[SaveType::Graphic79].note,
               other == 0 ? std::string()
                          : "Saved " + dir.file("part1") + ": " + std::to_string(other) +
                                " of 12 cells will show other colours (no shared background)");
     // A part alone is no picture to compare.
-    EXPECT_EQ(results[SaveVdcMatrix].message, "");
-    EXPECT_EQ(results[SaveVdcFonts].message, "");
+    EXPECT_EQ(results[SaveType::VdcMatrix].note, "");
+    EXPECT_EQ(results[SaveType::VdcFonts].note, "");
 
     const CAnalysisData& analysis = ws.document().workAnalysis();
-    ASSERT_EQ(files[SaveVdcMatrix].size(), 12u);
+    ASSERT_EQ(files[SaveType::VdcMatrix].size(), 12u);
     for (int cell = 0; cell < 12; ++cell) {
-        EXPECT_EQ(files[SaveVdcMatrix][size_t(cell)], analysis.cell(cell).cluster & 255) << cell;
-        EXPECT_EQ(files[SaveVdcMatrix][size_t(cell)], whole->matrix[(11 + cell / 4) * 80 + 38 + cell % 4]) << cell;
+        EXPECT_EQ(files[SaveType::VdcMatrix][size_t(cell)], analysis.cell(cell).cluster & 255) << cell;
+        EXPECT_EQ(files[SaveType::VdcMatrix][size_t(cell)], whole->matrix[(11 + cell / 4) * 80 + 38 + cell % 4]) << cell;
     }
-    const std::vector<uint8_t>& fonts = files[SaveVdcFonts];
+    const std::vector<uint8_t>& fonts = files[SaveType::VdcFonts];
     ASSERT_EQ(fonts.size(), 12u * 16u);
     ASSERT_EQ(whole->glyphs, 12u);
     EXPECT_TRUE(std::equal(fonts.begin(), fonts.end(), whole->fonts));
@@ -713,10 +716,10 @@ TEST_F(SaveVdc, DynamicWithoutAddressOrHeaderIsTheGridAlone)
     const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("dynamic"));
     ASSERT_EQ(bytes.size(), 24u * 4u + 12u);   // a byte a cell row, then a byte a cell
     const VdcGrid grid{4, 3, 8, 8};
-    const auto parts = splitVdc(bytes, SaveVdcDynamic, false, false, grid);
+    const auto parts = splitVdc(bytes, SaveType::VdcDynamic, false, false, grid);
     ASSERT_TRUE(parts);
     EXPECT_FALSE(parts->header);
-    const auto screen = decodeVdc(*parts, vdcScreenOf(SaveVdcDynamic, grid));
+    const auto screen = decodeVdc(*parts, vdcScreenOf(SaveType::VdcDynamic, grid));
     ASSERT_TRUE(screen);
     ASSERT_EQ(screen->width, 32);
     expectPicture(*screen, 0, 0);

@@ -11,11 +11,14 @@ namespace {
 // Which layouts the dialog offers, in radio order: Graphic 6, Graphic 7/9, Graphic 8, dynamic,
 // bitmap, attributes, matrix, fonts.
 struct StartCase {
-    int saveType, loadAddress;
+    SaveType saveType;
+    int loadAddress;
     bool includeHeader;
     int cellW, cellH, columns, rows;
     bool hasFont;
-    int selection, chosenType, address;
+    int selection;
+    SaveType chosenType;
+    int address;
     const char* addressText;
     bool headerEnabled;
     const char* enabled;
@@ -54,44 +57,44 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, VdcSaveStart,
     testing::Values(
         // The remembered layout and the radio's own address.
-        StartCase{SaveGraphic8, 0, true, 8, 8, 40, 25, false, 2, SaveGraphic8, 0x4000, "$4000", true, "10111100"},
-        StartCase{SaveVdcDynamic, 0xC000, false, 8, 8, 80, 25, false, 3, SaveVdcDynamic, 0, "$0000", true,
+        StartCase{SaveType::Graphic8, 0, true, 8, 8, 40, 25, false, 2, SaveType::Graphic8, 0x4000, "$4000", true, "10111100"},
+        StartCase{SaveType::VdcDynamic, 0xC000, false, 8, 8, 80, 25, false, 3, SaveType::VdcDynamic, 0, "$0000", true,
                   "10111100"},
         // A font: Graphic 7/9 and matrix and fonts keep the header box disabled.
-        StartCase{SaveGraphic79, 0, true, 8, 8, 40, 25, true, 1, SaveGraphic79, 0x1000, "$1000", false, "01000111"},
-        StartCase{SaveVdcFonts, 0, false, 8, 16, 100, 30, true, 7, SaveVdcFonts, 0x2000, "$2000", false,
+        StartCase{SaveType::Graphic79, 0, true, 8, 8, 40, 25, true, 1, SaveType::Graphic79, 0x1000, "$1000", false, "01000111"},
+        StartCase{SaveType::VdcFonts, 0, false, 8, 16, 100, 30, true, 7, SaveType::VdcFonts, 0x2000, "$2000", false,
                   "00000111"},
-        StartCase{SaveVdcMatrix, -1, true, 8, 8, 40, 25, true, 6, SaveVdcMatrix, -1, "", false, "01000111"},
+        StartCase{SaveType::VdcMatrix, -1, true, 8, 8, 40, 25, true, 6, SaveType::VdcMatrix, -1, "", false, "01000111"},
         // Refused: the graphic screens of other cells or a grid past 80 x 25, Graphic 8 with a font,
         // fonts without one; "Attributes only" instead, with its header box enabled.
-        StartCase{SaveGraphic6, 0, true, 8, 16, 40, 25, false, 5, SaveVdcAttributes, 0x8000, "$8000", true,
+        StartCase{SaveType::Graphic6, 0, true, 8, 16, 40, 25, false, 5, SaveType::VdcAttributes, 0x8000, "$8000", true,
                   "00011100"},
-        StartCase{SaveGraphic8, 0, false, 8, 8, 81, 25, false, 5, SaveVdcAttributes, 0x8000, "$8000", true,
+        StartCase{SaveType::Graphic8, 0, false, 8, 8, 81, 25, false, 5, SaveType::VdcAttributes, 0x8000, "$8000", true,
                   "00011100"},
-        StartCase{SaveGraphic8, 0, false, 8, 8, 80, 26, false, 5, SaveVdcAttributes, 0x8000, "$8000", true,
+        StartCase{SaveType::Graphic8, 0, false, 8, 8, 80, 26, false, 5, SaveType::VdcAttributes, 0x8000, "$8000", true,
                   "00011100"},
-        StartCase{SaveGraphic8, 0x4000, true, 8, 8, 40, 25, true, 5, SaveVdcAttributes, 0x8000, "$8000", true,
+        StartCase{SaveType::Graphic8, 0x4000, true, 8, 8, 40, 25, true, 5, SaveType::VdcAttributes, 0x8000, "$8000", true,
                   "01000111"},
-        StartCase{SaveVdcFonts, 0, true, 8, 8, 40, 25, false, 5, SaveVdcAttributes, 0x8000, "$8000", true,
+        StartCase{SaveType::VdcFonts, 0, true, 8, 8, 40, 25, false, 5, SaveType::VdcAttributes, 0x8000, "$8000", true,
                   "10111100"},
         // A VIC-II or raster save type, and addresses that are not in use.
-        StartCase{SaveKoala, 0, true, 8, 8, 40, 25, false, 5, SaveVdcAttributes, 0x8000, "$8000", true, "10111100"},
-        StartCase{SaveColourBmp, 0x10000, true, 8, 8, 40, 25, false, 5, SaveVdcAttributes, -1, "", true,
+        StartCase{SaveType::Koala, 0, true, 8, 8, 40, 25, false, 5, SaveType::VdcAttributes, 0x8000, "$8000", true, "10111100"},
+        StartCase{SaveType::ColourBmp, 0x10000, true, 8, 8, 40, 25, false, 5, SaveType::VdcAttributes, -1, "", true,
                   "10111100"},
-        StartCase{SaveVdcBitmap, -1, true, 4, 8, 40, 25, false, 4, SaveVdcBitmap, -1, "", true, "00011100"}));
+        StartCase{SaveType::VdcBitmap, -1, true, 4, 8, 40, 25, false, 4, SaveType::VdcBitmap, -1, "", true, "00011100"}));
 
 TEST(VdcSaveRules, RadiosTakeTheirAddressOnlyWhileOneIsInUseAndSetTheHeaderBox)
 {
-    VdcSaveChoice c = startVdcSave(SaveGraphic79, 0, true, 8, 8, 40, 25, true);
+    VdcSaveChoice c = startVdcSave(SaveType::Graphic79, 0, true, 8, 8, 40, 25, true);
     EXPECT_FALSE(pickVdcRadio(c, 0));   // Graphic 6 is disabled with a font
     EXPECT_FALSE(pickVdcRadio(c, 8));
     EXPECT_FALSE(pickVdcRadio(c, -1));
-    EXPECT_EQ(c.saveType, SaveGraphic79);
+    EXPECT_EQ(c.saveType, SaveType::Graphic79);
     EXPECT_FALSE(tickVdcHeader(c, false));   // disabled: the box keeps what it was given
     EXPECT_TRUE(vdcHeaderOnOk(c));
 
     ASSERT_TRUE(pickVdcRadio(c, 5));
-    EXPECT_EQ(c.saveType, SaveVdcAttributes);
+    EXPECT_EQ(c.saveType, SaveType::VdcAttributes);
     EXPECT_EQ(c.loadAddress, 0x8000);
     EXPECT_EQ(c.addressText, "$8000");
     EXPECT_TRUE(c.headerEnabled);
@@ -107,13 +110,13 @@ TEST(VdcSaveRules, RadiosTakeTheirAddressOnlyWhileOneIsInUseAndSetTheHeaderBox)
     EXPECT_EQ(c.loadAddress, -1);
     EXPECT_FALSE(c.addressEnabled);
     ASSERT_TRUE(pickVdcRadio(c, 6));
-    EXPECT_EQ(c.saveType, SaveVdcMatrix);
+    EXPECT_EQ(c.saveType, SaveType::VdcMatrix);
     EXPECT_EQ(c.loadAddress, -1);
     EXPECT_EQ(c.addressText, "$2000");   // left as it was, disabled
 }
 
 struct TickCase {
-    int saveType;
+    SaveType saveType;
     bool hasFont;
     int address;
     const char* text;
@@ -122,10 +125,10 @@ struct TickCase {
 TEST(VdcSaveRules, TickingTheAddressBoxShowsTheLayoutsAddress)
 {
     const TickCase cases[] = {
-        {SaveGraphic6, false, 0x4000, "$4000"},  {SaveGraphic79, true, 0x1000, "$1000"},
-        {SaveGraphic8, false, 0x4000, "$4000"},  {SaveVdcDynamic, false, 0x0000, "$0000"},
-        {SaveVdcBitmap, false, 0x0000, "$0000"}, {SaveVdcFonts, true, 0x2000, "$2000"},
-        {SaveVdcMatrix, true, 0x1000, "$1000"},  {SaveVdcAttributes, false, 0x8000, "$8000"},
+        {SaveType::Graphic6, false, 0x4000, "$4000"},  {SaveType::Graphic79, true, 0x1000, "$1000"},
+        {SaveType::Graphic8, false, 0x4000, "$4000"},  {SaveType::VdcDynamic, false, 0x0000, "$0000"},
+        {SaveType::VdcBitmap, false, 0x0000, "$0000"}, {SaveType::VdcFonts, true, 0x2000, "$2000"},
+        {SaveType::VdcMatrix, true, 0x1000, "$1000"},  {SaveType::VdcAttributes, false, 0x8000, "$8000"},
     };
     for (const TickCase& t : cases) {
         VdcSaveChoice c = startVdcSave(t.saveType, -1, false, 8, 8, 40, 25, t.hasFont);
@@ -141,7 +144,7 @@ TEST(VdcSaveRules, TickingTheAddressBoxShowsTheLayoutsAddress)
 
 TEST(VdcSaveRules, TypedAddressesOutsideSixteenBitsDisableOk)
 {
-    VdcSaveChoice c = startVdcSave(SaveGraphic8, 0, true, 8, 8, 40, 25, false);
+    VdcSaveChoice c = startVdcSave(SaveType::Graphic8, 0, true, 8, 8, 40, 25, false);
     editVdcLoadAddress(c, "$C000");
     EXPECT_TRUE(c.okEnabled);
     EXPECT_EQ(c.loadAddress, 0xC000);

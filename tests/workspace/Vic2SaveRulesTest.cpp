@@ -29,9 +29,12 @@ TEST(Vic2SaveRules, LoadAddressIsReadByItsPrefixAndRefusedOutsideSixteenBits)
 // Which layouts the dialog offers, in radio order: Doodle, Koala, Graphic 3, Graphic 2/4,
 // bitmap, matrix, colour RAM, font.
 struct StartCase {
-    int saveType, loadAddress, cellWidth;
+    SaveType saveType;
+    int loadAddress, cellWidth;
     bool coloured, hasFont;
-    int selection, chosenType, address;
+    int selection;
+    SaveType chosenType;
+    int address;
     const char* addressText;
     const char* enabled;
 };
@@ -66,25 +69,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Vic2SaveStart,
     testing::Values(
         // The remembered layout and the radio's own address.
-        StartCase{SaveKoala, 0, 4, true, false, 1, SaveKoala, 0x2000, "$2000", "01101110"},
-        StartCase{SaveVic2Font, 0xC000, 4, true, true, 7, SaveVic2Font, 0x2000, "$2000", "01111111"},
-        StartCase{SaveDoodle, 0x1C00, 8, true, false, 0, SaveDoodle, 0x1C00, "$1C00", "10001100"},
+        StartCase{SaveType::Koala, 0, 4, true, false, 1, SaveType::Koala, 0x2000, "$2000", "01101110"},
+        StartCase{SaveType::Vic2Font, 0xC000, 4, true, true, 7, SaveType::Vic2Font, 0x2000, "$2000", "01111111"},
+        StartCase{SaveType::Doodle, 0x1C00, 8, true, false, 0, SaveType::Doodle, 0x1C00, "$1C00", "10001100"},
         // Refused: Koala of hires cells, Doodle without colours; "Matrix only" instead.
-        StartCase{SaveKoala, 0x2000, 8, true, false, 5, SaveVic2Matrix, 0x1C00, "$1C00", "10001100"},
-        StartCase{SaveDoodle, 0x1C00, 8, false, true, 5, SaveVic2Matrix, 0x1C00, "$1C00", "00010111"},
+        StartCase{SaveType::Koala, 0x2000, 8, true, false, 5, SaveType::Vic2Matrix, 0x1C00, "$1C00", "10001100"},
+        StartCase{SaveType::Doodle, 0x1C00, 8, false, true, 5, SaveType::Vic2Matrix, 0x1C00, "$1C00", "00010111"},
         // A raster save type, and addresses that are not in use: the box stays unticked.
-        StartCase{SaveColourBmp, 0, 4, true, false, 5, SaveVic2Matrix, 0x1C00, "$1C00", "01101110"},
-        StartCase{SaveKoala, -1, 4, true, false, 1, SaveKoala, -1, "", "01101110"},
-        StartCase{SaveKoala, 0x10000, 4, true, false, 1, SaveKoala, -1, "", "01101110"}));
+        StartCase{SaveType::ColourBmp, 0, 4, true, false, 5, SaveType::Vic2Matrix, 0x1C00, "$1C00", "01101110"},
+        StartCase{SaveType::Koala, -1, 4, true, false, 1, SaveType::Koala, -1, "", "01101110"},
+        StartCase{SaveType::Koala, 0x10000, 4, true, false, 1, SaveType::Koala, -1, "", "01101110"}));
 
 TEST(Vic2SaveRules, RadiosTakeTheirAddressOnlyWhileOneIsInUse)
 {
-    Vic2SaveChoice c = startVic2Save(SaveKoala, 0, 4, true, false);
+    Vic2SaveChoice c = startVic2Save(SaveType::Koala, 0, 4, true, false);
     EXPECT_FALSE(pickVic2Radio(c, 0));   // Doodle is disabled for multicolour cells
-    EXPECT_EQ(c.saveType, SaveKoala);
+    EXPECT_EQ(c.saveType, SaveType::Koala);
     EXPECT_FALSE(pickVic2Radio(c, 8));
     ASSERT_TRUE(pickVic2Radio(c, 6));
-    EXPECT_EQ(c.saveType, SaveVic2ColourRam);
+    EXPECT_EQ(c.saveType, SaveType::Vic2ColourRam);
     EXPECT_EQ(c.loadAddress, 0xD800);
     EXPECT_EQ(c.addressText, "$D800");
 
@@ -103,7 +106,7 @@ TEST(Vic2SaveRules, RadiosTakeTheirAddressOnlyWhileOneIsInUse)
 
 TEST(Vic2SaveRules, TypedAddressesOutsideSixteenBitsDisableOk)
 {
-    Vic2SaveChoice c = startVic2Save(SaveKoala, 0, 4, true, false);
+    Vic2SaveChoice c = startVic2Save(SaveType::Koala, 0, 4, true, false);
     editVic2LoadAddress(c, "$C000");
     EXPECT_TRUE(c.okEnabled);
     EXPECT_EQ(c.loadAddress, 0xC000);

@@ -70,7 +70,7 @@ TEST(WorkspaceInit, ControlsStartAsTheWindowShowsThem)
     EXPECT_EQ(ws.control(ctl::SpinU).rangeMax, 100);
     EXPECT_EQ(ws.text(ctl::PerCell), "2");
     EXPECT_EQ(ws.text(ctl::OldCount), "0");
-    EXPECT_EQ(ws.document().saveSettings().saveType, 1);
+    EXPECT_EQ(ws.document().saveSettings().saveType, SaveType::ColourBmp);
     EXPECT_FALSE(ui.clusterWindowVisible);
     for (VideoChip chip : {VideoChip::TED, VideoChip::VDC, VideoChip::VIC1, VideoChip::VIC2})
         EXPECT_EQ(ws.document().chips()[chip].built, 1);

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "output/Layouts.h"
+
+namespace {
+
+// A save picks its type by the extension within the chosen family, and the type names its
+// descriptor: two of one family with one extension, or two of one save type, would shadow each other.
+TEST(Layouts, EveryLayoutIsFoundByItsFamilyAndExtensionAndByItsSaveType)
+{
+    for (const LayoutDescriptor* l : layouts()) {
+        if (*l->extension) {
+            EXPECT_EQ(layoutByExtension(l->family, l->extension), l) << l->extension;
+        }
+        EXPECT_EQ(findLayout(l->type), l) << l->type;
+        EXPECT_EQ(layoutByFormatName(l->formatName), l) << l->formatName;
+    }
+}
+
+struct LookupCase {
+    const char* name;
+    const LayoutDescriptor* found;
+    int saveType;   // -1: nothing found
+};
+
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
+
+class LayoutLookup : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(LayoutLookup, FindsTheSaveType)
+{
+    EXPECT_EQ(GetParam().found ? int(GetParam().found->type) : -1, GetParam().saveType);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lookups, LayoutLookup,
+    testing::Values(LookupCase{"colour BMP", layoutByExtension(LayoutFamily::Colour24, "BMP"), int(SaveType::ColourBmp)},
+                    LookupCase{"grey BMP", layoutByExtension(LayoutFamily::Grey8, "bmp"), int(SaveType::GreyBmp)},
+                    LookupCase{"colour PPM", layoutByExtension(LayoutFamily::Colour24, "ppm"), int(SaveType::Ppm)},
+                    LookupCase{"grey PGM", layoutByExtension(LayoutFamily::Grey8, "PgM"), int(SaveType::Pgm)},
+                    LookupCase{"no colour PGM", layoutByExtension(LayoutFamily::Colour24, "pgm"), -1},
+                    LookupCase{"no grey PPM", layoutByExtension(LayoutFamily::Grey8, "ppm"), -1},
+                    LookupCase{"no GIF", layoutByExtension(LayoutFamily::Colour24, "gif"), -1},
+                    LookupCase{"no bmp prefix", layoutByExtension(LayoutFamily::Colour24, "bm"), -1},
+                    LookupCase{"BMP alone is colour", layoutByExtension("bmp"), int(SaveType::ColourBmp)},
+                    LookupCase{"format bmp8", layoutByFormatName("BMP8"), int(SaveType::GreyBmp)},
+                    LookupCase{"format pgm", layoutByFormatName("pgm"), int(SaveType::Pgm)},
+                    LookupCase{"no format gif", layoutByFormatName("gif"), -1},
+                    LookupCase{"no empty format", layoutByFormatName(""), -1},
+                    LookupCase{"koa is Koala", layoutByExtension("KOA"), int(SaveType::Koala)},
+                    LookupCase{"kla is Koala", layoutByExtension("kla"), int(SaveType::Koala)},
+                    LookupCase{"dd is Doodle", layoutByExtension("dd"), int(SaveType::Doodle)},
+                    LookupCase{"ddl is Doodle", layoutByExtension(LayoutFamily::Vic2, "DDL"), int(SaveType::Doodle)},
+                    LookupCase{"no empty extension", layoutByExtension(""), -1},
+                    LookupCase{"no Koala in colour", layoutByExtension(LayoutFamily::Colour24, "koa"), -1},
+                    LookupCase{"format vic-colour-ram", layoutByFormatName("vic-colour-ram"), int(SaveType::Vic2ColourRam)},
+                    LookupCase{"format graphic24", layoutByFormatName("Graphic24"), int(SaveType::Graphic24)}));
+
+TEST(Layouts, SaveDialogFilters)
+{
+    EXPECT_EQ(saveDialogFilter(LayoutFamily::Colour24), "Windows Bitmap (*.bmp);;Linux Bitmap (*.ppm)");
+    EXPECT_EQ(saveDialogFilter(LayoutFamily::Grey8), "Windows Bitmap (*.bmp);;Linux Bitmap (*.pgm)");
+    EXPECT_EQ(saveDialogFilter(LayoutFamily::Vic2), "All files (*)");
+    EXPECT_EQ(saveDialogFilter(LayoutFamily::Vdc), "All files (*)");
+}
+
+// The last name's extension is proposed again when the choice has it, with its filter entry.
+TEST(Layouts, ProposedExtensionFollowsTheLastName)
+{
+    struct Case {
+        LayoutFamily choice;
+        const char* last;
+        const char* extension;
+        int filterIndex;
+    };
+    const Case cases[] = {
+        {LayoutFamily::Colour24, "", "bmp", 0},  {LayoutFamily::Colour24, "PPM", "ppm", 1},
+        {LayoutFamily::Colour24, "pgm", "bmp", 0}, {LayoutFamily::Grey8, "pgm", "pgm", 1},
+        {LayoutFamily::Grey8, "ppm", "bmp", 0},  {LayoutFamily::Grey8, "bmp", "bmp", 0},
+        {LayoutFamily::Vic2, "bmp", "", 0},
+    };
+    for (const Case& c : cases) {
+        const ProposedExtension p = proposedExtension(c.choice, c.last);
+        EXPECT_EQ(p.extension, c.extension) << int(c.choice) << ' ' << c.last;
+        EXPECT_EQ(p.filterIndex, c.filterIndex) << int(c.choice) << ' ' << c.last;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A family's save dialog filter names its registered raster layouts, each once, in their order.
+TEST(Layouts, TheFiltersComeFromTheRegisteredLayouts)
+{
+    for (const LayoutFamily family : {LayoutFamily::Colour24, LayoutFamily::Grey8}) {
+        std::string expected;
+        for (const LayoutDescriptor* l : layouts())
+            if (l->family == family)
+                expected += (expected.empty() ? "" : ";;") + std::string(l->filterName) + " (*." + l->extension + ")";
+        EXPECT_EQ(saveDialogFilter(family), expected) << int(family);
+    }
+}
+
+// Each Commodore family's radios are its layouts, one place each; a raster layout has none and is
+// written by the raster writer.
+TEST(Layouts, EveryLayoutBelongsToOneFamilyWithItsRadioSectionsAndWriter)
+{
+    std::map<LayoutFamily, std::set<int>> positions, controls;
+    for (const LayoutDescriptor* l : layouts()) {
+        SCOPED_TRACE(l->formatName);
+        ASSERT_TRUE(l->check);
+        const bool cbm = l->family == LayoutFamily::Vic2 || l->family == LayoutFamily::Vdc;
+        EXPECT_EQ(l->write != nullptr, cbm);
+        EXPECT_EQ(!l->vic2Sections.empty(), l->family == LayoutFamily::Vic2);
+        EXPECT_EQ(!l->vdcSections.empty(), l->family == LayoutFamily::Vdc);
+        EXPECT_EQ(l->radioPosition >= 0, cbm);
+        if (!cbm)
+            continue;
+        EXPECT_TRUE(positions[l->family].insert(l->radioPosition).second) << "two radios in one place";
+        EXPECT_TRUE(controls[l->family].insert(l->radioControl).second);
+        EXPECT_TRUE(l->radioCaption && *l->radioCaption);
+        EXPECT_GE(l->dialogAddress, 0);
+        EXPECT_LT(l->dialogAddress, 0x10000);
+        EXPECT_LT(l->conventionalAddress, 0x10000);
+        EXPECT_EQ(l->hasHeader, l->vdcSections.size() > 0 && l->vdcSections.front() == vdc::Section::Header);
+    }
+    for (const auto& [family, taken] : positions)
+        EXPECT_EQ(*taken.rbegin() + 1, int(taken.size())) << "radio places 0.." << taken.size() - 1;
+}
+
+// The defaults a layout brings for "convert" are cells its own check accepts, given the
+// character set a layout of characters is built from.
+TEST(Layouts, EveryLayoutsDefaultsPassItsOwnCheck)
+{
+    for (const LayoutDescriptor* l : layouts()) {
+        for (const bool multicolour : {false, true}) {
+            const LayoutDefaults& d = defaultsFor(*l, multicolour);
+            LayoutInput in;
+            in.chip = d.chip < 0 ? VideoChip::TED : VideoChip(d.chip);
+            in.cellW = d.cellW ? d.cellW : 8;
+            in.cellH = d.cellH ? d.cellH : 8;
+            in.columns = d.columns ? d.columns : 40;
+            in.rows = d.rows ? d.rows : 25;
+            in.coloursPerCell = d.colours;
+            in.hasFont = l->keepsFont;
+            in.coloured = !l->keepsFont;
+            EXPECT_EQ(checkLayout(*l, in), Requirement::Met) << l->formatName << (multicolour ? " multicolour" : "");
+        }
+    }
+}
+
+} // namespace
