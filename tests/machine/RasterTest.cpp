@@ -77,6 +77,27 @@ TEST(C64Raster, TheRasterInterruptComesOncePerFrameOnItsLineThroughTheKernalVect
     }
 }
 
+TEST(C64Raster, BadLinesTakeFortyCyclesEachFromTheProcessor)
+{
+    // A counting loop of 11 cycles a turn (16 when the low byte wraps), interrupts masked.
+    auto turnsInAFrame = [](std::uint8_t d011) {
+        C64 c64;
+        c64.poke(0xD011, d011);
+        place(c64, 0xC000, {0x78,                 // SEI
+                            0xE6, 0xFB,           // INC $FB
+                            0xD0, 0x02,           // BNE +2
+                            0xE6, 0xFC,           // INC $FC
+                            0x4C, 0x01, 0xC0});   // JMP
+        c64.sys(0xC000);
+        c64.runFrames(1);
+        return c64.ram(0xFB) | c64.ram(0xFC) << 8;
+    };
+    const int blank = turnsInAFrame(0x0B), shown = turnsInAFrame(0x1B);
+    // 25 bad lines of 40 cycles: about 1000 / 11 turns fewer.
+    EXPECT_GE(blank - shown, 85);
+    EXPECT_LE(blank - shown, 95);
+}
+
 TEST(C64Raster, UnacknowledgedTheLatchReadsSetAndHoldsTheLine)
 {
     NoMemory memory;

@@ -243,8 +243,8 @@ TEST(C64Renderer, EachRasterLineIsDrawnFromTheRegistersOfItsTime)
     ASSERT_FALSE(c64.stopped()) << c64.stopReason();
     for (int y = 0; y < kScreenHeight; ++y) {
         const int line = machine::kFirstVisibleLine + y;
-        if (line == 150)
-            continue;   // the write lands within this line
+        if (line == 150 || line == 250)
+            continue;   // the writes land within these lines
         for (int x = 0; x < kScreenWidth; ++x)
             ASSERT_EQ(c64.vic().pixel(x, y), line < 150 ? 0 : 2) << x << "," << y;
     }

@@ -374,6 +374,10 @@ void C64::step()
         vic_.tick();
         cia1_.tick();
         cia2_.tick();
+        if (const int stolen = vic_.takeStolenCycles()) {
+            cpu_.addCycles(stolen);
+            n += static_cast<std::uint64_t>(stolen);
+        }
     }
     cpu_.setIrqLine(vic_.irqActive() || cia1_.interruptActive());
     const bool nmi = cia2_.interruptActive();

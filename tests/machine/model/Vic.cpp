@@ -70,6 +70,7 @@ void Vic::renderStill()
     cycle_ = 0;
     for (int i = 0; i < kCyclesPerFrame; ++i)
         tick();
+    stolen_ = 0;   // no processor to hold
 }
 
 bool Vic::badLine() const
@@ -113,8 +114,9 @@ void Vic::fetchAndDraw()
     if (line_ == kFirstBadLine && (regs_[vicreg::Control1] & kDen))
         denSeen_ = true;
     if (badLine()) {
-        // Where a bad line per raster line would take the processor's cycles 15-54.
+        // The matrix fetch holds the processor for cycles 15-54.
         display_ = true;
+        stolen_ += kBadLineCycles;
         const std::uint16_t matrix = static_cast<std::uint16_t>((regs_[vicreg::Memory] & 0xF0) << 6);
         for (int i = 0; i < 40; ++i) {
             const std::uint16_t at = static_cast<std::uint16_t>((vc_ + i) & 0x3FF);

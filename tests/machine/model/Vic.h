@@ -8,8 +8,8 @@
 // A raster line is drawn from the registers as they are at its fetch cycle, after the
 // instruction that reaches that cycle has finished. The video counters follow the chip (VC,
 // VCBASE, RC, display and idle state, bad line condition from YSCROLL) so a program that
-// forces a bad line on every raster line gets what the chip shows, except that bad lines do not
-// take cycles from the processor here (kBadLineStealsCycles marks where that would go).
+// forces a bad line on every raster line gets what the chip shows. A bad line takes
+// kBadLineCycles from the processor (the three cycles of warning before it are not modelled).
 //
 // Not modelled: sprites, collisions, light pen, the border's horizontal open-border tricks,
 // the raster interrupt raised by writing a compare value equal to the current line.
@@ -25,7 +25,7 @@ constexpr int kCyclesPerFrame = kCyclesPerLine * kLinesPerFrame;
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 200;
 constexpr int kFirstVisibleLine = 0x33;   // the first line of the 25-row window
-constexpr bool kBadLineStealsCycles = false;
+constexpr int kBadLineCycles = 40;
 
 using Screen = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
 
@@ -60,6 +60,8 @@ public:
     int cycleInLine() const { return cycle_; }
     int rasterCompare() const { return ((regs_[vicreg::Control1] & 0x80) << 1) | regs_[vicreg::Raster]; }
     bool irqActive() const { return (irqLatch_ & regs_[vicreg::IrqEnable] & 0x0F) != 0; }
+    // The cycles a bad line took from the processor since the last call.
+    int takeStolenCycles() { const int n = stolen_; stolen_ = 0; return n; }
     std::uint8_t irqLatch() const { return irqLatch_; }
 
     // The last picture drawn, line by line as the raster passed.
@@ -80,7 +82,7 @@ private:
     const VicMemory& memory_;
     std::array<std::uint8_t, 0x40> regs_{};
     std::uint8_t irqLatch_ = 0;
-    int line_ = 0, cycle_ = 0;
+    int line_ = 0, cycle_ = 0, stolen_ = 0;
     bool denSeen_ = false, display_ = false, verticalBorder_ = true;
     std::uint16_t vc_ = 0, vcBase_ = 0;
     std::uint8_t rc_ = 0;
