@@ -75,7 +75,8 @@ StepRange whiteRange(int r, int g, int b)
 Cmyk rgbToCmyk(const Rgb& c)
 {
     const int64_t k = std::min({255 - int64_t(c.r), 255 - int64_t(c.g), 255 - int64_t(c.b)});
-    return {saturate(255 - c.r - k), saturate(255 - c.g - k), saturate(255 - c.b - k), saturate(k)};
+    return {saturate(255 - int64_t(c.r) - k), saturate(255 - int64_t(c.g) - k), saturate(255 - int64_t(c.b) - k),
+            saturate(k)};
 }
 
 Flags4 cmykShownFlags(const Rgb& rgb, const Cmyk& cmyk)
