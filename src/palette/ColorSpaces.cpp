@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -182,7 +183,9 @@ Flags3 yiqFlags(const Decimal3& v)
 
 Rgb yiqToRgb(double y, double i, double q)
 {
-    const double yf = float(y), fi = float(i), fq = float(q);
+    // Typed values reach far past a float: they are held at its limits before narrowing.
+    const auto narrowed = [](double v) { return double(float(std::clamp(v, -double(FLT_MAX), double(FLT_MAX)))); };
+    const double yf = narrowed(y), fi = narrowed(i), fq = narrowed(q);
     return {roundToInt((yf + 0.956 * fi + 0.621 * fq) * 255.0), roundToInt((yf - 0.272 * fi - 0.647 * fq) * 255.0),
             roundToInt((yf - 1.107 * fi + 1.705 * fq) * 255.0)};
 }
