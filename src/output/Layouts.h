@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "output/SaveSettings.h"
+#include "output/ViewerCode.h"
 #include "palette/ChipPalette.h"
 
 class CAnalysisData;
@@ -33,7 +34,7 @@ enum class LayoutFamily : int { Colour24 = 0, Grey8 = 1, Vic2 = 2, Vdc = 3 };
 
 namespace vic2 {
 // The parts of a file, in the order a layout writes them.
-enum class Section { Matrix, MatrixTail, ColourRam, ColourRamTail, Bitmap, Font, Background };
+enum class Section { Matrix, MatrixTail, ColourRam, ColourRamTail, Bitmap, Font, Background, SharedColours };
 } // namespace vic2
 
 namespace vdc {
@@ -121,6 +122,10 @@ struct LayoutDescriptor {
     std::span<const vic2::Section> vic2Sections{};
     std::span<const vdc::Section> vdcSections{};
     LayoutDefaults defaults{};
+    // The viewer of its runnable program (the multicolour one of a character layout with 4-wide
+    // cells); a layout that needs a C128 to be seen has none.
+    ViewerKind viewer = ViewerKind::None;
+    bool needsC128 = false;
     // The bytes of the file; null for the raster layouts, which are written as they are made.
     LayoutFile (*write)(const CbmSource& source, const SaveSettings& settings) = nullptr;
     // The first requirement the input misses; Requirement::Met when the layout can be written.
