@@ -13,6 +13,7 @@
 
 struct SilentUi : UserInterface {
     void showMessage(const std::string&, const std::string&, MessageIcon) override {}
+    void present(const CommandResult&) override {}
     Answer ask(const std::string&, const std::string&, Buttons, MessageIcon, Answer a) override { return a; }
     void controlChanged(int) override {}
     void showView(ViewId, const Raster&) override {}
