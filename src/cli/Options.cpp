@@ -11,6 +11,7 @@
 #include "cli/ImageExport.h"
 #include "image/YuvImage.h"
 #include "output/Layouts.h"
+#include "output/Vic2Program.h"
 #include "workspace/Controls.h"
 #include "workspace/Vic2SaveRules.h"
 
@@ -462,6 +463,17 @@ bool applyQuality(ConvertOptions& o, const std::string& value, std::string& erro
     return true;
 }
 
+bool applyBorder(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    long long n = 0;
+    if (!parseInteger(value, n) || n < 0 || n > 15) {
+        error = quoted(value) + " is not a colour 0..15";
+        return false;
+    }
+    o.border = int(n);
+    return true;
+}
+
 bool applyOutputDir(ConvertOptions& o, const std::string& value, std::string& error)
 {
     if (value.empty()) {
@@ -770,6 +782,13 @@ const std::vector<ConvertOption>& convertOptions()
              "the CBM load address in front of a VIC-II or VDC file: $HHHH, 0xHHHH or decimal, 0..65535",
              "the layout's own", applyLoadAddress},
             {"vdc-header", "on|off", "the 16-byte header of a VDC layout that has one", "on", applyVdcHeader},
+            {"prg", "",
+             "write a runnable C64 program: a BASIC line (SYS 2061) at $0801, a viewer and the picture in one "
+             "load, shown until a key is pressed (koala, doodle or vic-chars; koala when no --format is given); "
+             "also for an OUTPUT ending in .prg",
+             "off", applyFlag<&ConvertOptions::program>},
+            {"border", "N", "with a runnable program: the border colour, a chip colour 0..15",
+             "the picture's background", applyBorder},
             {"strengths", "Y,U,V", "dither strengths in percent, 0..100 each", "80,70,75", applyStrengths},
             {"dither", "", "run Dither onto the chip's palette", "off", applyFlag<&ConvertOptions::dither>},
             {"report", "",
@@ -966,7 +985,10 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
 
     // Save As picks the file type by the name's extension, so the two have to agree.
     const std::string extension = fileExtension(o.output);
-    if (!o.format) {
+    o.program = o.program || isProgramName(o.output);
+    if (!o.format && o.program) {
+        o.format = SaveType::Koala;
+    } else if (!o.format) {
         const LayoutDescriptor* byExtension = layoutByExtension(extension);
         if (!byExtension) {
             std::vector<std::string> extensions;
@@ -978,11 +1000,21 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
         }
         o.format = byExtension->type;
     } else if (const LayoutDescriptor* asked = &layoutOf(*o.format);
-               *asked->extension && !hasExtension(*asked, extension)) {
+               !o.program && *asked->extension && !hasExtension(*asked, extension)) {
         error = "the output of --format " + std::string(asked->formatName) + " must end in ." + asked->extension;
         return false;
     }
 
+    if (o.program) {
+        const ProgramRefusal why = programPossible(layoutOf(*o.format));
+        if (why != ProgramRefusal::None) {
+            error = "no runnable program: " + programRefusalText(why, layoutOf(*o.format));
+            return false;
+        }
+    } else if (o.border >= 0) {
+        error = "--border needs a runnable program (an OUTPUT ending in .prg, or --prg)";
+        return false;
+    }
     applyFormatDefaults(o, given);
 
     // The import needs whole images of at most 2048 pixels and at least 3 cells across and down.

@@ -301,7 +301,10 @@ std::string saveDialogFilter(LayoutFamily family)
     for (const LayoutDescriptor* l : kLayouts)
         if (l->family == family && rasterFamily(family))
             filter += (filter.empty() ? "" : ";;") + std::string(l->filterName) + " (*." + l->extension + ")";
-    return filter.empty() ? "All files (*)" : filter;
+    if (!filter.empty())
+        return filter;
+    // The C64 layouts are offered as runnable programs too.
+    return family == LayoutFamily::Vic2 ? "All files (*);;Runnable program (*.prg)" : "All files (*)";
 }
 
 ProposedExtension proposedExtension(LayoutFamily family, const std::string& lastExtension)

@@ -171,7 +171,8 @@ const LayoutDescriptor* layoutByExtension(const std::string& extension);
 const LayoutDescriptor* layoutByExtension(LayoutFamily family, const std::string& extension);
 
 // The save dialog for a family: the filter in "Name (*.ext);;..." form ("All files (*)" for
-// the Commodore families, whose files take any name), and the extension proposed for a file
+// the Commodore families, whose files take any name, and "Runnable program (*.prg)" beside it
+// for the VIC-II's), and the extension proposed for a file
 // whose last name had lastExtension, with its place in the filter.
 std::string saveDialogFilter(LayoutFamily family);
 struct ProposedExtension {

@@ -57,6 +57,13 @@ bool holdsViewer(const std::vector<uint8_t>& bytes, std::span<const uint8_t> cod
 
 } // namespace
 
+size_t programBytes(const LayoutDescriptor& layout)
+{
+    if (programPossible(layout) != ProgramRefusal::None)
+        return 0;
+    return at(bitmapViewer(layout.viewer) ? kBitmapEnd : kFontEnd);
+}
+
 ViewerKind viewerFor(const LayoutDescriptor& layout, int cellWidth)
 {
     if (layout.viewer == ViewerKind::HiresCharacters && cellWidth == 4)

@@ -29,6 +29,9 @@ constexpr int kColourRamSave = 0x1400;
 constexpr int kPixels = 0x2000;          // bitmap or font
 } // namespace program
 
+// The length of a layout's program, load address included; 0 when it has none.
+size_t programBytes(const LayoutDescriptor& layout);
+
 // The viewer a layout's program takes with cells cellWidth wide; ViewerKind::None when it has none.
 ViewerKind viewerFor(const LayoutDescriptor& layout, int cellWidth);
 
