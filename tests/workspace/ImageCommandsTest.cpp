@@ -449,7 +449,7 @@ TEST_F(SaveVic2, KoalaIsWrittenAsTheDialogLeftItAndRemembered)
     EXPECT_TRUE(ui.saveKindRequests[0].vic2Allowed);
     ASSERT_EQ(ui.vic2Starts.size(), 1u);
     EXPECT_EQ(ui.vic2Starts[0].saveType, SaveType::Vic2Matrix);   // from a raster save type
-    EXPECT_EQ(ui.fileRequests.back().filter, "All files (*)");
+    EXPECT_EQ(ui.fileRequests.back().filter, "All files (*);;Runnable program (*.prg)");
     EXPECT_EQ(ws.document().saveSettings().saveType, SaveType::Koala);
     EXPECT_EQ(ws.document().saveSettings().loadAddress, 0x2000);
 
