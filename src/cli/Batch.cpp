@@ -149,23 +149,15 @@ private:
     std::string path_;
 };
 
+// A file a picture's convert wrote; empty when it cannot be read.
 std::vector<uint8_t> readBytes(const std::string& path)
 {
-    std::vector<uint8_t> bytes;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return bytes;
-    uint8_t buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
+        return {};
+    const std::string text = readAll(fd);
     close(fd);
-    return bytes;
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 std::string fullDiskText(const std::string& disk, const DiskFull& full)

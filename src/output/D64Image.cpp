@@ -37,8 +37,10 @@ std::vector<std::string> petsciiNames(const std::vector<std::string>& names)
             base = "PICTURE";
         std::string name = base;
         for (int n = 2; taken.count(name); ++n) {
-            const std::string suffix = "-" + std::to_string(n);
-            name = base.substr(0, std::min(base.size(), size_t(kNameLength) - suffix.size())) + suffix;
+            std::string suffix(1, '-');
+            suffix += std::to_string(n);
+            name.assign(base, 0, std::min(base.size(), size_t(kNameLength) - suffix.size()));
+            name.append(suffix);
         }
         taken.insert(name);
         made.push_back(name);
@@ -63,7 +65,10 @@ size_t offsetOf(int track, int sector)
 bool onDisk(int track, int sector) { return sector >= 0 && sector < sectorsOf(track); }
 
 // The map's four bytes of a track at 18/0: the free count, then a bit a sector, set when free.
-uint8_t* mapOf(std::vector<uint8_t>& image, int track) { return &image[offsetOf(kDirectoryTrack, 0) + 4 * size_t(track)]; }
+uint8_t* mapOf(std::vector<uint8_t>& image, int track)
+{
+    return &image[offsetOf(kDirectoryTrack, 0) + 4 * size_t(track)];
+}
 const uint8_t* mapOf(const std::vector<uint8_t>& image, int track)
 {
     return &image[offsetOf(kDirectoryTrack, 0) + 4 * size_t(track)];
@@ -228,8 +233,9 @@ std::optional<std::vector<uint8_t>> writeD64(const std::string& diskName, const 
         for (int b = 0; b < count; ++b) {
             const size_t at = offsetOf(chain[size_t(b)].first, chain[size_t(b)].second);
             const size_t start = size_t(b) * kDataBytes;
-            const size_t n = std::min(f.bytes.size() - std::min(f.bytes.size(), start), size_t(kDataBytes));
-            std::copy_n(f.bytes.begin() + std::ptrdiff_t(std::min(start, f.bytes.size())), n, image.begin() + std::ptrdiff_t(at + 2));
+            const size_t from = std::min(start, f.bytes.size());
+            const size_t n = std::min(f.bytes.size() - from, size_t(kDataBytes));
+            std::copy_n(f.bytes.begin() + std::ptrdiff_t(from), n, image.begin() + std::ptrdiff_t(at + 2));
             if (b + 1 < count) {
                 image[at] = uint8_t(chain[size_t(b) + 1].first);
                 image[at + 1] = uint8_t(chain[size_t(b) + 1].second);
@@ -303,7 +309,8 @@ std::optional<std::vector<uint8_t>> extractD64(const std::vector<uint8_t>& image
     for (size_t i = 0; i < chain.size(); ++i) {
         const size_t at = offsetOf(chain[i].first, chain[i].second);
         const size_t last = i + 1 < chain.size() ? 255 : std::max<size_t>(image[at + 1], 1);
-        bytes.insert(bytes.end(), image.begin() + std::ptrdiff_t(at + 2), image.begin() + std::ptrdiff_t(at + last + 1));
+        const auto data = image.begin() + std::ptrdiff_t(at);
+        bytes.insert(bytes.end(), data + 2, data + std::ptrdiff_t(last) + 1);
     }
     return bytes;
 }

@@ -130,7 +130,8 @@ ProgramFile vic2Program(const LayoutDescriptor& layout, const std::vector<uint8_
         put(bytes, kPixels, parts->font, std::min(parts->glyphs, size_t(kMaxGlyphs)) * 8);
 
     // The picture's background: Koala's own byte, else the first of the matrix tail.
-    const int background = (parts->background >= 0 ? parts->background : parts->matrixTail ? parts->matrixTail[0] : 0) & 15;
+    const int own = parts->background >= 0 ? parts->background : parts->matrixTail ? parts->matrixTail[0] : 0;
+    const int background = own & 15;
     bytes[at(kBorderValue)] = uint8_t(border >= 0 ? border & 15 : background);
     bytes[at(kBackgroundValue)] = uint8_t(background);
     if (parts->shared) {

@@ -43,7 +43,8 @@ int freeCount(const Bytes& image, int track)
 // used in the map, every other sector free, the counts of the map agreeing with its bits.
 TEST(D64Image, FilesComeBackWholeWithTheirChainsNamesAndFreeBlocks)
 {
-    const std::vector<size_t> sizes = {0, 1, 253, 254, 255, 14145, 10003, 8193, 508, 509};   // 10: two directory sectors
+    // Ten files: two directory sectors.
+    const std::vector<size_t> sizes = {0, 1, 253, 254, 255, 14145, 10003, 8193, 508, 509};
     std::vector<DiskFile> files;
     int blocks = 0;
     for (size_t i = 0; i < sizes.size(); ++i) {
@@ -160,7 +161,8 @@ TEST(D64Image, Cc1541ListsTheImage)
     if (std::system("command -v cc1541 > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "cc1541 is not installed";
     testsupport::TempDir dir;
-    const auto image = writeD64("PICTURES", "PV", {{"HORSE", Bytes(14145, 1), d64::kPrg}, {"CAMERA", Bytes(10003, 2), d64::kPrg}});
+    const auto image =
+        writeD64("PICTURES", "PV", {{"HORSE", Bytes(14145, 1), d64::kPrg}, {"CAMERA", Bytes(10003, 2), d64::kPrg}});
     ASSERT_TRUE(image);
     testsupport::writeFile(dir.file("p.d64"), *image);
     const std::string command = "cc1541 -V '" + dir.file("p.d64") + "' > '" + dir.file("list.txt") + "' 2>&1";

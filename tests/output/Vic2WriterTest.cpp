@@ -498,16 +498,12 @@ TEST(Vic2OtherCells, NothingForAPartAloneOrBytesThatDoNotDecode)
 
 // Runnable programs: the layout's file placed where its viewer shows it from, read back.
 struct ProgramCase {
-    const char* name;
-    SaveType saveType;
-    int cols, rows, cellW, coloursPerCell;
-    Lists lists;
-    uint8_t background;
+    BitmapCase picture;   // the layout and the cells written
     ViewerKind viewer;
     size_t size;
     uint8_t d011, d016;
 };
-void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.picture.name; }
 
 class Vic2Programs : public testing::TestWithParam<ProgramCase> {};
 
@@ -517,12 +513,14 @@ uint8_t byteAt(const Bytes& program, int address) { return program[size_t(addres
 TEST_P(Vic2Programs, HoldTheBasicLineTheViewerAndTheSectionsWhereTheViewerShowsThem)
 {
     const ProgramCase& c = GetParam();
+    const BitmapCase& pic = c.picture;
     const bool characters = c.viewer == ViewerKind::HiresCharacters || c.viewer == ViewerKind::MulticolourCharacters;
-    const auto p = makePicture(c.cols, c.rows, c.cellW, c.coloursPerCell, c.lists, c.background, characters);
-    const auto file = p->write(c.saveType);
+    const auto p =
+        makePicture(pic.cols, pic.rows, pic.cellW, pic.coloursPerCell, pic.lists, pic.background, characters);
+    const auto file = p->write(pic.saveType);
     ASSERT_TRUE(file);
-    const LayoutDescriptor& layout = layoutOf(c.saveType);
-    const ProgramFile program = vic2Program(layout, *file, c.cellW, -1);
+    const LayoutDescriptor& layout = layoutOf(pic.saveType);
+    const ProgramFile program = vic2Program(layout, *file, pic.cellW, -1);
     ASSERT_TRUE(program);
     const Bytes& b = program.bytes;
     ASSERT_EQ(b.size(), c.size);
@@ -536,7 +534,7 @@ TEST_P(Vic2Programs, HoldTheBasicLineTheViewerAndTheSectionsWhereTheViewerShowsT
 
     // The values the viewer writes: the modes, the screen at $0C00 and pixels at $2000, the border
     // and background of the picture, and the shared colours of multicolour characters.
-    const auto parts = splitVic2(*file, c.saveType, false);
+    const auto parts = splitVic2(*file, pic.saveType, false);
     ASSERT_TRUE(parts);
     const uint8_t background = uint8_t(parts->background >= 0 ? parts->background : parts->matrixTail[0]);
     EXPECT_EQ(byteAt(b, 0x0810), c.d011);
@@ -545,7 +543,7 @@ TEST_P(Vic2Programs, HoldTheBasicLineTheViewerAndTheSectionsWhereTheViewerShowsT
     EXPECT_EQ(byteAt(b, 0x0813), background);
     EXPECT_EQ(byteAt(b, 0x0814), background);
     const uint8_t* list = p->analysis.cell(0).colours;
-    const int shift = c.coloursPerCell == 3 ? 1 : 0;
+    const int shift = pic.coloursPerCell == 3 ? 1 : 0;
     EXPECT_EQ(byteAt(b, 0x0815), c.viewer == ViewerKind::MulticolourCharacters ? list[1 - shift] : 0);
     EXPECT_EQ(byteAt(b, 0x0816), c.viewer == ViewerKind::MulticolourCharacters ? list[2 - shift] : 0);
 
@@ -565,7 +563,7 @@ TEST_P(Vic2Programs, HoldTheBasicLineTheViewerAndTheSectionsWhereTheViewerShowsT
     ASSERT_TRUE(contents);
     EXPECT_EQ(contents->viewer, c.viewer);
     EXPECT_EQ(contents->border, background);
-    const auto screen = decodeVic2(contents->parts, c.cellW == 4);
+    const auto screen = decodeVic2(contents->parts, pic.cellW == 4);
     ASSERT_TRUE(screen);
     if (characters)
         expectScreenShowsFont(*screen, *p);
@@ -573,7 +571,7 @@ TEST_P(Vic2Programs, HoldTheBasicLineTheViewerAndTheSectionsWhereTheViewerShowsT
         expectScreenShowsWork(*screen, *p);
 
     // --border N colours the border alone.
-    const ProgramFile bordered = vic2Program(layout, *file, c.cellW, 13);
+    const ProgramFile bordered = vic2Program(layout, *file, pic.cellW, 13);
     ASSERT_TRUE(bordered);
     EXPECT_EQ(byteAt(bordered.bytes, 0x0813), 13);
     EXPECT_EQ(byteAt(bordered.bytes, 0x0814), background);
@@ -582,23 +580,23 @@ TEST_P(Vic2Programs, HoldTheBasicLineTheViewerAndTheSectionsWhereTheViewerShowsT
 INSTANTIATE_TEST_SUITE_P(
     Layouts, Vic2Programs,
     testing::Values(
-        ProgramCase{"KoalaFull", SaveType::Koala, 40, 25, 4, 4, Lists::SharedBackground, 6,
+        ProgramCase{{"KoalaFull", SaveType::Koala, 40, 25, 4, 4, Lists::SharedBackground, 6},
                     ViewerKind::MulticolourBitmap, 14145, 0x3B, 0x18},
-        ProgramCase{"KoalaCentredOnItsBackground", SaveType::Koala, 20, 10, 4, 4, Lists::SharedBackground, 6,
+        ProgramCase{{"KoalaCentredOnItsBackground", SaveType::Koala, 20, 10, 4, 4, Lists::SharedBackground, 6},
                     ViewerKind::MulticolourBitmap, 14145, 0x3B, 0x18},
-        ProgramCase{"KoalaThreeColours", SaveType::Koala, 40, 25, 4, 3, Lists::PerCell, 0,
+        ProgramCase{{"KoalaThreeColours", SaveType::Koala, 40, 25, 4, 3, Lists::PerCell, 0},
                     ViewerKind::MulticolourBitmap, 14145, 0x3B, 0x18},
-        ProgramCase{"DoodleFull", SaveType::Doodle, 40, 25, 8, 2, Lists::PerCell, 0, ViewerKind::HiresBitmap, 14145,
-                    0x3B, 0x08},
-        ProgramCase{"DoodleCentred", SaveType::Doodle, 20, 10, 8, 2, Lists::PerCell, 0, ViewerKind::HiresBitmap,
-                    14145, 0x3B, 0x08},
-        ProgramCase{"HiresCharacters256Glyphs", SaveType::Vic2Characters, 40, 25, 8, 2, Lists::AllEqual, 11,
+        ProgramCase{{"DoodleFull", SaveType::Doodle, 40, 25, 8, 2, Lists::PerCell, 0},
+                    ViewerKind::HiresBitmap, 14145, 0x3B, 0x08},
+        ProgramCase{{"DoodleCentred", SaveType::Doodle, 20, 10, 8, 2, Lists::PerCell, 0},
+                    ViewerKind::HiresBitmap, 14145, 0x3B, 0x08},
+        ProgramCase{{"HiresCharacters256Glyphs", SaveType::Vic2Characters, 40, 25, 8, 2, Lists::AllEqual, 11},
                     ViewerKind::HiresCharacters, 8193, 0x1B, 0x08},
-        ProgramCase{"MulticolourCharactersCentred", SaveType::Vic2Characters, 9, 4, 4, 4, Lists::AllEqual, 11,
+        ProgramCase{{"MulticolourCharactersCentred", SaveType::Vic2Characters, 9, 4, 4, 4, Lists::AllEqual, 11},
                     ViewerKind::MulticolourCharacters, 8193, 0x1B, 0x18},
-        ProgramCase{"MulticolourCharacters256Glyphs", SaveType::Vic2Characters, 40, 25, 4, 4, Lists::AllEqual, 11,
+        ProgramCase{{"MulticolourCharacters256Glyphs", SaveType::Vic2Characters, 40, 25, 4, 4, Lists::AllEqual, 11},
                     ViewerKind::MulticolourCharacters, 8193, 0x1B, 0x18}),
-    [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.picture.name); });
 
 // Only the C64's whole pictures have a viewer; the C128's layouts and the parts alone are refused,
 // each naming why.
@@ -606,8 +604,9 @@ TEST(Vic2Programs, TheC128LayoutsAndThePartsAloneAreRefused)
 {
     for (const LayoutDescriptor* l : layouts()) {
         SCOPED_TRACE(l->formatName);
-        const bool c64 = l->type == SaveType::Koala || l->type == SaveType::Doodle || l->type == SaveType::Vic2Characters;
-        const bool c128 = l->type == SaveType::Graphic3 || l->type == SaveType::Graphic24 || l->family == LayoutFamily::Vdc;
+        const SaveType t = l->type;
+        const bool c64 = t == SaveType::Koala || t == SaveType::Doodle || t == SaveType::Vic2Characters;
+        const bool c128 = t == SaveType::Graphic3 || t == SaveType::Graphic24 || l->family == LayoutFamily::Vdc;
         const ProgramRefusal why = programPossible(*l);
         EXPECT_EQ(why, c64 ? ProgramRefusal::None : c128 ? ProgramRefusal::NeedsC128 : ProgramRefusal::NoViewer);
         EXPECT_EQ(programBytes(*l) > 0, c64);
