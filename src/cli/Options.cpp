@@ -703,7 +703,7 @@ std::string convertBody()
                   "the work image as OUTPUT. The format "
                   "comes from --format or from the extension of OUTPUT: " +
                       listOf(extensions) +
-                      ". The format brings the defaults it needs for the options not given; a VIC-II format other "
+                      "; .prg writes a runnable C64 program of --format (koala when not given). The format brings the defaults it needs for the options not given; a VIC-II format other "
                       "than koala and graphic3 takes their cell, colours, out pixel and background when given "
                       "--cell 4x8 or --colours 3 or 4. Options (also --NAME=VALUE):",
                   2);
@@ -823,7 +823,10 @@ const std::vector<ConvertOption>& convertOptions()
             {"output-dir", "DIR",
              "convert one or more INPUTs, each into DIR/NAME.EXT (also -o DIR): NAME is the INPUT's name, EXT the "
              "extension of --format (its name for a format without one), or the INPUT's own for .bmp, .ppm and "
-             ".pgm; one status line a picture and a summary; exit status 1 when any failed",
+             ".pgm; one status line a picture and a summary; exit status 1 when any failed. A DIR ending in .d64 "
+             "is a 1541 disk image instead, each picture a file named after its INPUT: a runnable program (koala, "
+             "or --format with --prg) or the file of --format; a disk the pictures would overfill is refused "
+             "with the blocks needed and free",
              "one INPUT OUTPUT", applyOutputDir},
             {"jobs", "N", "with --output-dir: pictures converted at once, 1..256", "one per core", applyJobs},
             {"verbose", "", "print every message and Quick Info line of the commands", "off",
