@@ -60,7 +60,7 @@ struct ProgramFile {
 ProgramFile vic2Program(const LayoutDescriptor& layout, const std::vector<uint8_t>& file, int cellWidth, int border);
 
 // What a program holds, read back: its viewer and its sections (pointing into the program's
-// bytes); nothing when the bytes are no program of ours.
+// bytes, which must outlive them); nothing when the bytes are no program of ours.
 struct ProgramContents {
     ViewerKind viewer = ViewerKind::None;
     Vic2Parts parts;

@@ -336,6 +336,28 @@ TEST_F(Convert, RunnableProgramsShowTheWorkImage)
     }
 }
 
+// The C64's characters from a character set: the program shows what the layout's own file shows.
+TEST_F(Convert, ACharacterProgramShowsWhatItsLayoutShows)
+{
+    const std::vector<std::string> options = {"--format", "vic-chars", "--clusters", "64", "--size", "20x12"};
+    outputName = "o.bin";
+    std::vector<std::string> raw = options;
+    raw.insert(raw.end(), {"--load-address", "none"});
+    convert(raw, 0, "horse.png");
+    outputName = "o.prg";
+    convert(options, 0, "horse.png");
+    const std::vector<uint8_t> file = testsupport::readFile(dir.file("o.bin"));
+    ASSERT_EQ(file.size(), 2048u + 1024u + 1000u + 2u);
+    const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("o.prg"));
+    const auto program = readVic2Program(bytes);   // its parts point into bytes
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->viewer, ViewerKind::HiresCharacters);
+    const auto shown = decodeVic2(program->parts, false);
+    const auto own = decodeVic2(*splitVic2(file, SaveType::Vic2Characters, false), false);
+    ASSERT_TRUE(shown && own);
+    EXPECT_EQ(shown->colours, own->colours);
+}
+
 // The preview shows the picture as the screen does: a multicolour pixel twice as wide, a VDC
 // pixel twice as tall, each the colour of its stored pixel; "stored" keeps one picture pixel per
 // stored pixel.
