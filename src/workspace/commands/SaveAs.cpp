@@ -231,15 +231,18 @@ CommandResult runSaveAs(Workspace& ws, const SaveAsParams& params)
     saveSettings.path = params.path;
     saveSettings.coloursPerCell = params.perCell;
     saveSettings.saveType = params.saveType;
-    // A program holds its layout without a load address: it loads at $0801 as a whole.
-    saveSettings.loadAddress = params.program ? -1 : params.loadAddress;
+    saveSettings.loadAddress = params.loadAddress;
     saveSettings.includeHeader = params.includeHeader ? 1 : 0;
+    // A program holds its layout without a load address: it loads at $0801 as a whole.
+    SaveSettings written = saveSettings;
+    if (params.program)
+        written.loadAddress = -1;
     std::vector<uint8_t> bytes;
     if (auto error = rasterType ? writeRaster(doc.workImage(), saveSettings.path, layout->type)
-                                : writeCbmFile(doc, saveSettings, params, bytes))
+                                : writeCbmFile(doc, written, params, bytes))
         return CommandResult::failed(error->text, MessageIcon::Error);
     ws.workSaved();
-    const std::string warning = rasterType ? std::string() : otherColoursWarning(doc, saveSettings, bytes);
+    const std::string warning = rasterType ? std::string() : otherColoursWarning(doc, written, bytes);
     if (warning.empty())
         return CommandResult::ok();
     ws.quickInfo(warning);
