@@ -1145,6 +1145,8 @@ std::string convertHelpText()
            "EXAMPLES\n"
            "  pictavorn convert photo.jpg photo.koa\n"
            "  pictavorn convert photo.jpg photo.dd --preview look.png\n"
+           "  pictavorn convert photo.jpg photo.prg --format doodle\n"
+           "  pictavorn convert photos/*.jpg -o pictures.d64\n"
            "  pictavorn convert photo.jpg out.ppm --size 40x25 --report\n"
            "  pictavorn convert photo.jpg out.pgm --size 40x25 --luma-scale 1.2 --preview look.png\n"
            "  pictavorn convert photo.jpg out.ppm --chip VIC-II --cell 4x8 --size 40x25 --colours 3\n"

@@ -123,7 +123,8 @@ struct LayoutDescriptor {
     std::span<const vdc::Section> vdcSections{};
     LayoutDefaults defaults{};
     // The viewer of its runnable program (the multicolour one of a character layout with 4-wide
-    // cells); a layout that needs a C128 to be seen has none.
+    // cells); none for a part alone and for a layout only a C128 shows (needsC128, and every
+    // VDC layout).
     ViewerKind viewer = ViewerKind::None;
     bool needsC128 = false;
     // The bytes of the file; null for the raster layouts, which are written as they are made.
@@ -172,8 +173,8 @@ const LayoutDescriptor* layoutByExtension(LayoutFamily family, const std::string
 
 // The save dialog for a family: the filter in "Name (*.ext);;..." form ("All files (*)" for
 // the Commodore families, whose files take any name, and "Runnable program (*.prg)" beside it
-// for the VIC-II's), and the extension proposed for a file
-// whose last name had lastExtension, with its place in the filter.
+// for the VIC-II's), and the extension proposed for a file whose last name had lastExtension,
+// with its place in the filter.
 std::string saveDialogFilter(LayoutFamily family);
 struct ProposedExtension {
     std::string extension;   // "" when the family has no rows
