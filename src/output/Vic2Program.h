@@ -6,7 +6,7 @@
 //   $0801  BASIC line, then the viewer; $0810..$0816 the values it writes to $D011, $D016,
 //          $D018, $D020 (border), $D021 (background), $D022, $D023 (shared colours)
 //   $0C00  screen matrix (1000 bytes), then the matrix tail (24 bytes)
-//   $1000  colour RAM (1000 bytes), copied to $D800 (the old $D800 is saved at $1400)
+//   $1000  colour RAM (1000 bytes), copied to $D800 (left in the cursor colour at the end)
 //   $2000  bitmap (8000 bytes) or font (2048 bytes)
 //
 // The program ends with its last section: $3F40 for a bitmap, $2800 for a font.
@@ -25,7 +25,6 @@ constexpr int kValues = 0x0810;          // $D011, $D016, $D018, $D020, $D021, $
 constexpr int kBorderValue = kValues + 3;
 constexpr int kScreen = 0x0C00;
 constexpr int kColourRamSource = 0x1000;
-constexpr int kColourRamSave = 0x1400;
 constexpr int kPixels = 0x2000;          // bitmap or font
 } // namespace program
 
