@@ -1,7 +1,8 @@
 #include "output/Vic2Program.h"
 
 #include <algorithm>
-#include <cstring>
+#include <span>
+#include <string>
 
 #include "output/Vic2Writer.h"
 

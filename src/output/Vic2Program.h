@@ -12,7 +12,9 @@
 // The program ends with its last section: $3F40 for a bitmap, $2800 for a font.
 
 #include <cstdint>
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "output/Layouts.h"
