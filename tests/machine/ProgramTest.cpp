@@ -12,6 +12,7 @@
 #include <array>
 
 #include "machine/model/C64.h"
+#include "output/D64Image.h"
 #include "output/Vic2Decoder.h"
 #include "output/Vic2Program.h"
 #include "support/PictureBytes.h"
@@ -87,14 +88,10 @@ std::array<std::uint8_t, 1000> colourRamOf(const C64& c64)
     return ram;
 }
 
-void proveProgram(const ProgramCase& c)
+// Loads and runs a program as a person would and checks what it shows and what it gives back;
+// the picture it holds has at least minColours colours.
+void runOnTheMachine(const std::vector<std::uint8_t>& prg, int minColours, int border)
 {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    const std::string input = inputPicture(dir, c);
-    const auto made = convert(dir, input, dir.file("picture.prg"), c.options);
-    ASSERT_EQ(made.status, 0) << made.err;
-    const std::vector<std::uint8_t> prg = testsupport::readFile(dir.file("picture.prg"));
     const auto contents = readVic2Program(prg);
     ASSERT_TRUE(contents) << "no program of ours";
     const auto want = decodeVic2(contents->parts, multicolourViewer(contents->viewer));
@@ -102,28 +99,17 @@ void proveProgram(const ProgramCase& c)
     std::array<bool, 16> used{};
     for (std::uint8_t colour : want->colours)
         used[colour & 15] = true;
-    EXPECT_GE(std::count(used.begin(), used.end(), true), c.minColours) << "colours in the picture";
-    if (c.plainName) {
-        std::vector<std::string> options;   // the same, less the program's own option
-        for (std::size_t i = 0; i < c.options.size(); ++i) {
-            if (c.options[i] == "--border")
-                ++i;
-            else
-                options.push_back(c.options[i]);
-        }
-        const auto plain = convert(dir, input, dir.file(c.plainName), options);
-        ASSERT_EQ(plain.status, 0) << plain.err;
-        const auto file = readVic2File(testsupport::readFile(dir.file(c.plainName)));
-        ASSERT_TRUE(file);
-        EXPECT_EQ(file->colours, want->colours) << "the program holds another picture than the file";
-    }
+    EXPECT_GE(std::count(used.begin(), used.end(), true), minColours) << "colours in the picture";
 
     C64 c64;
     const machine::LoadedRange loaded = c64.loadPrg(prg);
     EXPECT_EQ(loaded.start, 0x0801);
     EXPECT_EQ(loaded.end, 0x0801u + prg.size() - 2);
     ASSERT_EQ(c64.basicSysAddress(), 2061);
-    // Colour RAM as BASIC left it: something else than the picture's.
+    // BASIC as a person may have left it: lower case, other colours, its own colour RAM.
+    c64.poke(0xD018, 0x17);
+    c64.poke(0xD020, 3);
+    c64.poke(0xD021, 7);
     for (int i = 0; i < 1000; ++i)
         c64.setColourRam(i, static_cast<std::uint8_t>(i % 7 + 1));
     ASSERT_TRUE(c64.runBasicSys());
@@ -136,8 +122,8 @@ void proveProgram(const ProgramCase& c)
     std::string first;
     EXPECT_EQ(differences(c64, *want, first), 0) << first;
     EXPECT_EQ(c64.vic().borderColour(), contents->border);
-    if (c.border >= 0) {
-        EXPECT_EQ(c64.vic().borderColour(), c.border);
+    if (border >= 0) {
+        EXPECT_EQ(c64.vic().borderColour(), border);
     }
 
     c64.runFrames(5);
@@ -151,6 +137,34 @@ void proveProgram(const ProgramCase& c)
     if (contents->viewer != ViewerKind::HiresBitmap)
         colourRamAfter.fill(c64.ram(0x0286) & 15);
     EXPECT_TRUE(colourRamOf(c64) == colourRamAfter) << "colour RAM neither as it was nor in the cursor colour";
+}
+
+void proveProgram(const ProgramCase& c)
+{
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string input = inputPicture(dir, c);
+    const auto made = convert(dir, input, dir.file("picture.prg"), c.options);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::vector<std::uint8_t> prg = testsupport::readFile(dir.file("picture.prg"));
+    if (c.plainName) {
+        std::vector<std::string> options;   // the same, less the program's own option
+        for (std::size_t i = 0; i < c.options.size(); ++i) {
+            if (c.options[i] == "--border")
+                ++i;
+            else
+                options.push_back(c.options[i]);
+        }
+        const auto plain = convert(dir, input, dir.file(c.plainName), options);
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        const auto file = readVic2File(testsupport::readFile(dir.file(c.plainName)));
+        const auto contents = readVic2Program(prg);
+        ASSERT_TRUE(file && contents);
+        const auto held = decodeVic2(contents->parts, multicolourViewer(contents->viewer));
+        ASSERT_TRUE(held);
+        EXPECT_EQ(file->colours, held->colours) << "the program holds another picture than the file";
+    }
+    runOnTheMachine(prg, c.minColours, c.border);
 }
 
 TEST(C64Programs, AConvertedPhotoShowsOnTheMachineAndGivesItBack)
@@ -190,6 +204,26 @@ TEST(C64Programs, TheProgramsThatNeedAC128AreRefused)
         const auto r = convert(dir, dir.file("photo.bmp"), dir.file("picture.prg"), {"--format", format});
         EXPECT_NE(r.status, 0) << format;
         EXPECT_NE(r.err.find("no runnable program"), std::string::npos) << r.err;
+    }
+}
+
+TEST(C64Programs, EachProgramOfADiskImageShowsItsPictureAndReturns)
+{
+    TempDir dir;
+    testsupport::writeFile(dir.file("photo.bmp"), madePhoto());
+    const std::string hubble = testsupport::sourcePath("resources/samples/hubble.jpg");
+    const auto made = testsupport::runProgram(
+        dir, "", {"convert", dir.file("photo.bmp"), hubble, "-o", dir.file("pictures.d64")}, "");
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::vector<std::uint8_t> image = testsupport::readFile(dir.file("pictures.d64"));
+    const auto listing = readD64(image);
+    ASSERT_TRUE(listing);
+    ASSERT_EQ(listing->entries.size(), 2u);
+    for (const DiskEntry& entry : listing->entries) {
+        SCOPED_TRACE(entry.name);
+        const auto prg = extractD64(image, entry);
+        ASSERT_TRUE(prg);
+        runOnTheMachine(*prg, 4, -1);
     }
 }
 
