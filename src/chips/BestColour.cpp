@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "chips/CellPlacement.h"
 #include "image/DisplayBlur.h"
 
 namespace {
@@ -24,17 +25,24 @@ struct Rgb {
 };
 inline Rgb operator-(Rgb a, Rgb b) { return {a.r - b.r, a.g - b.g, a.b - b.b}; }
 inline float dot(Rgb a, Rgb b) { return a.r * b.r + a.g * b.g + a.b * b.b; }
+inline Rgb operator*(Rgb a, float t) { return {a.r * t, a.g * t, a.b * t}; }
+
+// An RGB difference split into luma and the two colour differences (B - Y, R - Y), each
+// scaled, and put back together: how the strengths of the three channels reach RGB.
+inline Rgb scaledByChannel(Rgb e, float sy, float su, float sv)
+{
+    const float l = 0.299f * e.r + 0.587f * e.g + 0.114f * e.b;
+    const float y = sy * l, u = su * (e.b - l), v = sv * (e.r - l);
+    const float r = y + v, b = y + u;
+    return {r, (y - 0.299f * r - 0.114f * b) / 0.587f, b};
+}
 
 // How far p stays from what a dither of a and b gives: the squared distance to the nearest mix
 // of the two, and the share noise of that mix (t (1 - t) |ab|^2) that the blur leaves.
 inline float mixCost(Rgb p, Rgb a, Rgb b, float noise)
 {
-    const Rgb ab = b - a, ap = p - a;
-    const float len = dot(ab, ab);
-    float t = len > 0 ? dot(ap, ab) / len : 0.0f;
-    t = t < 0 ? 0.0f : t > 1 ? 1.0f : t;
-    const Rgb d{ap.r - t * ab.r, ap.g - t * ab.g, ap.b - t * ab.b};
-    return dot(d, d) + noise * t * (1 - t) * len;
+    float t = 0;
+    return nearestMix(p, a, b, noise, t);
 }
 
 // A cell's colour set: count colours, the shared one (if any) first.
@@ -71,6 +79,9 @@ private:
     float chooseSets(int col, int row, int shared, int candidates, ColourSet* sets, int keep);
     int searchBackground();
     void diffuse();
+    // Each pixel the nearest colour of its cell's set, or ordered between the set's two that
+    // mix nearest to it.
+    void placeWithoutDiffusion();
     void measureError();
     // The footprint sums of the blurred error around pixel (x, y): dot with the kernel, and
     // the kernel's own square sum, both over the taps inside the picture.
@@ -95,6 +106,7 @@ private:
     CYuvImage& image_;
     CAnalysisData& analysis_;
     const int cw_, ch_, cols_, rows_, w_, h_, widen_, dw_;
+    DitherMode mode_ = DitherMode::Diffusion;
     int colourCount_ = 0;
     int setSize_ = 2;
     Rgb palette_[kMaxColours];
@@ -182,9 +194,11 @@ void BestRun::prepareKernel()
 float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSet* sets, int keep)
 {
     const int n = cw_ * ch_;
+    // Without a dither each pixel shows one colour: the set is judged on the pixels themselves.
+    const std::vector<Rgb>& judged = mode_ == DitherMode::None ? target_ : blurred_;
     for (int y = 0; y < ch_; ++y)
         for (int x = 0; x < cw_; ++x)
-            cellBlurred_[size_t(y * cw_ + x)] = blurred_[size_t(row * ch_ + y) * size_t(w_) + size_t(col * cw_ + x)];
+            cellBlurred_[size_t(y * cw_ + x)] = judged[size_t(row * ch_ + y) * size_t(w_) + size_t(col * cw_ + x)];
 
     // The colours to draw from: the shared one, then those nearest to most of the cell's
     // pixels (the nearest counts twice, the second nearest once), then the closest overall.
@@ -234,7 +248,9 @@ float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSe
         for (int i = 0; i < poolSize; ++i)
             for (int j = i; j < poolSize; ++j)
                 pairCost_[size_t(p) * stride + size_t(i * poolSize + j)] =
-                    mixCost(cellBlurred_[size_t(p)], palette_[pool[i]], palette_[pool[j]], kMixNoise);
+                    mode_ == DitherMode::None && j != i
+                        ? std::numeric_limits<float>::infinity()
+                        : mixCost(cellBlurred_[size_t(p)], palette_[pool[i]], palette_[pool[j]], kMixNoise);
 
     for (int k = 0; k < keep; ++k)
         sets[k] = ColourSet();
@@ -305,6 +321,31 @@ int BestRun::searchBackground()
     return chosen;
 }
 
+void BestRun::placeWithoutDiffusion()
+{
+    for (int y = 0; y < h_; ++y)
+        for (int x = 0; x < w_; ++x) {
+            const size_t i = size_t(y) * size_t(w_) + size_t(x);
+            const ColourSet& set = setOf(x, y);
+            const Rgb p = target_[i];
+            float best = std::numeric_limits<float>::infinity();
+            int a = 0, b = 0;
+            float share = 0;
+            for (int k = 0; k < set.count; ++k)
+                // Without a pattern only a colour paired with itself counts: the nearest.
+                for (int j = k; j < (mode_ == DitherMode::Ordered ? set.count : k + 1); ++j) {
+                    const int cj = set.colours[size_t(j)];
+                    float t = 0;
+                    const float cost = nearestMix(p, palette_[set.colours[size_t(k)]], palette_[cj], kMixNoise, t);
+                    if (cost < best) {
+                        best = cost;
+                        a = set.colours[size_t(k)], b = cj, share = t;
+                    }
+                }
+            assigned_[i] = uint8_t(share > bayerThreshold(x, y) ? b : a);
+        }
+}
+
 // A first result: error diffusion restricted to each cell's set, serpentine, in display RGB.
 void BestRun::diffuse()
 {
@@ -330,7 +371,7 @@ void BestRun::diffuse()
                 }
             }
             assigned_[i] = uint8_t(pick);
-            Rgb e = want - palette_[pick];
+            Rgb e = scaledByChannel(want - palette_[pick], job_.strengthY, job_.strengthU, job_.strengthV);
             e.r = std::clamp(e.r, -kMaxCarry, kMaxCarry);
             e.g = std::clamp(e.g, -kMaxCarry, kMaxCarry);
             e.b = std::clamp(e.b, -kMaxCarry, kMaxCarry);
@@ -560,6 +601,9 @@ void BestRun::writeResult()
 ColourLimitResult BestRun::run()
 {
     setSize_ = job_.maxColours;
+    mode_ = job_.dither;
+    if (mode_ == DitherMode::Diffusion && job_.strengthY <= 0 && job_.strengthU <= 0 && job_.strengthV <= 0)
+        mode_ = DitherMode::None;
     preparePalette();
     prepareTarget();
     prepareKernel();
@@ -592,6 +636,12 @@ ColourLimitResult BestRun::run()
                 alternatives_[size_t((r * cols_ + c) * keep + a)] =
                     ranked[size_t(a) + 1].count > 0 ? ranked[size_t(a) + 1] : ColourSet();
         }
+    if (mode_ != DitherMode::Diffusion) {
+        // A regular pattern or plain colours: the blurred error's search would scatter them.
+        placeWithoutDiffusion();
+        writeResult();
+        return ColourLimitResult::Done;
+    }
     diffuse();
     measureError();
     if (!host_.progress(++step, steps))

@@ -22,12 +22,20 @@ struct BestColourJob {
     // With four colours: the shared first colour, or kNoBackground to search for the best one.
     int background = kNoBackground;
     int widen = 1;   // display pixels per image pixel across: 2 for multicolour
+    // How strongly the error of each channel (luma, the two colour differences) is diffused,
+    // 0..1; all 0 places each pixel as the nearest of its cell's colours.
+    float strengthY = 1.0f;
+    float strengthU = 1.0f;
+    float strengthV = 1.0f;
+    // The placement the colours are searched for.
+    DitherMode dither = DitherMode::Diffusion;
 
     BestColourJob() = default;
-    // The picture, chip, colours per cell and background of a plain colour limit.
+    // The picture, chip, colours per cell, background, strengths and dither of a plain colour limit.
     BestColourJob(const ColourLimitJob& limit, int widenBy)
         : image(limit.image), analysis(limit.analysis), chip(limit.chip), chipIsTed(limit.chipIsTed),
-          maxColours(limit.maxColours), background(limit.background), widen(widenBy)
+          maxColours(limit.maxColours), background(limit.background), widen(widenBy), strengthY(limit.strengthY),
+          strengthU(limit.strengthU), strengthV(limit.strengthV), dither(limit.dither)
     {
     }
 };
