@@ -70,3 +70,21 @@ TEST_F(BestEngine, AStoppedRunLeavesThePicture)
 }
 
 } // namespace
+
+// Strengths of 0 diffuse nothing: the picture is the one of no dithering, every pixel the
+// nearest of its cell's colours; the full strengths give another.
+TEST_F(BestEngine, StrengthsOfZeroPlaceAsNoDithering)
+{
+    QuietHost host;
+    auto limited = [&](float strength, DitherMode mode) {
+        EXPECT_TRUE(testsupport::fillNoise(image, 32, 24, 5, -50, 50));
+        BestColourJob run = job;
+        run.strengthY = run.strengthU = run.strengthV = strength;
+        run.dither = mode;
+        EXPECT_EQ(bestColourLimit(run, host), ColourLimitResult::Done);
+        return testsupport::planesOf(image);
+    };
+    const std::vector<uint8_t> none = limited(1.0f, DitherMode::None);
+    EXPECT_EQ(limited(0.0f, DitherMode::Diffusion), none);
+    EXPECT_NE(limited(1.0f, DitherMode::Diffusion), none);
+}
