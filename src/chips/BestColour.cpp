@@ -17,6 +17,8 @@ constexpr float kMaxCarry = 96.0f;   // error a pixel may pass on in the first d
 // The share of a two-colour dither's noise the blur leaves, as the set search counts it: small,
 // but it makes near colours win over far ones that mix to the same mean.
 constexpr float kMixNoise = 0.015f;
+// The same share when a regular pattern places the pair: nothing searches its noise away.
+constexpr float kPatternNoise = 0.1f;
 constexpr int kMaxSet = 4;
 constexpr int kMaxColours = 16;
 
@@ -82,6 +84,9 @@ private:
     // Each pixel the nearest colour of its cell's set, or ordered between the set's two that
     // mix nearest to it.
     void placeWithoutDiffusion();
+    int placedColour(int x, int y, const ColourSet& set) const;
+    // The squared blurred error over display columns x0..x1, rows y0..y1 (ends exclusive).
+    double windowEnergy(int x0, int x1, int y0, int y1) const;
     void measureError();
     // The footprint sums of the blurred error around pixel (x, y): dot with the kernel, and
     // the kernel's own square sum, both over the taps inside the picture.
@@ -321,29 +326,31 @@ int BestRun::searchBackground()
     return chosen;
 }
 
+int BestRun::placedColour(int x, int y, const ColourSet& set) const
+{
+    const Rgb p = target_[size_t(y) * size_t(w_) + size_t(x)];
+    float best = std::numeric_limits<float>::infinity();
+    int a = set.colours[0], b = a;
+    float share = 0;
+    for (int k = 0; k < set.count; ++k)
+        // Without a pattern only a colour paired with itself counts: the nearest.
+        for (int j = k; j < (mode_ == DitherMode::Ordered ? set.count : k + 1); ++j) {
+            const int cj = set.colours[size_t(j)];
+            float t = 0;
+            const float cost = nearestMix(p, palette_[set.colours[size_t(k)]], palette_[cj], kPatternNoise, t);
+            if (cost < best) {
+                best = cost;
+                a = set.colours[size_t(k)], b = cj, share = t;
+            }
+        }
+    return share > bayerThreshold(x, y) ? b : a;
+}
+
 void BestRun::placeWithoutDiffusion()
 {
     for (int y = 0; y < h_; ++y)
-        for (int x = 0; x < w_; ++x) {
-            const size_t i = size_t(y) * size_t(w_) + size_t(x);
-            const ColourSet& set = setOf(x, y);
-            const Rgb p = target_[i];
-            float best = std::numeric_limits<float>::infinity();
-            int a = 0, b = 0;
-            float share = 0;
-            for (int k = 0; k < set.count; ++k)
-                // Without a pattern only a colour paired with itself counts: the nearest.
-                for (int j = k; j < (mode_ == DitherMode::Ordered ? set.count : k + 1); ++j) {
-                    const int cj = set.colours[size_t(j)];
-                    float t = 0;
-                    const float cost = nearestMix(p, palette_[set.colours[size_t(k)]], palette_[cj], kMixNoise, t);
-                    if (cost < best) {
-                        best = cost;
-                        a = set.colours[size_t(k)], b = cj, share = t;
-                    }
-                }
-            assigned_[i] = uint8_t(share > bayerThreshold(x, y) ? b : a);
-        }
+        for (int x = 0; x < w_; ++x)
+            assigned_[size_t(y) * size_t(w_) + size_t(x)] = uint8_t(placedColour(x, y, setOf(x, y)));
 }
 
 // A first result: error diffusion restricted to each cell's set, serpentine, in display RGB.
@@ -540,7 +547,21 @@ void BestRun::tryAlternatives()
                     for (int x = c * cw_; x < (c + 1) * cw_; ++x)
                         savedColours_[k++] = assigned_[size_t(y) * size_t(w_) + size_t(x)];
                 double total = 0;
-                for (int sweep = 0; sweep < 2; ++sweep)
+                if (mode_ == DitherMode::Ordered) {
+                    // The pattern of the other set in the cell: kept when the blurred error fell.
+                    const double before = windowEnergy(x0, x1, y0, y1);
+                    for (int y = r * ch_; y < (r + 1) * ch_; ++y)
+                        for (int x = c * cw_; x < (c + 1) * cw_; ++x) {
+                            const size_t i = size_t(y) * size_t(w_) + size_t(x);
+                            const int pick = placedColour(x, y, other);
+                            if (pick != assigned_[i]) {
+                                spread(x, y, palette_[pick] - palette_[assigned_[i]]);
+                                assigned_[i] = uint8_t(pick);
+                            }
+                        }
+                    total = windowEnergy(x0, x1, y0, y1) - before;
+                }
+                for (int sweep = 0; sweep < (mode_ == DitherMode::Ordered ? 0 : 2); ++sweep)
                     for (int y = r * ch_; y < (r + 1) * ch_; ++y)
                         for (int x = c * cw_; x < (c + 1) * cw_; ++x) {
                             float gain = 0;
@@ -570,6 +591,18 @@ void BestRun::tryAlternatives()
                         assigned_[size_t(y) * size_t(w_) + size_t(x)] = savedColours_[k++];
             }
         }
+}
+
+double BestRun::windowEnergy(int x0, int x1, int y0, int y1) const
+{
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const size_t d = size_t(y) * size_t(dw_) + size_t(x);
+            sum += double(error_.r[d]) * error_.r[d] + double(error_.g[d]) * error_.g[d] +
+                   double(error_.b[d]) * error_.b[d];
+        }
+    return sum;
 }
 
 void BestRun::writeResult()
@@ -637,8 +670,13 @@ ColourLimitResult BestRun::run()
                     ranked[size_t(a) + 1].count > 0 ? ranked[size_t(a) + 1] : ColourSet();
         }
     if (mode_ != DitherMode::Diffusion) {
-        // A regular pattern or plain colours: the blurred error's search would scatter them.
+        // A regular pattern or plain colours: the blurred error's search would scatter them,
+        // but a pattern's cell may still take one of its other sets.
         placeWithoutDiffusion();
+        if (mode_ == DitherMode::Ordered && keep > 0) {
+            measureError();
+            tryAlternatives();
+        }
         writeResult();
         return ColourLimitResult::Done;
     }

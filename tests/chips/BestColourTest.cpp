@@ -88,3 +88,26 @@ TEST_F(BestEngine, StrengthsOfZeroPlaceAsNoDithering)
     EXPECT_EQ(limited(0.0f, DitherMode::Diffusion), none);
     EXPECT_NE(limited(1.0f, DitherMode::Diffusion), none);
 }
+
+// Ordered and none keep every pixel to its cell's colours, as the files need.
+TEST_F(BestEngine, OrderedAndNoneKeepToEachCellsColours)
+{
+    QuietHost host;
+    for (DitherMode mode : {DitherMode::Ordered, DitherMode::None}) {
+        ASSERT_TRUE(testsupport::fillNoise(image, 32, 24, 9, -50, 50));
+        BestColourJob run = job;
+        run.dither = mode;
+        ASSERT_EQ(bestColourLimit(run, host), ColourLimitResult::Done);
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const CellStats& cell = analysis.cell(x / 4, y / 8);
+                const size_t i = size_t(y * image.width + x);
+                bool listed = false;
+                for (int k = 0; k < 4 && cell.colours[k] != 0xFF; ++k) {
+                    const ChipColor& c = job.chip->colours[cell.colours[k]];
+                    listed = listed || (image.yPlane[i] == c.y && image.uPlane[i] == c.u && image.vPlane[i] == c.v);
+                }
+                ASSERT_TRUE(listed) << int(mode) << " " << x << "," << y;
+            }
+    }
+}
