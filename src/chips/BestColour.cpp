@@ -14,6 +14,23 @@ namespace {
 
 constexpr double kSigma = 1.0;       // the low-pass the result is judged by
 constexpr float kMaxCarry = 96.0f;   // error a pixel may pass on in the first diffusion, per channel
+// How much a pixel's own difference from the picture counts beside the blurred error, times
+// ((1 - s) / s)^2 for a channel's strength s (and the blur's own square sum, so that it weighs
+// alike for wide and narrow pixels): nothing at full strength, little at the window's first
+// strengths, without bound towards 0, where each pixel is the nearest of its set. The lower
+// the strengths, the nearer each pixel stays to its own colour and the less noise the search
+// makes for a little more blurred error.
+constexpr float kPointWeight = 4.0f;
+// A colour that differs from more of its four neighbours costs this much per neighbour, times
+// the same factor of the luma strength: fewer isolated pixels.
+constexpr float kIsolationWeight = 800.0f;
+
+// ((1 - s) / s)^2: 0 at full strength, 1 at half, growing without bound towards 0.
+inline float weakness(float s)
+{
+    const float r = (1 - s) / std::max(s, 1e-3f);
+    return r * r;
+}
 // The share of a two-colour dither's noise the blur leaves, as the set search counts it: small,
 // but it makes near colours win over far ones that mix to the same mean.
 constexpr float kMixNoise = 0.015f;
@@ -28,16 +45,6 @@ struct Rgb {
 inline Rgb operator-(Rgb a, Rgb b) { return {a.r - b.r, a.g - b.g, a.b - b.b}; }
 inline float dot(Rgb a, Rgb b) { return a.r * b.r + a.g * b.g + a.b * b.b; }
 inline Rgb operator*(Rgb a, float t) { return {a.r * t, a.g * t, a.b * t}; }
-
-// An RGB difference split into luma and the two colour differences (B - Y, R - Y), each
-// scaled, and put back together: how the strengths of the three channels reach RGB.
-inline Rgb scaledByChannel(Rgb e, float sy, float su, float sv)
-{
-    const float l = 0.299f * e.r + 0.587f * e.g + 0.114f * e.b;
-    const float y = sy * l, u = su * (e.b - l), v = sv * (e.r - l);
-    const float r = y + v, b = y + u;
-    return {r, (y - 0.299f * r - 0.114f * b) / 0.587f, b};
-}
 
 // How far p stays from what a dither of a and b gives: the squared distance to the nearest mix
 // of the two, and the share noise of that mix (t (1 - t) |ab|^2) that the blur leaves.
@@ -99,6 +106,20 @@ private:
     // the present colour; the present colour may be outside the set, then a colour must go).
     int bestChange(int x, int y, const ColourSet& set, float& gain) const;
     int directSearchPass();
+    // A pixel's own difference from the picture, luma and the colour differences weighed.
+    float pointCost(Rgb e) const
+    {
+        const float l = 0.299f * e.r + 0.587f * e.g + 0.114f * e.b;
+        const float u = e.b - l, v = e.r - l;
+        return pointY_ * l * l + pointU_ * u * u + pointV_ * v * v;
+    }
+    // How many of the four neighbours of (x, y) hold another colour than c.
+    int differingNeighbours(int x, int y, int c) const
+    {
+        const size_t i = size_t(y) * size_t(w_) + size_t(x);
+        return (x > 0 && assigned_[i - 1] != c) + (x + 1 < w_ && assigned_[i + 1] != c) +
+               (y > 0 && assigned_[i - size_t(w_)] != c) + (y + 1 < h_ && assigned_[i + size_t(w_)] != c);
+    }
     void tryAlternatives();
     void writeResult();
 
@@ -112,6 +133,7 @@ private:
     CAnalysisData& analysis_;
     const int cw_, ch_, cols_, rows_, w_, h_, widen_, dw_;
     DitherMode mode_ = DitherMode::Diffusion;
+    float pointY_ = 0, pointU_ = 0, pointV_ = 0, isolation_ = 0;   // from the strengths
     int colourCount_ = 0;
     int setSize_ = 2;
     Rgb palette_[kMaxColours];
@@ -378,7 +400,7 @@ void BestRun::diffuse()
                 }
             }
             assigned_[i] = uint8_t(pick);
-            Rgb e = scaledByChannel(want - palette_[pick], job_.strengthY, job_.strengthU, job_.strengthV);
+            Rgb e = want - palette_[pick];
             e.r = std::clamp(e.r, -kMaxCarry, kMaxCarry);
             e.g = std::clamp(e.g, -kMaxCarry, kMaxCarry);
             e.b = std::clamp(e.b, -kMaxCarry, kMaxCarry);
@@ -479,10 +501,13 @@ void BestRun::spread(int x, int y, Rgb delta)
 
 int BestRun::bestChange(int x, int y, const ColourSet& set, float& gain) const
 {
-    const int now = assigned_[size_t(y) * size_t(w_) + size_t(x)];
+    const size_t i = size_t(y) * size_t(w_) + size_t(x);
+    const int now = assigned_[i];
     Rgb sum;
     float square = 0;
     footprint(x, y, sum, square);
+    const float pointNow = pointCost(palette_[now] - target_[i]);
+    const int differingNow = differingNeighbours(x, y, now);
     const bool mustGo = !set.holds(now);
     int pick = now;
     gain = mustGo ? std::numeric_limits<float>::infinity() : 0.0f;
@@ -491,7 +516,8 @@ int BestRun::bestChange(int x, int y, const ColourSet& set, float& gain) const
         if (c == now)
             continue;
         const Rgb d = palette_[c] - palette_[now];
-        const float g = 2 * dot(d, sum) + dot(d, d) * square;
+        const float g = 2 * dot(d, sum) + dot(d, d) * square + pointCost(palette_[c] - target_[i]) - pointNow +
+                        isolation_ * float(differingNeighbours(x, y, c) - differingNow);
         if (g < gain) {
             gain = g;
             pick = c;
@@ -640,6 +666,13 @@ ColourLimitResult BestRun::run()
     preparePalette();
     prepareTarget();
     prepareKernel();
+    float kernelSquare = 0;
+    for (float k : kernel_)
+        kernelSquare += k * k;
+    pointY_ = kPointWeight * weakness(job_.strengthY) * kernelSquare;
+    pointU_ = kPointWeight * weakness(job_.strengthU) * kernelSquare;
+    pointV_ = kPointWeight * weakness(job_.strengthV) * kernelSquare;
+    isolation_ = kIsolationWeight * weakness(job_.strengthY) * kernelSquare;
     const int cells = cols_ * rows_;
     const int pool = kMaxColours + 1;
     pairCost_.resize(size_t(cw_) * size_t(ch_) * size_t(pool) * size_t(pool));

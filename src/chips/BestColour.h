@@ -22,8 +22,10 @@ struct BestColourJob {
     // With four colours: the shared first colour, or kNoBackground to search for the best one.
     int background = kNoBackground;
     int widen = 1;   // display pixels per image pixel across: 2 for multicolour
-    // How strongly the error of each channel (luma, the two colour differences) is diffused,
-    // 0..1; all 0 places each pixel as the nearest of its cell's colours.
+    // How freely each channel (luma, the two colour differences) of a pixel may leave its own
+    // colour for the blurred picture's sake, 0..1: 1 as far as the blurred error asks, lower
+    // ever nearer its own colour (less noise); all 0 places each pixel as the nearest of its
+    // cell's colours.
     float strengthY = 1.0f;
     float strengthU = 1.0f;
     float strengthV = 1.0f;

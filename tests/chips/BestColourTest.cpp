@@ -111,3 +111,28 @@ TEST_F(BestEngine, OrderedAndNoneKeepToEachCellsColours)
             }
     }
 }
+
+// Lower strengths keep each pixel nearer its own colour: the plain squared difference from the
+// picture falls step by step down to that of no dithering.
+TEST_F(BestEngine, LowerStrengthsKeepPixelsNearerTheirOwnColour)
+{
+    QuietHost host;
+    ASSERT_TRUE(testsupport::fillNoise(image, 32, 24, 5, -50, 50));
+    CYuvImage source;
+    source.CopyFrom(image);
+    double last = 1e300;
+    for (float strength : {1.0f, 0.6f, 0.3f, 0.0f}) {
+        ASSERT_TRUE(testsupport::fillNoise(image, 32, 24, 5, -50, 50));
+        BestColourJob run = job;
+        run.strengthY = run.strengthU = run.strengthV = strength;
+        ASSERT_EQ(bestColourLimit(run, host), ColourLimitResult::Done);
+        double squares = 0;
+        for (int i = 0; i < image.width * image.height; ++i) {
+            const double dy = image.yPlane[i] - source.yPlane[i], du = image.uPlane[i] - source.uPlane[i],
+                         dv = image.vPlane[i] - source.vPlane[i];
+            squares += dy * dy + du * du + dv * dv;
+        }
+        EXPECT_LT(squares, last) << strength;
+        last = squares;
+    }
+}
