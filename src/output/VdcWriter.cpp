@@ -5,6 +5,7 @@
 #include "cluster/AnalysisData.h"
 #include "image/YuvImage.h"
 #include "output/CellPixels.h"
+#include "output/GlyphColours.h"
 #include "output/Vic2Writer.h"
 #include "palette/ChipPalette.h"
 
@@ -78,6 +79,8 @@ public:
           place_(placeOnScreen(layout.type, analysis_.cols(), analysis_.rows())),
           coloursPerCell_(std::clamp(coloursPerCell, 0, 4))
     {
+        if (has(Section::Fonts))
+            glyphs_ = hiresGlyphs(source.work, source.font, analysis_, source.palette, glyphCount());
     }
 
     bool has(Section part) const
@@ -134,7 +137,9 @@ public:
 
     void matrixTail(Bytes& out) const
     {
-        const uint8_t background = place_.topMargin > 0 ? 0 : nibble(analysis_.cell(0).colours[0]);
+        uint8_t background = place_.topMargin > 0 ? 0 : nibble(analysis_.cell(0).colours[0]);
+        if (has(Section::Fonts))
+            background = glyphs_.background;
         out.insert(out.end(), kScreenTailBytes, background);
     }
 
@@ -149,7 +154,7 @@ public:
             const CellStats& cell = analysis_.cell(k);
             const uint8_t* c = cell.colours;
             if (characters)
-                out.push_back(uint8_t(nibble(c[1]) | (cell.cluster > 255 ? 0x80 : 0)));
+                out.push_back(uint8_t(glyphs_.foreground[size_t(k)] | (cell.cluster > 255 ? 0x80 : 0)));
             else
                 out.push_back(uint8_t(c[0] << 4 | nibble(c[1])));
         });
@@ -158,16 +163,17 @@ public:
     // One 16-byte glyph per grid cell, at most 512.
     void fonts(Bytes& out) const
     {
-        const int glyphs = std::min(analysis_.cellCount(), kMaxGlyphs);
+        const int glyphs = glyphCount();
         const int cellH = analysis_.cellH;
         for (int k = 0; k < glyphs; ++k) {
-            for (int y = 0; y < cellH; ++y)
-                out.push_back(rowByte(source_.font, k, y));
+            out.insert(out.end(), glyphs_.glyph(k), glyphs_.glyph(k) + cellH);
             out.insert(out.end(), size_t(kGlyphBytes - cellH), 0);
         }
     }
 
 private:
+    int glyphCount() const { return std::min(analysis_.cellCount(), kMaxGlyphs); }
+
     // Calls visit with the grid cell of each screen cell, row by row, or -1 outside the picture.
     template <typename Visit>
     void eachScreenCell(Visit visit) const
@@ -196,6 +202,7 @@ private:
     const LayoutDescriptor& layout_;
     ScreenPlacement place_;
     int coloursPerCell_;
+    HiresGlyphs glyphs_;   // the fonts, when the layout has them
 };
 
 bool takesFonts(const LayoutDescriptor& layout)

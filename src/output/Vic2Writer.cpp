@@ -5,6 +5,7 @@
 #include "cluster/AnalysisData.h"
 #include "image/YuvImage.h"
 #include "output/CellPixels.h"
+#include "output/GlyphColours.h"
 #include "palette/ChipPalette.h"
 
 namespace vic2 {
@@ -29,7 +30,8 @@ using Bytes = std::vector<uint8_t>;
 
 class Vic2Layout {
 public:
-    Vic2Layout(const Vic2Source& source, int coloursPerCell)
+    // glyphs: the font image when the characters are hires glyphs coded with their own colours.
+    Vic2Layout(const Vic2Source& source, int coloursPerCell, const CYuvImage* glyphs)
         : source_(source), analysis_(source.analysis),
           place_(placeOnScreen(analysis_.cols(), analysis_.rows())), multicolour_(analysis_.cellW == 4),
           shift_(coloursPerCell == 3 ? 1 : 0), coloursPerCell_(std::clamp(coloursPerCell, 0, 4))
@@ -37,6 +39,10 @@ public:
         // Rows above a smaller picture show black, unless every cell starts with the same colour:
         // then that colour is the one register they all need.
         background_ = place_.topMargin > 0 && !sharedFirstColour() ? 0 : nibble(analysis_.cell(0).colours[0]);
+        if (glyphs) {
+            glyphs_ = hiresGlyphs(source.work, *glyphs, analysis_, source.palette, glyphCount());
+            background_ = glyphs_.background;
+        }
     }
 
     // Cluster numbers when the characters come from the font, else the cells' colours.
@@ -70,7 +76,10 @@ public:
             if (k < 0)
                 return out.push_back(0);
             const uint8_t* c = analysis_.cell(k).colours;
-            out.push_back(multicolour_ ? nibble(c[3 - shift_]) : nibble(c[1]));
+            if (ownGlyphs())
+                out.push_back(glyphs_.foreground[size_t(k)]);
+            else
+                out.push_back(multicolour_ ? nibble(c[3 - shift_]) : nibble(c[1]));
         });
     }
 
@@ -79,7 +88,10 @@ public:
     {
         for (int d = 0; d < kTailBytes; ++d) {
             const int row = d - place_.topMargin + 1;
-            out.push_back(row >= 0 && row < place_.rows ? nibble(analysis_.cell(0, row).colours[0]) : 0);
+            if (row < 0 || row >= place_.rows)
+                out.push_back(0);
+            else
+                out.push_back(ownGlyphs() ? background_ : nibble(analysis_.cell(0, row).colours[0]));
         }
     }
 
@@ -108,14 +120,21 @@ public:
     void font(Bytes& out, const CYuvImage& image, size_t padTo) const
     {
         const size_t start = out.size();
-        const int glyphs = std::min(analysis_.cellCount(), kMaxGlyphs);
-        for (int k = 0; k < glyphs; ++k)
-            cellBytes(out, image, k);
+        const int glyphs = glyphCount();
+        for (int k = 0; k < glyphs; ++k) {
+            if (ownGlyphs())
+                out.insert(out.end(), glyphs_.glyph(k), glyphs_.glyph(k) + 8);
+            else
+                cellBytes(out, image, k);
+        }
         if (out.size() - start < padTo)
             out.insert(out.end(), padTo - (out.size() - start), 0);
     }
 
 private:
+    int glyphCount() const { return std::min(analysis_.cellCount(), kMaxGlyphs); }
+    bool ownGlyphs() const { return !glyphs_.rows.empty(); }
+
     // Calls visit with the grid cell of each screen cell, row by row, or -1 outside the picture.
     template <typename Visit>
     void eachScreenCell(Visit visit) const
@@ -152,6 +171,7 @@ private:
     int shift_;            // 1 with three colours a cell: bit pair 00 stays unused
     int coloursPerCell_;
     uint8_t background_ = 0;
+    HiresGlyphs glyphs_;   // empty unless the glyphs carry their own colours
 
     bool sharedFirstColour() const
     {
@@ -181,7 +201,8 @@ WriteRefusal refusal(const Vic2Source& source, const LayoutDescriptor* layout)
         return WriteRefusal::NoColourTable;
     if (!covers(source.work, analysis))
         return WriteRefusal::ImageShort;
-    if (source.font.valid && layout->glyphsFromFont && !covers(source.font, analysis))
+    const bool takesFont = layout->glyphsFromFont || (layout->fontWhenHires && analysis.cellW == 8);
+    if (source.font.valid && takesFont && !covers(source.font, analysis))
         return WriteRefusal::FontShort;
     return WriteRefusal::None;
 }
@@ -199,7 +220,10 @@ LayoutFile writeVic2(const Vic2Source& source, const SaveSettings& settings)
     const bool clusters = fontExists && descriptor->matrixOfClusters;
     const CYuvImage& glyphs = glyphsFromFont ? source.font : source.work;
 
-    const Vic2Layout layout(source, settings.coloursPerCell);
+    // Hires characters carry their own colours; the colour RAM alone goes with their font.
+    const bool colouredGlyphs = fontExists && source.analysis.cellW == 8 &&
+                                (descriptor->glyphsFromFont || descriptor->fontWhenHires);
+    const Vic2Layout layout(source, settings.coloursPerCell, colouredGlyphs ? &source.font : nullptr);
     LayoutFile file;
     Bytes& out = file.bytes;
     out.reserve(kLongestFile);

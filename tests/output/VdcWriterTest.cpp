@@ -76,6 +76,31 @@ std::unique_ptr<Picture> makePicture(int cols, int rows, int cellW, int cellH, L
     return p;
 }
 
+// Glyphs of the cells' two colours, mostly the first, and the work image rebuilt from them: each
+// cell shows its cluster's glyph. With every list the same, characters show it exactly.
+void rebuildFromFont(Picture& p)
+{
+    const int cols = p.analysis.cols(), cellW = p.analysis.cellW, cellH = p.analysis.cellH;
+    for (int k = 0; k < p.analysis.cellCount(); ++k)
+        for (int y = 0; y < cellH; ++y)
+            for (int x = 0; x < cellW; ++x) {
+                const bool lit = (x + 2 * y + k) % 3 == 0;
+                paint(p.font, p.palette(), (k % cols) * cellW + x, (k / cols) * cellH + y,
+                      p.analysis.cell(k).colours[lit ? 1 : 0]);
+            }
+    for (int k = 0; k < p.analysis.cellCount(); ++k) {
+        const int g = p.analysis.cell(k).cluster;
+        for (int y = 0; y < cellH; ++y)
+            for (int x = 0; x < cellW; ++x) {
+                const int from = p.font.index((g % cols) * cellW + x, (g / cols) * cellH + y);
+                const int to = p.work.index((k % cols) * cellW + x, (k / cols) * cellH + y);
+                p.work.yPlane[to] = p.font.yPlane[from];
+                p.work.uPlane[to] = p.font.uPlane[from];
+                p.work.vPlane[to] = p.font.vPlane[from];
+            }
+    }
+}
+
 // The decoded screen shows expected in the picture area (block j of the grid taken from block
 // blockOf(j) of expected) and, with blackBorder, black elsewhere.
 template <typename BlockOf>
@@ -140,6 +165,8 @@ TEST_P(VdcLayouts, DecodeToThePicture)
     const bool characters = c.saveType == SaveType::Graphic79;
     // A font is there, and the bitmap layouts must not take it.
     const auto p = makePicture(c.cols, c.rows, c.cellW, c.cellH, c.lists, c.first, true);
+    if (characters)
+        rebuildFromFont(*p);
     const auto bytes = p->write(c.saveType, 0x1234, c.header);
     ASSERT_TRUE(bytes);
     const auto parts = splitVdc(*bytes, c.saveType, true, c.header, p->grid());
@@ -189,6 +216,7 @@ TEST(VdcPartsAlone, FontsMatrixAndAttributesMakeTheCharacterScreen)
     // Background 5 keeps attribute bit 7 clear; 72 cells keep the clusters in the first set.
     const uint8_t background = 5;
     const auto p = makePicture(12, 6, 8, 12, Lists::AllEqual, background, true);
+    rebuildFromFont(*p);
     const Bytes fonts = *p->write(SaveType::VdcFonts), matrix = *p->write(SaveType::VdcMatrix),
                 attributes = *p->write(SaveType::VdcAttributes);
     EXPECT_EQ(fonts.size(), 72u * 16);
@@ -341,15 +369,19 @@ TEST(VdcBytes, Graphic79BorderAndTails)
 {
     const auto p = makePicture(40, 12, 8, 8, Lists::AllEqual, 7, true);
     const Bytes b = *p->write(SaveType::Graphic79);
-    // 40 x 12 sits at column 20, row 7; the background register is black above the picture.
+    // 40 x 12 sits at column 20, row 7; the background register is the picture's, which the
+    // characters are coded against.
     EXPECT_EQ(b[7 * 80 + 19], 0xFF);
     EXPECT_EQ(b[7 * 80 + 20], uint8_t(p->analysis.cell(0).cluster));
-    EXPECT_TRUE(std::all_of(b.begin() + 2000, b.begin() + 2048, [](uint8_t x) { return x == 0; }));
+    rebuildFromFont(*p);
+    const Bytes rebuilt = *p->write(SaveType::Graphic79);
+    EXPECT_TRUE(std::all_of(rebuilt.begin() + 2000, rebuilt.begin() + 2048, [](uint8_t x) { return x == 7; }));
     EXPECT_EQ(b[2048 + 7 * 80 + 19], 0);
     EXPECT_TRUE(std::all_of(b.begin() + 4048, b.begin() + 4096, [](uint8_t x) { return x == 0; }));
     EXPECT_EQ(b.size(), 4096u + 480 * 16);
     // On a full screen the register takes the first cell's background.
     const auto full = makePicture(80, 25, 8, 8, Lists::AllEqual, 7, true);
+    rebuildFromFont(*full);
     const Bytes f = *full->write(SaveType::Graphic79);
     EXPECT_TRUE(std::all_of(f.begin() + 2000, f.begin() + 2048, [](uint8_t x) { return x == 7; }));
 }

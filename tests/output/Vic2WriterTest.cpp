@@ -87,6 +87,32 @@ std::unique_ptr<Picture> makePicture(int cols, int rows, int cellW, int coloursP
     return p;
 }
 
+// Hires glyphs of two colours over the cells' first, which covers most of each glyph, and the work
+// image rebuilt from them: each cell shows its cluster's glyph in its own colours. A picture that
+// hires characters show exactly.
+void rebuildFromHiresFont(Picture& p)
+{
+    const int cols = p.analysis.cols(), cells = p.analysis.cellCount();
+    for (int k = 0; k < cells; ++k)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const uint8_t* list = p.analysis.cell(k).colours;
+                const bool lit = (x + 2 * y + k) % 3 == 0 || (k % 5 == 0 && y == x);
+                paint(p.font, p.palette(), (k % cols) * 8 + x, (k / cols) * 8 + y, list[lit ? 1 : 0]);
+            }
+    for (int k = 0; k < cells; ++k) {
+        const int g = p.analysis.cell(k).cluster;
+        const uint8_t* list = p.analysis.cell(k).colours;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const int j = p.font.index((g % cols) * 8 + x, (g / cols) * 8 + y);
+                const ChipColor& off = p.palette().colours[p.analysis.cell(g).colours[0]];
+                const bool lit = p.font.yPlane[j] != off.y || p.font.uPlane[j] != off.u || p.font.vPlane[j] != off.v;
+                paint(p.work, p.palette(), (k % cols) * 8 + x, (k / cols) * 8 + y, list[lit ? 1 : 0]);
+            }
+    }
+}
+
 // The decoded screen shows expected in the picture area (block j of the grid taken from block
 // blockOf(j) of expected) and, with blackBorder, black elsewhere.
 template <typename BlockOf>
@@ -129,6 +155,12 @@ void expectScreenShowsWork(const Vic2Screen& screen, const Picture& p)
 void expectScreenShowsFont(const Vic2Screen& screen, const Picture& p)
 {
     expectScreenShows(screen, p, p.font, [&](int k) { return int(p.analysis.cell(k).cluster); }, false);
+}
+
+// Character mode shows the picture the font rebuilds; the border holds character 0.
+void expectScreenShowsRebuilt(const Vic2Screen& screen, const Picture& p)
+{
+    expectScreenShows(screen, p, p.work, [](int k) { return k; }, false);
 }
 
 struct BitmapCase {
@@ -178,7 +210,10 @@ TEST(Vic2CharacterLayouts, Graphic24DecodesToTheFontByClusters)
         for (const auto& grid : {std::pair{40, 25}, std::pair{9, 4}}) {
             SCOPED_TRACE(testing::Message() << cellW << " " << grid.first << "x" << grid.second);
             const int perCell = cellW == 8 ? 2 : 4;
-            const auto p = makePicture(grid.first, grid.second, cellW, perCell, Lists::AllEqual, 11, true);
+            const auto p = makePicture(grid.first, grid.second, cellW, perCell,
+                                       cellW == 8 ? Lists::SharedBackground : Lists::AllEqual, 11, true);
+            if (cellW == 8)
+                rebuildFromHiresFont(*p);
             const auto bytes = p->write(SaveType::Graphic24);
             ASSERT_TRUE(bytes);
             const auto parts = splitVic2(*bytes, SaveType::Graphic24, false);
@@ -186,7 +221,10 @@ TEST(Vic2CharacterLayouts, Graphic24DecodesToTheFontByClusters)
             const uint8_t* list = p->analysis.cell(0).colours;
             const auto screen = decodeVic2(*parts, cellW == 4, list[1], list[2]);
             ASSERT_TRUE(screen);
-            expectScreenShowsFont(*screen, *p);
+            if (cellW == 8)
+                expectScreenShowsRebuilt(*screen, *p);
+            else
+                expectScreenShowsFont(*screen, *p);
         }
 }
 
@@ -201,7 +239,10 @@ TEST(Vic2CharacterLayouts, PartsAloneMakeThePictureAgain)
     for (const Case c : {Case{SaveType::Vic2Font, 8, 2, true}, Case{SaveType::Vic2Bitmap, 4, 4, false}}) {
         SCOPED_TRACE(c.pixels);
         const uint8_t background = 14;
-        const auto p = makePicture(12, 6, c.cellW, c.coloursPerCell, Lists::AllEqual, background, c.withFont);
+        const auto p = makePicture(12, 6, c.cellW, c.coloursPerCell,
+                                   c.withFont ? Lists::SharedBackground : Lists::AllEqual, background, c.withFont);
+        if (c.withFont)
+            rebuildFromHiresFont(*p);
         const auto pixels = p->write(c.pixels), matrix = p->write(SaveType::Vic2Matrix), ram = p->write(SaveType::Vic2ColourRam);
         ASSERT_TRUE(pixels && matrix && ram);
         Vic2Parts parts = *splitVic2(*pixels, c.pixels, false);
@@ -212,7 +253,7 @@ TEST(Vic2CharacterLayouts, PartsAloneMakeThePictureAgain)
         ASSERT_TRUE(screen);
         if (c.withFont) {
             EXPECT_EQ(parts.glyphs, 72u);
-            expectScreenShowsFont(*screen, *p);
+            expectScreenShowsRebuilt(*screen, *p);
         } else {
             expectScreenShowsWork(*screen, *p);
         }
@@ -337,6 +378,7 @@ TEST(Vic2Bytes, Graphic24KeepsItsColourRamTwoKilobytesAfterTheFont)
     for (const auto& grid : {std::pair{40, 25}, std::pair{3, 3}, std::pair{16, 16}}) {
         SCOPED_TRACE(testing::Message() << grid.first << "x" << grid.second);
         const auto p = makePicture(grid.first, grid.second, 8, 2, Lists::PerCell, 0, true);
+        rebuildFromHiresFont(*p);
         const Bytes b = *p->write(SaveType::Graphic24, 0x1C00);
         ASSERT_EQ(b.size(), 2 + 4096u);
         const Bytes font = *p->write(SaveType::Vic2Font), ram = *p->write(SaveType::Vic2ColourRam);
@@ -353,17 +395,19 @@ TEST(Vic2Bytes, Graphic24KeepsItsColourRamTwoKilobytesAfterTheFont)
 
 TEST(Vic2Bytes, FontOfAFullScreenIsTheFirst256Blocks)
 {
-    const auto p = makePicture(40, 25, 8, 2, Lists::PerCell, 0, true);
+    const auto p = makePicture(40, 25, 8, 2, Lists::SharedBackground, 0, true);
+    rebuildFromHiresFont(*p);
     const Bytes font = *p->write(SaveType::Vic2Font);
     ASSERT_EQ(font.size(), 2048u);
-    // Glyph 255 is the block of grid cell 255 (column 15, row 6), coded with that cell's list.
-    const uint8_t* list = p->analysis.cell(255).colours;
+    // Glyph 255 is the block of grid cell 255 (column 15, row 6): set where it is not the shared
+    // background.
     for (int y = 0; y < 8; ++y) {
         uint8_t expected = 0;
         for (int x = 0; x < 8; ++x) {
             const int i = p->font.index(15 * 8 + x, 6 * 8 + y);
-            const uint8_t one = p->palette().colours[list[1]].y;
-            expected = uint8_t(expected << 1 | (p->font.yPlane[i] == one ? 1 : 0));
+            const ChipColor& zero = p->palette().colours[0];
+            const bool lit = p->font.yPlane[i] != zero.y || p->font.uPlane[i] != zero.u || p->font.vPlane[i] != zero.v;
+            expected = uint8_t(expected << 1 | (lit ? 1 : 0));
         }
         EXPECT_EQ(font[255 * 8 + size_t(y)], expected) << y;
     }
@@ -517,6 +561,8 @@ TEST_P(Vic2Programs, HoldTheBasicLineTheViewerAndTheSectionsWhereTheViewerShowsT
     const bool characters = c.viewer == ViewerKind::HiresCharacters || c.viewer == ViewerKind::MulticolourCharacters;
     const auto p =
         makePicture(pic.cols, pic.rows, pic.cellW, pic.coloursPerCell, pic.lists, pic.background, characters);
+    if (characters && pic.cellW == 8)
+        rebuildFromHiresFont(*p);
     const auto file = p->write(pic.saveType);
     ASSERT_TRUE(file);
     const LayoutDescriptor& layout = layoutOf(pic.saveType);
