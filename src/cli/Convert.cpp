@@ -166,8 +166,13 @@ bool Road::accept(const CommandResult& result, const std::string& what, const st
 bool Road::loadPalette()
 {
     std::string path = o_.palettePath;
-    // A bundled name, unless a file of that name is here.
-    if (isPaletteName(path) && !std::filesystem::exists(path)) {
+    // The format's own palette is the bundled one, and without it the chip keeps its tables.
+    if (o_.paletteByDefault) {
+        path = bundledPalettePath(o_.palettePath);
+        if (path.empty())
+            return true;
+    } else if (isPaletteName(path) && !std::filesystem::exists(path)) {
+        // A bundled name, unless a file of that name is here.
         path = bundledPalettePath(o_.palettePath);
         if (path.empty()) {
             err_ << "pictavorn: convert: --palette: " << unknownPaletteText(o_.palettePath) << '\n';

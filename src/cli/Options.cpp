@@ -540,12 +540,15 @@ std::string layoutDefault(const LayoutDescriptor& layout, const LayoutDefaults& 
         return d.autoBackground ? "auto" : "";
     if (option == "load-address")
         return layout.conventionalAddress >= 0 ? formatLoadAddress(layout.conventionalAddress) : "";
+    // The measured colours show a VIC-II picture truer than the chip's tables.
+    if (option == "palette")
+        return layout.family == LayoutFamily::Vic2 ? kDefaultVic2Palette : "";
     return "";
 }
 
 // The options a layout brings, in the order they are applied.
 constexpr const char* kLayoutOptions[] = {"chip", "cell", "size", "out-pixel", "colours", "background",
-                                          "load-address"};
+                                          "load-address", "palette"};
 
 // The options the format brings that were not given.
 void applyFormatDefaults(ConvertOptions& o, const GivenOptions& given)
@@ -557,11 +560,13 @@ void applyFormatDefaults(ConvertOptions& o, const GivenOptions& given)
     const bool noColor = keepsFont(o) || given.count("dither");
     for (const char* option : kLayoutOptions) {
         const std::string value = layoutDefault(layout, defaults, option);
-        if (!given.count(option) && !value.empty() && !(noColor && std::string(option) == "colours")) {
+        const bool otherChip = std::string(option) == "palette" && o.chip != int(VideoChip::VIC2);
+        if (!given.count(option) && !value.empty() && !(noColor && std::string(option) == "colours") && !otherChip) {
             std::string unused;   // the descriptors' values are valid
             findConvertOption(option)->apply(o, value, unused);
         }
     }
+    o.paletteByDefault = !given.count("palette") && !o.palettePath.empty();
 }
 
 // How the help names the layouts of a default: "the VIC-II formats" for a whole family, "the
@@ -775,7 +780,9 @@ const std::vector<ConvertOption>& convertOptions()
             {"report", "",
              "print the Error Info text (work against source), then the blurred PSNR (RGB, sigma 1 and 2) of "
              "the picture against the source, for a Commodore bitmap file (Doodle, Koala, Graphic 3, VDC Graphic "
-             "8 or dynamic) as it shows, and the cells that file shows in other colours",
+             "8 or dynamic) as it shows, and the cells that file shows in other colours; last the SSIM of the luma "
+             "of the picture as it shows against the source's, and the share of its pixels that differ from all "
+             "four neighbours",
              "off", applyFlag<&ConvertOptions::report>},
             {"clusters", "N",
              "run Make with \"Max\" N (8..512) after the copy: the output is the picture rebuilt from a character "

@@ -274,7 +274,8 @@ TEST_F(Program, AKoalaFileOpensAsThePictureItWasWrittenFrom)
                                 "--size", "40x25", "--colours", "3", "--out-pixel", "2", "--dump", dir.file("w.yuv")});
     ASSERT_EQ(written.status, 0) << written.err;
     const Result opened =
-        run({"convert", dir.file("h.koa"), dir.file("h.ppm"), "--cell", "4x8", "--dump", dir.file("o.yuv")});
+        run({"convert", dir.file("h.koa"), dir.file("h.ppm"), "--cell", "4x8", "--chip", "VIC-II", "--palette",
+             kDefaultVic2Palette, "--dump", dir.file("o.yuv")});
     ASSERT_EQ(opened.status, 0) << opened.err;
     const std::vector<uint8_t> work = testsupport::readFile(dir.file("w.yuv"));
     ASSERT_FALSE(work.empty());
@@ -282,7 +283,7 @@ TEST_F(Program, AKoalaFileOpensAsThePictureItWasWrittenFrom)
 }
 
 // One word is enough for the bitmap layouts, and each file opens again as the work image it was
-// written from.
+// written from, in the palette it was written in.
 TEST_F(Program, OneWordCommodoreFilesOpenAsTheirWorkImage)
 {
     struct Case {
@@ -298,12 +299,35 @@ TEST_F(Program, OneWordCommodoreFilesOpenAsTheirWorkImage)
         ASSERT_EQ(written.status, 0) << c.name << ": " << written.err;
         EXPECT_EQ(written.err, "") << c.name;   // the shared background leaves nothing to warn of
         const Result opened =
-            run({"convert", dir.file(c.name), dir.file("h.ppm"), "--cell", c.cell, "--dump", dir.file("o.yuv")});
+            run({"convert", dir.file(c.name), dir.file("h.ppm"), "--cell", c.cell, "--chip", "VIC-II", "--palette",
+                 kDefaultVic2Palette, "--dump", dir.file("o.yuv")});
         ASSERT_EQ(opened.status, 0) << c.name << ": " << opened.err;
         const std::vector<uint8_t> work = testsupport::readFile(dir.file("w.yuv"));
         ASSERT_FALSE(work.empty());
         EXPECT_TRUE(work == testsupport::readFile(dir.file("o.yuv"))) << c.name;
     }
+}
+
+// A VIC-II file in one word is in the bundled measured colours: the same bytes as with the palette
+// named, other bytes than with the chip's tables.
+TEST_F(Program, OneWordVic2FilesAreInTheMeasuredPalette)
+{
+    auto bytesOf = [&](const std::string& name, std::vector<std::string> options) {
+        std::vector<std::string> args = {"convert", sample("hubble.jpg"), dir.file(name)};
+        args.insert(args.end(), options.begin(), options.end());
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        return testsupport::readFile(dir.file(name));
+    };
+    const std::vector<uint8_t> oneWord = bytesOf("a.koa", {});
+    ASSERT_FALSE(oneWord.empty());
+    EXPECT_TRUE(oneWord == bytesOf("b.koa", {"--palette", kDefaultVic2Palette}));
+    EXPECT_FALSE(oneWord == bytesOf("c.koa", {"--palette", "pepto"}));
+    const std::string tables = dir.file("tables.vpl");
+    ASSERT_EQ(run({"convert", sample("hubble.jpg"), dir.file("t.ppm"), "--chip", "VIC-II", "--save-palette", tables})
+                  .status,
+              0);
+    EXPECT_FALSE(oneWord == bytesOf("d.koa", {"--palette", tables}));
 }
 
 // An option the format cannot honour stops convert before it starts, naming both.
