@@ -441,14 +441,25 @@ bool checkLayoutOptions(const ConvertOptions& o, const GivenOptions& given, std:
     return error.empty();
 }
 
-bool applyPreviewGeometry(ConvertOptions& o, const std::string& value, std::string& error)
+// An option of two words: the second sets the flag, the first clears it.
+bool applyTwoWords(bool& flag, const std::string& value, const char* off, const char* on, std::string& error)
 {
-    if (value != "displayed" && value != "stored") {
-        error = quoted(value) + " is not displayed or stored";
+    if (value != off && value != on) {
+        error = quoted(value) + " is not " + off + " or " + on;
         return false;
     }
-    o.previewStored = value == "stored";
+    flag = value == on;
     return true;
+}
+
+bool applyPreviewGeometry(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    return applyTwoWords(o.previewStored, value, "displayed", "stored", error);
+}
+
+bool applyDisplay(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    return applyTwoWords(o.previewPal, value, "pixels", "pal", error);
 }
 
 template <bool ConvertOptions::*best>
@@ -808,6 +819,11 @@ const std::vector<ConvertOption>& convertOptions()
              "with --preview: the picture's shape as the screen shows it (each pixel widened or heightened by "
              "--out-pixel: a Koala's 160 x 200 shows at 320 x 200) or one picture pixel per stored pixel",
              "displayed", applyPreviewGeometry},
+            {"display", "pixels|pal",
+             "with --preview: the stored pixels in their colours, or the picture as a PAL screen shows it (luma "
+             "low-passed across each line, chroma over about four hires pixels and two lines; displayed, at the "
+             "PAL pixel aspect 0.936: a Koala or Doodle shows at 300 x 200)",
+             "pixels", applyDisplay},
             {"output-dir", "DIR",
              "convert one or more INPUTs, each into DIR/NAME.EXT (also -o DIR): NAME is the INPUT's name, EXT the "
              "extension of --format (its name for a format without one), or the INPUT's own for .bmp, .ppm and "

@@ -74,6 +74,7 @@ struct ConvertOptions {
     std::string dumpPath;
     std::string previewPath;
     bool previewStored = false;        // the preview in stored pixels, not as the screen shows them
+    bool previewPal = false;           // the preview as a PAL screen shows it
 };
 
 // An option of "convert". The parser, the help text and the README's table of options all

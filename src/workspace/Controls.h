@@ -75,7 +75,7 @@ constexpr int BackgroundColour = 2;  // the item of chip colour 0; colour N is i
 } // namespace item
 
 // Item texts of the drop-down lists.
-const std::vector<std::string>& displayTypeNames();   // the 42 "Filter" entries
+const std::vector<std::string>& displayTypeNames();   // the 42 "Filter" entries, then "PAL"
 const std::vector<std::string>& waveletTypeNames();
 const std::vector<std::string>& itemShowsNames();
 const std::vector<std::string>& selectAreaNames();

@@ -330,6 +330,45 @@ TEST_F(Program, OneWordVic2FilesAreInTheMeasuredPalette)
     EXPECT_FALSE(oneWord == bytesOf("d.koa", {"--palette", tables}));
 }
 
+// The PAL preview: displayed at the PAL pixel aspect (320 hires pixels make 300), or one picture
+// pixel per stored pixel; the window's "PAL" filter is what export-view writes of it.
+TEST_F(Program, ThePalPreviewHasThePalAspectAndTheFilterShowsIt)
+{
+    struct Case {
+        const char* output;
+        std::vector<std::string> options;
+        int width;
+    };
+    for (const Case& c : {Case{"h.koa", {}, 300}, Case{"h.dd", {}, 300},
+                          Case{"h.koa", {"--preview-geometry", "stored"}, 160},
+                          Case{"h.dd", {"--preview-geometry", "stored"}, 320}}) {
+        std::vector<std::string> args = {"convert", sample("hubble.jpg"), dir.file(c.output), "--display", "pal",
+                                         "--preview", dir.file("pal.png")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Result r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const QImage preview(QString::fromStdString(dir.file("pal.png")));
+        EXPECT_EQ(preview.width(), c.width) << c.output;
+        EXPECT_EQ(preview.height(), 200) << c.output;
+    }
+    const Result refused = run({"convert", sample("hubble.jpg"), dir.file("h.koa"), "--display", "crt"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("\"crt\" is not pixels or pal"), std::string::npos) << refused.err;
+
+    auto view = [&](const char* filter, const std::string& name) {
+        const Result r = run({"run", "-"}, "set \"File\" \"" + sample("hubble.jpg") + "\"\npress \"Import\"\npress \"Copy\"\n" +
+                                               "choose \"Filter (work)\" \"" + filter + "\"\nexport-view work \"" +
+                                               dir.file(name) + "\"\n");
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        return QImage(QString::fromStdString(dir.file(name)));
+    };
+    const QImage pixels = view("(all)", "all.png");
+    const QImage pal = view("PAL", "pal-view.png");
+    ASSERT_FALSE(pal.isNull());
+    EXPECT_EQ(pal.size(), pixels.size());
+    EXPECT_NE(pal, pixels);
+}
+
 // An option the format cannot honour stops convert before it starts, naming both.
 TEST_F(Program, AnOptionTheFormatCannotHonourIsExitTwo)
 {
