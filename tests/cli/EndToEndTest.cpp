@@ -480,6 +480,29 @@ TEST_F(Program, PaletteEditLoadsABundledPaletteByName)
     }
 }
 
+// Palette Edit's "Bundled" list loads a measured palette at once; it offers the VIC-II's only.
+TEST_F(Program, PaletteEditOffersTheBundledPalettes)
+{
+    for (const char* name : {"pepto", "colodore"}) {
+        const Result r = run({"run", "-"}, std::string("choose Chip VIC-II\n"
+                                                       "dialog \"Edit VIC-II Palette (16 colors)\" choose Bundled ") +
+                                               name + "\npress \"Edit...\"\npalette\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<ChipColor> wanted =
+            coloursOfFile(testsupport::sourcePath(std::string("resources/palettes/") + name + ".vpl"));
+        for (int k = 0; k < 16; ++k) {
+            const ChipColor& c = wanted[k];
+            const std::string line = "[Palette] VIC-II " + std::to_string(k) + ' ' + std::to_string(int(c.y)) + ' ' +
+                                     std::to_string(int(c.u)) + ' ' + std::to_string(int(c.v)) + '\n';
+            EXPECT_NE(r.out.find(line), std::string::npos) << name << ": " << line << r.out;
+        }
+    }
+    const Result ted =
+        run({"run", "-"}, "dialog \"Edit TED Palette (128 colors)\" choose Bundled pepto\npress \"Edit...\"\n");
+    EXPECT_EQ(ted.status, 1);
+    EXPECT_NE(ted.err.find("\"Bundled\" is disabled"), std::string::npos) << ted.err;
+}
+
 // The window's whole road on a phone-sized photograph: cropped and sized to 40 x 25 cells in
 // "Advanced...", imported, converted with a palette edited in Palette Edit, saved as Koala. The
 // file opens again, under the same palette, as the work image it was written from.
