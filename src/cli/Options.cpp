@@ -307,24 +307,27 @@ bool applyBackground(ConvertOptions& o, const std::string& value, std::string& e
     return true;
 }
 
-// "$1C00", "0x1c00", "7168" or "none"; the whole text a number of its base.
+// "$1C00", "0x1c00", "7168" or "none"; the whole text a number of its base. Decimal stays
+// decimal whatever its leading zeros ("024576" is 24576), as the help promises.
 bool applyLoadAddress(ConvertOptions& o, const std::string& value, std::string& error)
 {
     if (value == "none") {
         o.loadAddress = -1;
         return true;
     }
-    const bool hex = value.size() > 1 && (value[0] == '$' || (value[0] == '0' && (value[1] == 'x' || value[1] == 'X')));
-    const std::string digits = value.substr(hex ? (value[0] == '$' ? 1 : 2) : 0);
-    const bool whole = !digits.empty() && std::all_of(digits.begin(), digits.end(), [hex](char c) {
-        return hex ? std::isxdigit((unsigned char)c) != 0 : std::isdigit((unsigned char)c) != 0;
-    });
-    const std::optional<int> address = whole ? parseLoadAddress(value) : std::nullopt;
-    if (!address) {
+    const bool dollar = !value.empty() && value[0] == '$';
+    const bool hex = dollar || (value.size() > 1 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X'));
+    const char* first = value.data() + (hex ? (dollar ? 1 : 2) : 0);
+    const char* last = value.data() + value.size();
+    unsigned long address = 0;
+    const auto [end, ec] = first == last || *first == '+' || *first == '-'
+                               ? std::from_chars_result{first, std::errc::invalid_argument}
+                               : std::from_chars(first, last, address, hex ? 16 : 10);
+    if (ec != std::errc() || end != last || address > 0xFFFF) {
         error = quoted(value) + " is no load address ($0000..$FFFF, 0x.., decimal, or none)";
         return false;
     }
-    o.loadAddress = *address;
+    o.loadAddress = int(address);
     return true;
 }
 
@@ -423,8 +426,10 @@ std::vector<const char*> optionsOf(Requirement requirement)
     case Requirement::Cell8x8:
     case Requirement::CellAtMost8x16: return {"cell"};
     case Requirement::ScreenSize: return {"size"};
-    case Requirement::NoFont: return {"clusters"};
+    case Requirement::NoFont:
+    case Requirement::Glyphs: return {"clusters"};
     case Requirement::TwoColours: return {"colours"};
+    case Requirement::NoBackground: return {"background"};
     case Requirement::Font:
     case Requirement::Met: break;
     }
@@ -435,7 +440,10 @@ std::vector<const char*> optionsOf(Requirement requirement)
 bool checkLayoutOptions(const ConvertOptions& o, const GivenOptions& given, std::string& error)
 {
     const LayoutDescriptor& layout = layoutOf(*o.format);
-    const Requirement missing = checkLayout(layout, layoutInput(o));
+    LayoutInput input = layoutInput(o);
+    // A background the format brings by itself is dropped quietly where it cannot serve.
+    input.background = given.count("background") && o.background != item::BackgroundNone;
+    const Requirement missing = checkLayout(layout, input);
     if (missing != Requirement::Met)
         error = requirementText(layout, missing) + notGiven(given, optionsOf(missing));
     return error.empty();
@@ -857,6 +865,7 @@ LayoutInput layoutInput(const ConvertOptions& o)
     in.coloured = o.colours != 0 && !keepsFont(o);
     in.hasFont = keepsFont(o);
     in.fontDropped = o.clusters != 0 && !keepsFont(o);
+    in.glyphs = keepsFont(o) ? o.clusters : 0;
     return in;
 }
 
@@ -878,6 +887,10 @@ std::string requirementText(const LayoutDescriptor& layout, Requirement requirem
     case Requirement::Font: return needs + "--clusters N (a font)";
     case Requirement::NoFont: return needs + "no --clusters (a font)";
     case Requirement::TwoColours: return needs + "--colours 2";
+    case Requirement::Glyphs:
+        return needs + "--clusters of at most " + std::to_string(layout.maxGlyphs) + " (its font holds " +
+               std::to_string(layout.maxGlyphs) + " characters)";
+    case Requirement::NoBackground: return needs + "no --background (it keeps no shared background colour)";
     }
     return "";
 }
@@ -1050,6 +1063,12 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
     }
     if (!checkLayoutOptions(o, given, error))
         return false;
+    // Color starts every cell with the background only when it limits cells to four colours.
+    if (given.count("background") && o.background != item::BackgroundNone && o.colours != 4) {
+        error = "--background needs --colours 4 (the shared background is one of a cell's four colours)" +
+                notGiven(given, {"colours"});
+        return false;
+    }
     if (!o.previewPath.empty() && !isPictureName(o.previewPath)) {
         error = "--preview: name the picture .png, .ppm or .bmp";
         return false;

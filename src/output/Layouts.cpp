@@ -46,6 +46,17 @@ constexpr LayoutDefaults kVdcDefaults{int(VideoChip::VDC), 0, 0, kVdcColumns, kS
 
 Requirement anyCells(const LayoutDescriptor&, const LayoutInput&) { return Requirement::Met; }
 
+// What the layout numbers of the character set, and whether its screen has a background
+// register: hires cells keep their two colours each, with none shared.
+Requirement glyphsAndBackground(const LayoutDescriptor& l, const LayoutInput& in)
+{
+    if (l.maxGlyphs > 0 && in.hasFont && in.glyphs > l.maxGlyphs)
+        return Requirement::Glyphs;
+    if (in.background && l.cellMode == CellMode::Hires)
+        return Requirement::NoBackground;
+    return Requirement::Met;
+}
+
 bool fitsScreen(const LayoutInput& in, int columns)
 {
     return in.columns >= 1 && in.columns <= columns && in.rows >= 1 && in.rows <= kScreenRows;
@@ -67,7 +78,7 @@ Requirement vic2Cells(const LayoutDescriptor& l, const LayoutInput& in)
         return Requirement::ScreenSize;
     if (!in.hasFont && (l.needsFont || (l.fontWhenHires && in.cellW == 8)))
         return Requirement::Font;
-    return Requirement::Met;
+    return glyphsAndBackground(l, in);
 }
 
 // One bitmap byte a cell row and at most 16 rows; the graphic screens take 8 x 8 cells on the
@@ -88,7 +99,7 @@ Requirement vdcCells(const LayoutDescriptor& l, const LayoutInput& in)
         return Requirement::NoFont;
     if (!l.needsFont && (in.coloursPerCell < 1 || in.coloursPerCell > 2))
         return Requirement::TwoColours;
-    return Requirement::Met;
+    return glyphsAndBackground(l, in);
 }
 
 constexpr LayoutDescriptor kColourBmp{.type = ColourBmp, .family = LayoutFamily::Colour24, .formatName = "bmp",
@@ -130,7 +141,7 @@ constexpr LayoutDescriptor kGraphic24{
     .description = "C128 Graphic 2/4 image", .extension = "", .otherExtension = nullptr, .filterName = "Graphic 2/4",
     .radioPosition = 3, .radioControl = 1154,
     .radioCaption = "Graphic 2/4 Image (C128)\r\n($1c00 matrix, $2000 font, $2800 Color RAM)",
-    .dialogAddress = 0x1C00, .keepsFont = true, .needsFont = true, .glyphsFromFont = true,
+    .dialogAddress = 0x1C00, .keepsFont = true, .needsFont = true, .glyphsFromFont = true, .maxGlyphs = vic2::kMaxGlyphs,
     .matrixOfClusters = true, .showsPicture = true, .screenColours = ScreenColours::WhenHires,
     .vic2Sections = sections::graphic24, .defaults = kHiresDefaults, .write = writeVic2, .check = vic2Cells};
 constexpr LayoutDescriptor kVic2Bitmap{
@@ -142,7 +153,7 @@ constexpr LayoutDescriptor kVic2Matrix{
     .type = Vic2Matrix, .family = LayoutFamily::Vic2, .formatName = "vic-matrix", .description = "VIC-II matrix only",
     .extension = "", .otherExtension = nullptr, .filterName = "VIC-II matrix", .radioPosition = 5,
     .radioControl = 1151, .radioCaption = "Matrix only", .dialogAddress = 0x1C00, .keepsFont = true,
-    .matrixOfClusters = true, .vic2Sections = sections::vic2Matrix, .defaults = kHiresDefaults, .write = writeVic2, .check = vic2Cells};
+    .maxGlyphs = vic2::kMaxGlyphs, .matrixOfClusters = true, .vic2Sections = sections::vic2Matrix, .defaults = kHiresDefaults, .write = writeVic2, .check = vic2Cells};
 constexpr LayoutDescriptor kVic2ColourRam{
     .type = Vic2ColourRam, .family = LayoutFamily::Vic2, .formatName = "vic-colour-ram",
     .description = "VIC-II colour RAM only", .extension = "", .otherExtension = nullptr,
@@ -153,7 +164,7 @@ constexpr LayoutDescriptor kVic2Font{
     .type = Vic2Font, .family = LayoutFamily::Vic2, .formatName = "vic-font", .description = "VIC-II font only",
     .extension = "", .otherExtension = nullptr, .filterName = "VIC-II font", .radioPosition = 7,
     .radioControl = 1153, .radioCaption = "Font only", .dialogAddress = 0x2000, .keepsFont = true,
-    .needsFont = true, .glyphsFromFont = true, .vic2Sections = sections::vic2Font, .defaults = kHiresDefaults,
+    .needsFont = true, .glyphsFromFont = true, .maxGlyphs = vic2::kMaxGlyphs, .vic2Sections = sections::vic2Font, .defaults = kHiresDefaults,
     .write = writeVic2, .check = vic2Cells};
 
 constexpr LayoutDescriptor kGraphic6{
@@ -215,6 +226,8 @@ constexpr const LayoutDescriptor* kLayouts[] = {
 // The raster families name their files by extension in the save dialog; the others do not.
 bool rasterFamily(LayoutFamily family) { return family == LayoutFamily::Colour24 || family == LayoutFamily::Grey8; }
 
+} // namespace
+
 bool sameIgnoringCase(const char* a, const std::string& b)
 {
     size_t i = 0;
@@ -223,8 +236,6 @@ bool sameIgnoringCase(const char* a, const std::string& b)
             return false;
     return !a[i] && i == b.size();
 }
-
-} // namespace
 
 std::span<const LayoutDescriptor* const> layouts() { return kLayouts; }
 

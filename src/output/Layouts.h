@@ -52,6 +52,8 @@ enum class Requirement {
     Font,             // a character set to take the glyphs or the matrix from
     NoFont,           // not built from characters: a character set would go unused
     TwoColours,       // VDC: at most two colours per cell
+    Glyphs,           // more characters than the layout's font or matrix can number
+    NoBackground,     // a shared background asked of a layout that keeps none
 };
 
 // What the cells hold when a layout is to be written.
@@ -65,6 +67,8 @@ struct LayoutInput {
     bool coloured = false;    // the cells have their colour lists
     bool hasFont = false;     // the character set is there when the file is written
     bool fontDropped = false; // a character set is made, then cleared by Color before the save
+    int glyphs = 0;           // the characters of the set made; 0 when none is made
+    bool background = false;  // a colour every cell starts with, as the screen's shared background
 };
 
 // Which cells a VIC-II layout takes: multicolour (4 wide), hires (8 wide) or either.
@@ -112,6 +116,7 @@ struct LayoutDescriptor {
     bool needsFont = false;       // cannot be written without the character set
     bool refusesFont = false;     // VDC bitmaps: a character set would go unshown
     bool glyphsFromFont = false;  // its font section takes the character set's glyphs
+    int maxGlyphs = 0;            // the characters its font or matrix can number; 0: any the set has
     bool matrixOfClusters = false;   // its matrix holds cluster numbers
     bool fontWhenHires = false;   // VIC-II colour RAM: 8-wide cells carry no colour RAM of their own
     bool usesScreen = false;      // VDC: centred on the 80 x 25 screen of 8 x 8 cells
@@ -158,6 +163,8 @@ std::ostream& operator<<(std::ostream& out, SaveType type);
 
 // The layout "convert --format NAME" asks for (any case); nullptr when none.
 const LayoutDescriptor* layoutByFormatName(const std::string& name);
+// Whether a name and a text are the same letters, in any case.
+bool sameIgnoringCase(const char* a, const std::string& b);
 // Whether the layout is known by the extension (any case, without the dot).
 bool hasExtension(const LayoutDescriptor& layout, const std::string& extension);
 // The first layout with the extension (any case, without the dot); nullptr when none.

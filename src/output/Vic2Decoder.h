@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "output/SaveSettings.h"
@@ -47,6 +48,16 @@ std::optional<Vic2Screen> decodeVic2(const Vic2Parts& parts, bool multicolour, u
 // The VIC-II files the program writes are told apart by their size alone (with or without a
 // load address): false when length is none of them.
 bool hasVic2FileSize(int64_t length);
+
+// A file that announces no picture format, judged as a VIC-II picture: by its size a layout's,
+// with its load address among those the layout's files carry (or the layout's extension on its
+// name), and no other format's extension. layoutFound says it is one; screen is its picture,
+// none when its colour bytes cannot come from a picture.
+struct Vic2FileProbe {
+    bool layoutFound = false;
+    std::optional<Vic2Screen> screen;
+};
+Vic2FileProbe probeVic2File(const std::vector<uint8_t>& file, const std::string& extension);
 
 // The screen of a whole VIC-II file told by its size; nothing when its size is none of them
 // or its colour bytes cannot come from a picture.
