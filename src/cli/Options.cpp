@@ -11,6 +11,7 @@
 #include "cli/ImageExport.h"
 #include "image/YuvImage.h"
 #include "output/Layouts.h"
+#include "output/Vic2Program.h"
 #include "workspace/Controls.h"
 #include "workspace/Vic2SaveRules.h"
 
@@ -481,6 +482,17 @@ bool applyQuality(ConvertOptions& o, const std::string& value, std::string& erro
     return true;
 }
 
+bool applyBorder(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    long long n = 0;
+    if (!parseInteger(value, n) || n < 0 || n > 15) {
+        error = quoted(value) + " is not a colour 0..15";
+        return false;
+    }
+    o.border = int(n);
+    return true;
+}
+
 bool applyOutputDir(ConvertOptions& o, const std::string& value, std::string& error)
 {
     if (value.empty()) {
@@ -715,7 +727,7 @@ std::string convertBody()
                   "the work image as OUTPUT. The format "
                   "comes from --format or from the extension of OUTPUT: " +
                       listOf(extensions) +
-                      ". The format brings the defaults it needs for the options not given; a VIC-II format other "
+                      "; .prg writes a runnable C64 program of --format (koala when not given). The format brings the defaults it needs for the options not given; a VIC-II format other "
                       "than koala and graphic3 takes their cell, colours, out pixel and background when given "
                       "--cell 4x8 or --colours 3 or 4. Options (also --NAME=VALUE):",
                   2);
@@ -794,6 +806,13 @@ const std::vector<ConvertOption>& convertOptions()
              "the CBM load address in front of a VIC-II or VDC file: $HHHH, 0xHHHH or decimal, 0..65535",
              "the layout's own", applyLoadAddress},
             {"vdc-header", "on|off", "the 16-byte header of a VDC layout that has one", "on", applyVdcHeader},
+            {"prg", "",
+             "write a runnable C64 program: a BASIC line (SYS 2061) at $0801, a viewer and the picture in one "
+             "load, shown until a key is pressed (koala, doodle or vic-chars; koala when no --format is given); "
+             "also for an OUTPUT ending in .prg",
+             "off", applyFlag<&ConvertOptions::program>},
+            {"border", "N", "with a runnable program: the border colour, a chip colour 0..15",
+             "the picture's background", applyBorder},
             {"strengths", "Y,U,V", "dither strengths in percent, 0..100 each", "80,70,75", applyStrengths},
             {"dither", "", "run Dither onto the chip's palette", "off", applyFlag<&ConvertOptions::dither>},
             {"report", "",
@@ -835,7 +854,10 @@ const std::vector<ConvertOption>& convertOptions()
             {"output-dir", "DIR",
              "convert one or more INPUTs, each into DIR/NAME.EXT (also -o DIR): NAME is the INPUT's name, EXT the "
              "extension of --format (its name for a format without one), or the INPUT's own for .bmp, .ppm and "
-             ".pgm; one status line a picture and a summary; exit status 1 when any failed",
+             ".pgm; one status line a picture and a summary; exit status 1 when any failed. A DIR ending in .d64 "
+             "is a 1541 disk image instead, each picture a file named after its INPUT: a runnable program (koala, "
+             "or --format with --prg) or the file of --format; a disk the pictures would overfill is refused "
+             "with the blocks needed and free",
              "one INPUT OUTPUT", applyOutputDir},
             {"jobs", "N", "with --output-dir: pictures converted at once, 1..256", "one per core", applyJobs},
             {"verbose", "", "print every message and Quick Info line of the commands", "off",
@@ -1002,7 +1024,10 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
 
     // Save As picks the file type by the name's extension, so the two have to agree.
     const std::string extension = fileExtension(o.output);
-    if (!o.format) {
+    o.program = o.program || isProgramName(o.output);
+    if (!o.format && o.program) {
+        o.format = SaveType::Koala;
+    } else if (!o.format) {
         const LayoutDescriptor* byExtension = layoutByExtension(extension);
         if (!byExtension) {
             std::vector<std::string> extensions;
@@ -1014,11 +1039,21 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
         }
         o.format = byExtension->type;
     } else if (const LayoutDescriptor* asked = &layoutOf(*o.format);
-               *asked->extension && !hasExtension(*asked, extension)) {
+               !o.program && *asked->extension && !hasExtension(*asked, extension)) {
         error = "the output of --format " + std::string(asked->formatName) + " must end in ." + asked->extension;
         return false;
     }
 
+    if (o.program) {
+        const ProgramRefusal why = programPossible(layoutOf(*o.format));
+        if (why != ProgramRefusal::None) {
+            error = "no runnable program: " + programRefusalText(why, layoutOf(*o.format));
+            return false;
+        }
+    } else if (o.border >= 0) {
+        error = "--border needs a runnable program (an OUTPUT ending in .prg, or --prg)";
+        return false;
+    }
     applyFormatDefaults(o, given);
 
     // The import needs whole images of at most 2048 pixels and at least 3 cells across and down.
@@ -1152,6 +1187,8 @@ std::string convertHelpText()
            "EXAMPLES\n"
            "  pictavorn convert photo.jpg photo.koa\n"
            "  pictavorn convert photo.jpg photo.dd --preview look.png\n"
+           "  pictavorn convert photo.jpg photo.prg --format doodle\n"
+           "  pictavorn convert photos/*.jpg -o pictures.d64\n"
            "  pictavorn convert photo.jpg out.ppm --size 40x25 --report\n"
            "  pictavorn convert photo.jpg out.pgm --size 40x25 --luma-scale 1.2 --preview look.png\n"
            "  pictavorn convert photo.jpg out.ppm --chip VIC-II --cell 4x8 --size 40x25 --colours 3\n"

@@ -22,6 +22,7 @@ constexpr vic2::Section vic2Bitmap[] = {Bitmap};
 constexpr vic2::Section vic2Font[] = {Font};
 constexpr vic2::Section vic2Matrix[] = {Matrix};
 constexpr vic2::Section vic2ColourRam[] = {ColourRam};
+constexpr vic2::Section vic2Characters[] = {Font, Matrix, MatrixTail, ColourRam, SharedColours};
 } // namespace sections
 
 namespace vdcSections {
@@ -121,13 +122,15 @@ constexpr LayoutDescriptor kKoala{
     .radioCaption = "Koala Image\r\n($2000 multi-color bitmap, $3f40 matrix, $4328 Color RAM)",
     .dialogAddress = 0x2000, .conventionalAddress = 0x6000, .cellMode = CellMode::Multicolour,
     .needsColours = true, .showsPicture = true, .measured = true, .screenColours = ScreenColours::Always,
-    .vic2Sections = sections::koala, .defaults = kMulticolourDefaults, .write = writeVic2, .check = vic2Cells};
+    .vic2Sections = sections::koala, .defaults = kMulticolourDefaults, .viewer = ViewerKind::MulticolourBitmap,
+    .write = writeVic2, .check = vic2Cells};
 constexpr LayoutDescriptor kDoodle{
     .type = Doodle, .family = LayoutFamily::Vic2, .formatName = "doodle", .description = "VIC-II Doodle image",
     .extension = "dd", .otherExtension = "ddl", .filterName = "Doodle", .radioPosition = 0, .radioControl = 1147,
     .radioCaption = "Doodle Image\r\n ($1c00 matrix, $2000 high-res bitmap)", .dialogAddress = 0x1C00,
     .conventionalAddress = 0x5C00, .cellMode = CellMode::Hires, .needsColours = true, .showsPicture = true,
-    .measured = true, .vic2Sections = sections::doodle, .defaults = kHiresDefaults, .write = writeVic2, .check = vic2Cells};
+    .measured = true, .vic2Sections = sections::doodle, .defaults = kHiresDefaults, .viewer = ViewerKind::HiresBitmap,
+    .write = writeVic2, .check = vic2Cells};
 constexpr LayoutDescriptor kGraphic3{
     .type = Graphic3, .family = LayoutFamily::Vic2, .formatName = "graphic3", .description = "C128 Graphic 3 image",
     .extension = "", .otherExtension = nullptr, .filterName = "Graphic 3", .radioPosition = 2,
@@ -135,7 +138,7 @@ constexpr LayoutDescriptor kGraphic3{
     .radioCaption = "Graphic 3 Image (C128)\r\n($1800 Color RAM, $1c00 matrix, $2000 multi-color bitmap)",
     .dialogAddress = 0x1800, .cellMode = CellMode::Multicolour, .needsColours = true, .showsPicture = true,
     .measured = true, .screenColours = ScreenColours::Always, .vic2Sections = sections::graphic3,
-    .defaults = kMulticolourDefaults, .write = writeVic2, .check = vic2Cells};
+    .defaults = kMulticolourDefaults, .needsC128 = true, .write = writeVic2, .check = vic2Cells};
 constexpr LayoutDescriptor kGraphic24{
     .type = Graphic24, .family = LayoutFamily::Vic2, .formatName = "graphic24",
     .description = "C128 Graphic 2/4 image", .extension = "", .otherExtension = nullptr, .filterName = "Graphic 2/4",
@@ -143,7 +146,16 @@ constexpr LayoutDescriptor kGraphic24{
     .radioCaption = "Graphic 2/4 Image (C128)\r\n($1c00 matrix, $2000 font, $2800 Color RAM)",
     .dialogAddress = 0x1C00, .keepsFont = true, .needsFont = true, .glyphsFromFont = true, .maxGlyphs = vic2::kMaxGlyphs,
     .matrixOfClusters = true, .showsPicture = true, .screenColours = ScreenColours::WhenHires,
-    .vic2Sections = sections::graphic24, .defaults = kHiresDefaults, .write = writeVic2, .check = vic2Cells};
+    .vic2Sections = sections::graphic24, .defaults = kHiresDefaults, .needsC128 = true, .write = writeVic2,
+    .check = vic2Cells};
+// The C64's character screen: no radio of the Save dialog, written by "convert" and as a program.
+constexpr LayoutDescriptor kVic2Characters{
+    .type = Vic2Characters, .family = LayoutFamily::Vic2, .formatName = "vic-chars",
+    .description = "VIC-II characters: font, matrix, colour RAM", .extension = "", .otherExtension = nullptr,
+    .filterName = "VIC-II characters", .dialogAddress = 0x2000, .keepsFont = true, .needsFont = true,
+    .glyphsFromFont = true, .matrixOfClusters = true, .showsPicture = true, .screenColours = ScreenColours::Always,
+    .vic2Sections = sections::vic2Characters, .defaults = kHiresDefaults, .viewer = ViewerKind::HiresCharacters,
+    .write = writeVic2, .check = vic2Cells};
 constexpr LayoutDescriptor kVic2Bitmap{
     .type = Vic2Bitmap, .family = LayoutFamily::Vic2, .formatName = "vic-bitmap", .description = "VIC-II bitmap only",
     .extension = "", .otherExtension = nullptr, .filterName = "VIC-II bitmap", .radioPosition = 4,
@@ -219,7 +231,7 @@ constexpr LayoutDescriptor kVdcFonts{
 // The registration of every layout.
 constexpr const LayoutDescriptor* kLayouts[] = {
     &kColourBmp, &kGreyBmp,    &kPpm,       &kPgm,        &kKoala,       &kDoodle,         &kGraphic3,
-    &kGraphic24, &kVic2Bitmap, &kVic2Matrix, &kVic2ColourRam, &kVic2Font, &kGraphic6,     &kGraphic79,
+    &kGraphic24, &kVic2Bitmap, &kVic2Matrix, &kVic2ColourRam, &kVic2Font, &kVic2Characters, &kGraphic6,     &kGraphic79,
     &kGraphic8,  &kVdcDynamic, &kVdcBitmap, &kVdcAttributes, &kVdcMatrix, &kVdcFonts,
 };
 
@@ -300,7 +312,10 @@ std::string saveDialogFilter(LayoutFamily family)
     for (const LayoutDescriptor* l : kLayouts)
         if (l->family == family && rasterFamily(family))
             filter += (filter.empty() ? "" : ";;") + std::string(l->filterName) + " (*." + l->extension + ")";
-    return filter.empty() ? "All files (*)" : filter;
+    if (!filter.empty())
+        return filter;
+    // The C64 layouts are offered as runnable programs too.
+    return family == LayoutFamily::Vic2 ? "All files (*);;Runnable program (*.prg)" : "All files (*)";
 }
 
 ProposedExtension proposedExtension(LayoutFamily family, const std::string& lastExtension)

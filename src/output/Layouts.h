@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "output/SaveSettings.h"
+#include "output/ViewerCode.h"
 #include "palette/ChipPalette.h"
 
 class CAnalysisData;
@@ -33,7 +34,7 @@ enum class LayoutFamily : int { Colour24 = 0, Grey8 = 1, Vic2 = 2, Vdc = 3 };
 
 namespace vic2 {
 // The parts of a file, in the order a layout writes them.
-enum class Section { Matrix, MatrixTail, ColourRam, ColourRamTail, Bitmap, Font, Background };
+enum class Section { Matrix, MatrixTail, ColourRam, ColourRamTail, Bitmap, Font, Background, SharedColours };
 } // namespace vic2
 
 namespace vdc {
@@ -126,6 +127,11 @@ struct LayoutDescriptor {
     std::span<const vic2::Section> vic2Sections{};
     std::span<const vdc::Section> vdcSections{};
     LayoutDefaults defaults{};
+    // The viewer of its runnable program (the multicolour one of a character layout with 4-wide
+    // cells); none for a part alone and for a layout only a C128 shows (needsC128, and every
+    // VDC layout).
+    ViewerKind viewer = ViewerKind::None;
+    bool needsC128 = false;
     // The bytes of the file; null for the raster layouts, which are written as they are made.
     LayoutFile (*write)(const CbmSource& source, const SaveSettings& settings) = nullptr;
     // The first requirement the input misses; Requirement::Met when the layout can be written.
@@ -173,8 +179,9 @@ const LayoutDescriptor* layoutByExtension(const std::string& extension);
 const LayoutDescriptor* layoutByExtension(LayoutFamily family, const std::string& extension);
 
 // The save dialog for a family: the filter in "Name (*.ext);;..." form ("All files (*)" for
-// the Commodore families, whose files take any name), and the extension proposed for a file
-// whose last name had lastExtension, with its place in the filter.
+// the Commodore families, whose files take any name, and "Runnable program (*.prg)" beside it
+// for the VIC-II's), and the extension proposed for a file whose last name had lastExtension,
+// with its place in the filter.
 std::string saveDialogFilter(LayoutFamily family);
 struct ProposedExtension {
     std::string extension;   // "" when the family has no rows

@@ -142,6 +142,7 @@ std::optional<Vic2Parts> splitVic2(const std::vector<uint8_t>& file, SaveType sa
             if (const uint8_t* b = in.take(1))
                 parts.background = *b;
             break;
+        case Section::SharedColours: parts.shared = in.take(2); break;
         }
     }
     if (in.failed())
@@ -163,6 +164,8 @@ std::optional<Vic2Screen> decodeVic2(const Vic2Parts& parts, bool multicolour, u
         rowBackground[r] = uint8_t(b < 0 ? 0 : b & 15);
     }
 
+    const uint8_t shared[2] = {uint8_t((parts.shared ? parts.shared[0] : shared1) & 15),
+                               uint8_t((parts.shared ? parts.shared[1] : shared2) & 15)};
     const int bits = multicolour ? 2 : 1;
     const int perByte = 8 / bits;
     Vic2Screen screen;
@@ -184,7 +187,7 @@ std::optional<Vic2Screen> decodeVic2(const Vic2Parts& parts, bool multicolour, u
             } else {
                 pens[0] = rowBackground[r];
                 if (multicolour)
-                    pens[1] = shared1 & 15, pens[2] = shared2 & 15, pens[3] = ram;
+                    pens[1] = shared[0], pens[2] = shared[1], pens[3] = ram;
                 else
                     pens[1] = ram;
             }

@@ -33,6 +33,7 @@ struct Vic2Parts {
     const uint8_t* font = nullptr;
     size_t glyphs = 0;                       // 8 bytes each
     int background = -1;                     // the background byte, when there is one
+    const uint8_t* shared = nullptr;         // 2 bytes: the shared colours of multicolour characters
 };
 
 // The sections of a file of a VIC-II saveType (with its two-byte load address in front when
@@ -40,8 +41,9 @@ struct Vic2Parts {
 std::optional<Vic2Parts> splitVic2(const std::vector<uint8_t>& file, SaveType saveType, bool withLoadAddress);
 
 // The picture of the parts. In multicolour character mode every character is multicolour and
-// bit pairs 01 and 10 take the two shared colours. Nothing when the parts lack a matrix, a
-// colour RAM for multicolour or character mode, or both bitmap and font.
+// bit pairs 01 and 10 take the two shared colours, the parts' own when they hold them. Nothing
+// when the parts lack a matrix, a colour RAM for multicolour or character mode, or both bitmap
+// and font.
 std::optional<Vic2Screen> decodeVic2(const Vic2Parts& parts, bool multicolour, uint8_t shared1 = 0,
                                      uint8_t shared2 = 0);
 
