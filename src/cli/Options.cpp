@@ -835,9 +835,8 @@ const std::vector<ConvertOption>& convertOptions()
             {"report", "",
              "print the Error Info text (work against source), then the blurred PSNR (RGB, sigma 1 and 2) of "
              "the picture against the source, for a Commodore bitmap file (Doodle, Koala, Graphic 3, VDC Graphic "
-             "8 or dynamic) as it shows, and the cells that file shows in other colours; last the SSIM of the luma "
-             "of the picture as it shows against the source's, and the share of its pixels that differ from all "
-             "four neighbours",
+             "8 or dynamic) as it shows, and the cells that file shows in other colours; then its luma SSIM and "
+             "isolated pixels",
              "off", applyFlag<&ConvertOptions::report>},
             {"clusters", "N",
              "run Make with \"Max\" N (8..512) after the copy: the output is the picture rebuilt from a character "
@@ -864,9 +863,7 @@ const std::vector<ConvertOption>& convertOptions()
              "--out-pixel: a Koala's 160 x 200 shows at 320 x 200) or one picture pixel per stored pixel",
              "displayed", applyPreviewGeometry},
             {"display", "pixels|pal",
-             "with --preview: the stored pixels in their colours, or the picture as a PAL screen shows it (luma "
-             "low-passed across each line, chroma over about four hires pixels and two lines; displayed, at the "
-             "PAL pixel aspect 0.936: a Koala or Doodle shows at 300 x 200)",
+             "with --preview: the pixels, or the picture as a PAL screen shows it (PAL aspect)",
              "pixels", applyDisplay},
             {"output-dir", "DIR",
              "convert one or more INPUTs, each into DIR/NAME.EXT (also -o DIR): NAME is the INPUT's name, EXT the "
