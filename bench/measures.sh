@@ -8,8 +8,9 @@
 # Run from the repository's root:
 #   bench/measures.sh [BUILD_DIR] [PREVIEW_DIR] [SAMPLES_DIR...]
 # The samples default to resources/samples and, when it is there, ../shared/samples; a picture
-# in several files (hubble.jpg, hubble.bmp) is measured once. With PREVIEW_DIR, writes
-# NAME-koala-measures.png and NAME-doodle-measures.png there: the picture, one word, Best and retropixels' default.
+# in several files of one name (hubble.jpg, hubble.bmp) is measured once, the first found. With
+# PREVIEW_DIR, writes NAME-koala-measures.png and NAME-doodle-measures.png there: the picture,
+# one word, Best and retropixels' default.
 # retropixels is installed from npm into bench/.retropixels when it is missing; nothing else needs it.
 set -euo pipefail
 build=${1:-build}
@@ -49,7 +50,6 @@ for folder in "${samples[@]}"; do
     for picture in "$folder"/*; do
         case "$picture" in *.md) continue ;; esac
         stem=$(basename "${picture%.*}")
-        stem=${stem%-8bit}
         [ -n "${seen[$stem]:-}" ] && continue
         seen[$stem]=1
         "$tool" convert "$picture" "$work/source.ppm" --size 40x25 --preview "$work/source.png" > /dev/null
