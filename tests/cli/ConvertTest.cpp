@@ -116,7 +116,9 @@ protected:
     // Converts the camera picture with the options; the work image's planes, or empty ones.
     Planes convert(std::vector<std::string> options, int expectedStatus = 0, const char* picture = "camera.pgm")
     {
-        std::vector<std::string> args = {testsupport::sourcePath(std::string("resources/samples/") + picture),
+        const std::string path =
+            picture[0] == '/' ? picture : testsupport::sourcePath(std::string("resources/samples/") + picture);
+        std::vector<std::string> args = {path,
                                          dir.file(outputName), "--dump", dir.file("w.yuv")};
         args.insert(args.end(), options.begin(), options.end());
         ConvertOptions o;
@@ -356,6 +358,73 @@ TEST_F(Convert, ACharacterProgramShowsWhatItsLayoutShows)
     const auto own = decodeVic2(*splitVic2(file, SaveType::Vic2Characters, false), false);
     ASSERT_TRUE(shown && own);
     EXPECT_EQ(shown->colours, own->colours);
+}
+
+// A picture hires characters show exactly: white on black, each cell a pixel checkerboard, full
+// or empty.
+std::string writeCheckerboard(const testsupport::TempDir& dir)
+{
+    QImage image(320, 200, QImage::Format_RGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const int kind = (x / 8 + y / 8) % 3;
+            const bool lit = kind == 0 ? (x + y) % 2 == 0 : kind == 1;
+            image.setPixel(x, y, lit ? 0xFFFFFF : 0x000000);
+        }
+    const std::string path = dir.file("checkerboard.png");
+    EXPECT_TRUE(image.save(QString::fromStdString(path)));
+    return path;
+}
+
+// After Make, the character layouts show the picture the font rebuilds: a picture within what
+// hires characters allow comes back exactly, its glyphs the cells' patterns.
+TEST_F(Convert, CharacterLayoutsShowThePictureTheFontRebuilds)
+{
+    const std::string picture = writeCheckerboard(dir);
+    const std::vector<std::string> make = {"--size", "40x25", "--clusters", "8", "--load-address", "none"};
+    struct Case {
+        const char* format;
+        VideoChip chip;
+    };
+    for (const Case c : {Case{"vic-chars", VideoChip::VIC2}, Case{"graphic24", VideoChip::VIC2},
+                         Case{"vdc-graphic79", VideoChip::VDC}}) {
+        SCOPED_TRACE(c.format);
+        outputName = "o.bin";
+        err.str("");
+        std::vector<std::string> options = {"--format", c.format};
+        options.insert(options.end(), make.begin(), make.end());
+        const Planes p = convert(options, 0, picture.c_str());
+        ASSERT_EQ(p.width, 320);
+        EXPECT_EQ(err.str(), "");
+        const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("o.bin"));
+        const uint8_t* glyphs = nullptr;
+        int other = -1;
+        if (c.chip == VideoChip::VDC) {
+            const VdcGrid grid{40, 25, 8, 8};
+            const auto parts = splitVdc(bytes, SaveType::Graphic79, false, false, grid);
+            ASSERT_TRUE(parts);
+            const auto screen = decodeVdc(*parts, vdcScreenOf(SaveType::Graphic79, grid));
+            ASSERT_TRUE(screen);
+            other = cellsShownOtherwise(*screen, c.chip, p, 8, 8, 20, 0);
+            glyphs = parts->fonts;
+        } else {
+            const auto parts = splitVic2(bytes, layoutByFormatName(c.format)->type, false);
+            ASSERT_TRUE(parts);
+            const auto screen = decodeVic2(*parts, false);
+            ASSERT_TRUE(screen);
+            other = cellsShownOtherwise(*screen, c.chip, p, 8, 8, 0, 0);
+            glyphs = parts->font;
+        }
+        EXPECT_EQ(other, 0);
+        // The glyphs hold the cells' patterns, set where the picture is not the background.
+        std::set<uint8_t> rows;
+        for (int g = 0; g < 8; ++g)
+            for (int y = 0; y < 8; ++y)
+                rows.insert(glyphs[g * (c.chip == VideoChip::VDC ? 16 : 8) + y]);
+        EXPECT_TRUE(rows.count(0x55) || rows.count(0xAA));
+        EXPECT_TRUE(rows.count(0xFF));
+        EXPECT_FALSE(rows.count(0x01));
+    }
 }
 
 // The preview shows the picture as the screen does: a multicolour pixel twice as wide, a VDC
