@@ -176,22 +176,24 @@ TEST(C64Programs, AConvertedPhotoShowsOnTheMachineAndGivesItBack)
         {"koala, background 6 and so the border", "", {"--background", "6"}, "picture.koa", 6},
         {"doodle", "hubble.jpg", {"--format", "doodle"}, "picture.dd", -1},
         {"doodle, margins", "", {"--format", "doodle", "--size", "24x20", "--border", "2"}, "picture.dd", 2},
-        // The character layout writes its colour RAM in the background colour today, so these
-        // pictures are one colour (see the disabled test below); what they show is still proven.
         {"hires characters, a font of 256", "hubble.jpg", {"--format", "vic-chars", "--clusters", "256", "--fast"},
-         nullptr, -1, 1},
+         nullptr, -1, 2},
         {"hires characters, margins, a border", "",
-         {"--format", "vic-chars", "--clusters", "64", "--size", "32x20", "--border", "9"}, nullptr, 9, 1},
+         {"--format", "vic-chars", "--clusters", "64", "--size", "32x20", "--border", "9"}, nullptr, 9, 2},
     };
     for (const ProgramCase& c : cases)
         proveProgram(c);
 }
 
-// Enable when the character layout's colours reach its file: a photo then shows in more than
-// one colour.
-TEST(C64Programs, DISABLED_ACharacterProgramShowsThePhotoInItsColours)
+// Hires glyphs carry their own colours: a photo shows in many colours.
+TEST(C64Programs, ACharacterProgramShowsThePhotoInItsColours)
 {
-    proveProgram({"hires characters", "hubble.jpg", {"--format", "vic-chars", "--clusters", "256"}, nullptr, -1, 2});
+    proveProgram({"hires characters", "hubble.jpg", {"--format", "vic-chars", "--clusters", "256"}, nullptr, -1, 4});
+}
+
+// Enable when multicolour characters carry their own colours too.
+TEST(C64Programs, DISABLED_AMulticolourCharacterProgramShowsThePhotoInItsColours)
+{
     proveProgram({"multicolour characters", "hubble.jpg",
                   {"--format", "vic-chars", "--cell", "4x8", "--colours", "4", "--clusters", "128"}, nullptr, -1, 2});
 }
