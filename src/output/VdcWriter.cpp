@@ -80,7 +80,7 @@ public:
           coloursPerCell_(std::clamp(coloursPerCell, 0, 4))
     {
         if (has(Section::Fonts))
-            glyphs_ = hiresGlyphs(source.work, source.font, analysis_, source.palette, glyphCount());
+            glyphs_ = characterGlyphs(source.work, source.font, analysis_, source.palette, glyphCount(), false);
     }
 
     bool has(Section part) const
@@ -139,7 +139,7 @@ public:
     {
         uint8_t background = place_.topMargin > 0 ? 0 : nibble(analysis_.cell(0).colours[0]);
         if (has(Section::Fonts))
-            background = glyphs_.background;
+            background = glyphs_.shared[0];
         out.insert(out.end(), kScreenTailBytes, background);
     }
 
@@ -154,7 +154,7 @@ public:
             const CellStats& cell = analysis_.cell(k);
             const uint8_t* c = cell.colours;
             if (characters)
-                out.push_back(uint8_t(glyphs_.foreground[size_t(k)] | (cell.cluster > 255 ? 0x80 : 0)));
+                out.push_back(uint8_t(glyphs_.cellColour[size_t(k)] | (cell.cluster > 255 ? 0x80 : 0)));
             else
                 out.push_back(uint8_t(c[0] << 4 | nibble(c[1])));
         });
@@ -202,7 +202,7 @@ private:
     const LayoutDescriptor& layout_;
     ScreenPlacement place_;
     int coloursPerCell_;
-    HiresGlyphs glyphs_;   // the fonts, when the layout has them
+    CharacterGlyphs glyphs_;   // the fonts, when the layout has them
 };
 
 bool takesFonts(const LayoutDescriptor& layout)

@@ -30,7 +30,7 @@ using Bytes = std::vector<uint8_t>;
 
 class Vic2Layout {
 public:
-    // glyphs: the font image when the characters are hires glyphs coded with their own colours.
+    // glyphs: the font image when the characters are glyphs coded with their own colours.
     Vic2Layout(const Vic2Source& source, int coloursPerCell, const CYuvImage* glyphs)
         : source_(source), analysis_(source.analysis),
           place_(placeOnScreen(analysis_.cols(), analysis_.rows())), multicolour_(analysis_.cellW == 4),
@@ -40,8 +40,8 @@ public:
         // then that colour is the one register they all need.
         background_ = place_.topMargin > 0 && !sharedFirstColour() ? 0 : nibble(analysis_.cell(0).colours[0]);
         if (glyphs) {
-            glyphs_ = hiresGlyphs(source.work, *glyphs, analysis_, source.palette, glyphCount());
-            background_ = glyphs_.background;
+            glyphs_ = characterGlyphs(source.work, *glyphs, analysis_, source.palette, glyphCount(), multicolour_);
+            background_ = glyphs_.shared[0];
         }
     }
 
@@ -77,7 +77,7 @@ public:
                 return out.push_back(0);
             const uint8_t* c = analysis_.cell(k).colours;
             if (ownGlyphs())
-                out.push_back(glyphs_.foreground[size_t(k)]);
+                out.push_back(glyphs_.cellColour[size_t(k)]);
             else
                 out.push_back(multicolour_ ? nibble(c[3 - shift_]) : nibble(c[1]));
         });
@@ -102,8 +102,9 @@ public:
     void sharedColours(Bytes& out) const
     {
         const uint8_t* c = analysis_.cell(0).colours;
-        out.push_back(multicolour_ ? nibble(c[1 - shift_]) : 0);
-        out.push_back(multicolour_ ? nibble(c[2 - shift_]) : 0);
+        const bool own = ownGlyphs();
+        out.push_back(!multicolour_ ? 0 : own ? glyphs_.shared[1] : nibble(c[1 - shift_]));
+        out.push_back(!multicolour_ ? 0 : own ? glyphs_.shared[2] : nibble(c[2 - shift_]));
     }
 
     void bitmap(Bytes& out) const
@@ -171,7 +172,7 @@ private:
     int shift_;            // 1 with three colours a cell: bit pair 00 stays unused
     int coloursPerCell_;
     uint8_t background_ = 0;
-    HiresGlyphs glyphs_;   // empty unless the glyphs carry their own colours
+    CharacterGlyphs glyphs_;   // empty unless the glyphs carry their own colours
 
     bool sharedFirstColour() const
     {
@@ -220,9 +221,9 @@ LayoutFile writeVic2(const Vic2Source& source, const SaveSettings& settings)
     const bool clusters = fontExists && descriptor->matrixOfClusters;
     const CYuvImage& glyphs = glyphsFromFont ? source.font : source.work;
 
-    // Hires characters carry their own colours; the colour RAM alone goes with their font.
-    const bool colouredGlyphs = fontExists && source.analysis.cellW == 8 &&
-                                (descriptor->glyphsFromFont || descriptor->fontWhenHires);
+    // Characters carry their own colours; the hires colour RAM alone goes with their font.
+    const bool colouredGlyphs =
+        fontExists && (descriptor->glyphsFromFont || (descriptor->fontWhenHires && source.analysis.cellW == 8));
     const Vic2Layout layout(source, settings.coloursPerCell, colouredGlyphs ? &source.font : nullptr);
     LayoutFile file;
     Bytes& out = file.bytes;

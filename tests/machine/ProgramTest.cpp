@@ -185,17 +185,12 @@ TEST(C64Programs, AConvertedPhotoShowsOnTheMachineAndGivesItBack)
         proveProgram(c);
 }
 
-// Hires glyphs carry their own colours: a photo shows in many colours.
+// Glyphs carry their own colours: a photo shows in many colours.
 TEST(C64Programs, ACharacterProgramShowsThePhotoInItsColours)
 {
     proveProgram({"hires characters", "hubble.jpg", {"--format", "vic-chars", "--clusters", "256"}, nullptr, -1, 4});
-}
-
-// Enable when multicolour characters carry their own colours too.
-TEST(C64Programs, DISABLED_AMulticolourCharacterProgramShowsThePhotoInItsColours)
-{
     proveProgram({"multicolour characters", "hubble.jpg",
-                  {"--format", "vic-chars", "--cell", "4x8", "--colours", "4", "--clusters", "128"}, nullptr, -1, 2});
+                  {"--format", "vic-chars", "--cell", "4x8", "--colours", "4", "--clusters", "128"}, nullptr, -1, 4});
 }
 
 TEST(C64Programs, TheProgramsThatNeedAC128AreRefused)

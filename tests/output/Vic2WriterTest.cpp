@@ -87,28 +87,29 @@ std::unique_ptr<Picture> makePicture(int cols, int rows, int cellW, int coloursP
     return p;
 }
 
-// Hires glyphs of two colours over the cells' first, which covers most of each glyph, and the work
-// image rebuilt from them: each cell shows its cluster's glyph in its own colours. A picture that
-// hires characters show exactly.
-void rebuildFromHiresFont(Picture& p)
+// Glyphs of their cells' colours, mostly the first, and the work image rebuilt from them: each
+// cell shows its cluster's glyph in its own colours. Multicolour glyphs use their four colours
+// less and less often, the last of them one of the first eight: a picture the characters show
+// exactly.
+int glyphCode(const Picture& p, int x, int y, int k)
 {
-    const int cols = p.analysis.cols(), cells = p.analysis.cellCount();
-    for (int k = 0; k < cells; ++k)
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-                const uint8_t* list = p.analysis.cell(k).colours;
-                const bool lit = (x + 2 * y + k) % 3 == 0 || (k % 5 == 0 && y == x);
-                paint(p.font, p.palette(), (k % cols) * 8 + x, (k / cols) * 8 + y, list[lit ? 1 : 0]);
-            }
-    for (int k = 0; k < cells; ++k) {
+    if (p.analysis.cellW == 8)
+        return (x + 2 * y + k) % 3 == 0 || (k % 5 == 0 && y == x) ? 1 : 0;
+    const int h = (x + 4 * y + k) % 10;
+    return h < 4 ? 0 : h < 7 ? 1 : h < 9 ? 2 : 3;
+}
+
+void rebuildFromFont(Picture& p)
+{
+    const int cols = p.analysis.cols(), cellW = p.analysis.cellW;
+    for (int k = 0; k < p.analysis.cellCount(); ++k) {
         const int g = p.analysis.cell(k).cluster;
         const uint8_t* list = p.analysis.cell(k).colours;
         for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-                const int j = p.font.index((g % cols) * 8 + x, (g / cols) * 8 + y);
-                const ChipColor& off = p.palette().colours[p.analysis.cell(g).colours[0]];
-                const bool lit = p.font.yPlane[j] != off.y || p.font.uPlane[j] != off.u || p.font.vPlane[j] != off.v;
-                paint(p.work, p.palette(), (k % cols) * 8 + x, (k / cols) * 8 + y, list[lit ? 1 : 0]);
+            for (int x = 0; x < cellW; ++x) {
+                const int px = (k % cols) * cellW + x, py = (k / cols) * 8 + y;
+                paint(p.font, p.palette(), px, py, list[glyphCode(p, x, y, k)]);
+                paint(p.work, p.palette(), px, py, list[glyphCode(p, x, y, g)]);
             }
     }
 }
@@ -212,8 +213,7 @@ TEST(Vic2CharacterLayouts, Graphic24DecodesToTheFontByClusters)
             const int perCell = cellW == 8 ? 2 : 4;
             const auto p = makePicture(grid.first, grid.second, cellW, perCell,
                                        cellW == 8 ? Lists::SharedBackground : Lists::AllEqual, 11, true);
-            if (cellW == 8)
-                rebuildFromHiresFont(*p);
+            rebuildFromFont(*p);
             const auto bytes = p->write(SaveType::Graphic24);
             ASSERT_TRUE(bytes);
             const auto parts = splitVic2(*bytes, SaveType::Graphic24, false);
@@ -242,7 +242,7 @@ TEST(Vic2CharacterLayouts, PartsAloneMakeThePictureAgain)
         const auto p = makePicture(12, 6, c.cellW, c.coloursPerCell,
                                    c.withFont ? Lists::SharedBackground : Lists::AllEqual, background, c.withFont);
         if (c.withFont)
-            rebuildFromHiresFont(*p);
+            rebuildFromFont(*p);
         const auto pixels = p->write(c.pixels), matrix = p->write(SaveType::Vic2Matrix), ram = p->write(SaveType::Vic2ColourRam);
         ASSERT_TRUE(pixels && matrix && ram);
         Vic2Parts parts = *splitVic2(*pixels, c.pixels, false);
@@ -378,7 +378,7 @@ TEST(Vic2Bytes, Graphic24KeepsItsColourRamTwoKilobytesAfterTheFont)
     for (const auto& grid : {std::pair{40, 25}, std::pair{3, 3}, std::pair{16, 16}}) {
         SCOPED_TRACE(testing::Message() << grid.first << "x" << grid.second);
         const auto p = makePicture(grid.first, grid.second, 8, 2, Lists::PerCell, 0, true);
-        rebuildFromHiresFont(*p);
+        rebuildFromFont(*p);
         const Bytes b = *p->write(SaveType::Graphic24, 0x1C00);
         ASSERT_EQ(b.size(), 2 + 4096u);
         const Bytes font = *p->write(SaveType::Vic2Font), ram = *p->write(SaveType::Vic2ColourRam);
@@ -396,7 +396,7 @@ TEST(Vic2Bytes, Graphic24KeepsItsColourRamTwoKilobytesAfterTheFont)
 TEST(Vic2Bytes, FontOfAFullScreenIsTheFirst256Blocks)
 {
     const auto p = makePicture(40, 25, 8, 2, Lists::SharedBackground, 0, true);
-    rebuildFromHiresFont(*p);
+    rebuildFromFont(*p);
     const Bytes font = *p->write(SaveType::Vic2Font);
     ASSERT_EQ(font.size(), 2048u);
     // Glyph 255 is the block of grid cell 255 (column 15, row 6): set where it is not the shared
@@ -561,8 +561,8 @@ TEST_P(Vic2Programs, HoldTheBasicLineTheViewerAndTheSectionsWhereTheViewerShowsT
     const bool characters = c.viewer == ViewerKind::HiresCharacters || c.viewer == ViewerKind::MulticolourCharacters;
     const auto p =
         makePicture(pic.cols, pic.rows, pic.cellW, pic.coloursPerCell, pic.lists, pic.background, characters);
-    if (characters && pic.cellW == 8)
-        rebuildFromHiresFont(*p);
+    if (characters)
+        rebuildFromFont(*p);
     const auto file = p->write(pic.saveType);
     ASSERT_TRUE(file);
     const LayoutDescriptor& layout = layoutOf(pic.saveType);
@@ -671,9 +671,13 @@ TEST(Vic2Programs, ColoursAboveSevenOfMulticolourCharactersAndShortFilesAreRefus
 {
     const LayoutDescriptor& chars = layoutOf(SaveType::Vic2Characters);
     const auto p = makePicture(40, 25, 4, 4, Lists::AllEqual, 0, true);
-    const auto file = p->write(SaveType::Vic2Characters);
+    auto file = p->write(SaveType::Vic2Characters);
     ASSERT_TRUE(file);
     ASSERT_GE(p->analysis.cell(0).colours[3], 8);
+    // The writer gives multicolour cells their own colour among the first eight.
+    EXPECT_TRUE(vic2Program(chars, *file, 4, -1));
+    const size_t colourRam = 2048 + 1024;
+    (*file)[colourRam] = 9;
     EXPECT_EQ(vic2Program(chars, *file, 4, -1).refusal, ProgramRefusal::ColourRamAbove7);
     EXPECT_TRUE(vic2Program(chars, *file, 8, -1));   // hires characters take every colour
     EXPECT_EQ(vic2Program(chars, Bytes(file->begin(), file->end() - 3), 4, -1).refusal, ProgramRefusal::FileShort);
