@@ -52,12 +52,6 @@ bool outputExtension(const ConvertOptions& o, const std::string& input, std::str
     return true;
 }
 
-bool sameFile(const std::string& a, const std::string& b)
-{
-    std::error_code ec;
-    return fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec);
-}
-
 // One running picture: its process and the files that hold what it printed.
 struct Running {
     size_t job;
@@ -182,6 +176,8 @@ int runBatch(const ConvertOptions& o, const std::string& program, std::ostream& 
     size_t next = 0, written = 0, failed = 0;
     bool passedOn = false;
 
+    // False when the system has no process to spare now while a picture is running: the job
+    // waits for that one to end and is started again.
     auto start = [&](size_t job) {
         std::vector<std::string> words = {program, "convert"};
         const std::vector<std::string> rest = convertWords(o, jobs[job]);
@@ -202,16 +198,20 @@ int runBatch(const ConvertOptions& o, const std::string& program, std::ostream& 
                                    ? errno
                                    : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
-        if (spawnError != 0) {
+        const bool retry = spawnError == EAGAIN && !running.empty();
+        if (spawnError != 0 && !retry) {
             out << "failed " << jobs[job].input << ": cannot start " << program << ": " << std::strerror(spawnError)
                 << '\n';
             ++failed;
+        }
+        if (spawnError != 0) {
             for (int fd : {outFd, errFd})
                 if (fd >= 0)
                     close(fd);
-            return;
+            return !retry;
         }
         running.emplace(pid, Running{job, outFd, errFd});
+        return true;
     };
 
     auto finish = [&](pid_t pid, int status) {
@@ -237,8 +237,8 @@ int runBatch(const ConvertOptions& o, const std::string& program, std::ostream& 
     };
 
     while (!running.empty() || (next < jobs.size() && !interrupted())) {
-        while (!interrupted() && running.size() < width && next < jobs.size())
-            start(next++);
+        while (!interrupted() && running.size() < width && next < jobs.size() && start(next))
+            ++next;
         if (running.empty())
             continue;
         int status = 0;

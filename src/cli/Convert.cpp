@@ -17,6 +17,7 @@
 #include "cli/Interrupt.h"
 #include "cli/Options.h"
 #include "cli/ScriptRunner.h"
+#include "image/PictureFile.h"
 #include "output/FileWriter.h"
 #include "output/Vic2Writer.h"
 #include "palette/BundledPalettes.h"
@@ -28,6 +29,9 @@
 #include "workspace/commands/Commands.h"
 
 namespace {
+
+// More than any layout writes: a file read back that is larger is not the one written.
+constexpr int64_t kMaxWrittenBytes = int64_t(16) << 20;
 
 std::string unknownPaletteText(const std::string& name)
 {
@@ -174,16 +178,16 @@ bool Road::loadPalette()
             return false;
         }
     }
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (file)
-        text << file.rdbuf();
-    if (!file || file.bad()) {
-        err_ << "pictavorn: convert: --palette: " << path << ": " << std::strerror(errno) << '\n';
+    std::string bytes, error;
+    if (const WholeRead read = readWholeFile(path, kVplMaxFileBytes, bytes, error, interrupted);
+        read != WholeRead::Read) {
+        if (read == WholeRead::Stopped)
+            err_ << "pictavorn: convert: interrupted\n";
+        else
+            err_ << "pictavorn: convert: --palette: " << path << ": " << error << '\n';
         return false;
     }
     Document& doc = ws_.document();
-    const std::string bytes = text.str();
     PaletteDraft draft(doc.currentChip());
     const VplReadResult result = readVicePalette(bytes, buildColorMatrix(kItu601Yr, kItu601Yb), draft.palette);
     // Whatever was read stays, as in the palette editor.
@@ -292,10 +296,16 @@ bool Road::report()
         ui_.present(CommandResult::report(report.text(), "Error Info"));
     const SaveSettings& saved = ws_.document().saveSettings();
     if (layoutOf(saved.saveType).write) {
-        std::ifstream in(o_.output, std::ios::binary);
-        const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        report.quality = qualityReport(ws_.document(), saved.coloursPerCell, &file, saved.saveType,
-                                       vic2::hasLoadAddress(saved.loadAddress), saved.includeHeader != 0);
+        // Only a regular file is read back; what went to a pipe or a device is measured as
+        // Save As wrote it.
+        std::string bytes, error;
+        if (readWholeFile(o_.output, kMaxWrittenBytes, bytes, error, interrupted) == WholeRead::Read) {
+            const std::vector<uint8_t> file(bytes.begin(), bytes.end());
+            report.quality = qualityReport(ws_.document(), saved.coloursPerCell, &file, saved.saveType,
+                                           vic2::hasLoadAddress(saved.loadAddress), saved.includeHeader != 0);
+        } else {
+            report.quality = qualityReport(ws_.document(), saved.coloursPerCell);
+        }
     }
     if (!o_.verbose)
         out_ << ConsoleUi::consoleText(report.text()) << '\n';

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <sys/stat.h>
 
 #include "cli/ImageExport.h"
 #include "image/YuvImage.h"
@@ -869,6 +870,34 @@ int chipPosition(const std::string& name)
     return -1;
 }
 
+bool sameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+namespace {
+
+// A file convert writes that is one it reads would be lost before the work is done.
+bool checkInputsKept(const ConvertOptions& o, std::string& error)
+{
+    const std::pair<const std::string*, const char*> inputs[] = {{&o.input, "the input picture"},
+                                                                 {&o.palettePath, "the --palette file"}};
+    const std::pair<const std::string*, const char*> outputs[] = {
+        {&o.output, "OUTPUT"},       {&o.savePalettePath, "--save-palette"}, {&o.dumpPath, "--dump"},
+        {&o.previewPath, "--preview"}, {&o.dumpFontPath, "--dump-font"}};
+    for (const auto& [written, option] : outputs)
+        for (const auto& [read, what] : inputs)
+            if (sameFile(*written, *read)) {
+                error = std::string(option) + ": " + quoted(*written) + " is " + what + ": it would be written over";
+                return false;
+            }
+    return true;
+}
+
+} // namespace
+
 bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions& o, std::string& error)
 {
     std::vector<std::string> positional;
@@ -1031,7 +1060,7 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
         error = "--preview: name the picture .png, .ppm or .bmp";
         return false;
     }
-    return true;
+    return checkInputsKept(o, error);
 }
 
 std::string helpText()

@@ -13,9 +13,13 @@
 #include "cli/ImageExport.h"
 #include "cli/Options.h"
 #include "cli/ScriptWords.h"
+#include "image/PictureFile.h"
 #include "workspace/Workspace.h"
 
 namespace {
+
+// Far more lines than any script needs; a larger file is no script.
+constexpr int64_t kMaxScriptBytes = int64_t(16) << 20;
 
 // Characters of a "set" typed one at a time before the rest goes in at once.
 constexpr size_t kTypedOneByOne = 64;
@@ -676,21 +680,10 @@ int runScriptFile(const std::string& path, std::ostream& out, std::ostream& err,
         script = all.str();
         return runScript(script, "stdin", out, err, decoder);
     }
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        err << "pictavorn: cannot read the script " << path << ": " << std::strerror(EISDIR) << '\n';
+    std::string error;
+    if (readWholeFile(path, kMaxScriptBytes, script, error) != WholeRead::Read) {
+        err << "pictavorn: cannot read the script " << path << ": " << error << '\n';
         return 2;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        err << "pictavorn: cannot read the script " << path << ": " << std::strerror(errno) << '\n';
-        return 2;
-    }
-    std::ostringstream all;
-    all << file.rdbuf();
-    if (file.bad()) {
-        err << "pictavorn: cannot read the script " << path << ": " << std::strerror(errno) << '\n';
-        return 2;
-    }
-    return runScript(all.str(), path, out, err, decoder);
+    return runScript(script, path, out, err, decoder);
 }

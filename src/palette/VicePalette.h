@@ -12,6 +12,8 @@
 
 // The longest line a reader takes before its line end; the file's last line may be one longer.
 constexpr int kVplMaxLine = 767;
+// The largest palette file read: thousands of times a palette with comments, far below memory.
+constexpr long long kVplMaxFileBytes = 16LL << 20;
 
 enum class VplStatus {
     Complete,      // the end of the file was reached, or every colour was set
