@@ -597,6 +597,55 @@ TEST_F(Program, AConvertNeverWritesOverItsInputs)
     EXPECT_EQ(std::string(kept.begin(), kept.end()), paletteText);
 }
 
+// A palette is read only from a regular file: a device and a pipe are refused at once, named.
+// The report reads a written file back only when it is a regular file, so an output that is a
+// pipe or a device still ends with the report, the same as for a file.
+TEST_F(Program, FilesThatAreNoRegularFilesAreNeverWaitedFor)
+{
+    const std::string in = dir.file("in.ppm");
+    testsupport::writeFile(in, testpictures::ppm(64, 40, [](int x, int y) {
+                               return testpictures::Rgb{uint8_t(x * 4), uint8_t(y * 6), uint8_t(x + y)};
+                           }));
+    const std::string fifo = dir.file("colours.vpl");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& palette : {std::string("/dev/zero"), fifo}) {
+        SCOPED_TRACE(palette);
+        const Result r = runWith("timeout 20 ", {"convert", in, dir.file("out.koa"), "--chip", "VIC-II", "--cell",
+                                                 "4x8", "--colours", "4", "--palette", palette},
+                                 "");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "pictavorn: convert: --palette: " + palette + ": Not a regular file\n");
+    }
+
+    const std::vector<std::string> koala = {"--chip", "VIC-II", "--cell", "4x8", "--colours", "4", "--report"};
+    std::vector<std::string> args = {"convert", in, dir.file("file.koa")};
+    args.insert(args.end(), koala.begin(), koala.end());
+    const Result asFile = run(args);
+    ASSERT_EQ(asFile.status, 0) << asFile.err;
+    ASSERT_NE(asFile.out.find("Cells shown in other colours: "), std::string::npos) << asFile.out;
+
+    const std::string zero = dir.file("zero.koa");
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    args[2] = zero;
+    const Result toDevice = runWith("timeout 20 ", args, "");
+    EXPECT_EQ(toDevice.status, 0) << toDevice.err;
+    EXPECT_EQ(toDevice.out, asFile.out);
+
+    const std::string pipe = dir.file("pipe.koa");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string command = "timeout 20 cat " + shellQuoted(pipe) + " > " + shellQuoted(dir.file("piped")) + " & timeout 20 " +
+                          shellQuoted(PICTAVORN_BINARY) + " convert " + shellQuoted(in) + " " + shellQuoted(pipe);
+    for (const std::string& word : koala)
+        command += " " + word;
+    command += " < /dev/null > " + shellQuoted(dir.file("out.txt")) + " 2>&1; status=$?; wait; exit $status";
+    const int raw = std::system(("bash -c " + shellQuoted(command)).c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    const std::vector<uint8_t> printed = testsupport::readFile(dir.file("out.txt"));
+    EXPECT_EQ(std::string(printed.begin(), printed.end()), asFile.out);
+    EXPECT_EQ(testsupport::readFile(dir.file("piped")), testsupport::readFile(dir.file("file.koa")));
+}
+
 // Ctrl-C stops a long convert at its next step: exit 130, no file, no temporary file, and no
 // progress line on standard error, which is not a terminal here. A closed terminal (SIGHUP) and
 // SIGTERM stop it the same way.
