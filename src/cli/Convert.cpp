@@ -111,6 +111,9 @@ private:
     // The presenter of convert: a result not done is one line on err.
     bool accept(const CommandResult& result, const std::string& what, const std::string& subject = {});
 
+    // What the layout needs of the imported picture (its size, when --size follows it), told
+    // before Make and Color do their work.
+    bool layoutFitsWork();
     bool loadPalette();
     bool savePalette();
     bool save();
@@ -162,6 +165,29 @@ bool Road::accept(const CommandResult& result, const std::string& what, const st
     if (!why.empty() && !subject.empty() && why.compare(0, subject.size() + 2, subject + ": ") != 0)
         why = subject + ": " + why;
     err_ << "pictavorn: convert: " << (why.empty() ? what : why) << '\n';
+    return false;
+}
+
+bool Road::layoutFitsWork()
+{
+    const LayoutDescriptor& layout = layoutOf(*o_.format);
+    if (!layout.write)
+        return true;
+    const Document& doc = ws_.document();
+    const CAnalysisData& a = doc.workAnalysis();
+    LayoutInput in = layoutInput(o_);
+    in.cellW = a.cellW;
+    in.cellH = a.cellH;
+    in.columns = a.cols();
+    in.rows = a.rows();
+    in.pixelW = doc.workImage().width;
+    in.pixelH = doc.workImage().height;
+    const Requirement missing = checkLayout(layout, in);
+    if (missing == Requirement::Met)
+        return true;
+    err_ << "pictavorn: convert: " << requirementText(layout, missing) << ": the work image is " << in.pixelW << "x"
+         << in.pixelH << " pixels, " << in.columns << "x" << in.rows << " cells of " << in.cellW << "x" << in.cellH
+         << '\n';
     return false;
 }
 
@@ -323,6 +349,8 @@ int Road::run()
     if (!step(ctl::Import, importParams(), o_.input + " could not be imported", o_.input))
         return 1;
     if (!step(ctl::Copy, NoParams{}, "Copy failed"))
+        return 1;
+    if (!layoutFitsWork())
         return 1;
     if (o_.clusters) {
         // A character set: the limits, "and Dither" and the font quality, then Make or Fast.

@@ -426,6 +426,7 @@ std::vector<const char*> optionsOf(Requirement requirement)
     case Requirement::ScreenSize: return {"size"};
     case Requirement::NoFont: return {"clusters"};
     case Requirement::TwoColours: return {"colours"};
+    case Requirement::PictureSize: return {"size", "cell"};
     case Requirement::Font:
     case Requirement::Met: break;
     }
@@ -835,6 +836,9 @@ LayoutInput layoutInput(const ConvertOptions& o)
     in.coloured = o.colours != 0 && !keepsFont(o);
     in.hasFont = keepsFont(o);
     in.fontDropped = o.clusters != 0 && !keepsFont(o);
+    // A size in cells fixes the work image's; 0 follows the picture, known after the import.
+    in.pixelW = int(in.columns * in.cellW);
+    in.pixelH = int(in.rows * in.cellH);
     return in;
 }
 
@@ -855,7 +859,10 @@ std::string requirementText(const LayoutDescriptor& layout, Requirement requirem
         return needs + "--size of at most " + layoutDefault(layout, layout.defaults, "size") + " cells";
     case Requirement::Font: return needs + "--clusters N (a font)";
     case Requirement::NoFont: return needs + "no --clusters (a font)";
-    case Requirement::TwoColours: return needs + "--colours 2";
+    case Requirement::TwoColours: return needs + (layout.needsFont ? "--colours of at most 2" : "--colours 2");
+    case Requirement::PictureSize:
+        return needs + "a work image of at most " + std::to_string(kVdcMaxWidth) + "x" + std::to_string(kVdcMaxHeight) +
+               " pixels (--size times --cell)";
     }
     return "";
 }

@@ -52,7 +52,11 @@ enum class Requirement {
     Font,             // a character set to take the glyphs or the matrix from
     NoFont,           // not built from characters: a character set would go unused
     TwoColours,       // VDC: at most two colours per cell
+    PictureSize,      // VDC: a work image of at most kVdcMaxWidth x kVdcMaxHeight pixels
 };
+
+// The largest work image "Save VDC..." takes, in pixels.
+inline constexpr int kVdcMaxWidth = 720, kVdcMaxHeight = 600;
 
 // What the cells hold when a layout is to be written.
 struct LayoutInput {
@@ -65,6 +69,7 @@ struct LayoutInput {
     bool coloured = false;    // the cells have their colour lists
     bool hasFont = false;     // the character set is there when the file is written
     bool fontDropped = false; // a character set is made, then cleared by Color before the save
+    int pixelW = 0, pixelH = 0;   // the work image's size; 0 while it is not known
 };
 
 // Which cells a VIC-II layout takes: multicolour (4 wide), hires (8 wide) or either.

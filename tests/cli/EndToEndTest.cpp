@@ -646,6 +646,18 @@ TEST_F(Program, FilesThatAreNoRegularFilesAreNeverWaitedFor)
     EXPECT_EQ(testsupport::readFile(dir.file("piped")), testsupport::readFile(dir.file("file.koa")));
 }
 
+// A picture that follows its own size past what "Save VDC..." takes is refused as soon as it is
+// imported, with the reason, before Color works on it.
+TEST_F(Program, AVdcPictureTooLargeIsRefusedBeforeTheWork)
+{
+    testsupport::writeFile(dir.file("wide.ppm"), testpictures::ppm(800, 640, testpictures::solid({10, 200, 30})));
+    const Result r = run({"convert", dir.file("wide.ppm"), dir.file("out"), "--format", "vdc-bitmap", "--size", "0x0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "pictavorn: convert: --format vdc-bitmap needs a work image of at most 720x600 pixels (--size "
+                     "times --cell): the work image is 800x640 pixels, 100x80 cells of 8x8\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
+}
+
 // Ctrl-C stops a long convert at its next step: exit 130, no file, no temporary file, and no
 // progress line on standard error, which is not a terminal here. A closed terminal (SIGHUP) and
 // SIGTERM stop it the same way.
