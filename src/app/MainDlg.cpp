@@ -899,15 +899,14 @@ bool CMainDlg::chooseFile(const FileDialogRequest& request, std::string& path)
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(std::clamp(request.filterIndex, 0, int(filters.size()) - 1)));
     }
-    if (!request.defaultExtension.empty()) {
-        dialog.setDefaultSuffix(qs(request.defaultExtension));
-        // A name typed without an extension takes the one of the filter shown.
-        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
-            if (m.hasMatch())
-                dialog.setDefaultSuffix(m.captured(1));
-        });
-    }
+    // A name typed without an extension takes the one of the filter shown ("Runnable program
+    // (*.prg)" beside "All files (*)" too), else the default one.
+    dialog.setDefaultSuffix(qs(request.defaultExtension));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog, fallback = qs(request.defaultExtension)](const QString& filter) {
+                const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+                dialog.setDefaultSuffix(m.hasMatch() ? m.captured(1) : fallback);
+            });
     if (!request.initialPath.empty()) {
         const QFileInfo info(qs(request.initialPath));
         if (info.isDir()) {

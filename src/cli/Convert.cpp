@@ -269,8 +269,16 @@ bool Road::save()
     params.perCell = perCell();
     params.includeHeader = doc.saveSettings().includeHeader != 0;
     const SaveType saveType = *o_.format;
-    const LayoutFamily family = layoutOf(saveType).family;
-    if (family == LayoutFamily::Vic2) {
+    const LayoutDescriptor& layout = layoutOf(saveType);
+    const LayoutFamily family = layout.family;
+    params.program = o_.program;
+    params.border = o_.border;
+    if (family == LayoutFamily::Vic2 && layout.radioPosition < 0) {
+        // A layout of no dialog radio: its address as given, else its own.
+        params.saveType = saveType;
+        params.loadAddress = o_.loadAddress == kLoadAddressAsDialog ? layout.dialogAddress : o_.loadAddress;
+        params.path = o_.output;
+    } else if (family == LayoutFamily::Vic2) {
         Vic2SaveChoice c = vic2SaveStart(doc);
         if (!pickVic2Radio(c, vic2RadioOf(saveType)))
             return accept(CommandResult::cancelled(), notWritten);
@@ -321,7 +329,10 @@ bool Road::report()
     if (o_.verbose)
         ui_.present(CommandResult::report(report.text(), "Error Info"));
     const SaveSettings& saved = ws_.document().saveSettings();
-    if (layoutOf(saved.saveType).write) {
+    // A program shows what its layout shows: that one is measured as the report makes it.
+    if (o_.program) {
+        report.quality = qualityReport(ws_.document(), saved.coloursPerCell, nullptr, saved.saveType, false, false);
+    } else if (layoutOf(saved.saveType).write) {
         // Only a regular file is read back; what went to a pipe or a device is measured as
         // Save As wrote it.
         std::string bytes, error;

@@ -53,6 +53,8 @@ struct ConvertOptions {
     std::string savePalettePath;       // the chip's colours written as a VICE palette file
     int loadAddress = kLoadAddressAsDialog;   // of a Commodore file; -1 for none
     int vdcHeader = -1;                // 1 / 0: the VDC header box ticked or not; -1 as the dialog has it
+    bool program = false;              // a runnable program of the layout (--prg or OUTPUT.prg)
+    int border = -1;                   // the program's border colour; -1: the picture's background
     int colours = 0;                   // "/Cell" for Color; 0: no Color
     int background = 0;                // the "Background" item: none, auto, then colours 0..15
     bool bestColour = false;           // Color as "Best" does it

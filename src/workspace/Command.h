@@ -146,6 +146,8 @@ struct SaveAsParams {
     int loadAddress = -1;    // -1 for none
     bool includeHeader = true;
     int perCell = 2;         // "/Cell"
+    bool program = false;    // a runnable program of the layout
+    int border = -1;         // the program's border colour; -1: the picture's background
 };
 
 using CommandParams = std::variant<NoParams, ImportParams, ColorParams, DitherParams, MakeParams, SplitParams,

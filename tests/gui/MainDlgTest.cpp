@@ -597,6 +597,31 @@ TEST_F(MainWindow, SaveFileDialogAddsTheDefaultSuffixAndCancelReturnsFalse)
     EXPECT_EQ(none, "unchanged");
 }
 
+// The VIC-II save offers a runnable program: a name typed without an extension while that
+// filter is shown becomes a .prg; with "All files" it stays as typed.
+TEST_F(MainWindow, SaveFileDialogNamesAProgramWhenItsFilterIsShown)
+{
+    testsupport::TempDir dir;
+    FileDialogRequest request;
+    request.save = true;
+    request.filter = saveDialogFilter(LayoutFamily::Vic2);
+    request.initialPath = dir.path();
+    for (const bool program : {true, false}) {
+        auto name = whenModal<QFileDialog>([&](QFileDialog* dialog) {
+            const QStringList filters = dialog->nameFilters();
+            ASSERT_EQ(filters.size(), 2);
+            EXPECT_EQ(filters[1], QStringLiteral("Runnable program (*.prg)"));
+            dialog->selectNameFilter(filters[program ? 1 : 0]);
+            emit dialog->filterSelected(filters[program ? 1 : 0]);
+            dialog->selectFile(QString::fromStdString(dir.file("picture")));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        std::string path;
+        ASSERT_TRUE(window->chooseFile(request, path));
+        EXPECT_EQ(path, dir.file(program ? "picture.prg" : "picture"));
+    }
+}
+
 TEST_F(MainWindow, OpenFileDialogTakesAnExistingFile)
 {
     testsupport::TempDir dir;
