@@ -309,6 +309,19 @@ bool applyBackground(ConvertOptions& o, const std::string& value, std::string& e
     return true;
 }
 
+// "diffusion", "ordered" or "none", as the "Dithering" list names them.
+bool applyDitherMode(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    const std::vector<std::string>& names = ditheringNames();
+    const auto found = std::find(names.begin(), names.end(), value);
+    if (found == names.end()) {
+        error = quoted(value) + " is not diffusion, ordered or none";
+        return false;
+    }
+    o.ditherMode = int(found - names.begin());
+    return true;
+}
+
 // "$1C00", "0x1c00", "7168" or "none"; the whole text a number of its base. Decimal stays
 // decimal whatever its leading zeros ("024576" is 24576), as the help promises.
 bool applyLoadAddress(ConvertOptions& o, const std::string& value, std::string& error)
@@ -784,6 +797,10 @@ const std::vector<ConvertOption>& convertOptions()
              "screen shows it, low-passed as the eye sees it; with 4 colours the shared background too (slower, "
              "closer to the picture)",
              "standard", applyQuality<&ConvertOptions::bestColour>},
+            {"dither-mode", "diffusion|ordered|none",
+             "with --colours: how Color places each cell's colours (\"Dithering\"): error diffusion, a regular "
+             "Bayer 8x8 pattern between two of them, or each pixel the nearest; best searches the colours for it",
+             "diffusion", applyDitherMode},
             {"background", "none|auto|N",
              "with --colours 4: the colour every cell starts with (\"Background\"), N a chip colour 0..15, "
              "auto the best of the most used",
@@ -1094,6 +1111,10 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
     }
     if (o.colours == 0 && o.bestColour) {
         error = "--quality needs --colours N (the best quality is one of Color)";
+        return false;
+    }
+    if (o.colours == 0 && o.ditherMode != 0) {
+        error = "--dither-mode needs --colours N (it is how Color places the colours; --dither diffuses)";
         return false;
     }
     if (o.colours != 0 && o.dither) {

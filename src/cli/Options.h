@@ -58,6 +58,7 @@ struct ConvertOptions {
     int colours = 0;                   // "/Cell" for Color; 0: no Color
     int background = 0;                // the "Background" item: none, auto, then colours 0..15
     bool bestColour = false;           // Color as "Best" does it
+    int ditherMode = 0;                // the "Dithering" item: diffusion, ordered, none
     int strengths[3] = {80, 70, 75};   // "Y", "U", "V" in percent
     int clusters = 0;                  // "Max" for Make (or Fast); 0: no character set
     bool fast = false;

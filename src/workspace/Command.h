@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+#include "chips/CellPlacement.h"
 #include "image/ImportSettings.h"
 #include "output/SaveSettings.h"
 #include "workspace/UserInterface.h"
@@ -116,6 +117,7 @@ struct ColorParams {
     Strengths strengths;
     int background = 0;       // the "Background" item
     bool best = false;        // "Best"
+    DitherMode dither = DitherMode::Diffusion;   // "Dithering"
 };
 struct DitherParams {
     Strengths strengths;

@@ -865,3 +865,30 @@ TEST_F(Convert, AFullDiscIsReportedInTheSystemsWords)
 }
 
 } // namespace
+
+namespace {
+
+// --dither-mode: diffusion is the default file byte for byte, ordered and none write other
+// legal files whose every cell shows as the work image.
+TEST_F(Convert, TheDitherModesWriteLegalFilesAndDiffusionIsTheDefault)
+{
+    outputName = "o.koa";
+    std::vector<std::vector<uint8_t>> files;
+    for (const char* mode : {"", "diffusion", "ordered", "none"}) {
+        out.str("");
+        std::vector<std::string> options = {"--report"};
+        if (*mode) {
+            options.push_back("--dither-mode");
+            options.push_back(mode);
+        }
+        convert(options, 0, "hubble.jpg");
+        EXPECT_NE(out.str().find("Cells shown in other colours: 0\n"), std::string::npos) << mode << out.str();
+        files.push_back(testsupport::readFile(dir.file(outputName)));
+    }
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_NE(files[2], files[0]);
+    EXPECT_NE(files[3], files[0]);
+    EXPECT_NE(files[3], files[2]);
+}
+
+} // namespace
