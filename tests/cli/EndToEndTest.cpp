@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <pty.h>
-#include <pwd.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <string>
@@ -765,9 +765,10 @@ TEST_F(Program, InterruptedBatchStopsEveryPictureAndWritesNoneHalf)
 // the next then, instead of failing every picture it could not start at once.
 TEST_F(Program, ABatchUnderAProcessLimitWaitsForASlot)
 {
-    const passwd* nobody = getpwnam("nobody");
-    if (geteuid() != 0 || !nobody)
+    if (geteuid() != 0)
         GTEST_SKIP() << "needs to start the batch as another user with a process limit of its own";
+    // A user of its own, so that no other process counts against the limit.
+    const uid_t user = uid_t(200000 + getpid() % 100000);
     constexpr int kPictures = 8;
     std::vector<std::string> args = {PICTAVORN_BINARY, "convert"};
     for (int i = 0; i < kPictures; ++i) {
@@ -789,7 +790,8 @@ TEST_F(Program, ABatchUnderAProcessLimitWaitsForASlot)
         const rlimit limit{4, 4};
         dup2(printed, 1);
         dup2(printed, 2);
-        if (setrlimit(RLIMIT_NPROC, &limit) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+        if (setrlimit(RLIMIT_NPROC, &limit) != 0 || setgroups(0, nullptr) != 0 || setgid(user) != 0 ||
+            setuid(user) != 0)
             _exit(99);
         std::vector<char*> argv;
         for (std::string& a : args)
