@@ -784,6 +784,19 @@ TEST_F(Program, ABatchUnderAProcessLimitWaitsForASlot)
     ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
     const int printed = open(dir.file("printed.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     ASSERT_GE(printed, 0);
+    // The leak check at exit stops the process with a helper of its own, which the limit would
+    // not let it start (a sanitizer build only).
+    const char* sanitizer = getenv("ASAN_OPTIONS");
+    std::string options = std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0";
+    std::vector<char*> argv, env;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).compare(0, 13, "ASAN_OPTIONS=") != 0)
+            env.push_back(*e);
+    env.push_back(options.data());
+    env.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         // The batch and three pictures at a time: the rest must wait.
@@ -793,11 +806,7 @@ TEST_F(Program, ABatchUnderAProcessLimitWaitsForASlot)
         if (setrlimit(RLIMIT_NPROC, &limit) != 0 || setgroups(0, nullptr) != 0 || setgid(user) != 0 ||
             setuid(user) != 0)
             _exit(99);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), env.data());
         _exit(98);
     }
     close(printed);
