@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <chrono>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "image/PictureFile.h"
 #include "output/FileWriter.h"
 #include "output/Vic2Writer.h"
+#include "image/PalScreen.h"
 #include "palette/BundledPalettes.h"
 #include "palette/VicePalette.h"
 #include "workspace/FileQuality.h"
@@ -115,6 +117,7 @@ private:
     // before Make and Color do their work.
     bool layoutFitsWork();
     bool loadPalette();
+    std::optional<std::string> writePreview(const CYuvImage& work) const;
     bool savePalette();
     bool save();
     bool report();
@@ -196,8 +199,13 @@ bool Road::layoutFitsWork()
 bool Road::loadPalette()
 {
     std::string path = o_.palettePath;
-    // A bundled name, unless a file of that name is here.
-    if (isPaletteName(path) && !std::filesystem::exists(path)) {
+    // The format's own palette is the bundled one, and without it the chip keeps its tables.
+    if (o_.paletteByDefault) {
+        path = bundledPalettePath(o_.palettePath);
+        if (path.empty())
+            return true;
+    } else if (isPaletteName(path) && !std::filesystem::exists(path)) {
+        // A bundled name, unless a file of that name is here.
         path = bundledPalettePath(o_.palettePath);
         if (path.empty()) {
             err_ << "pictavorn: convert: --palette: " << unknownPaletteText(o_.palettePath) << '\n';
@@ -318,6 +326,25 @@ bool Road::save()
     return true;
 }
 
+// The final work image as a picture: its pixels, or the PAL screen of them; displayed at the
+// target's pixel aspect (the PAL screen's too), or one picture pixel per stored pixel.
+std::optional<std::string> Road::writePreview(const CYuvImage& work) const
+{
+    const double outPixel = ws_.document().importSettings().outPixel;
+    if (!o_.previewPal)
+        return writeImagePicture(work, o_.previewPath, o_.previewStored ? 1.0 : outPixel);
+    const int widen = hiresPerPixel(outPixel);
+    const int hires = work.width * widen;
+    // Wide pixels narrow to the PAL aspect across, tall ones stay as wide and heighten.
+    const double aspect = outPixel / widen * kPalPixelAspect;
+    const bool across = !o_.previewStored && outPixel >= 1;
+    const int outWidth = o_.previewStored ? work.width : across ? std::max(1, int(std::lround(hires * aspect))) : hires;
+    CYuvImage screen;
+    if (!palScreen(work, widen, outWidth, screen))
+        return std::string("the image is empty");
+    return writeImagePicture(screen, o_.previewPath, o_.previewStored || across ? 1.0 : aspect);
+}
+
 // Error Info after the save, its quality lines measured on the file as written, read back.
 bool Road::report()
 {
@@ -392,8 +419,7 @@ int Road::run()
             return 1;
         }
     if (!o_.previewPath.empty())
-        if (auto error = writeImagePicture(work, o_.previewPath,
-                                           o_.previewStored ? 1.0 : ws_.document().importSettings().outPixel)) {
+        if (auto error = writePreview(work)) {
             err_ << "pictavorn: convert: --preview: " << *error << '\n';
             return 1;
         }

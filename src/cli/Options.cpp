@@ -465,14 +465,25 @@ bool checkLayoutOptions(const ConvertOptions& o, const GivenOptions& given, std:
     return error.empty();
 }
 
-bool applyPreviewGeometry(ConvertOptions& o, const std::string& value, std::string& error)
+// An option of two words: the second sets the flag, the first clears it.
+bool applyTwoWords(bool& flag, const std::string& value, const char* off, const char* on, std::string& error)
 {
-    if (value != "displayed" && value != "stored") {
-        error = quoted(value) + " is not displayed or stored";
+    if (value != off && value != on) {
+        error = quoted(value) + " is not " + off + " or " + on;
         return false;
     }
-    o.previewStored = value == "stored";
+    flag = value == on;
     return true;
+}
+
+bool applyPreviewGeometry(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    return applyTwoWords(o.previewStored, value, "displayed", "stored", error);
+}
+
+bool applyDisplay(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    return applyTwoWords(o.previewPal, value, "pixels", "pal", error);
 }
 
 template <bool ConvertOptions::*best>
@@ -575,12 +586,15 @@ std::string layoutDefault(const LayoutDescriptor& layout, const LayoutDefaults& 
         return d.autoBackground ? "auto" : "";
     if (option == "load-address")
         return layout.conventionalAddress >= 0 ? formatLoadAddress(layout.conventionalAddress) : "";
+    // The measured colours show a VIC-II picture truer than the chip's tables.
+    if (option == "palette")
+        return layout.family == LayoutFamily::Vic2 ? kDefaultVic2Palette : "";
     return "";
 }
 
 // The options a layout brings, in the order they are applied.
 constexpr const char* kLayoutOptions[] = {"chip", "cell", "size", "out-pixel", "colours", "background",
-                                          "load-address"};
+                                          "load-address", "palette"};
 
 // The options the format brings that were not given.
 void applyFormatDefaults(ConvertOptions& o, const GivenOptions& given)
@@ -592,11 +606,13 @@ void applyFormatDefaults(ConvertOptions& o, const GivenOptions& given)
     const bool noColor = keepsFont(o) || given.count("dither");
     for (const char* option : kLayoutOptions) {
         const std::string value = layoutDefault(layout, defaults, option);
-        if (!given.count(option) && !value.empty() && !(noColor && std::string(option) == "colours")) {
+        const bool otherChip = std::string(option) == "palette" && o.chip != int(VideoChip::VIC2);
+        if (!given.count(option) && !value.empty() && !(noColor && std::string(option) == "colours") && !otherChip) {
             std::string unused;   // the descriptors' values are valid
             findConvertOption(option)->apply(o, value, unused);
         }
     }
+    o.paletteByDefault = !given.count("palette") && !o.palettePath.empty();
 }
 
 // How the help names the layouts of a default: "the VIC-II formats" for a whole family, "the
@@ -821,7 +837,8 @@ const std::vector<ConvertOption>& convertOptions()
             {"report", "",
              "print the Error Info text (work against source), then the blurred PSNR (RGB, sigma 1 and 2) of "
              "the picture against the source, for a Commodore bitmap file (Doodle, Koala, Graphic 3, VDC Graphic "
-             "8 or dynamic) as it shows, and the cells that file shows in other colours",
+             "8 or dynamic) as it shows, and the cells that file shows in other colours; then its luma SSIM and "
+             "isolated pixels",
              "off", applyFlag<&ConvertOptions::report>},
             {"clusters", "N",
              "run Make with \"Max\" N (8..512) after the copy: the output is the picture rebuilt from a character "
@@ -847,6 +864,9 @@ const std::vector<ConvertOption>& convertOptions()
              "with --preview: the picture's shape as the screen shows it (each pixel widened or heightened by "
              "--out-pixel: a Koala's 160 x 200 shows at 320 x 200) or one picture pixel per stored pixel",
              "displayed", applyPreviewGeometry},
+            {"display", "pixels|pal",
+             "with --preview: the pixels, or the picture as a PAL screen shows it (PAL aspect)",
+             "pixels", applyDisplay},
             {"output-dir", "DIR",
              "convert one or more INPUTs, each into DIR/NAME.EXT (also -o DIR): NAME is the INPUT's name, EXT the "
              "extension of --format (its name for a format without one), or the INPUT's own for .bmp, .ppm and "

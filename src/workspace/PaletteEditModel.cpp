@@ -1,6 +1,8 @@
 #include "workspace/PaletteEditModel.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "image/PictureFile.h"
@@ -146,11 +148,16 @@ PaletteEditModel::PaletteEditModel(ChipPalette& palette, const char* chipName, U
     add(Yr, Kind::Edit, "Yr", "", Yr + 1, kWeight);
     add(Load, Kind::Button, "Load...", "");
     add(Save, Kind::Button, "Save...", "");
+    add(Bundled, Kind::Combo, "Bundled", "");
     std::sort(controls_.begin(), controls_.end(),
               [](const DialogControl& a, const DialogControl& b) { return a.id < b.id; });
 
     at(List).items.assign(std::begin(kListColumns), std::end(kListColumns));   // the column headers
     at(Swatch).visible = false;
+    // The measured palettes that come with the program are of the VIC-II's sixteen colours.
+    if (std::string(chipName) == "VIC-II")
+        at(Bundled).items = bundledPaletteNames();
+    at(Bundled).enabled = !at(Bundled).items.empty();
     at(HueModeCombo).items = {"Saturation", "Chroma"};
     at(HueModeCombo).selection = 0;
     for (const LumaPreset& p : kLumaPresets)
@@ -517,7 +524,25 @@ void PaletteEditModel::choose(int id, int index)
     } else if (id == Weights) {
         if (index >= 0 && index <= kLumaPresetCount)
             choosePreset(index);
+    } else if (id == Bundled) {
+        chooseBundled(index);
     }
+}
+
+void PaletteEditModel::chooseBundled(int index)
+{
+    DialogControl& list = at(Bundled);
+    if (index < 0 || size_t(index) >= list.items.size())
+        return;
+    list.selection = index;
+    ++revision_;
+    offerPendingChanges();
+    const std::string path = bundledPalettePath(list.items[size_t(index)]);
+    if (path.empty()) {
+        ui_.showMessage(std::strerror(ENOENT), "Error", MessageIcon::Error);
+        return;
+    }
+    loadFile(path);
 }
 
 void PaletteEditModel::chooseHueMode(int index)
@@ -646,6 +671,11 @@ void PaletteEditModel::load()
     std::error_code missing;
     if (isPaletteName(path) && !std::filesystem::exists(path, missing) && !bundledPalettePath(path).empty())
         path = bundledPalettePath(path);   // a bundled palette by its name, as --palette takes it
+    loadFile(path);
+}
+
+void PaletteEditModel::loadFile(const std::string& path)
+{
     std::string bytes, error;
     // Only a regular file, never one larger than a palette can be: a device or a pipe would
     // read without end or wait for ever.
@@ -666,6 +696,8 @@ void PaletteEditModel::load()
         selectRow(keep);
         source_ = before;
     }
+    if (loaded_)
+        loaded_();
 }
 
 void PaletteEditModel::save()

@@ -279,7 +279,8 @@ TEST_F(Program, AKoalaFileOpensAsThePictureItWasWrittenFrom)
                                 "--size", "40x25", "--colours", "3", "--out-pixel", "2", "--dump", dir.file("w.yuv")});
     ASSERT_EQ(written.status, 0) << written.err;
     const Result opened =
-        run({"convert", dir.file("h.koa"), dir.file("h.ppm"), "--cell", "4x8", "--dump", dir.file("o.yuv")});
+        run({"convert", dir.file("h.koa"), dir.file("h.ppm"), "--cell", "4x8", "--chip", "VIC-II", "--palette",
+             kDefaultVic2Palette, "--dump", dir.file("o.yuv")});
     ASSERT_EQ(opened.status, 0) << opened.err;
     const std::vector<uint8_t> work = testsupport::readFile(dir.file("w.yuv"));
     ASSERT_FALSE(work.empty());
@@ -287,7 +288,7 @@ TEST_F(Program, AKoalaFileOpensAsThePictureItWasWrittenFrom)
 }
 
 // One word is enough for the bitmap layouts, and each file opens again as the work image it was
-// written from.
+// written from, in the palette it was written in.
 TEST_F(Program, OneWordCommodoreFilesOpenAsTheirWorkImage)
 {
     struct Case {
@@ -303,12 +304,74 @@ TEST_F(Program, OneWordCommodoreFilesOpenAsTheirWorkImage)
         ASSERT_EQ(written.status, 0) << c.name << ": " << written.err;
         EXPECT_EQ(written.err, "") << c.name;   // the shared background leaves nothing to warn of
         const Result opened =
-            run({"convert", dir.file(c.name), dir.file("h.ppm"), "--cell", c.cell, "--dump", dir.file("o.yuv")});
+            run({"convert", dir.file(c.name), dir.file("h.ppm"), "--cell", c.cell, "--chip", "VIC-II", "--palette",
+                 kDefaultVic2Palette, "--dump", dir.file("o.yuv")});
         ASSERT_EQ(opened.status, 0) << c.name << ": " << opened.err;
         const std::vector<uint8_t> work = testsupport::readFile(dir.file("w.yuv"));
         ASSERT_FALSE(work.empty());
         EXPECT_TRUE(work == testsupport::readFile(dir.file("o.yuv"))) << c.name;
     }
+}
+
+// A VIC-II file in one word is in the bundled measured colours: the same bytes as with the palette
+// named, other bytes than with the chip's tables.
+TEST_F(Program, OneWordVic2FilesAreInTheMeasuredPalette)
+{
+    auto bytesOf = [&](const std::string& name, std::vector<std::string> options) {
+        std::vector<std::string> args = {"convert", sample("hubble.jpg"), dir.file(name)};
+        args.insert(args.end(), options.begin(), options.end());
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        return testsupport::readFile(dir.file(name));
+    };
+    const std::vector<uint8_t> oneWord = bytesOf("a.koa", {});
+    ASSERT_FALSE(oneWord.empty());
+    EXPECT_TRUE(oneWord == bytesOf("b.koa", {"--palette", kDefaultVic2Palette}));
+    EXPECT_FALSE(oneWord == bytesOf("c.koa", {"--palette", "pepto"}));
+    const std::string tables = dir.file("tables.vpl");
+    ASSERT_EQ(run({"convert", sample("hubble.jpg"), dir.file("t.ppm"), "--chip", "VIC-II", "--save-palette", tables})
+                  .status,
+              0);
+    EXPECT_FALSE(oneWord == bytesOf("d.koa", {"--palette", tables}));
+}
+
+// The PAL preview: displayed at the PAL pixel aspect (320 hires pixels make 300), or one picture
+// pixel per stored pixel; the window's "PAL" filter is what export-view writes of it.
+TEST_F(Program, ThePalPreviewHasThePalAspectAndTheFilterShowsIt)
+{
+    struct Case {
+        const char* output;
+        std::vector<std::string> options;
+        int width;
+    };
+    for (const Case& c : {Case{"h.koa", {}, 300}, Case{"h.dd", {}, 300},
+                          Case{"h.koa", {"--preview-geometry", "stored"}, 160},
+                          Case{"h.dd", {"--preview-geometry", "stored"}, 320}}) {
+        std::vector<std::string> args = {"convert", sample("hubble.jpg"), dir.file(c.output), "--display", "pal",
+                                         "--preview", dir.file("pal.png")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Result r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const QImage preview(QString::fromStdString(dir.file("pal.png")));
+        EXPECT_EQ(preview.width(), c.width) << c.output;
+        EXPECT_EQ(preview.height(), 200) << c.output;
+    }
+    const Result refused = run({"convert", sample("hubble.jpg"), dir.file("h.koa"), "--display", "crt"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("\"crt\" is not pixels or pal"), std::string::npos) << refused.err;
+
+    auto view = [&](const char* filter, const std::string& name) {
+        const Result r = run({"run", "-"}, "set \"File\" \"" + sample("hubble.jpg") + "\"\npress \"Import\"\npress \"Copy\"\n" +
+                                               "choose \"Filter (work)\" \"" + filter + "\"\nexport-view work \"" +
+                                               dir.file(name) + "\"\n");
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        return QImage(QString::fromStdString(dir.file(name)));
+    };
+    const QImage pixels = view("(all)", "all.png");
+    const QImage pal = view("PAL", "pal-view.png");
+    ASSERT_FALSE(pal.isNull());
+    EXPECT_EQ(pal.size(), pixels.size());
+    EXPECT_NE(pal, pixels);
 }
 
 // An option the format cannot honour stops convert before it starts, naming both.
@@ -420,6 +483,29 @@ TEST_F(Program, PaletteEditLoadsABundledPaletteByName)
                                  std::to_string(int(c.u)) + ' ' + std::to_string(int(c.v)) + '\n';
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
     }
+}
+
+// Palette Edit's "Bundled" list loads a measured palette at once; it offers the VIC-II's only.
+TEST_F(Program, PaletteEditOffersTheBundledPalettes)
+{
+    for (const char* name : {"pepto", "colodore"}) {
+        const Result r = run({"run", "-"}, std::string("choose Chip VIC-II\n"
+                                                       "dialog \"Edit VIC-II Palette (16 colors)\" choose Bundled ") +
+                                               name + "\npress \"Edit...\"\npalette\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<ChipColor> wanted =
+            coloursOfFile(testsupport::sourcePath(std::string("resources/palettes/") + name + ".vpl"));
+        for (int k = 0; k < 16; ++k) {
+            const ChipColor& c = wanted[k];
+            const std::string line = "[Palette] VIC-II " + std::to_string(k) + ' ' + std::to_string(int(c.y)) + ' ' +
+                                     std::to_string(int(c.u)) + ' ' + std::to_string(int(c.v)) + '\n';
+            EXPECT_NE(r.out.find(line), std::string::npos) << name << ": " << line << r.out;
+        }
+    }
+    const Result ted =
+        run({"run", "-"}, "dialog \"Edit TED Palette (128 colors)\" choose Bundled pepto\npress \"Edit...\"\n");
+    EXPECT_EQ(ted.status, 1);
+    EXPECT_NE(ted.err.find("\"Bundled\" is disabled"), std::string::npos) << ted.err;
 }
 
 // The window's whole road on a phone-sized photograph: cropped and sized to 40 x 25 cells in

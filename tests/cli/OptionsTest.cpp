@@ -355,6 +355,32 @@ INSTANTIATE_TEST_SUITE_P(
                                  25, "0.9375", 2, 0, 0x2000}));
 
 // The help shows every default a format brings beside the option's own.
+// A VIC-II file is converted in the bundled measured palette unless --palette names one; other
+// files and other chips keep the chip's tables.
+TEST(ConvertOptions, TheVic2FormatsBringTheMeasuredPalette)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string palette;
+        bool byDefault;
+    };
+    const Case cases[] = {
+        {{"in.jpg", "o.koa"}, kDefaultVic2Palette, true},
+        {{"in.jpg", "o.dd", "--quality", "best"}, kDefaultVic2Palette, true},
+        {{"in.jpg", "o.g3", "--format", "graphic3"}, kDefaultVic2Palette, true},
+        {{"in.jpg", "o.koa", "--palette", "pepto"}, "pepto", false},
+        {{"in.jpg", "o.koa", "--palette", kDefaultVic2Palette}, kDefaultVic2Palette, false},
+        {{"in.jpg", "o.vdc", "--format", "vdc-graphic8"}, "", false},
+        {{"in.jpg", "o.ppm"}, "", false},
+        {{"in.jpg", "o.ppm", "--chip", "VIC-II", "--colours", "2"}, "", false},
+    };
+    for (const Case& c : cases) {
+        const ConvertOptions o = parse(c.args);
+        EXPECT_EQ(o.palettePath, c.palette) << c.args[1];
+        EXPECT_EQ(o.paletteByDefault, c.byDefault) << c.args[1];
+    }
+}
+
 TEST(ConvertOptions, HelpShowsTheFormatsDefaults)
 {
     std::string help;
@@ -369,7 +395,8 @@ TEST(ConvertOptions, HelpShowsTheFormatsDefaults)
                               "[1.000; 2.000 for koala and graphic3; 0.500 for the VDC formats]",
                               "[no Color; 4 for koala and graphic3; 2 for the other VIC-II formats and the VDC formats]",
                               "[none; auto for koala and graphic3]",
-                              "[the layout's own; $6000 for koala; $5C00 for doodle]"})
+                              "[the layout's own; $6000 for koala; $5C00 for doodle]",
+                              "[the chip's own; colodore for the VIC-II formats]"})
         EXPECT_NE(help.find(shown), std::string::npos) << shown << "\n" << convertHelpText();
 }
 

@@ -153,9 +153,10 @@ TEST_F(MainWindow, ListsStartWithTheirItemsAndSelection)
 {
     for (int id : {ctl::FilterSource, ctl::FilterWork}) {
         QComboBox* c = combo(id);
-        ASSERT_EQ(c->count(), 42);
+        ASSERT_EQ(c->count(), 43);
         EXPECT_EQ(c->itemText(0), QStringLiteral("TED"));
         EXPECT_EQ(c->itemText(41), QStringLiteral("Lightness"));
+        EXPECT_EQ(c->itemText(42), QStringLiteral("PAL"));
         EXPECT_EQ(c->currentText(), QStringLiteral("(all)"));
         EXPECT_EQ(c->currentIndex(), 5);
     }

@@ -646,4 +646,31 @@ TEST_F(EditCommand, OkRebuildsTheNearestTableAndEmptiesTheSubsetCache)
     EXPECT_EQ(ws.document().currentCache().recordCount, 0);
 }
 
+// A palette loaded shows in the views while the editor is still open, through the chip's new
+// tables ("VIC-II" filter); Cancel shows the colours put back.
+TEST_F(EditCommand, ALoadedPaletteShowsInTheViewsAtOnce)
+{
+    CYuvImage source;
+    ASSERT_TRUE(testsupport::fillNoise(source, 64, 32, 5, -60, 60));
+    ASSERT_EQ(ws.document().takeSourcePicture(source, 8, 8), DocumentError::None);
+    ASSERT_TRUE(ws.press(ctl::Copy).done());
+    ws.chooseItem(ctl::FilterWork, int(VideoChip::VIC2));
+    const Raster before = ui.lastWorkView;
+    ASSERT_FALSE(before.empty());
+    ui.fileAnswers.push_back(testsupport::sourcePath("resources/palettes/pepto.vpl"));
+    Raster whileOpen;
+    size_t shownWhileOpen = 0;
+    ui.paletteActions.push_back([&](PaletteEditModel& m) {
+        const size_t shown = ui.viewsShown.size();
+        m.press(Load);
+        shownWhileOpen = ui.viewsShown.size() - shown;
+        whileOpen = ui.lastWorkView;
+        return m.press(Cancel) == DialogEnd::Ok;
+    });
+    EXPECT_EQ(ws.press(ctl::EditPalette).status, CommandStatus::Cancelled);
+    EXPECT_EQ(shownWhileOpen, 2u);   // the source view and the work view
+    EXPECT_NE(whileOpen.data(), before.data());
+    EXPECT_EQ(ui.lastWorkView.data(), before.data());
+}
+
 }  // namespace
