@@ -18,6 +18,7 @@
 #include "cli/Interrupt.h"
 #include "cli/Options.h"
 #include "cli/ScriptRunner.h"
+#include "image/PictureFile.h"
 #include "output/FileWriter.h"
 #include "output/Vic2Writer.h"
 #include "image/PalScreen.h"
@@ -30,6 +31,9 @@
 #include "workspace/commands/Commands.h"
 
 namespace {
+
+// More than any layout writes: a file read back that is larger is not the one written.
+constexpr int64_t kMaxWrittenBytes = int64_t(16) << 20;
 
 std::string unknownPaletteText(const std::string& name)
 {
@@ -109,6 +113,9 @@ private:
     // The presenter of convert: a result not done is one line on err.
     bool accept(const CommandResult& result, const std::string& what, const std::string& subject = {});
 
+    // What the layout needs of the imported picture (its size, when --size follows it), told
+    // before Make and Color do their work.
+    bool layoutFitsWork();
     bool loadPalette();
     std::optional<std::string> writePreview(const CYuvImage& work) const;
     bool savePalette();
@@ -164,6 +171,29 @@ bool Road::accept(const CommandResult& result, const std::string& what, const st
     return false;
 }
 
+bool Road::layoutFitsWork()
+{
+    const LayoutDescriptor& layout = layoutOf(*o_.format);
+    if (!layout.write)
+        return true;
+    const Document& doc = ws_.document();
+    const CAnalysisData& a = doc.workAnalysis();
+    LayoutInput in = layoutInput(o_);
+    in.cellW = a.cellW;
+    in.cellH = a.cellH;
+    in.columns = a.cols();
+    in.rows = a.rows();
+    in.pixelW = doc.workImage().width;
+    in.pixelH = doc.workImage().height;
+    const Requirement missing = checkLayout(layout, in);
+    if (missing == Requirement::Met)
+        return true;
+    err_ << "pictavorn: convert: " << requirementText(layout, missing) << ": the work image is " << in.pixelW << "x"
+         << in.pixelH << " pixels, " << in.columns << "x" << in.rows << " cells of " << in.cellW << "x" << in.cellH
+         << '\n';
+    return false;
+}
+
 // The chip's colours from the file; every problem the reader met is told on err, naming the
 // file, and makes the road end.
 bool Road::loadPalette()
@@ -182,16 +212,16 @@ bool Road::loadPalette()
             return false;
         }
     }
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (file)
-        text << file.rdbuf();
-    if (!file || file.bad()) {
-        err_ << "pictavorn: convert: --palette: " << path << ": " << std::strerror(errno) << '\n';
+    std::string bytes, error;
+    if (const WholeRead read = readWholeFile(path, kVplMaxFileBytes, bytes, error, interrupted);
+        read != WholeRead::Read) {
+        if (read == WholeRead::Stopped)
+            err_ << "pictavorn: convert: interrupted\n";
+        else
+            err_ << "pictavorn: convert: --palette: " << path << ": " << error << '\n';
         return false;
     }
     Document& doc = ws_.document();
-    const std::string bytes = text.str();
     PaletteDraft draft(doc.currentChip());
     const VplReadResult result = readVicePalette(bytes, buildColorMatrix(kItu601Yr, kItu601Yb), draft.palette);
     // Whatever was read stays, as in the palette editor.
@@ -330,10 +360,16 @@ bool Road::report()
     if (o_.program) {
         report.quality = qualityReport(ws_.document(), saved.coloursPerCell, nullptr, saved.saveType, false, false);
     } else if (layoutOf(saved.saveType).write) {
-        std::ifstream in(o_.output, std::ios::binary);
-        const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        report.quality = qualityReport(ws_.document(), saved.coloursPerCell, &file, saved.saveType,
-                                       vic2::hasLoadAddress(saved.loadAddress), saved.includeHeader != 0);
+        // Only a regular file is read back; what went to a pipe or a device is measured as
+        // Save As wrote it.
+        std::string bytes, error;
+        if (readWholeFile(o_.output, kMaxWrittenBytes, bytes, error, interrupted) == WholeRead::Read) {
+            const std::vector<uint8_t> file(bytes.begin(), bytes.end());
+            report.quality = qualityReport(ws_.document(), saved.coloursPerCell, &file, saved.saveType,
+                                           vic2::hasLoadAddress(saved.loadAddress), saved.includeHeader != 0);
+        } else {
+            report.quality = qualityReport(ws_.document(), saved.coloursPerCell);
+        }
     }
     if (!o_.verbose)
         out_ << ConsoleUi::consoleText(report.text()) << '\n';
@@ -351,6 +387,8 @@ int Road::run()
     if (!step(ctl::Import, importParams(), o_.input + " could not be imported", o_.input))
         return 1;
     if (!step(ctl::Copy, NoParams{}, "Copy failed"))
+        return 1;
+    if (!layoutFitsWork())
         return 1;
     if (o_.clusters) {
         // A character set: the limits, "and Dither" and the font quality, then Make or Fast.

@@ -103,6 +103,9 @@ LayoutInput layoutInput(const ConvertOptions& options);
 // The error line of a requirement the options miss, as "--format NAME needs ...".
 std::string requirementText(const LayoutDescriptor& layout, Requirement requirement);
 
+// Whether two names reach one existing file (by device and inode, through links too).
+bool sameFile(const std::string& a, const std::string& b);
+
 // Parses the words after "convert"; false with error set when they cannot run (exit 2).
 bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions& options, std::string& error);
 

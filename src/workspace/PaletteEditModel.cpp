@@ -4,9 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "image/PictureFile.h"
 #include "output/FileWriter.h"
 #include "palette/BundledPalettes.h"
 #include "palette/NumberText.h"
@@ -677,23 +676,14 @@ void PaletteEditModel::load()
 
 void PaletteEditModel::loadFile(const std::string& path)
 {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {   // opens, but reads nothing
-        ui_.showMessage(std::strerror(EISDIR), "Error", MessageIcon::Error);
+    std::string bytes, error;
+    // Only a regular file, never one larger than a palette can be: a device or a pipe would
+    // read without end or wait for ever.
+    if (const WholeRead read = readWholeFile(path, kVplMaxFileBytes, bytes, error); read != WholeRead::Read) {
+        ui_.showMessage(error, read == WholeRead::Failed ? "File read error" : "Error", MessageIcon::Error);
         return;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        ui_.showMessage(std::strerror(errno), "Error", MessageIcon::Error);
-        return;
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) {
-        ui_.showMessage(std::strerror(errno), "File read error", MessageIcon::Error);
-        return;
-    }
-    const VplReadResult result = readVicePalette(bytes.str(), matrix_, palette_);
+    const VplReadResult result = readVicePalette(bytes, matrix_, palette_);
     for (const VplProblem& p : result.problems)
         ui_.showMessage(p.message, "File data error", stopsReading(p) ? MessageIcon::Error : MessageIcon::None);
     fillList();

@@ -3,6 +3,9 @@
 // files, and what OK and Cancel leave in the chip.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -503,6 +506,44 @@ TEST(PaletteEdit, LoadTellsTheFileFaults)
     // A cancelled file dialog reads nothing.
     e.model.press(Load);
     EXPECT_EQ(e.ui.messages.size(), 4u);
+}
+
+// Load reads a regular file of at most a palette's limit: a device that reads without end and a
+// pipe that waits for a writer are refused at once, as a file too large to be a palette is.
+TEST(PaletteEdit, LoadReadsOnlyARegularFileWithinTheLimit)
+{
+    testsupport::TempDir dir;
+    const std::string fifo = dir.file("fifo.vpl");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = dir.file("large.vpl");
+    testsupport::writeFile(large, std::string());
+    ASSERT_EQ(truncate(large.c_str(), kVplMaxFileBytes + 1), 0);
+    const std::string atLimit = dir.file("limit.vpl");
+    std::string text = "ff 00 00\n";
+    text.resize(size_t(kVplMaxFileBytes), '\n');
+    testsupport::writeFile(atLimit, text);
+    struct Case {
+        std::string path;
+        std::string message;   // empty: read
+    };
+    const Case cases[] = {{"/dev/zero", "Not a regular file"},
+                          {fifo, "Not a regular file"},
+                          {large, "File too large to read (more than 16 MiB)"},
+                          {atLimit, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Editor e;
+        e.ui.fileAnswers.push_back(c.path);
+        e.model.press(Load);
+        if (c.message.empty()) {
+            EXPECT_TRUE(e.ui.messages.empty());
+            EXPECT_EQ(int(e.chip.colour(0).y), 76);
+            continue;
+        }
+        ASSERT_EQ(e.ui.messages.size(), 1u);
+        EXPECT_EQ(e.ui.messages[0].caption, "Error");
+        EXPECT_EQ(e.ui.messages[0].text, c.message);
+    }
 }
 
 // Load passes over a byte order mark, stops at a NUL byte naming its line, and tells only the
