@@ -615,6 +615,9 @@ TEST_F(MainWindow, SaveFileDialogNamesAProgramWhenItsFilterIsShown)
             EXPECT_EQ(filters[1], QStringLiteral("Runnable program (*.prg)"));
             dialog->selectNameFilter(filters[program ? 1 : 0]);
             emit dialog->filterSelected(filters[program ? 1 : 0]);
+            // selectFile leaves the name box alone while it has the focus, as it may by now.
+            if (QWidget* focus = dialog->focusWidget())
+                focus->clearFocus();
             dialog->selectFile(QString::fromStdString(dir.file("picture")));
             static_cast<QDialog*>(dialog)->accept();
         });
