@@ -853,6 +853,12 @@ void CMainDlg::showMessage(const std::string& text, const std::string& caption, 
     box.exec();
 }
 
+void CMainDlg::present(const CommandResult& result)
+{
+    for (const std::string& text : result.words())
+        showMessage(text, result.captionOr(kAppTitle), result.icon);
+}
+
 Answer CMainDlg::ask(const std::string& text, const std::string& caption, Buttons buttons, MessageIcon icon,
                      Answer defaultAnswer)
 {
@@ -965,15 +971,11 @@ private:
     const QWidget* cancel_;
 };
 
-// What Cancel leaves, by the command under way.
+// What Cancel leaves, as the command under way says.
 QString cancelNote(int command)
 {
-    switch (command) {
-    case ctl::Make:
-    case ctl::Fast: return QStringLiteral("Cancel keeps the clusters of the last whole cycle");
-    case ctl::Color: return QStringLiteral("Cancel leaves the work image and clusters as they were");
-    default: return QStringLiteral("Cancel leaves the work image as it was");
-    }
+    const Command* row = findCommand(command);
+    return QString::fromUtf8(row && row->cancelNote ? row->cancelNote : "Cancel leaves the work image as it was");
 }
 
 } // namespace

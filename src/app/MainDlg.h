@@ -59,6 +59,8 @@ public:
 
     // UserInterface
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
+    // A command's report, or why it stopped or failed, in a message box.
+    void present(const CommandResult& result) override;
     Answer ask(const std::string& text, const std::string& caption, Buttons buttons, MessageIcon icon,
                Answer defaultAnswer) override;
     void controlChanged(int id) override;

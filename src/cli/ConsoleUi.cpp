@@ -70,8 +70,6 @@ void ConsoleUi::dropDialogAnswers()
     files_.clear();
     saveKinds_.clear();
     importEdits_.clear();
-    vic2Edits_.clear();
-    vdcEdits_.clear();
 }
 
 std::string ConsoleUi::consoleText(const std::string& text)
@@ -109,6 +107,14 @@ void ConsoleUi::showMessage(const std::string& text, const std::string& caption,
         return;
     }
     line(caption, text);
+}
+
+void ConsoleUi::present(const CommandResult& result)
+{
+    for (const std::string& text : result.words()) {
+        showMessage(text, result.captionOr(kAppTitle), result.icon);
+        messages_.back().result = true;
+    }
 }
 
 Answer ConsoleUi::ask(const std::string& text, const std::string& caption, Buttons buttons, MessageIcon,
@@ -164,10 +170,9 @@ DialogEnd ConsoleUi::runDialog(DialogModel& dialog)
         return runSaveKind(*kinds);
     if (auto* advanced = dynamic_cast<AdvancedDialog*>(&dialog))
         return runAdvanced(*advanced);
-    if (auto* vic2 = dynamic_cast<Vic2SaveDialog*>(&dialog))
-        return runSave(*vic2, vic2Edits_);
-    if (auto* vdc = dynamic_cast<VdcSaveDialog*>(&dialog))
-        return runSave(*vdc, vdcEdits_);
+    // The save dialogs say nothing as they open: the script's lines for them run at once.
+    if (dynamic_cast<Vic2SaveDialog*>(&dialog) || dynamic_cast<VdcSaveDialog*>(&dialog))
+        return ended(dialog, runLines(dialog));
     for (const std::string& record : dialog.openingRecords())
         line(dialog.caption(), record);
     return ended(dialog, runLines(dialog));
@@ -226,17 +231,6 @@ bool ConsoleUi::hasDialogLines(const std::string& caption) const
         if (d.caption == caption)
             return true;
     return false;
-}
-
-template <class Choice, class Edit>
-DialogEnd ConsoleUi::runSave(SaveDialogModel<Choice>& dialog, std::vector<Edit>& queued)
-{
-    std::vector<Edit> edits;
-    edits.swap(queued);
-    for (const Edit& edit : edits)
-        if (!edit(dialog.choice()))
-            return ended(dialog, DialogEnd::Cancelled);
-    return ended(dialog, runLines(dialog));
 }
 
 DialogEnd ConsoleUi::runLines(DialogModel& dialog)

@@ -26,6 +26,7 @@ public:
         std::string text;
         std::string caption;
         MessageIcon icon;
+        bool result = false;   // a command's result: its caller takes the status from it
     };
 
     // What the person would see goes to out, except messages with an error or warning icon,
@@ -48,12 +49,6 @@ public:
     // queued lines for it; alone, the dialog is not opened.
     using ImportSettingsEdit = std::function<void(ImportSettings&)>;
     void queueImportSettingsEdit(ImportSettingsEdit edit) { importEdits_.push_back(std::move(edit)); }
-    // What "Save VIC-II..." does to the dialog as it opens, in order; false cancels it. When
-    // they are used up the dialog closes with OK.
-    using Vic2SaveEdit = std::function<bool(Vic2SaveChoice&)>;
-    void queueVic2SaveEdit(Vic2SaveEdit edit) { vic2Edits_.push_back(std::move(edit)); }
-    using VdcSaveEdit = std::function<bool(VdcSaveChoice&)>;   // "Save VDC...", the same way
-    void queueVdcSaveEdit(VdcSaveEdit edit) { vdcEdits_.push_back(std::move(edit)); }
     // A script's line for the next dialog with this caption (its words: "press" "Koala Image").
     void queueDialogLine(const std::string& caption, std::vector<std::string> words)
     {
@@ -79,6 +74,8 @@ public:
     static std::string consoleText(const std::string& text);
 
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
+    // "[Caption] text", as a message of the same words would be shown.
+    void present(const CommandResult& result) override;
     Answer ask(const std::string& text, const std::string& caption, Buttons buttons, MessageIcon icon,
                Answer defaultAnswer) override;
     void controlChanged(int id) override;
@@ -111,9 +108,6 @@ private:
     DialogEnd ended(const DialogModel& dialog, DialogEnd end);
     DialogEnd runSaveKind(SaveKindDialog& dialog);
     DialogEnd runAdvanced(AdvancedDialog& dialog);
-    // A save dialog: the queued edits, then the script's lines for its caption.
-    template <class Choice, class Edit>
-    DialogEnd runSave(SaveDialogModel<Choice>& dialog, std::vector<Edit>& queued);
 
     std::ostream& out_;
     std::ostream& problems_;
@@ -125,8 +119,6 @@ private:
     std::deque<std::string> files_;
     std::deque<int> saveKinds_;
     std::vector<ImportSettingsEdit> importEdits_;
-    std::vector<Vic2SaveEdit> vic2Edits_;
-    std::vector<VdcSaveEdit> vdcEdits_;
     std::vector<DialogLine> dialogLines_;   // kept until their dialog opens
     std::vector<Message> messages_;
     std::vector<std::string> complaints_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "workspace/VdcSaveRules.h"
 #include "workspace/Vic2SaveRules.h"
 #include "workspace/Workspace.h"
+#include "workspace/commands/Commands.h"
 
 namespace {
 
@@ -98,19 +100,26 @@ public:
     int run();
 
 private:
-    // Presses a command's button; when it does not get done, says on err what failed (the
-    // command's own words when it has them) and the road ends.
+    // Runs a command with the parameters of the options; when it does not get done, says on
+    // err what failed (the command's own words when it has them) and the road ends.
     // subject: the file a failure is about, put before the command's words unless they name it.
-    bool step(int command, const std::string& what, const std::string& subject = {});
-    void type(int id, const std::string& text)
-    {
-        ws_.typeText(id, text);
-        ws_.leaveControl(id);
-    }
+    bool step(int command, const CommandParams& params, const std::string& what, const std::string& subject = {});
+    // The presenter of convert: a result not done is one line on err.
+    bool accept(const CommandResult& result, const std::string& what, const std::string& subject = {});
 
     bool loadPalette();
     bool savePalette();
+    bool save();
     bool report();
+
+    ImportParams importParams() const;
+    Strengths strengths() const
+    {
+        return Strengths::ofPercent(o_.strengths[0], o_.strengths[1], o_.strengths[2]);
+    }
+    int perCell() const { return o_.colours ? o_.colours : kDefaultPerCell; }
+
+    static constexpr int kDefaultPerCell = 2;   // "/Cell" as the window starts
 
     const ConvertOptions& o_;
     std::ostream& out_;
@@ -120,7 +129,7 @@ private:
     CommandResult last_;
 };
 
-bool Road::step(int command, const std::string& what, const std::string& subject)
+bool Road::step(int command, const CommandParams& params, const std::string& what, const std::string& subject)
 {
     if (interrupted()) {
         err_ << "pictavorn: convert: interrupted\n";
@@ -128,17 +137,24 @@ bool Road::step(int command, const std::string& what, const std::string& subject
     }
     const ControlSpec* button = findControl(command);
     ui_.setStep(button ? button->label : "");
-    last_ = ws_.press(command);
+    last_ = ws_.run(command, params);
     ui_.clearLine();
-    ui_.dropDialogAnswers();
-    if (last_.done())
+    return accept(last_, what, subject);
+}
+
+bool Road::accept(const CommandResult& result, const std::string& what, const std::string& subject)
+{
+    // Verbose, the console shows the result's words as the window would.
+    if (o_.verbose)
+        ui_.present(result);
+    if (result.done())
         return true;
     if (interrupted()) {
         err_ << "pictavorn: convert: interrupted\n";
         return false;
     }
     // Quiet, the console has shown nothing: the command's words tell why it stopped.
-    std::string why = o_.verbose ? std::string() : ConsoleUi::consoleText(last_.message);
+    std::string why = o_.verbose ? std::string() : ConsoleUi::consoleText(result.message);
     if (!why.empty() && !subject.empty() && why.compare(0, subject.size() + 2, subject + ": ") != 0)
         why = subject + ": " + why;
     err_ << "pictavorn: convert: " << (why.empty() ? what : why) << '\n';
@@ -200,23 +216,89 @@ bool Road::savePalette()
     return true;
 }
 
+ImportParams Road::importParams() const
+{
+    // The import settings as "Advanced..." names them, with the cell size and the pixel aspect
+    // of their own options (the aspect read as its edit reads it).
+    ImportParams params{o_.input, o_.import};
+    const ImportSettings& start = ws_.document().importSettings();
+    params.settings.cellWidth = o_.cellWidth > 0 ? o_.cellWidth : start.cellWidth;
+    params.settings.cellHeight = o_.cellHeight > 0 ? o_.cellHeight : start.cellHeight;
+    const double outPixel = std::atof(o_.outPixel.c_str());
+    params.settings.outPixel = outPixel > 0 ? outPixel : start.outPixel;
+    return params;
+}
+
+// Save As with the layout, load address and header of the options; a layout's choices left to
+// its dialog are what the dialog would start with.
+bool Road::save()
+{
+    const std::string notWritten = o_.output + " was not written";
+    const Document& doc = ws_.document();
+    SaveAsParams params;
+    params.perCell = perCell();
+    params.includeHeader = doc.saveSettings().includeHeader != 0;
+    const SaveType saveType = *o_.format;
+    const LayoutFamily family = layoutOf(saveType).family;
+    if (family == LayoutFamily::Vic2) {
+        Vic2SaveChoice c = vic2SaveStart(doc);
+        if (!pickVic2Radio(c, vic2RadioOf(saveType)))
+            return accept(CommandResult::cancelled(), notWritten);
+        if (o_.loadAddress != kLoadAddressAsDialog) {
+            tickVic2LoadAddress(c, o_.loadAddress >= 0);
+            if (o_.loadAddress >= 0)
+                editVic2LoadAddress(c, formatLoadAddress(o_.loadAddress));
+        }
+        if (!c.okEnabled)
+            return accept(CommandResult::cancelled(), notWritten);
+        takeVic2Save(c, params);
+        params.path = o_.output;
+    } else if (family == LayoutFamily::Vdc) {
+        VdcSaveChoice c = vdcSaveStart(doc);
+        if (!pickVdcRadio(c, vdcRadioOf(saveType)))
+            return accept(CommandResult::cancelled(), notWritten);
+        if (o_.vdcHeader >= 0)
+            tickVdcHeader(c, o_.vdcHeader == 1);
+        if (o_.loadAddress != kLoadAddressAsDialog) {
+            tickVdcLoadAddress(c, o_.loadAddress >= 0);
+            if (o_.loadAddress >= 0)
+                editVdcLoadAddress(c, formatLoadAddress(o_.loadAddress));
+        }
+        if (!c.okEnabled)
+            return accept(CommandResult::cancelled(), notWritten);
+        takeVdcSave(c, params);
+        params.path = o_.output;
+    } else {
+        if (!accept(rasterSaveParams(doc, family, o_.output, params), notWritten, o_.output))
+            return false;
+    }
+    if (!step(ctl::SaveAs, params, notWritten, o_.output))
+        return false;
+    // A file written that cannot show the work image as it is says so, and the road goes on.
+    if (!last_.note.empty())
+        err_ << "pictavorn: convert: warning: " << ConsoleUi::consoleText(last_.note) << '\n';
+    return true;
+}
+
 // Error Info after the save, its quality lines measured on the file as written, read back.
 bool Road::report()
 {
-    if (!step(ctl::ErrorInfo, "Error Info failed"))
+    ErrorInfoReport report;
+    ui_.setStep("Error Info");
+    if (!accept(measureErrorInfo(ws_, ErrorInfoParams{perCell()}, report), "Error Info failed"))
         return false;
-    std::string text = last_.message;
+    // Verbose shows the report as the window would, of the work image in memory.
+    if (o_.verbose)
+        ui_.present(CommandResult::report(report.text(), "Error Info"));
     const SaveSettings& saved = ws_.document().saveSettings();
-    const size_t quality = text.find("Blurred PSNR (RGB):");
-    if (quality != std::string::npos && layoutOf(saved.saveType).write) {
+    if (layoutOf(saved.saveType).write) {
         std::ifstream in(o_.output, std::ios::binary);
         const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        text.replace(quality, std::string::npos,
-                     qualityReport(ws_.document(), saved.coloursPerCell, &file, saved.saveType,
-                                   vic2::hasLoadAddress(saved.loadAddress), saved.includeHeader != 0));
+        report.quality = qualityReport(ws_.document(), saved.coloursPerCell, &file, saved.saveType,
+                                       vic2::hasLoadAddress(saved.loadAddress), saved.includeHeader != 0);
     }
-    if (!o_.verbose)   // verbose has printed it as a message already, of the same bytes
-        out_ << ConsoleUi::consoleText(text) << '\n';
+    if (!o_.verbose)
+        out_ << ConsoleUi::consoleText(report.text()) << '\n';
     return true;
 }
 
@@ -224,87 +306,28 @@ int Road::run()
 {
     ws_.initialise(kConsoleMonitor);
 
-    // The window's settings, in the order a person would make them: cells before the size, so
-    // that the size in cells is the one asked for.
+    // The chip of Color, Dither and Save As, as its list chooses it.
     ws_.chooseItem(ctl::Chip, o_.chip);
     if (!o_.palettePath.empty() && !loadPalette())
         return 1;
-    type(ctl::CellX, std::to_string(o_.cellWidth));
-    type(ctl::CellY, std::to_string(o_.cellHeight));
-    type(ctl::OutPixel, o_.outPixel);
-    // The rest of the import settings through "Advanced...", as its dialog hands them back:
-    // the cell size and pixel aspect stay as the edits made them.
-    ui_.queueImportSettingsEdit([this](ImportSettings& s) {
-        const ImportSettings typed = s;
-        s = o_.import;
-        s.outPixel = typed.outPixel;
-        s.cellWidth = typed.cellWidth;
-        s.cellHeight = typed.cellHeight;
-    });
-    if (!step(ctl::Advanced, "the import settings were refused"))
+    if (!step(ctl::Import, importParams(), o_.input + " could not be imported", o_.input))
         return 1;
-    type(ctl::StrengthY, std::to_string(o_.strengths[0]));
-    type(ctl::StrengthU, std::to_string(o_.strengths[1]));
-    type(ctl::StrengthV, std::to_string(o_.strengths[2]));
-    if (o_.colours)
-        type(ctl::PerCell, std::to_string(o_.colours));
-    ws_.chooseItem(ctl::Background, o_.background);
-    ws_.setChecked(ctl::BestColour, o_.bestColour);
-    type(ctl::File, o_.input);
-
-    if (!step(ctl::Import, o_.input + " could not be imported", o_.input))
-        return 1;
-    if (!step(ctl::Copy, "Copy failed"))
+    if (!step(ctl::Copy, NoParams{}, "Copy failed"))
         return 1;
     if (o_.clusters) {
-        // A character set: the limits and "and Dither" as the window holds them, then Make or Fast.
-        type(ctl::Max, std::to_string(o_.clusters));
-        type(ctl::NewClusters, std::to_string(o_.newLimit));
-        ws_.setChecked(ctl::AndDither, o_.fontDither);
-        ws_.document().setFontQuality(o_.bestFont ? FontQuality::Best : FontQuality::Standard);
-        if (!step(o_.fast ? ctl::Fast : ctl::Make, o_.fast ? "Fast failed" : "Make failed"))
+        // A character set: the limits, "and Dither" and the font quality, then Make or Fast.
+        const MakeParams make{o_.clusters, o_.newLimit, o_.fontDither,
+                              o_.bestFont ? FontQuality::Best : FontQuality::Standard, strengths()};
+        if (!step(o_.fast ? ctl::Fast : ctl::Make, make, o_.fast ? "Fast failed" : "Make failed"))
             return 1;
     }
-    if (o_.colours && !keepsFont(o_) && !step(ctl::Color, "Color failed"))
+    if (o_.colours && !keepsFont(o_) &&
+        !step(ctl::Color, ColorParams{o_.colours, strengths(), o_.background, o_.bestColour}, "Color failed"))
         return 1;
-    if (o_.dither && !step(ctl::Dither, "Dither failed"))
+    if (o_.dither && !step(ctl::Dither, DitherParams{strengths()}, "Dither failed"))
         return 1;
-    const SaveType saveType = *o_.format;
-    const LayoutFamily family = layoutOf(saveType).family;
-    const bool vic2 = family == LayoutFamily::Vic2;
-    const bool vdc = family == LayoutFamily::Vdc;
-    ui_.queueSaveKind(int(family));
-    if (vdc)
-        ui_.queueVdcSaveEdit([this, saveType](VdcSaveChoice& c) {
-            if (!pickVdcRadio(c, vdcRadioOf(saveType)))
-                return false;
-            if (o_.vdcHeader >= 0)
-                tickVdcHeader(c, o_.vdcHeader == 1);
-            if (o_.loadAddress != kLoadAddressAsDialog) {
-                tickVdcLoadAddress(c, o_.loadAddress >= 0);
-                if (o_.loadAddress >= 0)
-                    editVdcLoadAddress(c, formatLoadAddress(o_.loadAddress));
-            }
-            return c.okEnabled;
-        });
-    if (vic2)
-        ui_.queueVic2SaveEdit([this, saveType](Vic2SaveChoice& c) {
-            if (!pickVic2Radio(c, vic2RadioOf(saveType)))
-                return false;
-            if (o_.loadAddress != kLoadAddressAsDialog) {
-                tickVic2LoadAddress(c, o_.loadAddress >= 0);
-                if (o_.loadAddress >= 0)
-                    editVic2LoadAddress(c, formatLoadAddress(o_.loadAddress));
-            }
-            return c.okEnabled;
-        });
-    ui_.queueFile(o_.output);
-    if (!step(ctl::SaveAs, o_.output + " was not written", o_.output))
+    if (!save())
         return 1;
-    // A file written that cannot show the work image as it is says so, and the road goes on.
-    if (!last_.message.empty())
-        err_ << "pictavorn: convert: warning: " << ConsoleUi::consoleText(last_.message) << '\n';
-
     if (o_.report && !report())
         return 1;
 

@@ -424,6 +424,15 @@ bool ScriptRunner::load(const std::string& script, const std::string& scriptName
     return ok;
 }
 
+bool ScriptRunner::presented(const Command& c, const CommandResult& result)
+{
+    if (!result.failedToRun())
+        return true;
+    for (const std::string& text : result.words())
+        complain(c, "[" + result.captionOr(kAppTitle) + "] " + ConsoleUi::consoleText(text));
+    return false;
+}
+
 void ScriptRunner::complain(const Command& c, const std::string& text)
 {
     err_ << "pictavorn: " << name_ << ':' << c.line << ": " << c.words << ": " << text << '\n';
@@ -477,7 +486,7 @@ bool ScriptRunner::execute(const Command& c)
         return true;
     case Verb::Choose: ws_.chooseItem(c.control, c.index); return true;
     case Verb::Tick: ws_.setChecked(c.control, c.on); return true;
-    case Verb::Press: ws_.press(c.control); return true;
+    case Verb::Press: return presented(c, ws_.press(c.control));
     case Verb::Answer: ui_.queueAnswer(c.answer); return true;
     case Verb::Print: printControl(c.control); return true;
     case Verb::PrintClusterWindow:
@@ -532,10 +541,12 @@ bool ScriptRunner::execute(const Command& c)
         ui_.dropDialogAnswers();
         if (result.done())
             return true;
-        // A reason told to the person, or a refused choice, is reported by run() already.
-        if (result.status == CommandStatus::Stopped && result.message.empty())
+        // A reason told to the person is the result's; a refused choice is reported by run().
+        if (result.failedToRun())
+            return presented(c, result);
+        if (result.status == CommandStatus::NotAvailable)
             complain(c, "nothing saved: there is no analysed work image (press \"Copy\" first)");
-        else if (result.message.empty() && ui_.complaints().empty())
+        else if (ui_.complaints().empty())
             complain(c, "nothing saved");
         return false;
     }
@@ -553,7 +564,7 @@ bool ScriptRunner::execute(const Command& c)
         });
         const CommandResult result = ws_.press(ctl::Advanced);
         ui_.dropDialogAnswers();
-        return result.done();
+        return presented(c, result) && result.done();
     }
     case Verb::About: ws_.about(); return true;
     case Verb::Close:
@@ -616,8 +627,10 @@ int ScriptRunner::run()
         if (!execute(c))
             status = 1;
         for (size_t i = before; i < ui_.messages().size(); ++i) {
+            // A command's result gave its status already; the handlers of the controls say
+            // what they refused by the icon of their message.
             const ConsoleUi::Message& m = ui_.messages()[i];
-            if (m.icon == MessageIcon::Error || m.icon == MessageIcon::Warning) {
+            if (!m.result && (m.icon == MessageIcon::Error || m.icon == MessageIcon::Warning)) {
                 complain(c, "[" + m.caption + "] " + ConsoleUi::consoleText(m.text));
                 status = 1;
             }

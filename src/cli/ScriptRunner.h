@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "workspace/Command.h"
 #include "workspace/UserInterface.h"
 
 class ConsoleUi;
@@ -49,6 +50,8 @@ public:
 private:
     bool parse(const std::vector<std::string>& words, Command& command, std::string& error) const;
     bool execute(const Command& command);   // false when it failed
+    // The status of a command's result: false, said on err, when it stopped or failed.
+    bool presented(const Command& command, const CommandResult& result);
     void printControl(int id);
     void printPalette();    // the current chip's colours: [Palette] CHIP I Y U V
     void printSettings();   // the import settings in field order: [Settings] NAME VALUE

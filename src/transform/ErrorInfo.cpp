@@ -45,34 +45,55 @@ double psnrOf(double squareSum, double count) { return 10.0 * std::log10(65025.0
 
 } // namespace
 
-ErrorInfoResult errorInfoReport(const CYuvImage& source, const CYuvImage& work, std::string& text)
+ErrorInfoResult errorInfoFigures(const CYuvImage& source, const CYuvImage& work, ErrorInfoFigures& figures)
 {
     ChannelError ch[3];
     const ErrorInfoResult result = measure(source, work, ch);
     if (result != ErrorInfoResult::Ok)
         return result;
     const double count = double(source.width) * double(source.height);
+    for (int c = 0; c < 3; ++c) {
+        figures.sourceAverage[c] = ch[c].sourceSum / count;
+        figures.peakError[c] = int(ch[c].peak);
+        figures.averageError[c] = ch[c].absSum / count;
+        figures.rmsError[c] = std::sqrt(ch[c].squareSum / count);
+        // An MSE of 0 gives an infinite PSNR, which prints as "inf".
+        figures.psnr[c] = psnrOf(ch[c].squareSum, count);
+    }
+    return ErrorInfoResult::Ok;
+}
+
+std::string errorInfoText(const ErrorInfoFigures& f)
+{
+    std::string text;
     const char* names[3] = {"  Y = ", "  U = ", "  V = "};
-    auto section = [&](const char* title, auto value, bool integer) {
+    auto section = [&](const char* title, const double* values, const int* integers) {
         text += title;
         for (int c = 0; c < 3; ++c) {
             text += names[c];
             char buffer[64];
-            if (integer)
-                std::snprintf(buffer, sizeof buffer, "%i\r\n", int(value(ch[c])));
+            if (integers)
+                std::snprintf(buffer, sizeof buffer, "%i\r\n", integers[c]);
             else
-                std::snprintf(buffer, sizeof buffer, "%f\r\n", double(value(ch[c])));
+                std::snprintf(buffer, sizeof buffer, "%f\r\n", values[c]);
             text += buffer;
         }
     };
-    text.clear();
-    section("Source average:\r\n", [&](const ChannelError& e) { return e.sourceSum / count; }, false);
-    section("Peak error:\r\n", [&](const ChannelError& e) { return double(e.peak); }, true);
-    section("Average error:\r\n", [&](const ChannelError& e) { return e.absSum / count; }, false);
-    section("RMS error:\r\n", [&](const ChannelError& e) { return std::sqrt(e.squareSum / count); }, false);
-    // An MSE of 0 gives an infinite PSNR, which prints as "inf".
-    section("PSNR:\r\n", [&](const ChannelError& e) { return psnrOf(e.squareSum, count); }, false);
-    return ErrorInfoResult::Ok;
+    section("Source average:\r\n", f.sourceAverage, nullptr);
+    section("Peak error:\r\n", nullptr, f.peakError);
+    section("Average error:\r\n", f.averageError, nullptr);
+    section("RMS error:\r\n", f.rmsError, nullptr);
+    section("PSNR:\r\n", f.psnr, nullptr);
+    return text;
+}
+
+ErrorInfoResult errorInfoReport(const CYuvImage& source, const CYuvImage& work, std::string& text)
+{
+    ErrorInfoFigures figures;
+    const ErrorInfoResult result = errorInfoFigures(source, work, figures);
+    if (result == ErrorInfoResult::Ok)
+        text = errorInfoText(figures);
+    return result;
 }
 
 double errorInfoPsnr(const CYuvImage& source, const CYuvImage& work)

@@ -7,6 +7,21 @@ class CYuvImage;
 
 enum class ErrorInfoResult { Ok, NotValid, SizeMismatch };
 
+// The figures of the report, each for Y, U and V.
+struct ErrorInfoFigures {
+    double sourceAverage[3] = {};
+    int peakError[3] = {};
+    double averageError[3] = {};
+    double rmsError[3] = {};
+    double psnr[3] = {};   // infinite for a channel without error
+};
+
+// Measures the work image against the source; figures are left alone unless the result is Ok.
+ErrorInfoResult errorInfoFigures(const CYuvImage& source, const CYuvImage& work, ErrorInfoFigures& figures);
+// The report's text of the figures: "Source average:", "Peak error:", "Average error:",
+// "RMS error:" and "PSNR:", each with its "  Y = ", "  U = ", "  V = " lines.
+std::string errorInfoText(const ErrorInfoFigures& figures);
+
 // Builds the "Error Info" report text; text is left alone unless the result is Ok.
 ErrorInfoResult errorInfoReport(const CYuvImage& source, const CYuvImage& work, std::string& text);
 

@@ -11,6 +11,7 @@ struct SilentUi : UserInterface {
     bool views = true;   // false: the workspace renders no views
 
     void showMessage(const std::string&, const std::string&, MessageIcon) override {}
+    void present(const CommandResult&) override {}
     Answer ask(const std::string&, const std::string&, Buttons, MessageIcon, Answer a) override { return a; }
     void controlChanged(int) override {}
     void showView(ViewId, const Raster&) override {}

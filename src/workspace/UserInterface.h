@@ -7,6 +7,7 @@
 class DialogModel;
 class Raster;
 enum class DialogEnd;
+struct CommandResult;
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -33,6 +34,9 @@ public:
     virtual ~UserInterface() = default;
 
     virtual void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
+    // The front end's presenter of a command's result (a button pressed): its words, if it
+    // has any (CommandResult::speaks), as the front end shows a message.
+    virtual void present(const CommandResult& result) = 0;
     // Asks a question; a front end that cannot ask takes defaultAnswer.
     virtual Answer ask(const std::string& text, const std::string& caption, Buttons buttons,
                        MessageIcon icon, Answer defaultAnswer) = 0;

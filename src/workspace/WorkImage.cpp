@@ -9,7 +9,7 @@
 CommandResult Workspace::copyWorkImage()
 {
     if (!doc_.sourceImage().valid)
-        return CommandResult::stopped();
+        return CommandResult::nothing();
     ClusterPolicy policy = doc_.copyPolicy();
     if (policy == ClusterPolicy::Reset && doc_.workImage().valid && doc_.clusterSet().clusterCount > 0) {
         if (doc_.cellCountsMatch()) {
@@ -39,10 +39,10 @@ CommandResult Workspace::ResetWorkImage(ClusterPolicy policy)
     clusters_.hideClusterWindow();
     const DocumentError error = doc_.copySourceToWork(policy);
     if (error == DocumentError::NoSource)
-        return CommandResult::stopped();
+        return CommandResult::nothing();
     CommandResult result;
     if (error == DocumentError::AnalysisCopyFailed) {
-        result = stop("Analysis data failed to copy!");
+        result = CommandResult::stopped("Analysis data failed to copy!");
     } else {
         setControlText(ctl::WorkCellX, std::to_string(doc_.workAnalysis().cellW));
         setControlText(ctl::WorkCellY, std::to_string(doc_.workAnalysis().cellH));
@@ -51,16 +51,13 @@ CommandResult Workspace::ResetWorkImage(ClusterPolicy policy)
         // The copy of the pixels ran out of memory: say so rather than end as if done.
         if (!result.done())
             return result;
-        message("Not enough memory.");
         return CommandResult::failed("Not enough memory.");
     }
     if (policy == ClusterPolicy::Reset) {
-        // A reset that cannot bind says so, even after a failed copy of the analysis.
-        if (error == DocumentError::ClusterSetFailed || error == DocumentError::AnalysisCopyFailed) {
-            const CommandResult failed = stop("Error initializing cluster set");
-            if (result.done())
-                result = failed;
-        }
+        // A reset that cannot bind says so, even after a failed copy of the analysis: the first
+        // failure is the result, the second is told after it.
+        if (error == DocumentError::ClusterSetFailed || error == DocumentError::AnalysisCopyFailed)
+            result.alsoStopped("Error initializing cluster set");
         clusters_.clearClusterList();
     }
     return result;
@@ -73,9 +70,9 @@ CommandResult Workspace::realignWork(int newCellW, int newCellH)
     bool gridChanged = false;
     switch (doc_.realignWork(newCellW, newCellH, &gridChanged)) {
     case DocumentError::None: break;
-    case DocumentError::BadCellSize: return stop("Can't allign image with new cell size.");
-    case DocumentError::CannotAlign: return stop("Can not align cell size with transformed image.");
-    default: return stop("Failed analysis of transformed image.");
+    case DocumentError::BadCellSize: return CommandResult::stopped("Can't allign image with new cell size.");
+    case DocumentError::CannotAlign: return CommandResult::stopped("Can not align cell size with transformed image.");
+    default: return CommandResult::stopped("Failed analysis of transformed image.");
     }
     clusters_.hideClusterWindow();
     if (gridChanged) {

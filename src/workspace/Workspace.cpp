@@ -158,20 +158,44 @@ void Workspace::close()
         clusters_.hideClusterWindow();
 }
 
+bool Workspace::enabled(int id) const
+{
+    const Command* command = findCommand(id);
+    return command && command->enabled(*this);
+}
+
 bool Workspace::available(int id) const
 {
     const Command* command = findCommand(id);
-    return command && command->available(*this);
+    return command && command->enabled(*this) && command->available(*this);
 }
 
 CommandResult Workspace::press(int id)
 {
+    const CommandResult result = perform(id, nullptr);
+    ui_.present(result);
+    return result;
+}
+
+CommandResult Workspace::run(int id, const CommandParams& params) { return perform(id, &params); }
+
+CommandResult Workspace::perform(int id, const CommandParams* given)
+{
     const Command* command = findCommand(id);
-    if (!command || !command->available(*this)) {
+    if (!command || !command->enabled(*this)) {
         const ControlSpec* def = findControl(id);
-        return stop((def ? std::string(def->name) : std::to_string(id)) + " is not available");
+        return CommandResult::stopped((def ? std::string(def->name) : std::to_string(id)) + " is not available");
     }
-    CommandResult result = command->run(*this);
+    if (!command->available(*this))
+        return CommandResult::nothing();
+    CommandParams read;
+    if (!given) {
+        CommandResult asked = command->fromWindow(*this, read);
+        if (!asked.done())
+            return asked;
+        given = &read;
+    }
+    CommandResult result = command->run(*this, *given);
     refreshAvailability();
     return result;
 }
@@ -181,7 +205,7 @@ void Workspace::refreshAvailability()
     for (const ControlSpec& def : controlTable()) {
         if (def.kind != ControlKind::Button && def.kind != ControlKind::DefaultButton)
             continue;
-        const bool usable = available(def.id);
+        const bool usable = enabled(def.id);
         if (control(def.id).enabled != usable)
             setEnabled(def.id, usable);
     }
@@ -254,12 +278,6 @@ float Workspace::strength(int id) const { return float(controlInt(id) * 0.01); }
 void Workspace::message(const std::string& text, MessageIcon icon, const std::string& caption)
 {
     ui_.showMessage(text, caption, icon);
-}
-
-CommandResult Workspace::stop(const std::string& text)
-{
-    message(text);
-    return CommandResult::stopped(text);
 }
 
 Answer Workspace::ask(const std::string& text, const std::string& caption, Buttons buttons,

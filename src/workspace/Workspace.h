@@ -44,8 +44,14 @@ public:
     void leaveControl(int id);                        // focus lost
     void chooseItem(int id, int index);               // a list selection
     void setChecked(int id, bool checked);
-    // A button: runs its command when it has one and it is available now.
+    // A button pressed: its command with the parameters the window holds (read from the
+    // controls, or asked in its dialogs); the result goes to the front end's presenter too.
     CommandResult press(int id);
+    // The command of a button with parameters filled by the caller; nothing is presented.
+    CommandResult run(int id, const CommandParams& params);
+    // The button can be used with this front end (it is enabled).
+    bool enabled(int id) const;
+    // The button is enabled and its command has something to work on: else a press does nothing.
     bool available(int id) const;
     void displayChanged(const MonitorInfo& monitor);
     void about();
@@ -65,7 +71,7 @@ public:
     CommandResult copyWorkImage();   // Copy, also run by New and Exchange
     CommandResult ResetWorkImage(ClusterPolicy policy);
     int RealignWorkAnalysis(int newCellW = 0, int newCellH = 0);
-    // The same, as a command's result: what it told the person when it could not realign.
+    // The same, as a command's result: why it could not realign, for the command to return.
     CommandResult realignWork(int newCellW = 0, int newCellH = 0);
     void RenderSourceView();
     void RenderWorkView(const CYuvImage* image = nullptr);
@@ -74,12 +80,11 @@ public:
     // A long command's progress; false when the person asked it to stop.
     bool progress(int done, int total) { return ui_.progress(done, total); }
 
-    // Messages: the application title as caption unless one is given. A message without an
-    // icon named reports a command that could not do its work, so it carries a warning.
+    // Messages of the controls' handlers and of a command still at work (a command's own
+    // failure is its result): the application title as caption unless one is given. A message
+    // without an icon named reports something that could not be done, so it carries a warning.
     void message(const std::string& text, MessageIcon icon = MessageIcon::Warning,
                  const std::string& caption = kAppTitle);
-    // Shows text as a warning and gives the result of a command that stopped for it.
-    CommandResult stop(const std::string& text);
     Answer ask(const std::string& text, const std::string& caption, Buttons buttons,
                Answer defaultAnswer, MessageIcon icon = MessageIcon::Question);
     void quickInfo(const std::string& text) { setControlText(ctl::QuickInfo, text); }
@@ -96,6 +101,7 @@ public:
     float strength(int id) const;   // "Y", "U", "V" edits as 0..1
 
 private:
+    CommandResult perform(int id, const CommandParams* params);
     void runChangeHandler(int id);
     void refreshAvailability();
     // The work image differs from the one last saved (or there is one and none was saved).

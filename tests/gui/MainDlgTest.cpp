@@ -477,13 +477,19 @@ TEST_F(MainWindow, QuestionOffersItsButtonsWithTheDefault)
 
 TEST_F(MainWindow, AButtonRunsItsCommand)
 {
-    QString text;
+    // The window's presenter: why the command stopped, in a warning box of the program's title.
+    QString text, title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
     auto watch = whenModal<QMessageBox>([&](QMessageBox* box) {
         text = box->text();
+        title = box->windowTitle();
+        icon = box->icon();
         box->accept();
     });
     button(ctl::Exchange)->click();
     EXPECT_EQ(text, QStringLiteral("No work image to exchange!"));
+    EXPECT_EQ(title, QStringLiteral("Pictavorn"));
+    EXPECT_EQ(icon, QMessageBox::Warning);
 }
 
 TEST_F(MainWindow, SaveFileDialogOffersFilterAndSuffixAndConfirmsOverwrite)

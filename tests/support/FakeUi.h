@@ -12,6 +12,7 @@
 #include "workspace/AboutDialog.h"
 #include "workspace/AdvancedDialog.h"
 #include "workspace/BigViewModel.h"
+#include "workspace/Command.h"
 #include "workspace/PaletteEditModel.h"
 #include "workspace/SaveDialogModel.h"
 #include "workspace/UserInterface.h"
@@ -61,6 +62,12 @@ struct FakeUi : UserInterface {
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override
     {
         messages.push_back({text, caption, icon});
+    }
+    // As the window presents a result: its words in a message box.
+    void present(const CommandResult& result) override
+    {
+        for (const std::string& text : result.words())
+            showMessage(text, result.captionOr(kAppTitle), result.icon);
     }
     Answer ask(const std::string& text, const std::string& caption, Buttons buttons, MessageIcon,
                Answer defaultAnswer) override

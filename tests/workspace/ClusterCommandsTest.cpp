@@ -84,7 +84,7 @@ TEST_F(ClusterCommands, NothingHappensWithoutAWorkView)
     ASSERT_FALSE(ws.workViewShown());
     for (int id : {ctl::FindExtreme, ctl::FindCenter, ctl::MatchAll, ctl::Split, ctl::PreCenter, ctl::ViewFont,
                    ctl::BuildImage, ctl::Old})
-        EXPECT_EQ(ws.press(id).status, CommandStatus::Stopped) << id;
+        EXPECT_EQ(ws.press(id).status, CommandStatus::NotAvailable) << id;
     EXPECT_TRUE(ui.messages.empty());
 }
 

@@ -212,8 +212,14 @@ TEST(CopyAllocation, RunningOutIsNeverReportedAsDone)
             EXPECT_TRUE(ws.document().workImage().valid && ws.document().workComplete()) << "allowed " << allowed;
             break;
         }
-        ASSERT_FALSE(ui.messages.empty()) << "allowed " << allowed;
-        EXPECT_EQ(result.message, ui.messages.front().text);
+        // The result tells it, the first failure first, after what the view could not show on
+        // the way.
+        const std::vector<std::string> words = result.words();
+        ASSERT_FALSE(words.empty()) << "allowed " << allowed;
+        EXPECT_EQ(words.front(), result.message);
+        ASSERT_GE(ui.messages.size(), words.size()) << "allowed " << allowed;
+        for (size_t i = 0; i < words.size(); ++i)
+            EXPECT_EQ(ui.messages[ui.messages.size() - words.size() + i].text, words[i]) << "allowed " << allowed;
     }
 }
 

@@ -222,8 +222,9 @@ TEST_F(ImageCommands, RealignKeepsOrRebindsClusters)
         EXPECT_EQ(ws.document().workAnalysis().cell(c).flags & 1, 1) << c;
     }
 
-    EXPECT_EQ(ws.RealignWorkAnalysis(5, 8), 2);
-    EXPECT_EQ(ui.lastMessage(), "Can't allign image with new cell size.");
+    const CommandResult misfit = ws.realignWork(5, 8);
+    EXPECT_EQ(misfit.status, CommandStatus::Stopped);
+    EXPECT_EQ(misfit.message, "Can't allign image with new cell size.");
 
     EXPECT_EQ(ws.RealignWorkAnalysis(4, 8), 0);   // a new cell size binds anew
     EXPECT_EQ(ws.document().clusterSet().clusterCount, 0);
@@ -243,8 +244,9 @@ TEST_F(ImageCommands, RealignKeepsOrRebindsClusters)
     // A width the columns cannot share fails.
     testsupport::fillImage(changed, 20, 48, 9, 0, 0);
     ASSERT_EQ(ws.document().replaceWorkImage(changed), DocumentError::None);
-    EXPECT_EQ(ws.RealignWorkAnalysis(), 2);
-    EXPECT_EQ(ui.lastMessage(), "Can not align cell size with transformed image.");
+    const CommandResult narrow = ws.realignWork();
+    EXPECT_EQ(narrow.status, CommandStatus::Stopped);
+    EXPECT_EQ(narrow.message, "Can not align cell size with transformed image.");
 }
 
 TEST_F(ImageCommands, ErrorInfoComparesSourceAndWork)
@@ -531,7 +533,7 @@ TEST_F(SaveVic2, AKoalaSaysAfterSavingHowManyCellsShowOtherColours)
     const std::string warning =
         "Saved " + path + ": " + std::to_string(other) + " of 24 cells will show other colours (no shared background)";
     EXPECT_EQ(ws.text(ctl::QuickInfo), warning);
-    EXPECT_EQ(plain.message, warning);
+    EXPECT_EQ(plain.note, warning);
 
     ws.chooseItem(ctl::Background, item::BackgroundAuto);
     ASSERT_TRUE(ws.press(ctl::Color).done());
@@ -542,7 +544,7 @@ TEST_F(SaveVic2, AKoalaSaysAfterSavingHowManyCellsShowOtherColours)
     EXPECT_EQ(shownOtherwise(bytes), 0);
     // The register holds the shared colour although the picture does not reach row 0.
     EXPECT_EQ(bytes.back(), ws.document().workAnalysis().cell(0).colours[0]);
-    EXPECT_EQ(shared.message, "");
+    EXPECT_EQ(shared.note, "");
     EXPECT_EQ(ws.text(ctl::QuickInfo), "");
 }
 
@@ -650,9 +652,9 @@ TEST_F(SaveVdc, Graphic6ShowsCellZerosColoursAndSaysHowManyCellsDiffer)
         other += same ? 0 : 1;
     }
     ASSERT_GT(other, 0);
-    EXPECT_EQ(r.message,
+    EXPECT_EQ(r.note,
               "Saved " + path + ": " + std::to_string(other) + " of 12 cells will show other colours (no shared background)");
-    EXPECT_EQ(ws.text(ctl::QuickInfo), r.message);
+    EXPECT_EQ(ws.text(ctl::QuickInfo), r.note);
 }
 
 // With a font: Graphic 7/9 is its character screen, counted against the work image after
@@ -681,13 +683,13 @@ TEST_F(SaveVdc, Graphic79AndItsMatrixAndFontsAlone)
     const auto screen = decodeVdc(*whole, vdcScreenOf(SaveType::Graphic79, grid));
     ASSERT_TRUE(screen);
     const int other = cellsShownOtherwise(*screen, 38 * 8, 11 * 8);
-    EXPECT_EQ(results[SaveType::Graphic79].message,
+    EXPECT_EQ(results[SaveType::Graphic79].note,
               other == 0 ? std::string()
                          : "Saved " + dir.file("part1") + ": " + std::to_string(other) +
                                " of 12 cells will show other colours (no shared background)");
     // A part alone is no picture to compare.
-    EXPECT_EQ(results[SaveType::VdcMatrix].message, "");
-    EXPECT_EQ(results[SaveType::VdcFonts].message, "");
+    EXPECT_EQ(results[SaveType::VdcMatrix].note, "");
+    EXPECT_EQ(results[SaveType::VdcFonts].note, "");
 
     const CAnalysisData& analysis = ws.document().workAnalysis();
     ASSERT_EQ(files[SaveType::VdcMatrix].size(), 12u);

@@ -267,7 +267,11 @@ TEST_F(MakeCommands, ANewLimitNeedsAnOldFontAndRoomUnderIt)
     r = MakeCycles(ws, true, 3, st);
     EXPECT_EQ(r.message, "Already exceeded max new clusters!");
     EXPECT_EQ(st.cycles, 0);
+    // Make with that limit tells the person.
+    ws.typeText(ctl::NewClusters, "3");
+    EXPECT_EQ(ws.press(ctl::Make).message, r.message);
     EXPECT_EQ(ui.lastMessage(), r.message);
+    ws.typeText(ctl::NewClusters, "-1");
     // With room under the limit the run goes.
     EXPECT_TRUE(MakeCycles(ws, true, 100, st).done());
 }
@@ -412,8 +416,8 @@ TEST_F(MakeCommands, MakeAndFastRefuseAWorkImageOffItsGrid)
 // image to work on.
 TEST_F(MakeCommands, MakeNeedsAWorkImage)
 {
-    EXPECT_EQ(ws.press(ctl::Make).status, CommandStatus::Stopped);
-    EXPECT_EQ(ws.press(ctl::Fast).status, CommandStatus::Stopped);
+    EXPECT_EQ(ws.press(ctl::Make).status, CommandStatus::NotAvailable);
+    EXPECT_EQ(ws.press(ctl::Fast).status, CommandStatus::NotAvailable);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(doc.clusterSet().clusterCount, 0);
 }

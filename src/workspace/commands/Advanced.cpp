@@ -4,7 +4,7 @@
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
-bool advancedAvailable(const Workspace& ws) { return ws.ui().runsDialogs(); }
+bool advancedEnabled(const Workspace& ws) { return ws.ui().runsDialogs(); }
 
 CommandResult runAdvanced(Workspace& ws)
 {

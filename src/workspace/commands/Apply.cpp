@@ -25,29 +25,27 @@ const char* oddSizeText(WaveletType type)
 
 } // namespace
 
-CommandResult runApply(Workspace& ws)
+CommandResult runApply(Workspace& ws, const ApplyParams& params)
 {
-    const int selection = ws.selection(ctl::WaveletType);
+    const int selection = params.waveletType;
     if (selection < 0 || selection >= kWaveletTypeCount)
-        return ws.stop("Unknown wavelet transform!");
+        return CommandResult::stopped("Unknown wavelet transform!");
     const WaveletType type = WaveletType(selection);
     Document& doc = ws.document();
     if (doc.fillEmptyWorkFromSource() != DocumentError::None)
-        return CommandResult::stopped();
+        return CommandResult::nothing();
     const CYuvImage& work = doc.workImage();
 
     CYuvImage stepped;
     switch (applyWavelet(type, work, stepped)) {
     case WaveletResult::Ok: break;
-    case WaveletResult::OddSize: return ws.stop(oddSizeText(type));
-    case WaveletResult::OutOfMemory: return ws.stop("Out of memory?");
-    case WaveletResult::UnknownType: return ws.stop("Unknown wavelet transform!");
-    case WaveletResult::NoImage: return CommandResult::stopped();
+    case WaveletResult::OddSize: return CommandResult::stopped(oddSizeText(type));
+    case WaveletResult::OutOfMemory: return CommandResult::stopped("Out of memory?");
+    case WaveletResult::UnknownType: return CommandResult::stopped("Unknown wavelet transform!");
+    case WaveletResult::NoImage: return CommandResult::nothing();
     }
-    if (doc.replaceWorkImage(stepped) != DocumentError::None) {
-        ws.message("Out of memory?");
+    if (doc.replaceWorkImage(stepped) != DocumentError::None)
         return CommandResult::failed("Out of memory?");
-    }
     ws.RenderWorkView();
     if (CommandResult realigned = ws.realignWork(); !realigned.done())
         return realigned;

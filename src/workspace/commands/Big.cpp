@@ -6,8 +6,6 @@
 CommandResult runBig(Workspace& ws)
 {
     const Document& doc = ws.document();
-    if (!doc.workImage().valid)
-        return CommandResult::stopped();
     BigViewDialog dialog(doc.workImage(), float(ws.window().yourPixel()), float(doc.importSettings().outPixel));
     ws.ui().runDialog(dialog);
     return CommandResult::ok();

@@ -11,21 +11,20 @@ CommandResult runBuildImage(Workspace& ws)
     Document& doc = ws.document();
     const CClusterSet& set = doc.clusterSet();
     const CAnalysisData& analysis = doc.workAnalysis();
-    if (!set.fontImage.valid || !doc.workComplete())
-        return CommandResult::stopped();
     if (set.clusterCount <= 0) {
         char text[96];
         std::snprintf(text, sizeof text, "Need at least one cluster to build.\r\n2 to %i recommended.",
                       std::min(analysis.cols() * analysis.rows(), CClusterSet::kCapacity));
-        return ws.stop(text);
+        return CommandResult::stopped(text);
     }
     if (!clustersteps::everyCellMatched(analysis))
-        runMatchAll(ws);
+        if (CommandResult matched = ws.run(ctl::MatchAll, NoParams{}); matched.failedToRun())
+            return matched;
 
     CYuvImage& image = doc.editWorkImage();
     const BlockGrid grid(analysis);
     if (!grid.fits(image) || !grid.fits(set.fontImage))
-        return CommandResult::stopped();
+        return CommandResult::nothing();
     for (int c = analysis.cellCount() - 1; c >= 0; --c) {
         const int k = analysis.cell(c).cluster;
         if (k < set.clusterCount)   // else no character to draw it with

@@ -15,15 +15,16 @@ bool everyCellMatched(const CAnalysisData& analysis)
     return true;
 }
 
-void buildFont(Workspace& ws, bool dithered)
+void buildFont(Workspace& ws)
 {
     Document& doc = ws.document();
-    if (!dithered) {
-        doc.editClusterSet().BuildFont(doc.workImage(), nullptr, &doc.oldFont());
-        return;
-    }
-    FontDitherer ditherer(doc.editCurrentChip(), ws.strength(ctl::StrengthY), ws.strength(ctl::StrengthU),
-                          ws.strength(ctl::StrengthV));
+    doc.editClusterSet().BuildFont(doc.workImage(), nullptr, &doc.oldFont());
+}
+
+void buildDitheredFont(Workspace& ws, const Strengths& strengths)
+{
+    Document& doc = ws.document();
+    FontDitherer ditherer(doc.editCurrentChip(), strengths.y, strengths.u, strengths.v);
     doc.editClusterSet().BuildFont(doc.workImage(), &ditherer, &doc.oldFont());
 }
 

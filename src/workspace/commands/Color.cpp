@@ -25,6 +25,7 @@ public:
             lastStatistics = statistics;
             return;
         }
+        // The statistics of pass one, while pass two is still to come.
         ws.RenderWorkView(&workingCopy);
         ws.message(statistics, MessageIcon::None, "Pass 2 color");
     }
@@ -52,20 +53,31 @@ const char* failureText(ColourLimitResult result)
     }
 }
 
-CommandResult resultOf(Workspace& ws, ColourLimitResult result)
+CommandResult resultOf(ColourLimitResult result)
 {
     switch (result) {
     case ColourLimitResult::Done: return CommandResult::ok();
     case ColourLimitResult::Cancelled: return CommandResult::cancelled();
     case ColourLimitResult::OutOfMemory:
-    case ColourLimitResult::OutOfIndexMemory:
-        ws.message(failureText(result));
-        return CommandResult::failed(failureText(result));
+    case ColourLimitResult::OutOfIndexMemory: return CommandResult::failed(failureText(result));
     default: break;
     }
     if (const char* text = failureText(result))
-        return ws.stop(text);
-    return CommandResult::stopped();
+        return CommandResult::stopped(text);
+    return CommandResult::nothing();
+}
+
+// The job of the work image on the current chip; its colours per cell and background are the
+// caller's.
+ColourLimitJob workJob(Document& doc)
+{
+    ColourLimitJob job;
+    job.image = &doc.editWorkImage();
+    job.analysis = &doc.editWorkAnalysis();
+    job.chip = &doc.editCurrentChip();
+    job.chipIsTed = doc.currentChipId() == VideoChip::TED;
+    job.cache = &doc.editCurrentCache();
+    return job;
 }
 
 // The chip colours by the pixels they cover in the analysis' cells, most first.
@@ -83,9 +95,9 @@ void coloursByUse(const CAnalysisData& analysis, int order[16])
 
 // "auto": the plain limit, then its most used colours as the shared background; the one with
 // the best PSNR against the image as it was stays. The image and analysis are left as that run
-// made them.
-ColourLimitResult limitWithBestBackground(Workspace& ws, ColourLimitJob job, ColourHost& host,
-                                          const CAnalysisData& analysisBefore)
+// made them; statistics are its pass one's, the report the command ends with.
+ColourLimitResult limitWithBestBackground(ColourLimitJob job, ColourHost& host, const CAnalysisData& analysisBefore,
+                                          std::string& statistics)
 {
     constexpr int kCandidates = 3;
     CYuvImage imageBefore, bestImage;
@@ -124,32 +136,35 @@ ColourLimitResult limitWithBestBackground(Workspace& ws, ColourLimitJob job, Col
     }
     job.image->CopyFrom(bestImage);
     job.analysis->CopyFrom(bestAnalysis);
-    ws.message(bestStatistics, MessageIcon::None, "Pass 2 color");
+    statistics = bestStatistics;
     return ColourLimitResult::Done;
 }
 
 } // namespace
 
-CommandResult runColor(Workspace& ws)
+// Only an analysed work image is limited: without one, Color does nothing.
+bool needs::colourLimitJob(const Workspace& ws)
+{
+    const Document& doc = ws.document();
+    return colourLimitCheck(&doc.workImage(), &doc.workAnalysis(), &doc.currentChip(), false, 2) !=
+           ColourLimitResult::NothingToDo;
+}
+
+CommandResult runColor(Workspace& ws, const ColorParams& params)
 {
     Document& doc = ws.document();
-    ColourLimitJob job;
-    job.image = &doc.editWorkImage();
-    job.analysis = &doc.editWorkAnalysis();
-    job.chip = &doc.editCurrentChip();
-    job.chipIsTed = doc.currentChipId() == VideoChip::TED;
-    job.cache = &doc.editCurrentCache();
-    job.maxColours = ws.controlInt(ctl::PerCell);
-    job.strengthY = ws.strength(ctl::StrengthY);
-    job.strengthU = ws.strength(ctl::StrengthU);
-    job.strengthV = ws.strength(ctl::StrengthV);
-    const int background = ws.selection(ctl::Background);
+    ColourLimitJob job = workJob(doc);
+    job.maxColours = params.perCell;
+    job.strengthY = params.strengths.y;
+    job.strengthU = params.strengths.u;
+    job.strengthV = params.strengths.v;
+    const int background = params.background;
     const bool autoBackground = background == item::BackgroundAuto && job.maxColours == 4;
     if (background >= item::BackgroundColour)
         job.background = background - item::BackgroundColour;
     const ColourLimitResult check = colourLimitCheck(job);
     if (check != ColourLimitResult::Done)
-        return resultOf(ws, check);
+        return resultOf(check);
     // The limit changes the cells under the clusters: they go first, if the person agrees.
     CClusterSet& clusters = doc.editClusterSet();
     if (clusters.clusterCount > 0 &&
@@ -160,7 +175,7 @@ CommandResult runColor(Workspace& ws)
     CAnalysisData before;
     before.CopyFrom(doc.workAnalysis());
     if (before.state != doc.workAnalysis().state)
-        return resultOf(ws, ColourLimitResult::OutOfMemory);
+        return resultOf(ColourLimitResult::OutOfMemory);
     std::unique_ptr<CClusterSet> clustersBefore;
     if (clusters.clusterCount > 0) {
         clustersBefore = std::make_unique<CClusterSet>();
@@ -170,7 +185,8 @@ CommandResult runColor(Workspace& ws)
     }
     ColourHost host(ws);
     ColourLimitResult result;
-    if (ws.checked(ctl::BestColour)) {
+    std::string statistics;   // of "auto", known only at the end
+    if (params.best) {
         const CAnalysisData& grid = *job.analysis;
         BestColourJob best(job, displayWidenOfCells(grid.cellW));
         // A VIC-II multicolour file of a picture that does not reach the top of the screen
@@ -183,10 +199,12 @@ CommandResult runColor(Workspace& ws)
         // The plain limit starts from a view without selection marks (the search for the best
         // colours leaves them on).
         ws.clusters().RestoreCleanView();
-        result = autoBackground ? limitWithBestBackground(ws, job, host, before) : colourLimit(job, host);
+        result = autoBackground ? limitWithBestBackground(job, host, before, statistics) : colourLimit(job, host);
     }
     if (result == ColourLimitResult::Done) {
         ws.RenderWorkView();
+        if (!statistics.empty())
+            return CommandResult::report(statistics, "Pass 2 color");
     } else {
         doc.editWorkAnalysis().CopyFrom(before);
         if (clustersBefore) {
@@ -194,5 +212,5 @@ CommandResult runColor(Workspace& ws)
             showCurrentClusterList(ws);
         }
     }
-    return resultOf(ws, result);
+    return resultOf(result);
 }

@@ -12,21 +12,19 @@ constexpr int kBandRows = 16;
 
 } // namespace
 
-CommandResult runDither(Workspace& ws)
+CommandResult runDither(Workspace& ws, const DitherParams& params)
 {
     Document& doc = ws.document();
     CYuvImage& image = doc.editWorkImage();
-    if (!image.valid)
-        return CommandResult::stopped();
     Ditherer ditherer;
-    if (ditherer.init(&image, &doc.editCurrentChip(), ws.strength(ctl::StrengthY), ws.strength(ctl::StrengthU),
-                      ws.strength(ctl::StrengthV)) != 0)
-        return CommandResult::stopped();
+    const Strengths& s = params.strengths;
+    if (ditherer.init(&image, &doc.editCurrentChip(), s.y, s.u, s.v) != 0)
+        return CommandResult::nothing();
     // A stop part way puts the image back as it was.
     CYuvImage before;
     before.CopyFrom(image);
     if (!before.valid)
-        return ws.stop("Not enough memory.");
+        return CommandResult::stopped("Not enough memory.");
     ditherer.halveLuma();
     // Bottom band first, as the whole rectangle is dithered: each band passes its error on to
     // the rows above it, so the bands give the same picture as one rectangle.

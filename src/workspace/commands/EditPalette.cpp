@@ -22,7 +22,7 @@ CommandResult runEditPalette(Workspace& ws)
     const DocumentError error = ok ? doc.setChipColours(doc.currentChipId(), edited)
                                    : doc.restoreChipColours(doc.currentChipId(), opening);
     if (error != DocumentError::None)
-        return ws.stop("Out of memory for color indexing");
+        return CommandResult::stopped("Out of memory for color indexing");
     if (changed) {
         // The chip filters of both views show the new colours.
         if (doc.sourceImage().valid)

@@ -6,17 +6,15 @@ CommandResult runExchange(Workspace& ws)
 {
     Document& doc = ws.document();
     if (!doc.workImage().valid)
-        return ws.stop("No work image to exchange!");
+        return CommandResult::stopped("No work image to exchange!");
     if (!doc.workComplete())
-        return ws.stop("Invalid analysis data!");
+        return CommandResult::stopped("Invalid analysis data!");
     CAnalysisData oldAnalysis;
     CYuvImage oldImage;
     oldAnalysis.CopyFrom(doc.workAnalysis());
     oldImage.CopyFrom(doc.workImage());
-    if (!Document::analysisComplete(oldAnalysis) || !oldImage.valid) {
-        ws.message("Not enough memory.");
+    if (!Document::analysisComplete(oldAnalysis) || !oldImage.valid)
         return CommandResult::failed("Not enough memory.");
-    }
     // A cancelled prompt of the copy leaves both images as they were.
     CommandResult copied = ws.copyWorkImage();
     if (copied.status == CommandStatus::Cancelled)

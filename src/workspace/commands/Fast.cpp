@@ -23,23 +23,22 @@ CommandResult restoreFullSize(Workspace& ws)
 
 } // namespace
 
-CommandResult runFast(Workspace& ws)
+CommandResult runFast(Workspace& ws, const MakeParams& params)
 {
     Document& doc = ws.document();
-    if (!doc.workComplete() || !doc.workImage().valid)
-        return CommandResult::stopped();
     if (!workMatchesAnalysis(doc))
-        return ws.stop("Analysis data does not match work image.");
+        return CommandResult::stopped("Analysis data does not match work image.");
     const CYuvImage& source = doc.sourceImage();
     const CYuvImage& work = doc.workImage();
     const CAnalysisData& a = doc.workAnalysis();
     if (!source.valid || work.width != source.width || work.height != source.height ||
         a.cellW != doc.sourceAnalysis().cellW || a.cellH != doc.sourceAnalysis().cellH)
-        return ws.stop("Work image or macroblock(cell) size does not match source.");
+        return CommandResult::stopped("Work image or macroblock(cell) size does not match source.");
     if (a.cellW % 2 != 0 || a.cellH % 2 != 0)
-        return ws.stop("Macroblock (cell) size must be a multiple of 2 in both X and Y");
+        return CommandResult::stopped("Macroblock (cell) size must be a multiple of 2 in both X and Y");
+    takeMakeParams(doc, params);
 
-    int e = newClusterLimit(ws);
+    int e = params.newLimit;
     if (e >= 0 && ws.ask("Ignore new cluster limit?", "Make New Image", Buttons::YesNo, Answer::Yes) == Answer::Yes)
         e = -1;
 
@@ -47,25 +46,25 @@ CommandResult runFast(Workspace& ws)
     {
         CYuvImage half;
         if (applyWavelet(WaveletType::XYLow, work, half) != WaveletResult::Ok)
-            return ws.stop("Not enough memory.");
+            return CommandResult::stopped("Not enough memory.");
         halved = doc.replaceWorkImage(half);
     }
     if (halved != DocumentError::None) {
         const CommandResult restored = restoreFullSize(ws);
-        return restored.done() ? ws.stop("Not enough memory.") : restored;
+        return restored.done() ? CommandResult::stopped("Not enough memory.") : restored;
     }
     ws.RenderWorkView();
     // A realignment that fails has said why; image and analysis stay as it left them.
     if (CommandResult realigned = ws.realignWork(); !realigned.done())
         return realigned;
-    runFindExtreme(ws);
+    ws.run(ctl::FindExtreme, NoParams{});
 
     CClusterSet& set = doc.editClusterSet();
     const int saved = set.maxClusters;
     CommandResult result;
     MakeStats small;
     if (set.clusterCount <= 0) {
-        result = CommandResult::stopped();
+        result = CommandResult::stopped("Didn't find any clusters?!");
     } else {
         set.maxClusters = firstStageLimit(saved);
         result = MakeCycles(ws, false, e, small);
@@ -92,5 +91,5 @@ CommandResult runFast(Workspace& ws)
     if (!result.done())
         return result;
     small.addStage(big);
-    return MakeReport(ws, small);
+    return MakeReport(ws, small, params);
 }

@@ -5,11 +5,9 @@
 CommandResult runFindCenter(Workspace& ws)
 {
     Document& doc = ws.document();
-    if (!ws.workViewShown())
-        return CommandResult::stopped();
     if (!doc.workComplete()) {
         ws.clusters().RestoreCleanView();
-        return CommandResult::stopped();
+        return CommandResult::nothing();
     }
     const CAnalysisData& analysis = doc.workAnalysis();
     CClusterSet& set = doc.editClusterSet();

@@ -28,8 +28,6 @@ constexpr float kCloseEnough = 40;
 CommandResult runFindExtreme(Workspace& ws)
 {
     Document& doc = ws.document();
-    if (!ws.workViewShown() || !doc.workComplete())
-        return CommandResult::stopped();
     const CAnalysisData& analysis = doc.workAnalysis();
     CClusterSet& set = doc.editClusterSet();
     ws.clusters().RestoreCleanView();

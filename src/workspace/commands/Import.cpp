@@ -33,25 +33,23 @@ const char* const kNotAVic2Picture = "The file has the size of a VIC-II picture,
 
 } // namespace
 
-CommandResult runImport(Workspace& ws)
+CommandResult runImport(Workspace& ws, const ImportParams& params)
 {
     Document& doc = ws.document();
-    const std::string path = ws.text(ctl::File);
+    doc.setImportSettings(params.settings);
+    const std::string& path = params.path;
     std::string openError;
     const PictureInfo info = doc.openPicture(path, ws.decoder(), &openError);
     if (info.kind == PictureKind::NotOpened) {
         doc.closePicture();
         // The file's name with the system's reason, as every front end shows it.
-        const std::string text = path + ": " + openError;
-        ws.message(text, MessageIcon::Error, "Error");
-        return CommandResult::failed(text);
+        return CommandResult::failed(path + ": " + openError, MessageIcon::Error, "Error");
     }
     switch (doc.importVic2Picture()) {
     case Vic2Import::NotOne: break;
     case Vic2Import::Refused:
         doc.closePicture();
-        ws.message(kNotAVic2Picture, MessageIcon::Error, "Import Failed!");
-        return CommandResult::failed(kNotAVic2Picture);
+        return CommandResult::failed(kNotAVic2Picture, MessageIcon::Error, "Import Failed!");
     case Vic2Import::Done:
         doc.closePicture();
         ws.setControlText(ctl::Width, std::to_string(doc.sourceImage().width));
@@ -61,18 +59,14 @@ CommandResult runImport(Workspace& ws)
     }
     if (info.dataOffset == 0 || info.kind == PictureKind::Unsupported) {
         doc.closePicture();
-        ws.message(kHeaderError, MessageIcon::Error);
-        return CommandResult::failed(kHeaderError);
+        return CommandResult::failed(kHeaderError, MessageIcon::Error);
     }
 
     const ImportResult result = doc.importPicture(info);
     // Closed before any message: the file is free again while the person reads it.
     doc.closePicture();
-    if (result != ImportResult::Ok) {
-        const std::string text = importFailure(result, doc.importSettings());
-        ws.message(text, MessageIcon::Warning, "Import Failed!");
-        return CommandResult::failed(text);
-    }
+    if (result != ImportResult::Ok)
+        return CommandResult::failed(importFailure(result, doc.importSettings()), MessageIcon::Warning, "Import Failed!");
     ws.setControlText(ctl::Width, std::to_string(doc.sourceImage().width));
     ws.setControlText(ctl::Height, std::to_string(doc.sourceImage().height));
     ws.RenderSourceView();

@@ -3,25 +3,24 @@
 #include "workspace/commands/Commands.h"
 #include "workspace/commands/MakeCycles.h"
 
-CommandResult runMake(Workspace& ws)
+CommandResult runMake(Workspace& ws, const MakeParams& params)
 {
     Document& doc = ws.document();
-    if (!doc.workComplete() || !doc.workImage().valid)
-        return CommandResult::stopped();
     if (!workMatchesAnalysis(doc))
-        return ws.stop("Analysis data does not match work image.");
+        return CommandResult::stopped("Analysis data does not match work image.");
+    takeMakeParams(doc, params);
     ws.clusters().RestoreCleanView();
     const CClusterSet& set = doc.clusterSet();
     if (set.clusterCount <= 0) {
-        runFindExtreme(ws);
+        ws.run(ctl::FindExtreme, NoParams{});
         if (set.clusterCount <= 0)
-            return ws.stop("Didn't find any clusters?!");
+            return CommandResult::stopped("Didn't find any clusters?!");
     }
     MakeStats st;
-    const CommandResult result = MakeCycles(ws, true, newClusterLimit(ws), st);
+    const CommandResult result = MakeCycles(ws, true, params.newLimit, st);
     if (result.status == CommandStatus::Cancelled)
         showCurrentClusterList(ws);
     if (!result.done())
         return result;
-    return MakeReport(ws, st);
+    return MakeReport(ws, st, params);
 }

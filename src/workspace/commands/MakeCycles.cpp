@@ -105,10 +105,10 @@ bool workMatchesAnalysis(const Document& doc)
     return doc.workImage().width == a.cols() * a.cellW && doc.workImage().height == a.rows() * a.cellH;
 }
 
-int newClusterLimit(const Workspace& ws)
+void takeMakeParams(Document& doc, const MakeParams& params)
 {
-    // As the cluster commands read it: sign, 0x for hexadecimal, a leading 0 for octal.
-    return ws.controlInt(ctl::NewClusters, 0);
+    doc.editClusterSet().maxClusters = params.maxClusters;
+    doc.setFontQuality(params.fontQuality);
 }
 
 CommandResult MakeCycles(Workspace& ws, bool interactive, int newLimit, MakeStats& st)
@@ -118,10 +118,10 @@ CommandResult MakeCycles(Workspace& ws, bool interactive, int newLimit, MakeStat
     CClusterSet& set = doc.editClusterSet();
     const CClusterSet& old = doc.oldFont();
     if (newLimit >= 0 && (!old.fontImage.valid || old.clusterCount <= 0))
-        return ws.stop("Need an old font to use a New limit.");
+        return CommandResult::stopped("Need an old font to use a New limit.");
     int fresh = newCount(set);
     if (newLimit >= 0 && fresh > newLimit)
-        return ws.stop("Already exceeded max new clusters!");
+        return CommandResult::stopped("Already exceeded max new clusters!");
 
     int tries = 3;
     int best = set.clusterCount;
@@ -131,9 +131,9 @@ CommandResult MakeCycles(Workspace& ws, bool interactive, int newLimit, MakeStat
     ws.setEnabled(ctl::ClusterList, false);
     char text[96];
     for (;;) {
-        clustersteps::buildFont(ws, false);
+        clustersteps::buildFont(ws);
         if (i == 0 && !set.fontImage.valid)
-            return ws.stop("Font error.");
+            return CommandResult::stopped("Font error.");
         ++i;
         const MatchStats s = set.MatchAll(doc.workImage(), true);
         st.add(s);
@@ -151,7 +151,7 @@ CommandResult MakeCycles(Workspace& ws, bool interactive, int newLimit, MakeStat
             fresh = newCount(set);
             if (fresh > newLimit) {
                 st.cycles = 0;
-                return ws.stop("Internal Error: exceeded new clusters!");
+                return CommandResult::stopped("Internal Error: exceeded new clusters!");
             }
         }
         // The limit was reached, but clusters left empty were dropped again.
@@ -181,6 +181,7 @@ CommandResult MakeCycles(Workspace& ws, bool interactive, int newLimit, MakeStat
         }
     }
     if (interactive && tries < 0 && !asked) {
+        // A note on the way: the run goes on to its report.
         std::snprintf(text, sizeof text, "Only able to build %i clusters.", set.clusterCount);
         ws.message(text, MessageIcon::Information);
     }
@@ -197,7 +198,7 @@ void showCurrentClusterList(Workspace& ws)
     ws.setEnabled(ctl::ClusterList, true);
 }
 
-CommandResult MakeReport(Workspace& ws, const MakeStats& st)
+CommandResult MakeReport(Workspace& ws, const MakeStats& st, const MakeParams& params)
 {
     Document& doc = ws.document();
     CClusterSet& set = doc.editClusterSet();
@@ -221,15 +222,17 @@ CommandResult MakeReport(Workspace& ws, const MakeStats& st)
     }
     ws.window().setListUpdating(true);
     showCurrentClusterList(ws);
-    if (ws.checked(ctl::AndDither))
-        clustersteps::buildFont(ws, true);
+    if (params.andDither)
+        clustersteps::buildDitheredFont(ws, params.strengths);
     else if (!set.fontImage.valid)
-        clustersteps::buildFont(ws, false);
+        clustersteps::buildFont(ws);
+    CommandResult built = CommandResult::stopped("Unexpected error with final font build... can't build image");
     if (set.fontImage.valid)
-        runBuildImage(ws);
-    else
-        ws.message("Unexpected error with final font build... can't build image");
+        built = ws.run(ctl::BuildImage, NoParams{});
     ws.window().setListUpdating(false);
+    // Without the image rebuilt from the font the work is not done, whatever the counters say.
+    if (built.failedToRun())
+        return built;
 
     const CAnalysisData& a = doc.workAnalysis();
     ReportFigures f;
@@ -243,7 +246,5 @@ CommandResult MakeReport(Workspace& ws, const MakeStats& st)
     f.width = doc.workImage().width;
     f.height = doc.workImage().height;
     f.cellCount = set.cellCount;
-    const std::string text = makeReportText(st, f);
-    ws.message(text, MessageIcon::None, "Cluster matching performance");
-    return CommandResult::ok(text);
+    return CommandResult::report(makeReportText(st, f), "Cluster matching performance");
 }

@@ -48,8 +48,8 @@ class Document;
 // The work image is exactly the grid of its analysis.
 bool workMatchesAnalysis(const Document& doc);
 
-// "New" as the cluster commands read it; negative for no limit.
-int newClusterLimit(const Workspace& ws);
+// Make's and Fast's settings of the document: "Max" and the font quality.
+void takeMakeParams(Document& doc, const MakeParams& params);
 
 // The cycles on the work image and the cluster set, newLimit < 0 for no limit on new
 // clusters. Done when cycles ran (st.cycles > 0); Stopped with the message shown otherwise;
@@ -62,4 +62,4 @@ void showCurrentClusterList(Workspace& ws);
 // The final font, the work image rebuilt from it and the report; the report is the message.
 // Cancelled, the image not rebuilt, when a stop is asked for during the passes of the best
 // font quality.
-CommandResult MakeReport(Workspace& ws, const MakeStats& st);
+CommandResult MakeReport(Workspace& ws, const MakeStats& st, const MakeParams& params);

@@ -5,20 +5,18 @@
 CommandResult runMatchAll(Workspace& ws)
 {
     Document& doc = ws.document();
-    if (!doc.workComplete() || !ws.workViewShown())
-        return CommandResult::stopped();
     CClusterSet& set = doc.editClusterSet();
     if (set.clusterCount <= 0)
-        return ws.stop("Need at least one cluster defined to begin mapping all.");
+        return CommandResult::stopped("Need at least one cluster defined to begin mapping all.");
     if (!set.fontImage.valid) {
-        clustersteps::buildFont(ws, false);
+        clustersteps::buildFont(ws);
         if (!set.fontImage.valid)
-            return ws.stop("Font error.");
+            return CommandResult::stopped("Font error.");
     }
     ws.clusters().RestoreCleanView();
     const MatchStats s = set.MatchAll(doc.workImage(), true);
     if (s.cells <= 0)
-        return CommandResult::stopped();
+        return CommandResult::nothing();
     clustersteps::reportMatch(ws, s.dropped, s.done, s.cells);
     ws.clusters().deleteListRowsFrom(set.clusterCount);
     for (int k = set.clusterCount - 1; k >= 0; --k) {

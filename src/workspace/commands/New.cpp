@@ -5,5 +5,7 @@
 CommandResult runNew(Workspace& ws)
 {
     ws.clusters().clearClusters();
-    return ws.copyWorkImage();
+    // Without a source image the clusters are gone all the same: that is done.
+    const CommandResult copied = ws.copyWorkImage();
+    return copied.status == CommandStatus::NotAvailable ? CommandResult::ok() : copied;
 }

@@ -5,21 +5,19 @@
 CommandResult runOldFont(Workspace& ws)
 {
     Document& doc = ws.document();
-    if (!doc.workComplete() || !doc.workImage().valid)
-        return CommandResult::stopped();
     CClusterSet& set = doc.editClusterSet();
     const CClusterSet& old = doc.oldFont();
     CAnalysisData& analysis = doc.editWorkAnalysis();
     const CYuvImage& image = doc.workImage();
     if (old.clusterCount <= 0 || !old.fontImage.valid)
-        return ws.stop("Old font is empty or invalid.");
+        return CommandResult::stopped("Old font is empty or invalid.");
     if (analysis.cellW * analysis.cellH != old.pixelsPerCell)
-        return ws.stop("Old font has wrong macroblock (cell) size.");
+        return CommandResult::stopped("Old font has wrong macroblock (cell) size.");
     // The characters lie on the picture's grid: a transposed picture of the same size is another.
     if (image.width != old.fontImage.width || image.height != old.fontImage.height)
-        return ws.stop("Old font built with different image size.");
+        return CommandResult::stopped("Old font built with different image size.");
     if (analysis.cols() * analysis.rows() != old.cellCount)
-        return ws.stop("Old font built with different\r\nnumber of macroblocks (cells) in image.");
+        return CommandResult::stopped("Old font built with different\r\nnumber of macroblocks (cells) in image.");
 
     ws.clusters().RestoreCleanView();
     ws.clusters().clearClusterList();

@@ -7,13 +7,11 @@
 CommandResult runPreCenter(Workspace& ws)
 {
     Document& doc = ws.document();
-    if (!doc.workComplete() || !doc.workImage().valid)
-        return CommandResult::stopped();
     if (doc.clusterSet().clusterCount <= 0)
-        return ws.stop("No cluster(s) to center.");
-    clustersteps::buildFont(ws, false);
+        return CommandResult::stopped("No cluster(s) to center.");
+    clustersteps::buildFont(ws);
     if (!doc.clusterSet().fontImage.valid)
-        return ws.stop("Unknown (p)reCenter failure");
+        return CommandResult::stopped("Unknown (p)reCenter failure");
     ws.RenderWorkView(&doc.clusterSet().fontImage);
     char text[48];
     std::snprintf(text, sizeof text, "Cenered %i clusters", doc.clusterSet().clusterCount);

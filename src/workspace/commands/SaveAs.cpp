@@ -39,40 +39,109 @@ std::string otherColoursWarning(const Document& doc, const SaveSettings& setting
            " cells will show other colours (no shared background)";
 }
 
-} // namespace
-
-CommandResult runSaveAs(Workspace& ws)
+// The work image's cells as the layouts' checks read them, with "/Cell" colours per cell.
+LayoutInput cellsOf(const Document& doc, int perCell)
 {
-    Document& doc = ws.document();
-    const CYuvImage& workImage = doc.workImage();
-    const CAnalysisData& workAnalysis = doc.workAnalysis();
-    SaveSettings& saveSettings = doc.editSaveSettings();
-    if (!workImage.valid || !doc.workComplete())
-        return CommandResult::stopped();
-    saveSettings.coloursPerCell = ws.controlInt(ctl::PerCell);
+    const CAnalysisData& a = doc.workAnalysis();
     LayoutInput cells;
     cells.chip = doc.currentChipId();
-    cells.cellW = workAnalysis.cellW;
-    cells.cellH = workAnalysis.cellH;
-    cells.columns = workAnalysis.cols();
-    cells.rows = workAnalysis.rows();
-    cells.coloursPerCell = saveSettings.coloursPerCell;
-    cells.coloured = workAnalysis.state >= AnalysisColourLimited;
+    cells.cellW = a.cellW;
+    cells.cellH = a.cellH;
+    cells.columns = a.cols();
+    cells.rows = a.rows();
+    cells.coloursPerCell = perCell;
+    cells.coloured = a.state >= AnalysisColourLimited;
     cells.hasFont = doc.clusterSet().fontImage.valid;
-    const auto offered = [&](LayoutFamily family) {
-        return familyOffered(family, cells, workImage.width, workImage.height);
-    };
-    const bool vic2Allowed = offered(LayoutFamily::Vic2);
-    const bool vdcAllowed = offered(LayoutFamily::Vdc);
+    return cells;
+}
+
+bool offered(const Document& doc, const LayoutInput& cells, LayoutFamily family)
+{
+    return familyOffered(family, cells, doc.workImage().width, doc.workImage().height);
+}
+
+const char* mustColourText(LayoutFamily family)
+{
+    return family == LayoutFamily::Vic2 ? "Must assign chip Color or Build Font\r\nbefore saving VIC2 format."
+                                        : "Must assign chip Color or Build Font\r\nbefore saving VDC format.";
+}
+
+// Whether the cells can be written in the layout as its dialog would let them be.
+bool layoutAllowed(const Document& doc, const LayoutInput& cells, const LayoutDescriptor& layout)
+{
+    if (!offered(doc, cells, layout.family))
+        return false;
+    if (layout.family == LayoutFamily::Vic2)
+        return vic2SaveAllowed(layout.type, cells.cellW, cells.coloured, cells.hasFont);
+    if (layout.family == LayoutFamily::Vdc)
+        return vdcSaveAllowed(layout.type, cells.cellW, cells.cellH, cells.columns, cells.rows, cells.hasFont);
+    return true;
+}
+
+} // namespace
+
+CommandResult rasterSaveParams(const Document& doc, LayoutFamily family, const std::string& chosen, SaveAsParams& params)
+{
+    const ProposedExtension proposed = proposedExtension(family, fileExtension(doc.saveSettings().path));
+    params.path = saveDialogPath(chosen, proposed.extension);
+    const LayoutDescriptor* layout = layoutByExtension(family, fileExtension(params.path));
+    if (!layout)
+        return CommandResult::stopped(family == LayoutFamily::Colour24 ? "Unknown extension for 24-bit color"
+                                                                       : "Unknown extension for 8-bit gray scale");
+    params.saveType = layout->type;
+    params.loadAddress = -1;
+    return CommandResult::ok();
+}
+
+Vic2SaveChoice vic2SaveStart(const Document& doc)
+{
+    const SaveSettings& saved = doc.saveSettings();
+    const CAnalysisData& a = doc.workAnalysis();
+    return startVic2Save(saved.saveType, saved.loadAddress, a.cellW, a.state >= AnalysisColourLimited,
+                         doc.clusterSet().fontImage.valid);
+}
+
+VdcSaveChoice vdcSaveStart(const Document& doc)
+{
+    const SaveSettings& saved = doc.saveSettings();
+    const CAnalysisData& a = doc.workAnalysis();
+    return startVdcSave(saved.saveType, saved.loadAddress, saved.includeHeader != 0, a.cellW, a.cellH, a.cols(),
+                        a.rows(), doc.clusterSet().fontImage.valid);
+}
+
+void takeVic2Save(const Vic2SaveChoice& choice, SaveAsParams& params)
+{
+    params.saveType = choice.saveType;
+    params.loadAddress = vic2::hasLoadAddress(choice.loadAddress) ? choice.loadAddress : -1;
+}
+
+void takeVdcSave(const VdcSaveChoice& choice, SaveAsParams& params)
+{
+    params.saveType = choice.saveType;
+    params.loadAddress = vic2::hasLoadAddress(choice.loadAddress) ? choice.loadAddress : -1;
+    params.includeHeader = vdcHeaderOnOk(choice);
+}
+
+CommandResult saveAsFromWindow(Workspace& ws, CommandParams& given)
+{
+    Document& doc = ws.document();
+    const CAnalysisData& workAnalysis = doc.workAnalysis();
+    SaveSettings& saveSettings = doc.editSaveSettings();
+    SaveAsParams params;
+    params.perCell = ws.controlInt(ctl::PerCell);
+    params.includeHeader = saveSettings.includeHeader != 0;
+    saveSettings.coloursPerCell = params.perCell;
+    const LayoutInput cells = cellsOf(doc, params.perCell);
     // The last layout's family, or 24-bit colour when its family is not offered now.
     const LayoutFamily last = layoutOf(saveSettings.saveType).family;
-    const int preselection = int(offered(last) ? last : LayoutFamily::Colour24);
+    const int preselection = int(offered(doc, cells, last) ? last : LayoutFamily::Colour24);
 
-    SaveKindDialog kindDialog(vic2Allowed, vdcAllowed, preselection);
+    SaveKindDialog kindDialog(offered(doc, cells, LayoutFamily::Vic2), offered(doc, cells, LayoutFamily::Vdc),
+                              preselection);
     if (ws.ui().runDialog(kindDialog) != DialogEnd::Ok || kindDialog.kind() == SaveKindNone)
         return CommandResult::cancelled();
     const LayoutFamily family = LayoutFamily(kindDialog.kind());
-    if (!offered(family))
+    if (!offered(doc, cells, family))
         return CommandResult::cancelled();   // a disabled choice cannot be taken
 
     FileDialogRequest request;
@@ -81,69 +150,82 @@ CommandResult runSaveAs(Workspace& ws)
     request.initialPath = saveSettings.path;
     const bool raster = family == LayoutFamily::Colour24 || family == LayoutFamily::Grey8;
     request.filter = saveDialogFilter(family);
-    const bool hasFont = cells.hasFont;
+    // The choices of a layout dialog are remembered for its next opening, even when the file
+    // dialog is cancelled.
     if (raster) {
         const ProposedExtension proposed = proposedExtension(family, fileExtension(saveSettings.path));
         request.defaultExtension = proposed.extension;
         request.filterIndex = proposed.filterIndex;
     } else if (!cells.coloured && !cells.hasFont) {
-        return ws.stop(family == LayoutFamily::Vic2
-                           ? "Must assign chip Color or Build Font\r\nbefore saving VIC2 format."
-                           : "Must assign chip Color or Build Font\r\nbefore saving VDC format.");
+        return CommandResult::stopped(mustColourText(family));
     } else if (family == LayoutFamily::Vdc) {
-        const int cols = workAnalysis.cols(), rows = workAnalysis.rows();
-        VdcSaveDialog dialog(startVdcSave(saveSettings.saveType, saveSettings.loadAddress,
-                                          saveSettings.includeHeader != 0, workAnalysis.cellW, workAnalysis.cellH,
-                                          cols, rows, hasFont));
+        VdcSaveDialog dialog(vdcSaveStart(doc));
         if (ws.ui().runDialog(dialog) != DialogEnd::Ok)
             return CommandResult::cancelled();
         const VdcSaveChoice& vdc = dialog.choice();
-        if (!vdcSaveAllowed(vdc.saveType, workAnalysis.cellW, workAnalysis.cellH, cols, rows, hasFont))
+        if (!vdcSaveAllowed(vdc.saveType, workAnalysis.cellW, workAnalysis.cellH, workAnalysis.cols(),
+                            workAnalysis.rows(), cells.hasFont))
             return CommandResult::cancelled();
-        saveSettings.saveType = vdc.saveType;
-        saveSettings.loadAddress = vic2::hasLoadAddress(vdc.loadAddress) ? vdc.loadAddress : -1;
-        saveSettings.includeHeader = vdcHeaderOnOk(vdc) ? 1 : 0;
+        takeVdcSave(vdc, params);
+        saveSettings.includeHeader = params.includeHeader ? 1 : 0;
     } else {
-        const bool cellsColoured = cells.coloured;
-        Vic2SaveDialog dialog(startVic2Save(saveSettings.saveType, saveSettings.loadAddress, workAnalysis.cellW,
-                                            cellsColoured, hasFont));
+        Vic2SaveDialog dialog(vic2SaveStart(doc));
         if (ws.ui().runDialog(dialog) != DialogEnd::Ok)
             return CommandResult::cancelled();
         const Vic2SaveChoice& vic2 = dialog.choice();
         // A layout the dialog would not offer is not written.
-        if (!vic2SaveAllowed(vic2.saveType, workAnalysis.cellW, cellsColoured, hasFont))
+        if (!vic2SaveAllowed(vic2.saveType, workAnalysis.cellW, cells.coloured, cells.hasFont))
             return CommandResult::cancelled();
-        saveSettings.saveType = vic2.saveType;
-        saveSettings.loadAddress = vic2::hasLoadAddress(vic2.loadAddress) ? vic2.loadAddress : -1;
+        takeVic2Save(vic2, params);
+    }
+    if (!raster) {
+        saveSettings.saveType = params.saveType;
+        saveSettings.loadAddress = params.loadAddress;
     }
 
     std::string chosen;
     if (!ws.ui().chooseFile(request, chosen) || chosen.empty())
         return CommandResult::cancelled();
-    saveSettings.path = saveDialogPath(chosen, request.defaultExtension);
-
     if (raster) {
-        const LayoutDescriptor* layout = layoutByExtension(family, fileExtension(saveSettings.path));
-        if (!layout)
-            return ws.stop(family == LayoutFamily::Colour24 ? "Unknown extension for 24-bit color"
-                                                            : "Unknown extension for 8-bit gray scale");
-        saveSettings.saveType = layout->type;
-        saveSettings.loadAddress = -1;
+        const CommandResult named = rasterSaveParams(doc, family, chosen, params);
+        saveSettings.path = params.path;
+        if (!named.done())
+            return named;
+    } else {
+        params.path = saveSettings.path = saveDialogPath(chosen, request.defaultExtension);
     }
+    given = params;
+    return CommandResult::ok();
+}
 
-    const LayoutDescriptor& layout = layoutOf(saveSettings.saveType);
-    const bool rasterType = !layout.write;
-    if (!rasterType && layout.family != family)
-        return ws.stop(refusalText(WriteRefusal::OtherFamily));
-    std::vector<uint8_t> bytes;
-    if (auto error = rasterType ? writeRaster(workImage, saveSettings.path, layout.type)
-                                : writeCbmFile(doc, saveSettings, bytes)) {
-        ws.message(error->text, MessageIcon::Error);
-        return CommandResult::failed(error->text);
+CommandResult runSaveAs(Workspace& ws, const SaveAsParams& params)
+{
+    Document& doc = ws.document();
+    const LayoutDescriptor* layout = findLayout(params.saveType);
+    if (!layout)
+        return CommandResult::stopped(refusalText(WriteRefusal::OtherFamily));
+    const bool rasterType = !layout->write;
+    if (!rasterType) {
+        const LayoutInput cells = cellsOf(doc, params.perCell);
+        if (!cells.coloured && !cells.hasFont)
+            return CommandResult::stopped(mustColourText(layout->family));
+        if (!layoutAllowed(doc, cells, *layout))
+            return CommandResult::stopped(refusalText(WriteRefusal::OtherFamily));
     }
+    SaveSettings& saveSettings = doc.editSaveSettings();
+    saveSettings.path = params.path;
+    saveSettings.coloursPerCell = params.perCell;
+    saveSettings.saveType = params.saveType;
+    saveSettings.loadAddress = params.loadAddress;
+    saveSettings.includeHeader = params.includeHeader ? 1 : 0;
+    std::vector<uint8_t> bytes;
+    if (auto error = rasterType ? writeRaster(doc.workImage(), saveSettings.path, layout->type)
+                                : writeCbmFile(doc, saveSettings, bytes))
+        return CommandResult::failed(error->text, MessageIcon::Error);
     ws.workSaved();
     const std::string warning = rasterType ? std::string() : otherColoursWarning(doc, saveSettings, bytes);
-    if (!warning.empty())
-        ws.quickInfo(warning);
-    return CommandResult::ok(warning);
+    if (warning.empty())
+        return CommandResult::ok();
+    ws.quickInfo(warning);
+    return CommandResult::noted(warning);
 }

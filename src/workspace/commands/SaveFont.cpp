@@ -27,9 +27,9 @@ CommandResult runSaveFont(Workspace& ws)
     const CClusterSet& set = doc.clusterSet();
     CClusterSet& old = doc.editOldFont();
     if (!set.fontImage.valid)
-        return ws.stop("No valid font to save");
+        return CommandResult::stopped("No valid font to save");
     if (!doc.workComplete() || !doc.workImage().valid || set.clusterCount <= 0)
-        return ws.stop("Missing analysis data, or work image, or cluster set!");
+        return CommandResult::stopped("Missing analysis data, or work image, or cluster set!");
 
     // A merge is addressed on the picture's grid: the shape must be the same, not only the size.
     const bool sameShape = old.fontImage.width == set.fontImage.width && old.fontImage.height == set.fontImage.height;
@@ -55,10 +55,10 @@ CommandResult runSaveFont(Workspace& ws)
             }
             if (slot < 0) {
                 if (old.clusterCount >= room)
-                    return ws.stop("Old font overflow!");
+                    return CommandResult::stopped("Old font overflow!");
                 slot = old.NewCluster(fresh.centre, -1);
                 if (slot < 0)
-                    return ws.stop("Old font overflow!");
+                    return CommandResult::stopped("Old font overflow!");
                 old.EnergyInsert(EnergyEntry{fresh.totalEnergy, slot});
                 old.clusters[slot].totalEnergy = fresh.totalEnergy;
                 old.clusters[slot].dcEnergy = fresh.dcEnergy;

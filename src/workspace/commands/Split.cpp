@@ -5,35 +5,34 @@
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
-CommandResult runSplit(Workspace& ws)
+CommandResult runSplit(Workspace& ws, const SplitParams& params)
 {
     Document& doc = ws.document();
-    if (!doc.workComplete() || !ws.workViewShown())
-        return CommandResult::stopped();
     CClusterSet& set = doc.editClusterSet();
     if (set.clusterCount <= 0) {
-        runFindExtreme(ws);
+        ws.run(ctl::FindExtreme, NoParams{});
         if (set.clusterCount <= 0)
-            return CommandResult::stopped();
+            return CommandResult::nothing();
     }
 
-    // "New" as C reads a number: sign, 0x for hexadecimal, a leading 0 for octal.
-    const int a = ws.controlInt(ctl::NewClusters, 0);
+    const int a = params.newLimit;
     int limit = -1;
     if (a >= 0) {
         int fresh = 0;
         for (int k = set.clusterCount - 1; k >= 0; --k)
             fresh += (set.clusters[k].flags & clusterflag::OldCharacter) ? 0 : 1;
         if (fresh >= a)
-            return ws.stop("Can't split anymore (new cluster limit).");
+            return CommandResult::stopped("Can't split anymore (new cluster limit).");
         limit = int(a - fresh);
     }
 
     if (!clustersteps::everyCellMatched(doc.workAnalysis()))
-        runMatchAll(ws);
+        if (CommandResult matched = ws.run(ctl::MatchAll, NoParams{}); matched.failedToRun())
+            return matched;
     const int made = set.Split(limit);
     if (made == 0)
-        return ws.stop(set.clusterCount < set.maxClusters ? "No clusters need to be split." : "Already have Max Clusters.");
+        return CommandResult::stopped(set.clusterCount < set.maxClusters ? "No clusters need to be split."
+                                                                          : "Already have Max Clusters.");
 
     char text[48];
     std::snprintf(text, sizeof text, "Split %i clusters", made);

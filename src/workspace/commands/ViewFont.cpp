@@ -2,14 +2,12 @@
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
-CommandResult runViewFont(Workspace& ws)
+CommandResult runViewFont(Workspace& ws, const ViewFontParams& params)
 {
     Document& doc = ws.document();
-    if (!doc.workComplete() || !doc.workImage().valid)
-        return CommandResult::stopped();
     const CClusterSet& set = doc.clusterSet();
     if (set.clusterCount <= 0)
-        return ws.stop("Need at least one cluster to have a font.");
+        return CommandResult::stopped("Need at least one cluster to have a font.");
     const bool valid = set.fontImage.valid;
     std::string question = "Build font in true 24 bit color?\r\n\r\nSelect NO to build a dithered font instead "
                            "(VIC-II, etc).\r\n";
@@ -22,9 +20,12 @@ CommandResult runViewFont(Workspace& ws)
             ws.RenderWorkView(&set.fontImage);
         return CommandResult::cancelled();
     }
-    clustersteps::buildFont(ws, answer == Answer::No);
+    if (answer == Answer::No)
+        clustersteps::buildDitheredFont(ws, params.strengths);
+    else
+        clustersteps::buildFont(ws);
     if (!set.fontImage.valid)
-        return ws.stop("Error building font.");
+        return CommandResult::stopped("Error building font.");
     ws.RenderWorkView(&set.fontImage);
     return CommandResult::ok();
 }
