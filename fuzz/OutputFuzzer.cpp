@@ -36,7 +36,7 @@ struct State {
     Document doc;
     CAnalysisData analysis;
     CYuvImage picture, font;
-    std::string rasterPath;
+    std::string folderPath, rasterPath;   // a folder of its own for the raster files
     State()
     {
         for (const VideoChip chip : kChips)
@@ -45,7 +45,13 @@ struct State {
         char folder[] = "/tmp/pictavorn-fuzz-output-XXXXXX";
         if (!mkdtemp(folder))
             std::abort();
-        rasterPath = std::string(folder) + "/out";
+        folderPath = folder;
+        rasterPath = folderPath + "/out";
+    }
+    ~State()
+    {
+        ::unlink(rasterPath.c_str());
+        ::rmdir(folderPath.c_str());
     }
 };
 
