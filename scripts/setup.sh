@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev libpng-dev
           qt6-image-formats-plugins fonts-dejavu-core xvfb xauth desktop-file-utils
-          clang-14 libclang-rt-14-dev "$@")
+          clang-14 libclang-rt-14-dev acme cc1541 "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

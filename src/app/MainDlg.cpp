@@ -415,7 +415,7 @@ QGroupBox* CMainDlg::arrangeColour()
     chip->addWidget(control(ctl::Dither));
     chip->addWidget(control(ctl::Chip), 1);
     chip->addWidget(control(ctl::EditPalette));
-    cg->addLayout(chip, 0, 0, 1, 6);
+    cg->addLayout(chip, 0, 0, 1, 8);
     control(ctl::Chip)->setToolTip(QStringLiteral("Video chip"));
 
     int column = 0;
@@ -429,6 +429,10 @@ QGroupBox* CMainDlg::arrangeColour()
         withSpin->addWidget(control(findControl(id)->buddy));
         cg->addLayout(withSpin, 1, column++);
     }
+    control(ctl::Dithering)->setToolTip(QStringLiteral("How Color places each cell's colours: error diffusion, a regular "
+                                                       "pattern, or each pixel the nearest"));
+    cg->addWidget(labelOf(ctl::Dithering), 1, column++, Qt::AlignRight);
+    cg->addWidget(control(ctl::Dithering), 1, column++);
 
     auto* limit = new QHBoxLayout;
     limit->addWidget(control(ctl::Color));
@@ -440,7 +444,7 @@ QGroupBox* CMainDlg::arrangeColour()
     limit->addWidget(control(ctl::PerCell));
     limit->addWidget(labelOf(ctl::Background));
     limit->addWidget(control(ctl::Background));
-    cg->addLayout(limit, 2, 0, 1, 6);
+    cg->addLayout(limit, 2, 0, 1, 8);
     return colour;
 }
 
@@ -899,15 +903,14 @@ bool CMainDlg::chooseFile(const FileDialogRequest& request, std::string& path)
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(std::clamp(request.filterIndex, 0, int(filters.size()) - 1)));
     }
-    if (!request.defaultExtension.empty()) {
-        dialog.setDefaultSuffix(qs(request.defaultExtension));
-        // A name typed without an extension takes the one of the filter shown.
-        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
-            if (m.hasMatch())
-                dialog.setDefaultSuffix(m.captured(1));
-        });
-    }
+    // A name typed without an extension takes the one of the filter shown ("Runnable program
+    // (*.prg)" beside "All files (*)" too), else the default one.
+    dialog.setDefaultSuffix(qs(request.defaultExtension));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog, fallback = qs(request.defaultExtension)](const QString& filter) {
+                const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+                dialog.setDefaultSuffix(m.hasMatch() ? m.captured(1) : fallback);
+            });
     if (!request.initialPath.empty()) {
         const QFileInfo info(qs(request.initialPath));
         if (info.isDir()) {

@@ -7,15 +7,35 @@
 #include <new>
 #include <vector>
 
+#include "chips/CellPlacement.h"
 #include "image/DisplayBlur.h"
 
 namespace {
 
 constexpr double kSigma = 1.0;       // the low-pass the result is judged by
 constexpr float kMaxCarry = 96.0f;   // error a pixel may pass on in the first diffusion, per channel
+// How much a pixel's own difference from the picture counts beside the blurred error, times
+// ((1 - s) / s)^2 for a channel's strength s (and the blur's own square sum, so that it weighs
+// alike for wide and narrow pixels): nothing at full strength, little at the window's first
+// strengths, without bound towards 0, where each pixel is the nearest of its set. The lower
+// the strengths, the nearer each pixel stays to its own colour and the less noise the search
+// makes for a little more blurred error.
+constexpr float kPointWeight = 4.0f;
+// A colour that differs from more of its four neighbours costs this much per neighbour, times
+// the same factor of the luma strength: fewer isolated pixels.
+constexpr float kIsolationWeight = 800.0f;
+
+// ((1 - s) / s)^2: 0 at full strength, 1 at half, growing without bound towards 0.
+inline float weakness(float s)
+{
+    const float r = (1 - s) / std::max(s, 1e-3f);
+    return r * r;
+}
 // The share of a two-colour dither's noise the blur leaves, as the set search counts it: small,
 // but it makes near colours win over far ones that mix to the same mean.
 constexpr float kMixNoise = 0.015f;
+// The same share when a regular pattern places the pair: nothing searches its noise away.
+constexpr float kPatternNoise = 0.1f;
 constexpr int kMaxSet = 4;
 constexpr int kMaxColours = 16;
 
@@ -24,17 +44,14 @@ struct Rgb {
 };
 inline Rgb operator-(Rgb a, Rgb b) { return {a.r - b.r, a.g - b.g, a.b - b.b}; }
 inline float dot(Rgb a, Rgb b) { return a.r * b.r + a.g * b.g + a.b * b.b; }
+inline Rgb operator*(Rgb a, float t) { return {a.r * t, a.g * t, a.b * t}; }
 
 // How far p stays from what a dither of a and b gives: the squared distance to the nearest mix
 // of the two, and the share noise of that mix (t (1 - t) |ab|^2) that the blur leaves.
 inline float mixCost(Rgb p, Rgb a, Rgb b, float noise)
 {
-    const Rgb ab = b - a, ap = p - a;
-    const float len = dot(ab, ab);
-    float t = len > 0 ? dot(ap, ab) / len : 0.0f;
-    t = t < 0 ? 0.0f : t > 1 ? 1.0f : t;
-    const Rgb d{ap.r - t * ab.r, ap.g - t * ab.g, ap.b - t * ab.b};
-    return dot(d, d) + noise * t * (1 - t) * len;
+    float t = 0;
+    return nearestMix(p, a, b, noise, t);
 }
 
 // A cell's colour set: count colours, the shared one (if any) first.
@@ -71,6 +88,12 @@ private:
     float chooseSets(int col, int row, int shared, int candidates, ColourSet* sets, int keep);
     int searchBackground();
     void diffuse();
+    // Each pixel the nearest colour of its cell's set, or ordered between the set's two that
+    // mix nearest to it.
+    void placeWithoutDiffusion();
+    int placedColour(int x, int y, const ColourSet& set) const;
+    // The squared blurred error over display columns x0..x1, rows y0..y1 (ends exclusive).
+    double windowEnergy(int x0, int x1, int y0, int y1) const;
     void measureError();
     // The footprint sums of the blurred error around pixel (x, y): dot with the kernel, and
     // the kernel's own square sum, both over the taps inside the picture.
@@ -83,6 +106,20 @@ private:
     // the present colour; the present colour may be outside the set, then a colour must go).
     int bestChange(int x, int y, const ColourSet& set, float& gain) const;
     int directSearchPass();
+    // A pixel's own difference from the picture, luma and the colour differences weighed.
+    float pointCost(Rgb e) const
+    {
+        const float l = 0.299f * e.r + 0.587f * e.g + 0.114f * e.b;
+        const float u = e.b - l, v = e.r - l;
+        return pointY_ * l * l + pointU_ * u * u + pointV_ * v * v;
+    }
+    // How many of the four neighbours of (x, y) hold another colour than c.
+    int differingNeighbours(int x, int y, int c) const
+    {
+        const size_t i = size_t(y) * size_t(w_) + size_t(x);
+        return (x > 0 && assigned_[i - 1] != c) + (x + 1 < w_ && assigned_[i + 1] != c) +
+               (y > 0 && assigned_[i - size_t(w_)] != c) + (y + 1 < h_ && assigned_[i + size_t(w_)] != c);
+    }
     void tryAlternatives();
     void writeResult();
 
@@ -95,6 +132,8 @@ private:
     CYuvImage& image_;
     CAnalysisData& analysis_;
     const int cw_, ch_, cols_, rows_, w_, h_, widen_, dw_;
+    DitherMode mode_ = DitherMode::Diffusion;
+    float pointY_ = 0, pointU_ = 0, pointV_ = 0, isolation_ = 0;   // from the strengths
     int colourCount_ = 0;
     int setSize_ = 2;
     Rgb palette_[kMaxColours];
@@ -182,9 +221,11 @@ void BestRun::prepareKernel()
 float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSet* sets, int keep)
 {
     const int n = cw_ * ch_;
+    // Without a dither each pixel shows one colour: the set is judged on the pixels themselves.
+    const std::vector<Rgb>& judged = mode_ == DitherMode::None ? target_ : blurred_;
     for (int y = 0; y < ch_; ++y)
         for (int x = 0; x < cw_; ++x)
-            cellBlurred_[size_t(y * cw_ + x)] = blurred_[size_t(row * ch_ + y) * size_t(w_) + size_t(col * cw_ + x)];
+            cellBlurred_[size_t(y * cw_ + x)] = judged[size_t(row * ch_ + y) * size_t(w_) + size_t(col * cw_ + x)];
 
     // The colours to draw from: the shared one, then those nearest to most of the cell's
     // pixels (the nearest counts twice, the second nearest once), then the closest overall.
@@ -234,7 +275,9 @@ float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSe
         for (int i = 0; i < poolSize; ++i)
             for (int j = i; j < poolSize; ++j)
                 pairCost_[size_t(p) * stride + size_t(i * poolSize + j)] =
-                    mixCost(cellBlurred_[size_t(p)], palette_[pool[i]], palette_[pool[j]], kMixNoise);
+                    mode_ == DitherMode::None && j != i
+                        ? std::numeric_limits<float>::infinity()
+                        : mixCost(cellBlurred_[size_t(p)], palette_[pool[i]], palette_[pool[j]], kMixNoise);
 
     for (int k = 0; k < keep; ++k)
         sets[k] = ColourSet();
@@ -303,6 +346,33 @@ int BestRun::searchBackground()
         }
     }
     return chosen;
+}
+
+int BestRun::placedColour(int x, int y, const ColourSet& set) const
+{
+    const Rgb p = target_[size_t(y) * size_t(w_) + size_t(x)];
+    float best = std::numeric_limits<float>::infinity();
+    int a = set.colours[0], b = a;
+    float share = 0;
+    for (int k = 0; k < set.count; ++k)
+        // Without a pattern only a colour paired with itself counts: the nearest.
+        for (int j = k; j < (mode_ == DitherMode::Ordered ? set.count : k + 1); ++j) {
+            const int cj = set.colours[size_t(j)];
+            float t = 0;
+            const float cost = nearestMix(p, palette_[set.colours[size_t(k)]], palette_[cj], kPatternNoise, t);
+            if (cost < best) {
+                best = cost;
+                a = set.colours[size_t(k)], b = cj, share = t;
+            }
+        }
+    return share > bayerThreshold(x, y) ? b : a;
+}
+
+void BestRun::placeWithoutDiffusion()
+{
+    for (int y = 0; y < h_; ++y)
+        for (int x = 0; x < w_; ++x)
+            assigned_[size_t(y) * size_t(w_) + size_t(x)] = uint8_t(placedColour(x, y, setOf(x, y)));
 }
 
 // A first result: error diffusion restricted to each cell's set, serpentine, in display RGB.
@@ -431,10 +501,13 @@ void BestRun::spread(int x, int y, Rgb delta)
 
 int BestRun::bestChange(int x, int y, const ColourSet& set, float& gain) const
 {
-    const int now = assigned_[size_t(y) * size_t(w_) + size_t(x)];
+    const size_t i = size_t(y) * size_t(w_) + size_t(x);
+    const int now = assigned_[i];
     Rgb sum;
     float square = 0;
     footprint(x, y, sum, square);
+    const float pointNow = pointCost(palette_[now] - target_[i]);
+    const int differingNow = differingNeighbours(x, y, now);
     const bool mustGo = !set.holds(now);
     int pick = now;
     gain = mustGo ? std::numeric_limits<float>::infinity() : 0.0f;
@@ -443,7 +516,8 @@ int BestRun::bestChange(int x, int y, const ColourSet& set, float& gain) const
         if (c == now)
             continue;
         const Rgb d = palette_[c] - palette_[now];
-        const float g = 2 * dot(d, sum) + dot(d, d) * square;
+        const float g = 2 * dot(d, sum) + dot(d, d) * square + pointCost(palette_[c] - target_[i]) - pointNow +
+                        isolation_ * float(differingNeighbours(x, y, c) - differingNow);
         if (g < gain) {
             gain = g;
             pick = c;
@@ -499,7 +573,21 @@ void BestRun::tryAlternatives()
                     for (int x = c * cw_; x < (c + 1) * cw_; ++x)
                         savedColours_[k++] = assigned_[size_t(y) * size_t(w_) + size_t(x)];
                 double total = 0;
-                for (int sweep = 0; sweep < 2; ++sweep)
+                if (mode_ == DitherMode::Ordered) {
+                    // The pattern of the other set in the cell: kept when the blurred error fell.
+                    const double before = windowEnergy(x0, x1, y0, y1);
+                    for (int y = r * ch_; y < (r + 1) * ch_; ++y)
+                        for (int x = c * cw_; x < (c + 1) * cw_; ++x) {
+                            const size_t i = size_t(y) * size_t(w_) + size_t(x);
+                            const int pick = placedColour(x, y, other);
+                            if (pick != assigned_[i]) {
+                                spread(x, y, palette_[pick] - palette_[assigned_[i]]);
+                                assigned_[i] = uint8_t(pick);
+                            }
+                        }
+                    total = windowEnergy(x0, x1, y0, y1) - before;
+                }
+                for (int sweep = 0; sweep < (mode_ == DitherMode::Ordered ? 0 : 2); ++sweep)
                     for (int y = r * ch_; y < (r + 1) * ch_; ++y)
                         for (int x = c * cw_; x < (c + 1) * cw_; ++x) {
                             float gain = 0;
@@ -531,6 +619,18 @@ void BestRun::tryAlternatives()
         }
 }
 
+double BestRun::windowEnergy(int x0, int x1, int y0, int y1) const
+{
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const size_t d = size_t(y) * size_t(dw_) + size_t(x);
+            sum += double(error_.r[d]) * error_.r[d] + double(error_.g[d]) * error_.g[d] +
+                   double(error_.b[d]) * error_.b[d];
+        }
+    return sum;
+}
+
 void BestRun::writeResult()
 {
     const ChipPalette& chip = *job_.chip;
@@ -560,9 +660,19 @@ void BestRun::writeResult()
 ColourLimitResult BestRun::run()
 {
     setSize_ = job_.maxColours;
+    mode_ = job_.dither;
+    if (mode_ == DitherMode::Diffusion && job_.strengthY <= 0 && job_.strengthU <= 0 && job_.strengthV <= 0)
+        mode_ = DitherMode::None;
     preparePalette();
     prepareTarget();
     prepareKernel();
+    float kernelSquare = 0;
+    for (float k : kernel_)
+        kernelSquare += k * k;
+    pointY_ = kPointWeight * weakness(job_.strengthY) * kernelSquare;
+    pointU_ = kPointWeight * weakness(job_.strengthU) * kernelSquare;
+    pointV_ = kPointWeight * weakness(job_.strengthV) * kernelSquare;
+    isolation_ = kIsolationWeight * weakness(job_.strengthY) * kernelSquare;
     const int cells = cols_ * rows_;
     const int pool = kMaxColours + 1;
     pairCost_.resize(size_t(cw_) * size_t(ch_) * size_t(pool) * size_t(pool));
@@ -592,6 +702,17 @@ ColourLimitResult BestRun::run()
                 alternatives_[size_t((r * cols_ + c) * keep + a)] =
                     ranked[size_t(a) + 1].count > 0 ? ranked[size_t(a) + 1] : ColourSet();
         }
+    if (mode_ != DitherMode::Diffusion) {
+        // A regular pattern or plain colours: the blurred error's search would scatter them,
+        // but a pattern's cell may still take one of its other sets.
+        placeWithoutDiffusion();
+        if (mode_ == DitherMode::Ordered && keep > 0) {
+            measureError();
+            tryAlternatives();
+        }
+        writeResult();
+        return ColourLimitResult::Done;
+    }
     diffuse();
     measureError();
     if (!host_.progress(++step, steps))

@@ -22,12 +22,22 @@ struct BestColourJob {
     // With four colours: the shared first colour, or kNoBackground to search for the best one.
     int background = kNoBackground;
     int widen = 1;   // display pixels per image pixel across: 2 for multicolour
+    // How freely each channel (luma, the two colour differences) of a pixel may leave its own
+    // colour for the blurred picture's sake, 0..1: 1 as far as the blurred error asks, lower
+    // ever nearer its own colour (less noise); all 0 places each pixel as the nearest of its
+    // cell's colours.
+    float strengthY = 1.0f;
+    float strengthU = 1.0f;
+    float strengthV = 1.0f;
+    // The placement the colours are searched for.
+    DitherMode dither = DitherMode::Diffusion;
 
     BestColourJob() = default;
-    // The picture, chip, colours per cell and background of a plain colour limit.
+    // The picture, chip, colours per cell, background, strengths and dither of a plain colour limit.
     BestColourJob(const ColourLimitJob& limit, int widenBy)
         : image(limit.image), analysis(limit.analysis), chip(limit.chip), chipIsTed(limit.chipIsTed),
-          maxColours(limit.maxColours), background(limit.background), widen(widenBy)
+          maxColours(limit.maxColours), background(limit.background), widen(widenBy), strengthY(limit.strengthY),
+          strengthU(limit.strengthU), strengthV(limit.strengthV), dither(limit.dither)
     {
     }
 };

@@ -195,6 +195,7 @@ public:
 private:
     ColourLimitResult passOne();
     ColourLimitResult passTwo();
+    ColourLimitResult placeChosenColours();
     void fitBackground(CellStats& record, const PixelRect& source, const PixelRect& inner, uint8_t* histogram);
     int ditherCell(const PixelRect& source, const PixelRect& inner, const uint8_t* list, int k, uint8_t* histogram);
 
@@ -398,6 +399,8 @@ ColourLimitResult ColourLimitRun::passTwo()
     CAnalysisData& analysis = *job_.analysis;
     SubsetCache& cache = *job_.cache;
     ChipPalette& chip = *job_.chip;
+    if (job_.dither != DitherMode::Diffusion)
+        return placeChosenColours();
     // The one slot pass 2 reuses for every cell: make sure of it before the image changes.
     if (!cache.newSlot(chip))
         return ColourLimitResult::Stopped;
@@ -438,6 +441,24 @@ ColourLimitResult ColourLimitRun::passTwo()
             if (r > 0 && sharedColours(cell.colours, analysis.cell(c, r - 1).colours) >= 2)
                 yTop = uvTop = 0;
             copyCell(image, cellImage_, inner, x0, y0, yLeft, yTop, uvLeft, uvTop);
+        }
+        host_.progress(2 * rows_ - r, 2 * rows_);
+    }
+    analysis.MarkColourLimited();
+    return ColourLimitResult::Done;
+}
+
+// Pass 2 without diffusion: each cell's pixels as they stand, placed among its colours.
+ColourLimitResult ColourLimitRun::placeChosenColours()
+{
+    CYuvImage& image = *job_.image;
+    CAnalysisData& analysis = *job_.analysis;
+    for (int r = rows_ - 1; r >= 0; --r) {
+        for (int c = cols_ - 1; c >= 0; --c) {
+            CellStats& cell = analysis.cell(c, r);
+            const PixelRect rect{c * cw_, r * ch_, (c + 1) * cw_, (r + 1) * ch_};
+            placeWithinList(image, rect, job_.chip->colours, cell.colours, listLength(cell.colours), job_.dither,
+                            cell.colourCounts);
         }
         host_.progress(2 * rows_ - r, 2 * rows_);
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "chips/CellCopy.h"
+#include "chips/CellPlacement.h"
 #include "palette/ChipPalette.h"
 #include "chips/Ditherer.h"
 #include "chips/ReduceCell.h"
@@ -78,6 +79,8 @@ struct ColourLimitJob {
     float strengthY = 0.8f;
     float strengthU = 0.7f;
     float strengthV = 0.75f;
+    // How pass 2 places each cell's colours; pass 1 chooses them by diffusion whatever it is.
+    DitherMode dither = DitherMode::Diffusion;
 };
 constexpr int kNoBackground = -1;
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sched.h>
 #include <spawn.h>
@@ -16,7 +17,11 @@
 
 #include "cli/Interrupt.h"
 #include "cli/Options.h"
+#include "workspace/FileNames.h"
+#include "output/D64Image.h"
+#include "output/FileWriter.h"
 #include "output/Layouts.h"
+#include "output/Vic2Program.h"
 #include "output/SaveSettings.h"
 
 extern char** environ;
@@ -36,6 +41,10 @@ bool rasterLayout(const LayoutDescriptor& layout)
 // without --format the input's own when it names a raster format.
 bool outputExtension(const ConvertOptions& o, const std::string& input, std::string& extension, std::string& error)
 {
+    if (o.program) {
+        extension = "prg";
+        return true;
+    }
     if (o.format) {
         const LayoutDescriptor& layout = layoutOf(*o.format);
         extension = *layout.extension ? layout.extension : layout.formatName;
@@ -117,6 +126,49 @@ std::vector<std::string> convertWords(const ConvertOptions& o, const BatchJob& j
     return words;
 }
 
+// A folder of its own for the files of a disk image, removed with everything in it.
+class TemporaryFolder {
+public:
+    TemporaryFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "pictavorn-disk-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ec;
+        if (!path_.empty())
+            fs::remove_all(path_, ec);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// A file a picture's convert wrote; empty when it cannot be read.
+std::vector<uint8_t> readBytes(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const std::string text = readAll(fd);
+    close(fd);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::string fullDiskText(const std::string& disk, const DiskFull& full)
+{
+    if (full.files > d64::kMaxFiles)
+        return disk + ": " + std::to_string(full.files) + " files do not fit a directory of " +
+               std::to_string(d64::kMaxFiles);
+    return disk + ": the disk is full: the pictures need " + std::to_string(full.blocksNeeded) + " blocks, " +
+           std::to_string(full.blocksFree) + " are free";
+}
+
 } // namespace
 
 int availableCores()
@@ -150,30 +202,67 @@ bool planBatch(const ConvertOptions& o, std::vector<BatchJob>& jobs, std::string
             return false;
         }
         // What one picture's convert would refuse is refused before any picture starts.
-        std::vector<std::string> words = convertWords(o, {input, output});
+        std::vector<std::string> words = convertWords(o, {input, output, {}, false});
         ConvertOptions one;
         if (!parseConvertArguments(words, one, error))
             return false;
         byOutput.emplace(key, jobs.size());
-        jobs.push_back({input, output});
+        jobs.push_back({input, output, {}, false});
     }
     return true;
 }
 
-int runBatch(const ConvertOptions& o, const std::string& program, std::ostream& out, std::ostream& err)
+int runBatch(const ConvertOptions& given, const std::string& program, std::ostream& out, std::ostream& err)
 {
+    // A disk image: the pictures go to a folder of their own first, runnable Koala programs
+    // unless a format is asked for, then onto the disk.
+    const std::string disk = isDiskImageName(given.outputDir) ? given.outputDir : std::string();
+    ConvertOptions o = given;
+    std::optional<TemporaryFolder> folder;
+    if (!disk.empty()) {
+        folder.emplace();
+        if (folder->path().empty()) {
+            err << "pictavorn: convert: " << disk << ": no temporary folder: " << std::strerror(errno) << '\n';
+            return 1;
+        }
+        o.outputDir = folder->path();
+        if (!o.format && !o.program) {
+            o.program = true;
+            o.passThrough.push_back("--prg");
+        }
+    }
     std::vector<BatchJob> jobs;
     std::string error;
     if (!planBatch(o, jobs, error)) {
         err << "pictavorn: convert: " << error << "  (see pictavorn --help)\n";
         return 2;
     }
-    std::error_code ec;
-    fs::create_directories(o.outputDir, ec);
-    if (ec || !fs::is_directory(o.outputDir, ec)) {
-        err << "pictavorn: convert: --output-dir: cannot make the folder " << inQuotes(o.outputDir)
-            << (ec ? ": " + ec.message() : std::string(": a file of that name is in the way")) << '\n';
-        return 1;
+    std::vector<std::string> stems;
+    for (const BatchJob& job : jobs)
+        stems.push_back(fs::path(job.input).stem().string());
+    const std::vector<std::string> names = d64::petsciiNames(stems);
+    if (!disk.empty()) {
+        // Programs have one size: a disk they cannot fit is refused before any picture starts.
+        const ProgramRefusal none = ProgramRefusal::None;
+        const LayoutDescriptor& layout = layoutOf(o.format ? *o.format : SaveType::Koala);
+        if (o.program && programPossible(layout) == none) {
+            const DiskFull need{int(jobs.size()) * d64::blocksOf(programBytes(layout)), d64::kFreeBlocks,
+                                int(jobs.size())};
+            if (need.blocksNeeded > need.blocksFree || need.files > d64::kMaxFiles) {
+                err << "pictavorn: convert: " << fullDiskText(disk, need) << '\n';
+                return 1;
+            }
+        }
+        for (size_t i = 0; i < jobs.size(); ++i)
+            jobs[i].shown = disk + ":" + names[i];
+    } else {
+        std::error_code ec;
+        fs::create_directories(o.outputDir, ec);
+        if (ec || !fs::is_directory(o.outputDir, ec)) {
+            err << "pictavorn: convert: --output-dir: cannot make the folder " << inQuotes(o.outputDir)
+                << (ec ? ": " + ec.message() : std::string(": a file of that name is in the way")) << '\n';
+            return 1;
+        }
     }
 
     const size_t width = std::min(jobs.size(), size_t(o.jobs > 0 ? o.jobs : availableCores()));
@@ -220,14 +309,15 @@ int runBatch(const ConvertOptions& o, const std::string& program, std::ostream& 
             return;
         const Running r = it->second;
         running.erase(it);
-        const BatchJob& job = jobs[r.job];
+        BatchJob& job = jobs[r.job];
         const std::string printed = readAll(r.out);
         const std::string messages = readAll(r.err);
         close(r.out);
         close(r.err);
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
             ++written;
-            out << "ok " << job.input << " -> " << job.output << '\n' << printed;
+            out << "ok " << job.input << " -> " << (job.shown.empty() ? job.output : job.shown) << '\n' << printed;
+            job.written = true;
             err << messages;
         } else {
             ++failed;
@@ -265,5 +355,30 @@ int runBatch(const ConvertOptions& o, const std::string& program, std::ostream& 
     out << '\n';
     if (interrupted())
         return 130;
+    if (!disk.empty() && written > 0) {
+        std::vector<DiskFile> files;
+        for (size_t i = 0; i < jobs.size(); ++i)
+            if (jobs[i].written)
+                files.push_back({names[i], readBytes(jobs[i].output)});
+        DiskFull full;
+        const std::string diskName = d64::petsciiNames({fs::path(disk).stem().string()})[0];
+        const std::optional<std::vector<uint8_t>> image = writeD64(diskName, "PV", files, &full);
+        if (!image) {
+            err << "pictavorn: convert: " << fullDiskText(disk, full) << '\n';
+            return 1;
+        }
+        FileWriter file;
+        std::optional<FileError> failure = file.create(disk);
+        if (!failure) {
+            file.write(image->data(), image->size());
+            failure = file.commit();
+        }
+        if (failure) {
+            err << "pictavorn: convert: " << disk << ": " << failure->text << '\n';
+            return 1;
+        }
+        out << disk << ": " << files.size() << (files.size() == 1 ? " file, " : " files, ")
+            << readD64(*image)->blocksFree << " blocks free\n";
+    }
     return failed > 0 ? 1 : 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // "pictavorn convert INPUT... --output-dir DIR": every picture converted into the folder by a
-// convert of its own, several at once. Each runs as a process of its own (the program started
+// convert of its own, several at once; a DIR ending in .d64 is a disk image that takes them. Each runs as a process of its own (the program started
 // again), so a picture that fails or crashes never stops the others.
 
 #include <iosfwd>
@@ -12,6 +12,8 @@ struct ConvertOptions;
 struct BatchJob {
     std::string input;
     std::string output;
+    std::string shown;      // how the status line names the output, when not by its path
+    bool written = false;
 };
 
 // The file each input is written to, checked as one convert of it would check it. False with

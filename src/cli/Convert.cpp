@@ -239,8 +239,16 @@ bool Road::save()
     params.perCell = perCell();
     params.includeHeader = doc.saveSettings().includeHeader != 0;
     const SaveType saveType = *o_.format;
-    const LayoutFamily family = layoutOf(saveType).family;
-    if (family == LayoutFamily::Vic2) {
+    const LayoutDescriptor& layout = layoutOf(saveType);
+    const LayoutFamily family = layout.family;
+    params.program = o_.program;
+    params.border = o_.border;
+    if (family == LayoutFamily::Vic2 && layout.radioPosition < 0) {
+        // A layout of no dialog radio: its address as given, else its own.
+        params.saveType = saveType;
+        params.loadAddress = o_.loadAddress == kLoadAddressAsDialog ? layout.dialogAddress : o_.loadAddress;
+        params.path = o_.output;
+    } else if (family == LayoutFamily::Vic2) {
         Vic2SaveChoice c = vic2SaveStart(doc);
         if (!pickVic2Radio(c, vic2RadioOf(saveType)))
             return accept(CommandResult::cancelled(), notWritten);
@@ -291,7 +299,10 @@ bool Road::report()
     if (o_.verbose)
         ui_.present(CommandResult::report(report.text(), "Error Info"));
     const SaveSettings& saved = ws_.document().saveSettings();
-    if (layoutOf(saved.saveType).write) {
+    // A program shows what its layout shows: that one is measured as the report makes it.
+    if (o_.program) {
+        report.quality = qualityReport(ws_.document(), saved.coloursPerCell, nullptr, saved.saveType, false, false);
+    } else if (layoutOf(saved.saveType).write) {
         std::ifstream in(o_.output, std::ios::binary);
         const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         report.quality = qualityReport(ws_.document(), saved.coloursPerCell, &file, saved.saveType,
@@ -322,7 +333,7 @@ int Road::run()
             return 1;
     }
     if (o_.colours && !keepsFont(o_) &&
-        !step(ctl::Color, ColorParams{o_.colours, strengths(), o_.background, o_.bestColour}, "Color failed"))
+        !step(ctl::Color, ColorParams{o_.colours, strengths(), o_.background, o_.bestColour, DitherMode(o_.ditherMode)}, "Color failed"))
         return 1;
     if (o_.dither && !step(ctl::Dither, DitherParams{strengths()}, "Dither failed"))
         return 1;

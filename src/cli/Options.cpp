@@ -11,6 +11,7 @@
 #include "cli/ImageExport.h"
 #include "image/YuvImage.h"
 #include "output/Layouts.h"
+#include "output/Vic2Program.h"
 #include "workspace/Controls.h"
 #include "workspace/Vic2SaveRules.h"
 
@@ -307,24 +308,40 @@ bool applyBackground(ConvertOptions& o, const std::string& value, std::string& e
     return true;
 }
 
-// "$1C00", "0x1c00", "7168" or "none"; the whole text a number of its base.
+// "diffusion", "ordered" or "none", as the "Dithering" list names them.
+bool applyDitherMode(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    const std::vector<std::string>& names = ditheringNames();
+    const auto found = std::find(names.begin(), names.end(), value);
+    if (found == names.end()) {
+        error = quoted(value) + " is not diffusion, ordered or none";
+        return false;
+    }
+    o.ditherMode = int(found - names.begin());
+    return true;
+}
+
+// "$1C00", "0x1c00", "7168" or "none"; the whole text a number of its base. Decimal stays
+// decimal whatever its leading zeros ("024576" is 24576), as the help promises.
 bool applyLoadAddress(ConvertOptions& o, const std::string& value, std::string& error)
 {
     if (value == "none") {
         o.loadAddress = -1;
         return true;
     }
-    const bool hex = value.size() > 1 && (value[0] == '$' || (value[0] == '0' && (value[1] == 'x' || value[1] == 'X')));
-    const std::string digits = value.substr(hex ? (value[0] == '$' ? 1 : 2) : 0);
-    const bool whole = !digits.empty() && std::all_of(digits.begin(), digits.end(), [hex](char c) {
-        return hex ? std::isxdigit((unsigned char)c) != 0 : std::isdigit((unsigned char)c) != 0;
-    });
-    const std::optional<int> address = whole ? parseLoadAddress(value) : std::nullopt;
-    if (!address) {
+    const bool dollar = !value.empty() && value[0] == '$';
+    const bool hex = dollar || (value.size() > 1 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X'));
+    const char* first = value.data() + (hex ? (dollar ? 1 : 2) : 0);
+    const char* last = value.data() + value.size();
+    unsigned long address = 0;
+    const auto [end, ec] = first == last || *first == '+' || *first == '-'
+                               ? std::from_chars_result{first, std::errc::invalid_argument}
+                               : std::from_chars(first, last, address, hex ? 16 : 10);
+    if (ec != std::errc() || end != last || address > 0xFFFF) {
         error = quoted(value) + " is no load address ($0000..$FFFF, 0x.., decimal, or none)";
         return false;
     }
-    o.loadAddress = *address;
+    o.loadAddress = int(address);
     return true;
 }
 
@@ -423,8 +440,10 @@ std::vector<const char*> optionsOf(Requirement requirement)
     case Requirement::Cell8x8:
     case Requirement::CellAtMost8x16: return {"cell"};
     case Requirement::ScreenSize: return {"size"};
-    case Requirement::NoFont: return {"clusters"};
+    case Requirement::NoFont:
+    case Requirement::Glyphs: return {"clusters"};
     case Requirement::TwoColours: return {"colours"};
+    case Requirement::NoBackground: return {"background"};
     case Requirement::Font:
     case Requirement::Met: break;
     }
@@ -435,7 +454,10 @@ std::vector<const char*> optionsOf(Requirement requirement)
 bool checkLayoutOptions(const ConvertOptions& o, const GivenOptions& given, std::string& error)
 {
     const LayoutDescriptor& layout = layoutOf(*o.format);
-    const Requirement missing = checkLayout(layout, layoutInput(o));
+    LayoutInput input = layoutInput(o);
+    // A background the format brings by itself is dropped quietly where it cannot serve.
+    input.background = given.count("background") && o.background != item::BackgroundNone;
+    const Requirement missing = checkLayout(layout, input);
     if (missing != Requirement::Met)
         error = requirementText(layout, missing) + notGiven(given, optionsOf(missing));
     return error.empty();
@@ -459,6 +481,17 @@ bool applyQuality(ConvertOptions& o, const std::string& value, std::string& erro
         return false;
     }
     o.*best = value == "best";
+    return true;
+}
+
+bool applyBorder(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    long long n = 0;
+    if (!parseInteger(value, n) || n < 0 || n > 15) {
+        error = quoted(value) + " is not a colour 0..15";
+        return false;
+    }
+    o.border = int(n);
     return true;
 }
 
@@ -691,7 +724,7 @@ std::string convertBody()
                   "the work image as OUTPUT. The format "
                   "comes from --format or from the extension of OUTPUT: " +
                       listOf(extensions) +
-                      ". The format brings the defaults it needs for the options not given; a VIC-II format other "
+                      "; .prg writes a runnable C64 program of --format (koala when not given). The format brings the defaults it needs for the options not given; a VIC-II format other "
                       "than koala and graphic3 takes their cell, colours, out pixel and background when given "
                       "--cell 4x8 or --colours 3 or 4. Options (also --NAME=VALUE):",
                   2);
@@ -762,6 +795,10 @@ const std::vector<ConvertOption>& convertOptions()
              "screen shows it, low-passed as the eye sees it; with 4 colours the shared background too (slower, "
              "closer to the picture)",
              "standard", applyQuality<&ConvertOptions::bestColour>},
+            {"dither-mode", "diffusion|ordered|none",
+             "with --colours: how Color places each cell's colours (\"Dithering\"): error diffusion, a regular "
+             "Bayer 8x8 pattern between two of them, or each pixel the nearest; best searches the colours for it",
+             "diffusion", applyDitherMode},
             {"background", "none|auto|N",
              "with --colours 4: the colour every cell starts with (\"Background\"), N a chip colour 0..15, "
              "auto the best of the most used",
@@ -770,6 +807,13 @@ const std::vector<ConvertOption>& convertOptions()
              "the CBM load address in front of a VIC-II or VDC file: $HHHH, 0xHHHH or decimal, 0..65535",
              "the layout's own", applyLoadAddress},
             {"vdc-header", "on|off", "the 16-byte header of a VDC layout that has one", "on", applyVdcHeader},
+            {"prg", "",
+             "write a runnable C64 program: a BASIC line (SYS 2061) at $0801, a viewer and the picture in one "
+             "load, shown until a key is pressed (koala, doodle or vic-chars; koala when no --format is given); "
+             "also for an OUTPUT ending in .prg",
+             "off", applyFlag<&ConvertOptions::program>},
+            {"border", "N", "with a runnable program: the border colour, a chip colour 0..15",
+             "the picture's background", applyBorder},
             {"strengths", "Y,U,V", "dither strengths in percent, 0..100 each", "80,70,75", applyStrengths},
             {"dither", "", "run Dither onto the chip's palette", "off", applyFlag<&ConvertOptions::dither>},
             {"report", "",
@@ -804,7 +848,10 @@ const std::vector<ConvertOption>& convertOptions()
             {"output-dir", "DIR",
              "convert one or more INPUTs, each into DIR/NAME.EXT (also -o DIR): NAME is the INPUT's name, EXT the "
              "extension of --format (its name for a format without one), or the INPUT's own for .bmp, .ppm and "
-             ".pgm; one status line a picture and a summary; exit status 1 when any failed",
+             ".pgm; one status line a picture and a summary; exit status 1 when any failed. A DIR ending in .d64 "
+             "is a 1541 disk image instead, each picture a file named after its INPUT: a runnable program (koala, "
+             "or --format with --prg) or the file of --format; a disk the pictures would overfill is refused "
+             "with the blocks needed and free",
              "one INPUT OUTPUT", applyOutputDir},
             {"jobs", "N", "with --output-dir: pictures converted at once, 1..256", "one per core", applyJobs},
             {"verbose", "", "print every message and Quick Info line of the commands", "off",
@@ -834,6 +881,7 @@ LayoutInput layoutInput(const ConvertOptions& o)
     in.coloured = o.colours != 0 && !keepsFont(o);
     in.hasFont = keepsFont(o);
     in.fontDropped = o.clusters != 0 && !keepsFont(o);
+    in.glyphs = keepsFont(o) ? o.clusters : 0;
     return in;
 }
 
@@ -855,6 +903,10 @@ std::string requirementText(const LayoutDescriptor& layout, Requirement requirem
     case Requirement::Font: return needs + "--clusters N (a font)";
     case Requirement::NoFont: return needs + "no --clusters (a font)";
     case Requirement::TwoColours: return needs + "--colours 2";
+    case Requirement::Glyphs:
+        return needs + "--clusters of at most " + std::to_string(layout.maxGlyphs) + " (its font holds " +
+               std::to_string(layout.maxGlyphs) + " characters)";
+    case Requirement::NoBackground: return needs + "no --background (it keeps no shared background colour)";
     }
     return "";
 }
@@ -966,7 +1018,10 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
 
     // Save As picks the file type by the name's extension, so the two have to agree.
     const std::string extension = fileExtension(o.output);
-    if (!o.format) {
+    o.program = o.program || isProgramName(o.output);
+    if (!o.format && o.program) {
+        o.format = SaveType::Koala;
+    } else if (!o.format) {
         const LayoutDescriptor* byExtension = layoutByExtension(extension);
         if (!byExtension) {
             std::vector<std::string> extensions;
@@ -978,11 +1033,21 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
         }
         o.format = byExtension->type;
     } else if (const LayoutDescriptor* asked = &layoutOf(*o.format);
-               *asked->extension && !hasExtension(*asked, extension)) {
+               !o.program && *asked->extension && !hasExtension(*asked, extension)) {
         error = "the output of --format " + std::string(asked->formatName) + " must end in ." + asked->extension;
         return false;
     }
 
+    if (o.program) {
+        const ProgramRefusal why = programPossible(layoutOf(*o.format));
+        if (why != ProgramRefusal::None) {
+            error = "no runnable program: " + programRefusalText(why, layoutOf(*o.format));
+            return false;
+        }
+    } else if (o.border >= 0) {
+        error = "--border needs a runnable program (an OUTPUT ending in .prg, or --prg)";
+        return false;
+    }
     applyFormatDefaults(o, given);
 
     // The import needs whole images of at most 2048 pixels and at least 3 cells across and down.
@@ -1012,6 +1077,10 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
         error = "--quality needs --colours N (the best quality is one of Color)";
         return false;
     }
+    if (o.colours == 0 && o.ditherMode != 0) {
+        error = "--dither-mode needs --colours N (it is how Color places the colours; --dither diffuses)";
+        return false;
+    }
     if (o.colours != 0 && o.dither) {
         error = "--colours and --dither exclude each other (Color dithers with the colours it picks)";
         return false;
@@ -1027,6 +1096,12 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
     }
     if (!checkLayoutOptions(o, given, error))
         return false;
+    // Color starts every cell with the background only when it limits cells to four colours.
+    if (given.count("background") && o.background != item::BackgroundNone && o.colours != 4) {
+        error = "--background needs --colours 4 (the shared background is one of a cell's four colours)" +
+                notGiven(given, {"colours"});
+        return false;
+    }
     if (!o.previewPath.empty() && !isPictureName(o.previewPath)) {
         error = "--preview: name the picture .png, .ppm or .bmp";
         return false;
@@ -1110,6 +1185,8 @@ std::string convertHelpText()
            "EXAMPLES\n"
            "  pictavorn convert photo.jpg photo.koa\n"
            "  pictavorn convert photo.jpg photo.dd --preview look.png\n"
+           "  pictavorn convert photo.jpg photo.prg --format doodle\n"
+           "  pictavorn convert photos/*.jpg -o pictures.d64\n"
            "  pictavorn convert photo.jpg out.ppm --size 40x25 --report\n"
            "  pictavorn convert photo.jpg out.pgm --size 40x25 --luma-scale 1.2 --preview look.png\n"
            "  pictavorn convert photo.jpg out.ppm --chip VIC-II --cell 4x8 --size 40x25 --colours 3\n"

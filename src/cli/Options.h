@@ -53,9 +53,12 @@ struct ConvertOptions {
     std::string savePalettePath;       // the chip's colours written as a VICE palette file
     int loadAddress = kLoadAddressAsDialog;   // of a Commodore file; -1 for none
     int vdcHeader = -1;                // 1 / 0: the VDC header box ticked or not; -1 as the dialog has it
+    bool program = false;              // a runnable program of the layout (--prg or OUTPUT.prg)
+    int border = -1;                   // the program's border colour; -1: the picture's background
     int colours = 0;                   // "/Cell" for Color; 0: no Color
     int background = 0;                // the "Background" item: none, auto, then colours 0..15
     bool bestColour = false;           // Color as "Best" does it
+    int ditherMode = 0;                // the "Dithering" item: diffusion, ordered, none
     int strengths[3] = {80, 70, 75};   // "Y", "U", "V" in percent
     int clusters = 0;                  // "Max" for Make (or Fast); 0: no character set
     bool fast = false;

@@ -22,6 +22,7 @@ constexpr vic2::Section vic2Bitmap[] = {Bitmap};
 constexpr vic2::Section vic2Font[] = {Font};
 constexpr vic2::Section vic2Matrix[] = {Matrix};
 constexpr vic2::Section vic2ColourRam[] = {ColourRam};
+constexpr vic2::Section vic2Characters[] = {Font, Matrix, MatrixTail, ColourRam, SharedColours};
 } // namespace sections
 
 namespace vdcSections {
@@ -46,6 +47,17 @@ constexpr LayoutDefaults kVdcDefaults{int(VideoChip::VDC), 0, 0, kVdcColumns, kS
 
 Requirement anyCells(const LayoutDescriptor&, const LayoutInput&) { return Requirement::Met; }
 
+// What the layout numbers of the character set, and whether its screen has a background
+// register: hires cells keep their two colours each, with none shared.
+Requirement glyphsAndBackground(const LayoutDescriptor& l, const LayoutInput& in)
+{
+    if (l.maxGlyphs > 0 && in.hasFont && in.glyphs > l.maxGlyphs)
+        return Requirement::Glyphs;
+    if (in.background && l.cellMode == CellMode::Hires)
+        return Requirement::NoBackground;
+    return Requirement::Met;
+}
+
 bool fitsScreen(const LayoutInput& in, int columns)
 {
     return in.columns >= 1 && in.columns <= columns && in.rows >= 1 && in.rows <= kScreenRows;
@@ -67,7 +79,7 @@ Requirement vic2Cells(const LayoutDescriptor& l, const LayoutInput& in)
         return Requirement::ScreenSize;
     if (!in.hasFont && (l.needsFont || (l.fontWhenHires && in.cellW == 8)))
         return Requirement::Font;
-    return Requirement::Met;
+    return glyphsAndBackground(l, in);
 }
 
 // One bitmap byte a cell row and at most 16 rows; the graphic screens take 8 x 8 cells on the
@@ -88,7 +100,7 @@ Requirement vdcCells(const LayoutDescriptor& l, const LayoutInput& in)
         return Requirement::NoFont;
     if (!l.needsFont && (in.coloursPerCell < 1 || in.coloursPerCell > 2))
         return Requirement::TwoColours;
-    return Requirement::Met;
+    return glyphsAndBackground(l, in);
 }
 
 constexpr LayoutDescriptor kColourBmp{.type = ColourBmp, .family = LayoutFamily::Colour24, .formatName = "bmp",
@@ -110,13 +122,15 @@ constexpr LayoutDescriptor kKoala{
     .radioCaption = "Koala Image\r\n($2000 multi-color bitmap, $3f40 matrix, $4328 Color RAM)",
     .dialogAddress = 0x2000, .conventionalAddress = 0x6000, .cellMode = CellMode::Multicolour,
     .needsColours = true, .showsPicture = true, .measured = true, .screenColours = ScreenColours::Always,
-    .vic2Sections = sections::koala, .defaults = kMulticolourDefaults, .write = writeVic2, .check = vic2Cells};
+    .vic2Sections = sections::koala, .defaults = kMulticolourDefaults, .viewer = ViewerKind::MulticolourBitmap,
+    .write = writeVic2, .check = vic2Cells};
 constexpr LayoutDescriptor kDoodle{
     .type = Doodle, .family = LayoutFamily::Vic2, .formatName = "doodle", .description = "VIC-II Doodle image",
     .extension = "dd", .otherExtension = "ddl", .filterName = "Doodle", .radioPosition = 0, .radioControl = 1147,
     .radioCaption = "Doodle Image\r\n ($1c00 matrix, $2000 high-res bitmap)", .dialogAddress = 0x1C00,
     .conventionalAddress = 0x5C00, .cellMode = CellMode::Hires, .needsColours = true, .showsPicture = true,
-    .measured = true, .vic2Sections = sections::doodle, .defaults = kHiresDefaults, .write = writeVic2, .check = vic2Cells};
+    .measured = true, .vic2Sections = sections::doodle, .defaults = kHiresDefaults, .viewer = ViewerKind::HiresBitmap,
+    .write = writeVic2, .check = vic2Cells};
 constexpr LayoutDescriptor kGraphic3{
     .type = Graphic3, .family = LayoutFamily::Vic2, .formatName = "graphic3", .description = "C128 Graphic 3 image",
     .extension = "", .otherExtension = nullptr, .filterName = "Graphic 3", .radioPosition = 2,
@@ -124,15 +138,24 @@ constexpr LayoutDescriptor kGraphic3{
     .radioCaption = "Graphic 3 Image (C128)\r\n($1800 Color RAM, $1c00 matrix, $2000 multi-color bitmap)",
     .dialogAddress = 0x1800, .cellMode = CellMode::Multicolour, .needsColours = true, .showsPicture = true,
     .measured = true, .screenColours = ScreenColours::Always, .vic2Sections = sections::graphic3,
-    .defaults = kMulticolourDefaults, .write = writeVic2, .check = vic2Cells};
+    .defaults = kMulticolourDefaults, .needsC128 = true, .write = writeVic2, .check = vic2Cells};
 constexpr LayoutDescriptor kGraphic24{
     .type = Graphic24, .family = LayoutFamily::Vic2, .formatName = "graphic24",
     .description = "C128 Graphic 2/4 image", .extension = "", .otherExtension = nullptr, .filterName = "Graphic 2/4",
     .radioPosition = 3, .radioControl = 1154,
     .radioCaption = "Graphic 2/4 Image (C128)\r\n($1c00 matrix, $2000 font, $2800 Color RAM)",
-    .dialogAddress = 0x1C00, .keepsFont = true, .needsFont = true, .glyphsFromFont = true,
+    .dialogAddress = 0x1C00, .keepsFont = true, .needsFont = true, .glyphsFromFont = true, .maxGlyphs = vic2::kMaxGlyphs,
     .matrixOfClusters = true, .showsPicture = true, .screenColours = ScreenColours::WhenHires,
-    .vic2Sections = sections::graphic24, .defaults = kHiresDefaults, .write = writeVic2, .check = vic2Cells};
+    .vic2Sections = sections::graphic24, .defaults = kHiresDefaults, .needsC128 = true, .write = writeVic2,
+    .check = vic2Cells};
+// The C64's character screen: no radio of the Save dialog, written by "convert" and as a program.
+constexpr LayoutDescriptor kVic2Characters{
+    .type = Vic2Characters, .family = LayoutFamily::Vic2, .formatName = "vic-chars",
+    .description = "VIC-II characters: font, matrix, colour RAM", .extension = "", .otherExtension = nullptr,
+    .filterName = "VIC-II characters", .dialogAddress = 0x2000, .keepsFont = true, .needsFont = true,
+    .glyphsFromFont = true, .matrixOfClusters = true, .showsPicture = true, .screenColours = ScreenColours::Always,
+    .vic2Sections = sections::vic2Characters, .defaults = kHiresDefaults, .viewer = ViewerKind::HiresCharacters,
+    .write = writeVic2, .check = vic2Cells};
 constexpr LayoutDescriptor kVic2Bitmap{
     .type = Vic2Bitmap, .family = LayoutFamily::Vic2, .formatName = "vic-bitmap", .description = "VIC-II bitmap only",
     .extension = "", .otherExtension = nullptr, .filterName = "VIC-II bitmap", .radioPosition = 4,
@@ -142,7 +165,7 @@ constexpr LayoutDescriptor kVic2Matrix{
     .type = Vic2Matrix, .family = LayoutFamily::Vic2, .formatName = "vic-matrix", .description = "VIC-II matrix only",
     .extension = "", .otherExtension = nullptr, .filterName = "VIC-II matrix", .radioPosition = 5,
     .radioControl = 1151, .radioCaption = "Matrix only", .dialogAddress = 0x1C00, .keepsFont = true,
-    .matrixOfClusters = true, .vic2Sections = sections::vic2Matrix, .defaults = kHiresDefaults, .write = writeVic2, .check = vic2Cells};
+    .maxGlyphs = vic2::kMaxGlyphs, .matrixOfClusters = true, .vic2Sections = sections::vic2Matrix, .defaults = kHiresDefaults, .write = writeVic2, .check = vic2Cells};
 constexpr LayoutDescriptor kVic2ColourRam{
     .type = Vic2ColourRam, .family = LayoutFamily::Vic2, .formatName = "vic-colour-ram",
     .description = "VIC-II colour RAM only", .extension = "", .otherExtension = nullptr,
@@ -153,7 +176,7 @@ constexpr LayoutDescriptor kVic2Font{
     .type = Vic2Font, .family = LayoutFamily::Vic2, .formatName = "vic-font", .description = "VIC-II font only",
     .extension = "", .otherExtension = nullptr, .filterName = "VIC-II font", .radioPosition = 7,
     .radioControl = 1153, .radioCaption = "Font only", .dialogAddress = 0x2000, .keepsFont = true,
-    .needsFont = true, .glyphsFromFont = true, .vic2Sections = sections::vic2Font, .defaults = kHiresDefaults,
+    .needsFont = true, .glyphsFromFont = true, .maxGlyphs = vic2::kMaxGlyphs, .vic2Sections = sections::vic2Font, .defaults = kHiresDefaults,
     .write = writeVic2, .check = vic2Cells};
 
 constexpr LayoutDescriptor kGraphic6{
@@ -208,12 +231,14 @@ constexpr LayoutDescriptor kVdcFonts{
 // The registration of every layout.
 constexpr const LayoutDescriptor* kLayouts[] = {
     &kColourBmp, &kGreyBmp,    &kPpm,       &kPgm,        &kKoala,       &kDoodle,         &kGraphic3,
-    &kGraphic24, &kVic2Bitmap, &kVic2Matrix, &kVic2ColourRam, &kVic2Font, &kGraphic6,     &kGraphic79,
+    &kGraphic24, &kVic2Bitmap, &kVic2Matrix, &kVic2ColourRam, &kVic2Font, &kVic2Characters, &kGraphic6,     &kGraphic79,
     &kGraphic8,  &kVdcDynamic, &kVdcBitmap, &kVdcAttributes, &kVdcMatrix, &kVdcFonts,
 };
 
 // The raster families name their files by extension in the save dialog; the others do not.
 bool rasterFamily(LayoutFamily family) { return family == LayoutFamily::Colour24 || family == LayoutFamily::Grey8; }
+
+} // namespace
 
 bool sameIgnoringCase(const char* a, const std::string& b)
 {
@@ -223,8 +248,6 @@ bool sameIgnoringCase(const char* a, const std::string& b)
             return false;
     return !a[i] && i == b.size();
 }
-
-} // namespace
 
 std::span<const LayoutDescriptor* const> layouts() { return kLayouts; }
 
@@ -289,7 +312,10 @@ std::string saveDialogFilter(LayoutFamily family)
     for (const LayoutDescriptor* l : kLayouts)
         if (l->family == family && rasterFamily(family))
             filter += (filter.empty() ? "" : ";;") + std::string(l->filterName) + " (*." + l->extension + ")";
-    return filter.empty() ? "All files (*)" : filter;
+    if (!filter.empty())
+        return filter;
+    // The C64 layouts are offered as runnable programs too.
+    return family == LayoutFamily::Vic2 ? "All files (*);;Runnable program (*.prg)" : "All files (*)";
 }
 
 ProposedExtension proposedExtension(LayoutFamily family, const std::string& lastExtension)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "output/SaveSettings.h"
+#include "output/ViewerCode.h"
 #include "palette/ChipPalette.h"
 
 class CAnalysisData;
@@ -33,7 +34,7 @@ enum class LayoutFamily : int { Colour24 = 0, Grey8 = 1, Vic2 = 2, Vdc = 3 };
 
 namespace vic2 {
 // The parts of a file, in the order a layout writes them.
-enum class Section { Matrix, MatrixTail, ColourRam, ColourRamTail, Bitmap, Font, Background };
+enum class Section { Matrix, MatrixTail, ColourRam, ColourRamTail, Bitmap, Font, Background, SharedColours };
 } // namespace vic2
 
 namespace vdc {
@@ -52,6 +53,8 @@ enum class Requirement {
     Font,             // a character set to take the glyphs or the matrix from
     NoFont,           // not built from characters: a character set would go unused
     TwoColours,       // VDC: at most two colours per cell
+    Glyphs,           // more characters than the layout's font or matrix can number
+    NoBackground,     // a shared background asked of a layout that keeps none
 };
 
 // What the cells hold when a layout is to be written.
@@ -65,6 +68,8 @@ struct LayoutInput {
     bool coloured = false;    // the cells have their colour lists
     bool hasFont = false;     // the character set is there when the file is written
     bool fontDropped = false; // a character set is made, then cleared by Color before the save
+    int glyphs = 0;           // the characters of the set made; 0 when none is made
+    bool background = false;  // a colour every cell starts with, as the screen's shared background
 };
 
 // Which cells a VIC-II layout takes: multicolour (4 wide), hires (8 wide) or either.
@@ -112,6 +117,7 @@ struct LayoutDescriptor {
     bool needsFont = false;       // cannot be written without the character set
     bool refusesFont = false;     // VDC bitmaps: a character set would go unshown
     bool glyphsFromFont = false;  // its font section takes the character set's glyphs
+    int maxGlyphs = 0;            // the characters its font or matrix can number; 0: any the set has
     bool matrixOfClusters = false;   // its matrix holds cluster numbers
     bool fontWhenHires = false;   // VIC-II colour RAM: 8-wide cells carry no colour RAM of their own
     bool usesScreen = false;      // VDC: centred on the 80 x 25 screen of 8 x 8 cells
@@ -121,6 +127,11 @@ struct LayoutDescriptor {
     std::span<const vic2::Section> vic2Sections{};
     std::span<const vdc::Section> vdcSections{};
     LayoutDefaults defaults{};
+    // The viewer of its runnable program (the multicolour one of a character layout with 4-wide
+    // cells); none for a part alone and for a layout only a C128 shows (needsC128, and every
+    // VDC layout).
+    ViewerKind viewer = ViewerKind::None;
+    bool needsC128 = false;
     // The bytes of the file; null for the raster layouts, which are written as they are made.
     LayoutFile (*write)(const CbmSource& source, const SaveSettings& settings) = nullptr;
     // The first requirement the input misses; Requirement::Met when the layout can be written.
@@ -158,6 +169,8 @@ std::ostream& operator<<(std::ostream& out, SaveType type);
 
 // The layout "convert --format NAME" asks for (any case); nullptr when none.
 const LayoutDescriptor* layoutByFormatName(const std::string& name);
+// Whether a name and a text are the same letters, in any case.
+bool sameIgnoringCase(const char* a, const std::string& b);
 // Whether the layout is known by the extension (any case, without the dot).
 bool hasExtension(const LayoutDescriptor& layout, const std::string& extension);
 // The first layout with the extension (any case, without the dot); nullptr when none.
@@ -166,8 +179,9 @@ const LayoutDescriptor* layoutByExtension(const std::string& extension);
 const LayoutDescriptor* layoutByExtension(LayoutFamily family, const std::string& extension);
 
 // The save dialog for a family: the filter in "Name (*.ext);;..." form ("All files (*)" for
-// the Commodore families, whose files take any name), and the extension proposed for a file
-// whose last name had lastExtension, with its place in the filter.
+// the Commodore families, whose files take any name, and "Runnable program (*.prg)" beside it
+// for the VIC-II's), and the extension proposed for a file whose last name had lastExtension,
+// with its place in the filter.
 std::string saveDialogFilter(LayoutFamily family);
 struct ProposedExtension {
     std::string extension;   // "" when the family has no rows

@@ -11,6 +11,7 @@ enum class SaveType : int {
     Vic2Bitmap = 8, Vic2Font = 9, Vic2Matrix = 10, Vic2ColourRam = 11,
     Graphic6 = 12, Graphic79 = 13, Graphic8 = 14, VdcDynamic = 15,
     VdcBitmap = 16, VdcFonts = 17, VdcMatrix = 18, VdcAttributes = 19,
+    Vic2Characters = 20,
 };
 
 struct SaveSettings {

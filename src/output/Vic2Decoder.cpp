@@ -2,9 +2,12 @@
 
 #include "image/YuvImage.h"
 #include "output/ByteReader.h"
+#include "output/Layouts.h"
 #include "output/SaveSettings.h"
 #include "output/Vic2Writer.h"
 #include "palette/ChipPalette.h"
+
+#include <string>
 
 using namespace vic2;
 
@@ -14,13 +17,46 @@ struct Vic2Form {
     size_t size;
     std::optional<SaveType> saveType;   // the layout's sections; none for the bitmap followed by the matrix
     bool multicolour;
+    int usualAddress;   // where files of a form without a layout of its own load; -1 for the layouts'
 };
 constexpr Vic2Form kVic2Forms[] = {
-    {10001, SaveType::Koala, true},
-    {9024, SaveType::Doodle, false},
-    {10048, SaveType::Graphic3, true},
-    {9000, std::nullopt, false},
+    {10001, SaveType::Koala, true, -1},
+    {9024, SaveType::Doodle, false, -1},
+    {10048, SaveType::Graphic3, true, -1},
+    {9000, std::nullopt, false, 0x2000},   // a hires bitmap at $2000, its matrix after it
 };
+
+// Whether a file of the form loads at address: where its layout's dialog puts it, or where the
+// layout's files conventionally sit.
+bool usualAddress(const Vic2Form& form, int address)
+{
+    if (!form.saveType)
+        return address == form.usualAddress;
+    const LayoutDescriptor& layout = layoutOf(*form.saveType);
+    return address == layout.dialogAddress || address == layout.conventionalAddress;
+}
+
+// The picture formats the import reads by other means, by the extensions their files take.
+constexpr const char* kPictureExtensions[] = {"png", "jpg", "jpeg", "jpe", "gif", "bmp", "dib", "pbm", "pgm",
+                                              "ppm", "pnm", "pam", "tif", "tiff", "webp", "xpm", "psd"};
+
+// Whether the name's extension says the file is something other than the form: another
+// picture format, or another layout.
+bool namedOtherwise(const Vic2Form& form, const std::string& extension)
+{
+    if (extension.empty())
+        return false;
+    for (const char* e : kPictureExtensions)
+        if (sameIgnoringCase(e, extension))
+            return true;
+    const LayoutDescriptor* named = layoutByExtension(extension);
+    return named && (!form.saveType || named->type != *form.saveType);
+}
+
+bool namedAsForm(const Vic2Form& form, const std::string& extension)
+{
+    return form.saveType && hasExtension(layoutOf(*form.saveType), extension);
+}
 
 // The form of a file of this length, and whether a load address comes first.
 const Vic2Form* formOf(int64_t length, bool& withLoadAddress)
@@ -48,6 +84,20 @@ bool hasVic2FileSize(int64_t length)
 {
     bool withLoadAddress = false;
     return formOf(length, withLoadAddress) != nullptr;
+}
+
+Vic2FileProbe probeVic2File(const std::vector<uint8_t>& file, const std::string& extension)
+{
+    bool withLoadAddress = false;
+    const Vic2Form* form = formOf(int64_t(file.size()), withLoadAddress);
+    if (!form || namedOtherwise(*form, extension))
+        return {};
+    if (withLoadAddress && !namedAsForm(*form, extension) && !usualAddress(*form, file[0] | file[1] << 8))
+        return {};
+    Vic2FileProbe probe;
+    probe.layoutFound = true;
+    probe.screen = readVic2File(file);
+    return probe;
 }
 
 std::optional<Vic2Screen> readVic2File(const std::vector<uint8_t>& file)
@@ -92,6 +142,7 @@ std::optional<Vic2Parts> splitVic2(const std::vector<uint8_t>& file, SaveType sa
             if (const uint8_t* b = in.take(1))
                 parts.background = *b;
             break;
+        case Section::SharedColours: parts.shared = in.take(2); break;
         }
     }
     if (in.failed())
@@ -113,6 +164,8 @@ std::optional<Vic2Screen> decodeVic2(const Vic2Parts& parts, bool multicolour, u
         rowBackground[r] = uint8_t(b < 0 ? 0 : b & 15);
     }
 
+    const uint8_t shared[2] = {uint8_t((parts.shared ? parts.shared[0] : shared1) & 15),
+                               uint8_t((parts.shared ? parts.shared[1] : shared2) & 15)};
     const int bits = multicolour ? 2 : 1;
     const int perByte = 8 / bits;
     Vic2Screen screen;
@@ -134,7 +187,7 @@ std::optional<Vic2Screen> decodeVic2(const Vic2Parts& parts, bool multicolour, u
             } else {
                 pens[0] = rowBackground[r];
                 if (multicolour)
-                    pens[1] = shared1 & 15, pens[2] = shared2 & 15, pens[3] = ram;
+                    pens[1] = shared[0], pens[2] = shared[1], pens[3] = ram;
                 else
                     pens[1] = ram;
             }

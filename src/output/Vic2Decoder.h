@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "output/SaveSettings.h"
@@ -32,6 +33,7 @@ struct Vic2Parts {
     const uint8_t* font = nullptr;
     size_t glyphs = 0;                       // 8 bytes each
     int background = -1;                     // the background byte, when there is one
+    const uint8_t* shared = nullptr;         // 2 bytes: the shared colours of multicolour characters
 };
 
 // The sections of a file of a VIC-II saveType (with its two-byte load address in front when
@@ -39,14 +41,25 @@ struct Vic2Parts {
 std::optional<Vic2Parts> splitVic2(const std::vector<uint8_t>& file, SaveType saveType, bool withLoadAddress);
 
 // The picture of the parts. In multicolour character mode every character is multicolour and
-// bit pairs 01 and 10 take the two shared colours. Nothing when the parts lack a matrix, a
-// colour RAM for multicolour or character mode, or both bitmap and font.
+// bit pairs 01 and 10 take the two shared colours, the parts' own when they hold them. Nothing
+// when the parts lack a matrix, a colour RAM for multicolour or character mode, or both bitmap
+// and font.
 std::optional<Vic2Screen> decodeVic2(const Vic2Parts& parts, bool multicolour, uint8_t shared1 = 0,
                                      uint8_t shared2 = 0);
 
 // The VIC-II files the program writes are told apart by their size alone (with or without a
 // load address): false when length is none of them.
 bool hasVic2FileSize(int64_t length);
+
+// A file that announces no picture format, judged as a VIC-II picture: by its size a layout's,
+// with its load address among those the layout's files carry (or the layout's extension on its
+// name), and no other format's extension. layoutFound says it is one; screen is its picture,
+// none when its colour bytes cannot come from a picture.
+struct Vic2FileProbe {
+    bool layoutFound = false;
+    std::optional<Vic2Screen> screen;
+};
+Vic2FileProbe probeVic2File(const std::vector<uint8_t>& file, const std::string& extension);
 
 // The screen of a whole VIC-II file told by its size; nothing when its size is none of them
 // or its colour bytes cannot come from a picture.

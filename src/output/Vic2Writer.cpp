@@ -85,6 +85,15 @@ public:
 
     void background(Bytes& out) const { out.push_back(background_); }
 
+    // The two colours multicolour characters share ($D022, $D023): the cells' second and third
+    // (first and second with three colours a cell); zero for hires cells.
+    void sharedColours(Bytes& out) const
+    {
+        const uint8_t* c = analysis_.cell(0).colours;
+        out.push_back(multicolour_ ? nibble(c[1 - shift_]) : 0);
+        out.push_back(multicolour_ ? nibble(c[2 - shift_]) : 0);
+    }
+
     void bitmap(Bytes& out) const
     {
         eachScreenCell([&](int k) {
@@ -208,6 +217,7 @@ LayoutFile writeVic2(const Vic2Source& source, const SaveSettings& settings)
         case Section::Bitmap: layout.bitmap(out); break;
         case Section::Font: layout.font(out, glyphs, i + 1 < parts.size() ? kFontBlockBytes : 0); break;
         case Section::Background: layout.background(out); break;
+        case Section::SharedColours: layout.sharedColours(out); break;
         }
     }
     return file;

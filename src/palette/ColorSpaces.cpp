@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -75,7 +76,8 @@ StepRange whiteRange(int r, int g, int b)
 Cmyk rgbToCmyk(const Rgb& c)
 {
     const int64_t k = std::min({255 - int64_t(c.r), 255 - int64_t(c.g), 255 - int64_t(c.b)});
-    return {saturate(255 - c.r - k), saturate(255 - c.g - k), saturate(255 - c.b - k), saturate(k)};
+    return {saturate(255 - int64_t(c.r) - k), saturate(255 - int64_t(c.g) - k), saturate(255 - int64_t(c.b) - k),
+            saturate(k)};
 }
 
 Flags4 cmykShownFlags(const Rgb& rgb, const Cmyk& cmyk)
@@ -181,7 +183,9 @@ Flags3 yiqFlags(const Decimal3& v)
 
 Rgb yiqToRgb(double y, double i, double q)
 {
-    const double yf = float(y), fi = float(i), fq = float(q);
+    // Typed values reach far past a float: they are held at its limits before narrowing.
+    const auto narrowed = [](double v) { return double(float(std::clamp(v, -double(FLT_MAX), double(FLT_MAX)))); };
+    const double yf = narrowed(y), fi = narrowed(i), fq = narrowed(q);
     return {roundToInt((yf + 0.956 * fi + 0.621 * fq) * 255.0), roundToInt((yf - 0.272 * fi - 0.647 * fq) * 255.0),
             roundToInt((yf - 1.107 * fi + 1.705 * fq) * 255.0)};
 }

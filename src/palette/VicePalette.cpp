@@ -79,26 +79,77 @@ std::string writeVicePalette(const ChipPalette& palette, const ColorMatrix& matr
     return file;
 }
 
+namespace {
+
+// Tells a skipped line's problem while few were told, else counts it.
+class ProblemList {
+public:
+    explicit ProblemList(VplReadResult& result) : result_(result) {}
+
+    bool telling() const { return told_ < kVplProblemsTold; }
+    void skipped(VplProblemKind kind, std::string message, int line)
+    {
+        if (telling()) {
+            result_.problems.push_back({kind, std::move(message), line});
+            ++told_;
+        } else {
+            ++untold_;
+        }
+    }
+    void stopped(VplStatus status, VplProblemKind kind, std::string message, int line)
+    {
+        finish();
+        result_.status = status;
+        result_.problems.push_back({kind, std::move(message), line});
+    }
+    void finish()
+    {
+        if (untold_ > 0)
+            result_.problems.push_back({VplProblemKind::Untold,
+                                        "... and " + std::to_string(untold_) + " more lines with errors", 0});
+        untold_ = 0;
+    }
+
+private:
+    VplReadResult& result_;
+    int told_ = 0;
+    int untold_ = 0;
+};
+
+}  // namespace
+
 VplReadResult readVicePalette(std::string_view file, const ColorMatrix& matrix, ChipPalette& palette)
 {
     VplReadResult result;
-    size_t position = 0;
+    ProblemList problems(result);
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    size_t position = file.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
+    int lineNumber = 1;
     while (position < file.size() && result.coloursSet < palette.count) {
         const size_t got = std::min(kChunk, file.size() - position);
-        std::string_view text = file.substr(position, got);
-        text = text.substr(0, text.find('\0'));
+        const std::string_view text = file.substr(position, got);
         const size_t end = text.find_first_of("\r\n");
+        // Only the line itself is searched: a chunk reaches far past a short line.
+        if (text.substr(0, end).find('\0') != std::string_view::npos) {
+            problems.stopped(VplStatus::ZeroByte, VplProblemKind::ZeroByte,
+                             "Line " + std::to_string(lineNumber) + " holds a NUL byte: the file is no text", lineNumber);
+            break;
+        }
         std::string_view line;
+        const int thisLine = lineNumber;
         if (end == std::string_view::npos) {
             if (position + got < file.size()) {
-                result.status = VplStatus::LineTooLong;
-                result.problems.push_back({VplProblemKind::LineTooLong, "Input Line Too Long"});
+                problems.stopped(VplStatus::LineTooLong, VplProblemKind::LineTooLong, "Input Line Too Long", thisLine);
                 break;
             }
             line = text;
             position = file.size();
         } else {
             line = text.substr(0, end);
+            // A CR LF pair ends one line: its LF is counted with the CR.
+            const size_t at = position + end;
+            if (file[at] == '\r' || at == 0 || file[at - 1] != '\r')
+                ++lineNumber;
             position += end + 1;
         }
 
@@ -111,13 +162,16 @@ VplReadResult readVicePalette(std::string_view file, const ColorMatrix& matrix, 
             line = skipBlanks(line);
             const size_t used = readHexPrefix(line, value);
             if (used == 0) {
-                result.problems.push_back({VplProblemKind::BadField, "Error reading line: " + std::string(line)});
+                problems.skipped(VplProblemKind::BadField,
+                                 problems.telling() ? "Error reading line: " + std::string(line) : std::string(),
+                                 thisLine);
                 accepted = false;
                 break;
             }
             if (value < 0 || value > 255) {
-                result.problems.push_back(
-                    {VplProblemKind::BadQuantity, "Invalid color quantity: " + std::to_string(value)});
+                problems.skipped(VplProblemKind::BadQuantity,
+                                 problems.telling() ? "Invalid color quantity: " + std::to_string(value) : std::string(),
+                                 thisLine);
                 accepted = false;
                 break;
             }
@@ -132,5 +186,6 @@ VplReadResult readVicePalette(std::string_view file, const ColorMatrix& matrix, 
         colour.u = int8_t(c.pb);
         colour.v = int8_t(c.pr);
     }
+    problems.finish();
     return result;
 }

@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+#include "chips/CellPlacement.h"
 #include "image/ImportSettings.h"
 #include "output/SaveSettings.h"
 #include "workspace/UserInterface.h"
@@ -116,6 +117,7 @@ struct ColorParams {
     Strengths strengths;
     int background = 0;       // the "Background" item
     bool best = false;        // "Best"
+    DitherMode dither = DitherMode::Diffusion;   // "Dithering"
 };
 struct DitherParams {
     Strengths strengths;
@@ -146,6 +148,8 @@ struct SaveAsParams {
     int loadAddress = -1;    // -1 for none
     bool includeHeader = true;
     int perCell = 2;         // "/Cell"
+    bool program = false;    // a runnable program of the layout
+    int border = -1;         // the program's border colour; -1: the picture's background
 };
 
 using CommandParams = std::variant<NoParams, ImportParams, ColorParams, DitherParams, MakeParams, SplitParams,

@@ -44,6 +44,7 @@ const std::vector<ControlSpec>& controlTable()
         {ctl::PerCell, K::DigitsEdit, "/Cell", "/Cell", A::Colour, 0},
         {ctl::Background, K::DropList, "Background", "Background", A::Colour, 0},
         {ctl::BestColour, K::CheckBox, "Best", "Best", A::Colour, 0},
+        {ctl::Dithering, K::DropList, "Dithering", "Dithering", A::Colour, 0},
         {ctl::SelectAllInList, K::Button, "Select All in List", "Select All in List", A::Clusters, 0},
         {ctl::ClearList, K::Button, "Clear", "Clear (list)", A::Clusters, 0},
         {ctl::ClusterList, K::ListView, "", "Cluster list", A::Clusters, 0},
@@ -146,6 +147,12 @@ const std::vector<std::string>& selectAreaNames()
 const std::vector<std::string>& selectShowNames()
 {
     static const std::vector<std::string> names = {"Outline", "Isolate", "Remove"};
+    return names;
+}
+
+const std::vector<std::string>& ditheringNames()
+{
+    static const std::vector<std::string> names = {"diffusion", "ordered", "none"};
     return names;
 }
 

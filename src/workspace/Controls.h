@@ -15,7 +15,7 @@ enum Id : int {
     WorkPicture = 1010,
     Dither = 1045, Chip = 1046, EditPalette = 1065,
     StrengthY = 1049, SpinY = 1048, StrengthU = 1050, SpinU = 1051, StrengthV = 1052, SpinV = 1053,
-    Color = 1061, PerCell = 1062, Background = 1066, BestColour = 1067,
+    Color = 1061, PerCell = 1062, Background = 1066, BestColour = 1067, Dithering = 1068,
     SelectAllInList = 1033, ClearList = 1044, ClusterList = 1031, ItemShows = 1035,
     FindExtreme = 1028, FindCenter = 1027, PreCenter = 1036, MatchAll = 1034, Split = 1037,
     NewClusters = 1060, Max = 1041,
@@ -72,6 +72,7 @@ constexpr int AllCells = 1;     // "All cells" of "Item shows"
 constexpr int BackgroundNone = 0;    // "none" of "Background": every cell its own colours
 constexpr int BackgroundAuto = 1;    // "auto": the colour that limits best
 constexpr int BackgroundColour = 2;  // the item of chip colour 0; colour N is item N + 2
+constexpr int DitheringDiffusion = 0;   // "diffusion": the error diffusion of Color
 } // namespace item
 
 // Item texts of the drop-down lists.
@@ -81,4 +82,5 @@ const std::vector<std::string>& itemShowsNames();
 const std::vector<std::string>& selectAreaNames();
 const std::vector<std::string>& selectShowNames();
 const std::vector<std::string>& backgroundNames();   // "none", "auto", "0" .. "15"
+const std::vector<std::string>& ditheringNames();    // "diffusion", "ordered", "none", as DitherMode counts
 

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 
+#include "image/PictureSignature.h"
 #include "output/Vic2Decoder.h"
+#include "output/Vic2Writer.h"
+#include "workspace/Controls.h"
+#include "workspace/FileNames.h"
 
 namespace {
 
@@ -39,23 +45,77 @@ int Document::cacheIndex(VideoChip chip)
 
 PictureInfo Document::openPicture(const std::string& path, PictureDecoder* decoder, std::string* openError)
 {
-    return sourceImage_.ProbePicture(pictureFile_, path.c_str(), decoder, openError);
+    screenFile_ = ScreenFile::None;
+    PictureInfo info = sourceImage_.ProbePicture(pictureFile_, path.c_str(), decoder, openError);
+    if (info.kind == PictureKind::NotOpened)
+        return info;
+    screenFile_ = probeScreenFile(path);
+    if (screenFile_ == ScreenFile::Taken) {
+        const Raster& shown = screenPicture_.raster();
+        auto picture = std::unique_ptr<SystemPicture>(new (std::nothrow) SystemPicture);
+        if (!picture) {
+            screenFile_ = ScreenFile::Refused;
+            return info;
+        }
+        *picture = {&screenPicture_, shown.width(), shown.height()};
+        sourceImage_.picture = std::move(picture);
+        info = {shown.width(), shown.height(), PictureKind::SystemPicture, 1};
+    }
+    return info;
+}
+
+Document::ScreenFile Document::probeScreenFile(const std::string& path)
+{
+    // Length alone is no format: a picture that announces its own is read as one.
+    const int64_t length = pictureFile_.length();
+    if (!hasVic2FileSize(length))
+        return ScreenFile::None;
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    const bool read = pictureFile_.seek(0) && pictureFile_.read(bytes.data(), length) == length;
+    pictureFile_.seek(0);
+    if (!read || hasPictureSignature(bytes.data(), bytes.size()))
+        return ScreenFile::None;
+    const Vic2FileProbe probe = probeVic2File(bytes, fileExtension(path));
+    if (!probe.layoutFound)
+        return ScreenFile::None;
+    if (!probe.screen || !vic2ScreenToImage(*probe.screen, chips_[VideoChip::VIC2], screenImage_))
+        return ScreenFile::Refused;
+    // The picture as the screen shows it: a multicolour pixel is two wide.
+    Raster& shown = screenPicture_.raster();
+    if (!shown.create(vic2::kColumns * 8, vic2::kRows * 8) ||
+        screenImage_.RenderToBitmap(shown, screenImage_.width, screenImage_.height, item::DisplayAll) != 0)
+        return ScreenFile::Refused;
+    return ScreenFile::Taken;
+}
+
+// Whether the import settings would give back the file's own pixels: its screen's cells at
+// its pixels' size, uncropped, the colours unadjusted.
+bool Document::screenAsItIs() const
+{
+    const ImportSettings& s = importSettings_;
+    const ImportSettings plain;
+    return s.cellWidth * vic2::kColumns == screenImage_.width && s.cellHeight * vic2::kRows == screenImage_.height &&
+           (s.outCols == 0 || s.outCols == vic2::kColumns) && (s.outRows == 0 || s.outRows == vic2::kRows) &&
+           s.cropLeft == 0 && s.cropRight == 0 && s.cropTop == 0 && s.cropBottom == 0 && s.forceGrey == 0 &&
+           s.lumaScale == plain.lumaScale && s.lumaBias == plain.lumaBias && s.chromaScale == plain.chromaScale &&
+           s.chromaBias == plain.chromaBias && s.hueBias == plain.hueBias && s.chromaClipMin == plain.chromaClipMin &&
+           s.chromaClipLumaMin == plain.chromaClipLumaMin && s.lumaMin == plain.lumaMin && s.lumaMax == plain.lumaMax;
 }
 
 Vic2Import Document::importVic2Picture()
 {
-    const int64_t length = pictureFile_.length();
-    if (!hasVic2FileSize(length))
+    switch (screenFile_) {
+    case ScreenFile::None: return Vic2Import::NotOne;
+    case ScreenFile::Refused: return Vic2Import::Refused;
+    case ScreenFile::Taken: break;
+    }
+    // The import would reproduce them but for the rounding of its colour conversion.
+    if (!screenAsItIs())
         return Vic2Import::NotOne;
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    if (!pictureFile_.seek(0) || pictureFile_.read(bytes.data(), length) != length)
-        return Vic2Import::NotOne;
-    pictureFile_.seek(0);
-
-    const std::optional<Vic2Screen> screen = readVic2File(bytes);
-    if (!screen || !vic2ScreenToImage(*screen, chips_[VideoChip::VIC2], sourceImage_))
-        return Vic2Import::Refused;
-    if (measureSource(importSettings_.cellWidth, importSettings_.cellHeight) != DocumentError::None)
+    sourceImage_.picture.reset();
+    sourceImage_.CopyFrom(screenImage_);
+    sourceAnalysis_.Invalidate();
+    if (!sourceImage_.valid || measureSource(importSettings_.cellWidth, importSettings_.cellHeight) != DocumentError::None)
         return Vic2Import::Refused;
     return Vic2Import::Done;
 }
@@ -84,8 +144,19 @@ DocumentError Document::takeSourcePicture(const CYuvImage& image, int cellW, int
 
 ImportResult Document::importPicture(const PictureInfo& info)
 {
+    ImportSettings settings = importSettings_;
+    if (screenFile_ == ScreenFile::Taken && info.kind == PictureKind::SystemPicture) {
+        // Without an output size, one cell for each 8 x 8 of the shown pixels left by the crop.
+        const auto cells = [](int side, int before, int after) {
+            return std::max(side - std::max(before, 0) - std::max(after, 0), 8) / 8;
+        };
+        if (settings.outCols <= 0)
+            settings.outCols = cells(info.width, settings.cropLeft, settings.cropRight);
+        if (settings.outRows <= 0)
+            settings.outRows = cells(info.height, settings.cropTop, settings.cropBottom);
+    }
     const ImportResult result =
-        sourceImage_.ImportPicture(pictureFile_, AnalysisStatistics(sourceAnalysis_), info, importSettings_);
+        sourceImage_.ImportPicture(pictureFile_, AnalysisStatistics(sourceAnalysis_), info, settings);
     if (result == ImportResult::Ok)
         sourceAnalysis_.Finish(sourceImage_);
     return result;

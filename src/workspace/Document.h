@@ -18,6 +18,7 @@
 #include "image/ImportSettings.h"
 #include "image/PictureFile.h"
 #include "image/PictureImport.h"
+#include "image/RasterPicture.h"
 #include "image/YuvImage.h"
 #include "output/SaveSettings.h"
 
@@ -100,8 +101,12 @@ public:
     bool sourceComplete() const { return analysisComplete(sourceAnalysis_); }
 
     // Import into the source image. openPicture opens and probes the file (it stays open for
-    // the reading); a VIC-II picture file is taken whole, any other picture is read with the
-    // import settings and its cells measured. closePicture frees the file.
+    // the reading); any picture is then read with the import settings and its cells measured.
+    // A file that announces no picture format but is a VIC-II picture file by its size and
+    // load address (or name) opens as the picture it shows, 320 x 200; without an output
+    // size it keeps the screen's cells, one for each 8 x 8 of those pixels. importVic2Picture
+    // takes such a file's own pixels as they are when the settings would only reproduce them,
+    // and refuses one whose colours cannot be a picture. closePicture frees the file.
     PictureInfo openPicture(const std::string& path, PictureDecoder* decoder, std::string* openError);
     Vic2Import importVic2Picture();
     ImportResult importPicture(const PictureInfo& info);
@@ -153,6 +158,10 @@ public:
 
 private:
     DocumentError measureSource(int cellW, int cellH);
+    // The VIC-II picture file open, if it is one.
+    enum class ScreenFile { None, Refused, Taken };
+    ScreenFile probeScreenFile(const std::string& path);
+    bool screenAsItIs() const;
     // Caches are kept in the order TED, VIC-I, VIC-II, VDC.
     static int cacheIndex(VideoChip chip);
 
@@ -161,6 +170,10 @@ private:
     PictureFile pictureFile_;
     CYuvImage sourceImage_;
     CYuvImage workImage_;
+    // A VIC-II picture file open: its own pixels, and the picture they show.
+    ScreenFile screenFile_ = ScreenFile::None;
+    CYuvImage screenImage_;
+    RasterPicture screenPicture_;
     SaveSettings saveSettings_;
     CAnalysisData sourceAnalysis_;
     CAnalysisData workAnalysis_;

@@ -8,3 +8,7 @@
 std::string fileExtension(const std::string& path);
 // The name a save dialog settles on: a name without an extension gets the default one.
 std::string saveDialogPath(const std::string& chosen, const std::string& defaultExtension);
+// Whether the name asks for a runnable program (.prg, any case).
+inline bool isProgramName(const std::string& path) { return fileExtension(path) == "prg"; }
+// Whether the name is a disk image's (.d64, any case).
+inline bool isDiskImageName(const std::string& path) { return fileExtension(path) == "d64"; }

@@ -667,8 +667,7 @@ void PaletteEditModel::load()
     }
     const VplReadResult result = readVicePalette(bytes.str(), matrix_, palette_);
     for (const VplProblem& p : result.problems)
-        ui_.showMessage(p.message, "File data error",
-                        p.kind == VplProblemKind::LineTooLong ? MessageIcon::Error : MessageIcon::None);
+        ui_.showMessage(p.message, "File data error", stopsReading(p) ? MessageIcon::Error : MessageIcon::None);
     fillList();
     // The selected colour shows what the file gave it.
     const int keep = selected_;

@@ -61,6 +61,8 @@ void Workspace::initialise(const MonitorInfo& monitor)
     setSelection(ctl::SelectShow, 0);
     window_.find(ctl::Background)->items = backgroundNames();
     setSelection(ctl::Background, item::BackgroundNone);
+    window_.find(ctl::Dithering)->items = ditheringNames();
+    setSelection(ctl::Dithering, item::DitheringDiffusion);
 
     window_.find(ctl::ItemShows)->items = itemShowsNames();
     setSelection(ctl::ItemShows, item::AllCells);

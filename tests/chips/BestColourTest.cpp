@@ -189,3 +189,69 @@ TEST(BestSets, EachCellHasTheBestOfAllSets)
 }
 
 } // namespace
+
+// Strengths of 0 diffuse nothing: the picture is the one of no dithering, every pixel the
+// nearest of its cell's colours; the full strengths give another.
+TEST_F(BestEngine, StrengthsOfZeroPlaceAsNoDithering)
+{
+    QuietHost host;
+    auto limited = [&](float strength, DitherMode mode) {
+        EXPECT_TRUE(testsupport::fillNoise(image, 32, 24, 5, -50, 50));
+        BestColourJob run = job;
+        run.strengthY = run.strengthU = run.strengthV = strength;
+        run.dither = mode;
+        EXPECT_EQ(bestColourLimit(run, host), ColourLimitResult::Done);
+        return testsupport::planesOf(image);
+    };
+    const std::vector<uint8_t> none = limited(1.0f, DitherMode::None);
+    EXPECT_EQ(limited(0.0f, DitherMode::Diffusion), none);
+    EXPECT_NE(limited(1.0f, DitherMode::Diffusion), none);
+}
+
+// Ordered and none keep every pixel to its cell's colours, as the files need.
+TEST_F(BestEngine, OrderedAndNoneKeepToEachCellsColours)
+{
+    QuietHost host;
+    for (DitherMode mode : {DitherMode::Ordered, DitherMode::None}) {
+        ASSERT_TRUE(testsupport::fillNoise(image, 32, 24, 9, -50, 50));
+        BestColourJob run = job;
+        run.dither = mode;
+        ASSERT_EQ(bestColourLimit(run, host), ColourLimitResult::Done);
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const CellStats& cell = analysis.cell(x / 4, y / 8);
+                const size_t i = size_t(y * image.width + x);
+                bool listed = false;
+                for (int k = 0; k < 4 && cell.colours[k] != 0xFF; ++k) {
+                    const ChipColor& c = job.chip->colours[cell.colours[k]];
+                    listed = listed || (image.yPlane[i] == c.y && image.uPlane[i] == c.u && image.vPlane[i] == c.v);
+                }
+                ASSERT_TRUE(listed) << int(mode) << " " << x << "," << y;
+            }
+    }
+}
+
+// Lower strengths keep each pixel nearer its own colour: the plain squared difference from the
+// picture falls step by step down to that of no dithering.
+TEST_F(BestEngine, LowerStrengthsKeepPixelsNearerTheirOwnColour)
+{
+    QuietHost host;
+    ASSERT_TRUE(testsupport::fillNoise(image, 32, 24, 5, -50, 50));
+    CYuvImage source;
+    source.CopyFrom(image);
+    double last = 1e300;
+    for (float strength : {1.0f, 0.6f, 0.3f, 0.0f}) {
+        ASSERT_TRUE(testsupport::fillNoise(image, 32, 24, 5, -50, 50));
+        BestColourJob run = job;
+        run.strengthY = run.strengthU = run.strengthV = strength;
+        ASSERT_EQ(bestColourLimit(run, host), ColourLimitResult::Done);
+        double squares = 0;
+        for (int i = 0; i < image.width * image.height; ++i) {
+            const double dy = image.yPlane[i] - source.yPlane[i], du = image.uPlane[i] - source.uPlane[i],
+                         dv = image.vPlane[i] - source.vPlane[i];
+            squares += dy * dy + du * du + dv * dv;
+        }
+        EXPECT_LT(squares, last) << strength;
+        last = squares;
+    }
+}

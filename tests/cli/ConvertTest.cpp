@@ -22,6 +22,7 @@
 #include "output/Layouts.h"
 #include "output/VdcDecoder.h"
 #include "output/Vic2Decoder.h"
+#include "output/Vic2Program.h"
 #include "palette/ChipPalette.h"
 #include "palette/VicePalette.h"
 #include "platform/QtPictureDecoder.h"
@@ -285,6 +286,76 @@ TEST_F(Convert, OneWordKoalaAndDoodleShowTheWorkImage)
         expectScreenShows(*screen, VideoChip::VIC2, p, 0);
         EXPECT_EQ(err.str(), "") << c.name;   // nothing to warn of
     }
+}
+
+// A runnable program, by its name or by --prg: its sections, read back where its viewer shows
+// them from, show the work image; a C128 layout, a part alone or a --border without a program
+// are refused before any work.
+TEST_F(Convert, RunnableProgramsShowTheWorkImage)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        ViewerKind viewer;
+        bool multicolour;
+        int width;
+        uint8_t border;   // the value the viewer writes to $D020; 0xFF: the picture's background
+    };
+    for (const Case& c : {Case{"photo.prg", {}, ViewerKind::MulticolourBitmap, true, 160, 0xFF},
+                          Case{"photo.prg", {"--format", "doodle"}, ViewerKind::HiresBitmap, false, 320, 0xFF},
+                          Case{"photo.bin", {"--format", "doodle", "--prg", "--border", "7"}, ViewerKind::HiresBitmap,
+                               false, 320, 7},
+                          Case{"photo.koa", {"--prg", "--border", "0"}, ViewerKind::MulticolourBitmap, true, 160, 0}}) {
+        SCOPED_TRACE(c.name);
+        outputName = c.name;
+        err.str("");
+        const Planes p = convert(c.options, 0, "hubble.jpg");
+        ASSERT_EQ(p.width, c.width);
+        const std::vector<uint8_t> bytes = testsupport::readFile(dir.file(c.name));
+        ASSERT_EQ(bytes.size(), 14145u);
+        const auto program = readVic2Program(bytes);
+        ASSERT_TRUE(program);
+        EXPECT_EQ(program->viewer, c.viewer);
+        // The border is the picture's background unless asked.
+        EXPECT_EQ(program->border, c.border != 0xFF ? c.border : uint8_t(program->parts.background));
+        const auto screen = decodeVic2(program->parts, c.multicolour);
+        ASSERT_TRUE(screen);
+        expectScreenShows(*screen, VideoChip::VIC2, p, 0);
+        EXPECT_EQ(err.str(), "");
+    }
+    for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"a.jpg", "a.prg", "--format", "graphic24"}, "no runnable program: graphic24 needs a C128 to be shown"},
+             {{"a.jpg", "a.bin", "--format", "vdc-graphic8", "--prg"}, "no runnable program: vdc-graphic8 needs a C128"},
+             {{"a.jpg", "a.prg", "--format", "vic-bitmap"}, "no runnable program: vic-bitmap is no whole picture"},
+             {{"a.jpg", "a.koa", "--border", "3"}, "--border needs a runnable program"},
+             {{"a.jpg", "a.prg", "--border", "16"}, "--border: \"16\" is not a colour 0..15"}}) {
+        ConvertOptions o;
+        std::string error;
+        EXPECT_FALSE(parseConvertArguments(args, o, error)) << message;
+        EXPECT_EQ(error.find(message), 0u) << error;
+    }
+}
+
+// The C64's characters from a character set: the program shows what the layout's own file shows.
+TEST_F(Convert, ACharacterProgramShowsWhatItsLayoutShows)
+{
+    const std::vector<std::string> options = {"--format", "vic-chars", "--clusters", "64", "--size", "20x12"};
+    outputName = "o.bin";
+    std::vector<std::string> raw = options;
+    raw.insert(raw.end(), {"--load-address", "none"});
+    convert(raw, 0, "horse.png");
+    outputName = "o.prg";
+    convert(options, 0, "horse.png");
+    const std::vector<uint8_t> file = testsupport::readFile(dir.file("o.bin"));
+    ASSERT_EQ(file.size(), 2048u + 1024u + 1000u + 2u);
+    const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("o.prg"));
+    const auto program = readVic2Program(bytes);   // its parts point into bytes
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->viewer, ViewerKind::HiresCharacters);
+    const auto shown = decodeVic2(program->parts, false);
+    const auto own = decodeVic2(*splitVic2(file, SaveType::Vic2Characters, false), false);
+    ASSERT_TRUE(shown && own);
+    EXPECT_EQ(shown->colours, own->colours);
 }
 
 // The preview shows the picture as the screen does: a multicolour pixel twice as wide, a VDC
@@ -791,6 +862,33 @@ TEST_F(Convert, AFullDiscIsReportedInTheSystemsWords)
         ASSERT_TRUE(r.exitedWell());
         EXPECT_EQ(r.text, std::string("1 pictavorn: convert: ") + option + ": " + full + ": No space left on device\n");
     }
+}
+
+} // namespace
+
+namespace {
+
+// --dither-mode: diffusion is the default file byte for byte, ordered and none write other
+// legal files whose every cell shows as the work image.
+TEST_F(Convert, TheDitherModesWriteLegalFilesAndDiffusionIsTheDefault)
+{
+    outputName = "o.koa";
+    std::vector<std::vector<uint8_t>> files;
+    for (const char* mode : {"", "diffusion", "ordered", "none"}) {
+        out.str("");
+        std::vector<std::string> options = {"--report"};
+        if (*mode) {
+            options.push_back("--dither-mode");
+            options.push_back(mode);
+        }
+        convert(options, 0, "hubble.jpg");
+        EXPECT_NE(out.str().find("Cells shown in other colours: 0\n"), std::string::npos) << mode << out.str();
+        files.push_back(testsupport::readFile(dir.file(outputName)));
+    }
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_NE(files[2], files[0]);
+    EXPECT_NE(files[3], files[0]);
+    EXPECT_NE(files[3], files[2]);
 }
 
 } // namespace

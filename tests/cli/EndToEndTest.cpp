@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include "cli/Options.h"
+#include "output/D64Image.h"
+#include "output/Vic2Program.h"
 #include "palette/VicePalette.h"
 #include "support/PictureBytes.h"
 #include "support/RunProgram.h"
@@ -512,6 +514,57 @@ TEST_F(Program, BatchOfCommodoreFilesTakesTheExtensionOfTheFormat)
     EXPECT_EQ(camera.size(), 10003u);   // load address, bitmap, screen, colour RAM, background
     EXPECT_EQ(hubble.size(), 10003u);
     EXPECT_NE(camera, hubble);
+}
+
+// A batch into a .d64 writes a disk image of runnable programs named after the pictures; a
+// batch that cannot fit is refused before any picture starts, with the blocks needed and free.
+TEST_F(Program, BatchIntoADiskImageWritesRunnablePrograms)
+{
+    std::filesystem::create_directories(dir.file("more"));
+    std::filesystem::copy_file(sample("horse.png"), dir.file("more/Horse.png"));
+    const Result ok = run({"convert", sample("hubble.jpg"), sample("horse.png"), dir.file("more/Horse.png"), "-o",
+                           dir.file("pictures.d64")});
+    ASSERT_EQ(ok.status, 0) << ok.out << ok.err;
+    EXPECT_NE(ok.out.find("ok " + sample("horse.png") + " -> " + dir.file("pictures.d64") + ":HORSE\n"),
+              std::string::npos)
+        << ok.out;
+    EXPECT_NE(ok.out.find(dir.file("pictures.d64") + ": 3 files, 496 blocks free\n"), std::string::npos) << ok.out;
+    const auto image = testsupport::readFile(dir.file("pictures.d64"));
+    const auto listing = readD64(image);
+    ASSERT_TRUE(listing);
+    EXPECT_EQ(listing->diskName, "PICTURES");
+    ASSERT_EQ(listing->entries.size(), 3u);
+    EXPECT_EQ(listing->entries[0].name, "HUBBLE");
+    EXPECT_EQ(listing->entries[1].name, "HORSE");
+    EXPECT_EQ(listing->entries[2].name, "HORSE-2");   // one name on the disk, told apart
+    for (const DiskEntry& e : listing->entries) {
+        const auto bytes = extractD64(image, e);
+        ASSERT_TRUE(bytes);
+        const auto program = readVic2Program(*bytes);
+        ASSERT_TRUE(program) << e.name;
+        EXPECT_EQ(program->viewer, ViewerKind::MulticolourBitmap);
+    }
+    // The chosen layout goes on the disk as it is, with its load address.
+    const Result koala = run({"convert", sample("hubble.jpg"), "-o", dir.file("koala.d64"), "--format", "koala"});
+    ASSERT_EQ(koala.status, 0) << koala.out << koala.err;
+    const auto koalaImage = testsupport::readFile(dir.file("koala.d64"));
+    const auto file = extractD64(koalaImage, readD64(koalaImage)->entries.at(0));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size(), 10003u);
+
+    std::vector<std::string> twelve = {"convert"};
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = dir.file("p" + std::to_string(i) + ".png");
+        std::filesystem::copy_file(sample("horse.png"), name);
+        twelve.push_back(name);
+    }
+    twelve.insert(twelve.end(), {"-o", dir.file("full.d64")});
+    const Result full = run(twelve);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "pictavorn: convert: " + dir.file("full.d64") +
+                            ": the disk is full: the pictures need 672 blocks, 664 are free\n");
+    EXPECT_EQ(full.out, "");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("full.d64")));
 }
 
 // What a batch refuses, it refuses before anything is written.

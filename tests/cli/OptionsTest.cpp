@@ -197,6 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"a.jpg", "b.ppm", "--dump-font", "f.yuv"}, "--dump-font needs --clusters N"},
         BadCase{{"a.jpg", "b.ppm", "--font-quality", "best"}, "--font-quality needs --clusters N"},
         BadCase{{"a.jpg", "b.ppm", "--clusters", "64", "--font-quality", "good"}, "is not standard or best"},
+        BadCase{{"a.jpg", "b.ppm", "--colours", "2", "--chip", "VDC", "--dither-mode", "bayer"},
+                "is not diffusion, ordered or none"},
+        BadCase{{"a.jpg", "b.ppm", "--dither-mode", "ordered"}, "--dither-mode needs --colours N"},
         // A VIC-II layout names what it needs beside the format.
         BadCase{{"a.jpg", "b.koa", "--cell", "4x8", "--colours", "3", "--chip", "VDC", "--size", "40x25"},
                 "--format koala needs --chip VIC-II"},
@@ -253,6 +256,29 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"a.jpg", "b", "--format", "vic-font"}, "--format vic-font needs --clusters N (a font)"},
         BadCase{{"a.jpg", "b", "--format", "vdc-graphic79"}, "--format vdc-graphic79 needs --clusters N (a font)"},
         BadCase{{"a.jpg", "b", "--format", "vdc-matrix"}, "--format vdc-matrix needs --clusters N (a font)"},
+        // Characters past what the layout's font and matrix number would be lost.
+        BadCase{{"a.jpg", "b", "--format", "graphic24", "--clusters", "257"},
+                "--format graphic24 needs --clusters of at most 256 (its font holds 256 characters), not --clusters 257"},
+        BadCase{{"a.jpg", "b", "--format", "graphic24", "--clusters", "512"},
+                "--format graphic24 needs --clusters of at most 256 (its font holds 256 characters), not --clusters 512"},
+        BadCase{{"a.jpg", "b", "--format", "vic-font", "--clusters", "300"},
+                "--format vic-font needs --clusters of at most 256 (its font holds 256 characters), not --clusters 300"},
+        BadCase{{"a.jpg", "b", "--format", "vic-matrix", "--clusters", "400"},
+                "--format vic-matrix needs --clusters of at most 256 (its font holds 256 characters), not --clusters 400"},
+        // A shared background only where a cell has four colours and the screen keeps one.
+        BadCase{{"a.jpg", "b.ppm", "--background", "7"},
+                "--background needs --colours 4 (the shared background is one of a cell's four colours)"},
+        BadCase{{"a.jpg", "b.ppm", "--chip", "VIC-II", "--colours", "3", "--background", "auto"},
+                "--background needs --colours 4 (the shared background is one of a cell's four colours), not "
+                "--colours 3"},
+        BadCase{{"a.jpg", "b.koa", "--colours", "3", "--background", "7"},
+                "--background needs --colours 4 (the shared background is one of a cell's four colours), not "
+                "--colours 3"},
+        BadCase{{"a.jpg", "b.dd", "--background", "7"},
+                "--format doodle needs no --background (it keeps no shared background colour), not --background 7"},
+        BadCase{{"a.jpg", "b", "--format", "graphic24", "--clusters", "64", "--background", "auto"},
+                "--background needs --colours 4"},
+        BadCase{{"a.jpg", "b", "--format", "vdc-graphic8", "--background", "0"}, "--background needs --colours 4"},
         BadCase{{"a.jpg", "b.ppm", "--load-address", "-5"}, "is no load address"},
         BadCase{{"a.jpg", "b.ppm", "--load-address", "$10000"}, "is no load address"},
         BadCase{{"a.jpg", "b.ppm", "--load-address", "12ab"}, "is no load address"},
@@ -308,9 +334,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DefaultsCase{{"a.jpg", "b", "--format", "vdc-dynamic", "--cell", "8x16", "--size", "30x10"}, kVdc,
                                  8, 16, 30, 10, "0.500", 2, 0, kAsDialog},
                     // Every default gives way to the option given.
-                    DefaultsCase{{"a.jpg", "b.koa", "--colours", "3", "--size", "20x10", "--out-pixel", "1.5",
+                    DefaultsCase{{"a.jpg", "b.koa", "--colours", "4", "--size", "20x10", "--out-pixel", "1.5",
                                   "--background", "7", "--load-address", "none"},
-                                 kVic2, 4, 8, 20, 10, "1.5", 3, 9, -1},
+                                 kVic2, 4, 8, 20, 10, "1.5", 4, 9, -1},
                     DefaultsCase{{"a.jpg", "b.dd", "--load-address", "$2000", "--out-pixel", "0.9375"}, kVic2, 8, 8, 40,
                                  25, "0.9375", 2, 0, 0x2000}));
 
@@ -390,6 +416,56 @@ TEST(ConvertOptions, LoadAddressesInEveryBase)
     EXPECT_EQ(parse({"a.jpg", "b.ppm", "--load-address", "65535"}).loadAddress, 0xFFFF);
     EXPECT_EQ(parse({"a.jpg", "b.ppm", "--load-address", "0"}).loadAddress, 0);
     EXPECT_EQ(parse({"a.jpg", "b.ppm", "--load-address", "none"}).loadAddress, -1);
+}
+
+// What the layouts can hold of the options that would otherwise go unused is accepted.
+TEST(ConvertOptions, CharactersAndBackgroundsTheLayoutsHoldAreAccepted)
+{
+    const std::vector<std::vector<std::string>> accepted = {
+        {"a.jpg", "b", "--format", "graphic24", "--clusters", "256"},
+        {"a.jpg", "b", "--format", "vic-font", "--clusters", "8"},
+        {"a.jpg", "b", "--format", "vdc-graphic79", "--clusters", "512"},
+        {"a.jpg", "b", "--format", "vdc-fonts", "--clusters", "512"},
+        {"a.jpg", "b.koa", "--background", "7"},
+        {"a.jpg", "b.koa", "--colours", "3"},   // the format's own background gives way quietly
+        {"a.jpg", "b", "--format", "graphic3", "--background", "auto"},
+        {"a.jpg", "b", "--format", "vic-bitmap", "--cell", "4x8", "--colours", "4", "--background", "3"},
+        {"a.jpg", "b.dd", "--background", "none"},
+        // Every cell of a picture keeps the colour: what the screen's register would show.
+        {"a.jpg", "b.ppm", "--chip", "VIC-II", "--cell", "4x8", "--colours", "4", "--background", "auto"},
+    };
+    for (const std::vector<std::string>& args : accepted) {
+        ConvertOptions o;
+        std::string error;
+        EXPECT_TRUE(parseConvertArguments(args, o, error)) << args.back() << ": " << error;
+    }
+}
+
+// A load address is read as written: decimal whatever its leading zeros, hexadecimal only after
+// "$" or "0x", and the whole text one number of those forms or refused.
+TEST(ConvertOptions, LoadAddressesAreReadAsWritten)
+{
+    struct Case {
+        const char* text;
+        int address;   // -1: refused
+    };
+    const Case cases[] = {
+        {"024576", 24576}, {"010", 10},    {"08", 8},        {"09", 9},       {"00000", 0},
+        {"065535", 65535}, {"$6000", 0x6000}, {"$006000", 0x6000}, {"0X1C00", 0x1C00}, {"0x0", 0},
+        {"65536", -1},     {"$1g00", -1},  {"0x", -1},       {"0x-5", -1},    {"$+5", -1},
+        {"+5", -1},        {" 5", -1},     {"5 ", -1},       {"1e3", -1},     {"5.0", -1},
+        {"0b101", -1},     {"0o17", -1},   {"$ 1C00", -1},   {"99999999999999999999", -1},
+    };
+    for (const Case& c : cases) {
+        ConvertOptions o;
+        std::string error;
+        const bool ok = parseConvertArguments({"a.jpg", "b.ppm", "--load-address", c.text}, o, error);
+        EXPECT_EQ(ok, c.address >= 0) << c.text << ": " << error;
+        if (c.address < 0)
+            EXPECT_NE(error.find("is no load address"), std::string::npos) << c.text << ": " << error;
+        else
+            EXPECT_EQ(o.loadAddress, c.address) << c.text;
+    }
 }
 
 // The edges of the ranges are accepted.

@@ -27,6 +27,7 @@
 #include "support/TestSupport.h"
 #include "workspace/SaveDialogModel.h"
 #include "workspace/Workspace.h"
+#include "workspace/commands/Commands.h"
 
 namespace {
 
@@ -597,6 +598,31 @@ TEST_F(MainWindow, SaveFileDialogAddsTheDefaultSuffixAndCancelReturnsFalse)
     EXPECT_EQ(none, "unchanged");
 }
 
+// The VIC-II save offers a runnable program: a name typed without an extension while that
+// filter is shown becomes a .prg; with "All files" it stays as typed.
+TEST_F(MainWindow, SaveFileDialogNamesAProgramWhenItsFilterIsShown)
+{
+    testsupport::TempDir dir;
+    FileDialogRequest request;
+    request.save = true;
+    request.filter = saveDialogFilter(LayoutFamily::Vic2);
+    request.initialPath = dir.path();
+    for (const bool program : {true, false}) {
+        auto name = whenModal<QFileDialog>([&](QFileDialog* dialog) {
+            const QStringList filters = dialog->nameFilters();
+            ASSERT_EQ(filters.size(), 2);
+            EXPECT_EQ(filters[1], QStringLiteral("Runnable program (*.prg)"));
+            dialog->selectNameFilter(filters[program ? 1 : 0]);
+            emit dialog->filterSelected(filters[program ? 1 : 0]);
+            dialog->selectFile(QString::fromStdString(dir.file("picture")));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        std::string path;
+        ASSERT_TRUE(window->chooseFile(request, path));
+        EXPECT_EQ(path, dir.file(program ? "picture.prg" : "picture"));
+    }
+}
+
 TEST_F(MainWindow, OpenFileDialogTakesAnExistingFile)
 {
     testsupport::TempDir dir;
@@ -727,6 +753,31 @@ TEST_F(MainWindow, BestBesideColorAndItsQualityInErrorInfo)
     EXPECT_TRUE(info->ran());
     EXPECT_TRUE(text.contains(QStringLiteral("Blurred PSNR (RGB):\n  sigma 1.0 = "))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\nCells shown in other colours: 0\n"))) << text.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// "Dithering" sits in the Colour group beside the strengths with the three placements; its
+// choice is what Color reads.
+TEST_F(MainWindow, TheDitheringListBesideTheStrengthsReachesColor)
+{
+    QComboBox* list = combo(ctl::Dithering);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->itemText(0), QStringLiteral("diffusion"));
+    EXPECT_EQ(list->itemText(1), QStringLiteral("ordered"));
+    EXPECT_EQ(list->itemText(2), QStringLiteral("none"));
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_EQ(list->parentWidget(), window->control(ctl::StrengthY)->parentWidget());
+    EXPECT_EQ(window::colorParams(ws()).dither, DitherMode::Diffusion);
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    EXPECT_EQ(window::colorParams(ws()).dither, DitherMode::Ordered);
+    list->setCurrentIndex(2);
+    emit list->activated(2);
+    EXPECT_EQ(window::colorParams(ws()).dither, DitherMode::None);
 }
 
 } // namespace

@@ -63,7 +63,7 @@ TEST(Layouts, SaveDialogFilters)
 {
     EXPECT_EQ(saveDialogFilter(LayoutFamily::Colour24), "Windows Bitmap (*.bmp);;Linux Bitmap (*.ppm)");
     EXPECT_EQ(saveDialogFilter(LayoutFamily::Grey8), "Windows Bitmap (*.bmp);;Linux Bitmap (*.pgm)");
-    EXPECT_EQ(saveDialogFilter(LayoutFamily::Vic2), "All files (*)");
+    EXPECT_EQ(saveDialogFilter(LayoutFamily::Vic2), "All files (*);;Runnable program (*.prg)");
     EXPECT_EQ(saveDialogFilter(LayoutFamily::Vdc), "All files (*)");
 }
 
@@ -105,8 +105,9 @@ TEST(Layouts, TheFiltersComeFromTheRegisteredLayouts)
     }
 }
 
-// Each Commodore family's radios are its layouts, one place each; a raster layout has none and is
-// written by the raster writer.
+// Each Commodore family's radios are its layouts, one place each, but the C64's character screen
+// that convert and the runnable programs alone write; a raster layout has none and is written by
+// the raster writer.
 TEST(Layouts, EveryLayoutBelongsToOneFamilyWithItsRadioSectionsAndWriter)
 {
     std::map<LayoutFamily, std::set<int>> positions, controls;
@@ -117,8 +118,9 @@ TEST(Layouts, EveryLayoutBelongsToOneFamilyWithItsRadioSectionsAndWriter)
         EXPECT_EQ(l->write != nullptr, cbm);
         EXPECT_EQ(!l->vic2Sections.empty(), l->family == LayoutFamily::Vic2);
         EXPECT_EQ(!l->vdcSections.empty(), l->family == LayoutFamily::Vdc);
-        EXPECT_EQ(l->radioPosition >= 0, cbm);
-        if (!cbm)
+        const bool radio = cbm && l->type != SaveType::Vic2Characters;
+        EXPECT_EQ(l->radioPosition >= 0, radio);
+        if (!radio)
             continue;
         EXPECT_TRUE(positions[l->family].insert(l->radioPosition).second) << "two radios in one place";
         EXPECT_TRUE(controls[l->family].insert(l->radioControl).second);

@@ -7,6 +7,7 @@
 #include "image/YuvImage.h"
 #include "output/OtherCells.h"
 #include "output/Vic2Decoder.h"
+#include "output/Vic2Program.h"
 #include "output/Vic2Writer.h"
 #include "palette/ChipPalette.h"
 
@@ -493,6 +494,160 @@ TEST(Vic2OtherCells, NothingForAPartAloneOrBytesThatDoNotDecode)
     EXPECT_FALSE(cellsShownOtherwise(*writeVic2(p->source(), settings), settings, p->work, p->analysis, p->palette()));
     settings.saveType = SaveType::Koala;
     EXPECT_FALSE(cellsShownOtherwise(Bytes(100), settings, p->work, p->analysis, p->palette()));
+}
+
+// Runnable programs: the layout's file placed where its viewer shows it from, read back.
+struct ProgramCase {
+    BitmapCase picture;   // the layout and the cells written
+    ViewerKind viewer;
+    size_t size;
+    uint8_t d011, d016;
+};
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.picture.name; }
+
+class Vic2Programs : public testing::TestWithParam<ProgramCase> {};
+
+// The byte of the program at a C64 address.
+uint8_t byteAt(const Bytes& program, int address) { return program[size_t(address - 0x0801 + 2)]; }
+
+TEST_P(Vic2Programs, HoldTheBasicLineTheViewerAndTheSectionsWhereTheViewerShowsThem)
+{
+    const ProgramCase& c = GetParam();
+    const BitmapCase& pic = c.picture;
+    const bool characters = c.viewer == ViewerKind::HiresCharacters || c.viewer == ViewerKind::MulticolourCharacters;
+    const auto p =
+        makePicture(pic.cols, pic.rows, pic.cellW, pic.coloursPerCell, pic.lists, pic.background, characters);
+    const auto file = p->write(pic.saveType);
+    ASSERT_TRUE(file);
+    const LayoutDescriptor& layout = layoutOf(pic.saveType);
+    const ProgramFile program = vic2Program(layout, *file, pic.cellW, -1);
+    ASSERT_TRUE(program);
+    const Bytes& b = program.bytes;
+    ASSERT_EQ(b.size(), c.size);
+    EXPECT_EQ(programBytes(layout), c.size);
+    // Load address $0801, "10 SYS2061", the end of the BASIC program, then a jump at 2061.
+    const Bytes basic = {0x01, 0x08, 0x0B, 0x08, 10, 0, 0x9E, '2', '0', '6', '1', 0, 0, 0};
+    EXPECT_TRUE(std::equal(basic.begin(), basic.end(), b.begin()));
+    EXPECT_EQ(byteAt(b, program::kSysAddress), 0x4C);
+    const std::span<const uint8_t> code = viewerCode(c.viewer);
+    EXPECT_LT(0x0801 + int(code.size()), program::kScreen);
+
+    // The values the viewer writes: the modes, the screen at $0C00 and pixels at $2000, the border
+    // and background of the picture, and the shared colours of multicolour characters.
+    const auto parts = splitVic2(*file, pic.saveType, false);
+    ASSERT_TRUE(parts);
+    const uint8_t background = uint8_t(parts->background >= 0 ? parts->background : parts->matrixTail[0]);
+    EXPECT_EQ(byteAt(b, 0x0810), c.d011);
+    EXPECT_EQ(byteAt(b, 0x0811), c.d016);
+    EXPECT_EQ(byteAt(b, 0x0812), 0x38);
+    EXPECT_EQ(byteAt(b, 0x0813), background);
+    EXPECT_EQ(byteAt(b, 0x0814), background);
+    const uint8_t* list = p->analysis.cell(0).colours;
+    const int shift = pic.coloursPerCell == 3 ? 1 : 0;
+    EXPECT_EQ(byteAt(b, 0x0815), c.viewer == ViewerKind::MulticolourCharacters ? list[1 - shift] : 0);
+    EXPECT_EQ(byteAt(b, 0x0816), c.viewer == ViewerKind::MulticolourCharacters ? list[2 - shift] : 0);
+
+    // Each section where the viewer shows it from.
+    const auto same = [&](int address, const uint8_t* section, size_t n) {
+        return section && std::equal(section, section + n, b.begin() + std::ptrdiff_t(address - 0x0801 + 2));
+    };
+    EXPECT_TRUE(same(program::kScreen, parts->matrix, 1000));
+    if (parts->colourRam) {
+        EXPECT_TRUE(same(program::kColourRamSource, parts->colourRam, 1000));
+    }
+    EXPECT_TRUE(characters ? same(program::kPixels, parts->font, 2048) : same(program::kPixels, parts->bitmap, 8000));
+
+    // Read back, the program shows what its layout's file shows: the work image, or the font by
+    // the cells' clusters.
+    const auto contents = readVic2Program(b);
+    ASSERT_TRUE(contents);
+    EXPECT_EQ(contents->viewer, c.viewer);
+    EXPECT_EQ(contents->border, background);
+    const auto screen = decodeVic2(contents->parts, pic.cellW == 4);
+    ASSERT_TRUE(screen);
+    if (characters)
+        expectScreenShowsFont(*screen, *p);
+    else
+        expectScreenShowsWork(*screen, *p);
+
+    // --border N colours the border alone.
+    const ProgramFile bordered = vic2Program(layout, *file, pic.cellW, 13);
+    ASSERT_TRUE(bordered);
+    EXPECT_EQ(byteAt(bordered.bytes, 0x0813), 13);
+    EXPECT_EQ(byteAt(bordered.bytes, 0x0814), background);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, Vic2Programs,
+    testing::Values(
+        ProgramCase{{"KoalaFull", SaveType::Koala, 40, 25, 4, 4, Lists::SharedBackground, 6},
+                    ViewerKind::MulticolourBitmap, 14145, 0x3B, 0x18},
+        ProgramCase{{"KoalaCentredOnItsBackground", SaveType::Koala, 20, 10, 4, 4, Lists::SharedBackground, 6},
+                    ViewerKind::MulticolourBitmap, 14145, 0x3B, 0x18},
+        ProgramCase{{"KoalaThreeColours", SaveType::Koala, 40, 25, 4, 3, Lists::PerCell, 0},
+                    ViewerKind::MulticolourBitmap, 14145, 0x3B, 0x18},
+        ProgramCase{{"DoodleFull", SaveType::Doodle, 40, 25, 8, 2, Lists::PerCell, 0},
+                    ViewerKind::HiresBitmap, 14145, 0x3B, 0x08},
+        ProgramCase{{"DoodleCentred", SaveType::Doodle, 20, 10, 8, 2, Lists::PerCell, 0},
+                    ViewerKind::HiresBitmap, 14145, 0x3B, 0x08},
+        ProgramCase{{"HiresCharacters256Glyphs", SaveType::Vic2Characters, 40, 25, 8, 2, Lists::AllEqual, 11},
+                    ViewerKind::HiresCharacters, 8193, 0x1B, 0x08},
+        ProgramCase{{"MulticolourCharactersCentred", SaveType::Vic2Characters, 9, 4, 4, 4, Lists::AllEqual, 11},
+                    ViewerKind::MulticolourCharacters, 8193, 0x1B, 0x18},
+        ProgramCase{{"MulticolourCharacters256Glyphs", SaveType::Vic2Characters, 40, 25, 4, 4, Lists::AllEqual, 11},
+                    ViewerKind::MulticolourCharacters, 8193, 0x1B, 0x18}),
+    [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.picture.name); });
+
+// Only the C64's whole pictures have a viewer; the C128's layouts and the parts alone are refused,
+// each naming why.
+TEST(Vic2Programs, TheC128LayoutsAndThePartsAloneAreRefused)
+{
+    for (const LayoutDescriptor* l : layouts()) {
+        SCOPED_TRACE(l->formatName);
+        const SaveType t = l->type;
+        const bool c64 = t == SaveType::Koala || t == SaveType::Doodle || t == SaveType::Vic2Characters;
+        const bool c128 = t == SaveType::Graphic3 || t == SaveType::Graphic24 || l->family == LayoutFamily::Vdc;
+        const ProgramRefusal why = programPossible(*l);
+        EXPECT_EQ(why, c64 ? ProgramRefusal::None : c128 ? ProgramRefusal::NeedsC128 : ProgramRefusal::NoViewer);
+        EXPECT_EQ(programBytes(*l) > 0, c64);
+        if (why == ProgramRefusal::None)
+            continue;
+        const std::string text = programRefusalText(why, *l);
+        EXPECT_EQ(text.find(l->formatName), 0u) << text;
+        EXPECT_NE(text.find(c128 ? "needs a C128" : "no whole picture"), std::string::npos) << text;
+        EXPECT_NE(text.find("koala, doodle or vic-chars"), std::string::npos) << text;
+    }
+}
+
+// Multicolour characters show their own colours from the low three bits of colour RAM: a cell
+// whose colour is 8 or more cannot be shown and is refused; a file without its sections too.
+TEST(Vic2Programs, ColoursAboveSevenOfMulticolourCharactersAndShortFilesAreRefused)
+{
+    const LayoutDescriptor& chars = layoutOf(SaveType::Vic2Characters);
+    const auto p = makePicture(40, 25, 4, 4, Lists::AllEqual, 0, true);
+    const auto file = p->write(SaveType::Vic2Characters);
+    ASSERT_TRUE(file);
+    ASSERT_GE(p->analysis.cell(0).colours[3], 8);
+    EXPECT_EQ(vic2Program(chars, *file, 4, -1).refusal, ProgramRefusal::ColourRamAbove7);
+    EXPECT_TRUE(vic2Program(chars, *file, 8, -1));   // hires characters take every colour
+    EXPECT_EQ(vic2Program(chars, Bytes(file->begin(), file->end() - 3), 4, -1).refusal, ProgramRefusal::FileShort);
+    EXPECT_EQ(vic2Program(layoutOf(SaveType::Koala), Bytes(10000), 4, -1).refusal, ProgramRefusal::FileShort);
+    EXPECT_EQ(vic2Program(layoutOf(SaveType::Graphic3), Bytes(10048), 4, -1).refusal, ProgramRefusal::NeedsC128);
+    EXPECT_FALSE(readVic2Program(Bytes(14145)));
+}
+
+// Each viewer starts with the BASIC line and stays below the screen matrix it shows.
+TEST(Vic2Programs, EveryViewerIsAssembledAndSmall)
+{
+    for (const ViewerKind kind : {ViewerKind::MulticolourBitmap, ViewerKind::HiresBitmap, ViewerKind::HiresCharacters,
+                                  ViewerKind::MulticolourCharacters}) {
+        const std::span<const uint8_t> code = viewerCode(kind);
+        ASSERT_GT(code.size(), 0x10u);
+        EXPECT_LT(code.size(), 256u);
+        EXPECT_EQ(code[4], 0x9E);   // SYS
+        EXPECT_EQ(code[12], 0x4C);  // the jump at 2061
+    }
+    EXPECT_TRUE(viewerCode(ViewerKind::None).empty());
 }
 
 } // namespace

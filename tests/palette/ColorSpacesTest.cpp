@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "palette/ColorSpaces.h"
 
 namespace {
@@ -157,6 +161,22 @@ TEST(ColorSpaces, YiqTypedGoesThroughRgb)
     const Decimal3 v = yPbPrToYiq(kItu601, {124, -42, 54});
     EXPECT_FALSE(anyFlag(yiqFlags(v)));
     EXPECT_EQ(formatDecimal(v.a), "0.4863");
+}
+
+// CMYK of RGB at and past the 32-bit limits, by its definition: K = 255 - max(R, G, B) and each
+// ink max - its own channel, stopped at the limits instead of overflowing.
+TEST(ColorSpaces, CmykOfThirtyTwoBitLimitsStopsAtThem)
+{
+    const Rgb cases[] = {
+        {INT_MIN, 0, 0},       {-2147483393, 0, 0}, {INT_MIN, INT_MIN, INT_MIN}, {INT_MAX, INT_MAX, INT_MAX},
+        {INT_MIN, INT_MAX, 0}, {0, INT_MIN, 255},   {INT_MAX, 0, INT_MIN},       {-256, 300, 12},
+    };
+    const auto saturated = [](int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+    for (const Rgb& c : cases) {
+        const int64_t top = std::max({int64_t(c.r), int64_t(c.g), int64_t(c.b)});
+        const Cmyk want{saturated(top - c.r), saturated(top - c.g), saturated(top - c.b), saturated(255 - top)};
+        EXPECT_EQ(rgbToCmyk(c), want) << c.r << " " << c.g << " " << c.b;
+    }
 }
 
 TEST(ColorSpaces, RgbwAndCmykFlagsAndStepRanges)

@@ -192,12 +192,13 @@ TEST_P(VicePaletteBadData, ReportsEachFaultWithItsMessage)
         expectColour(p.colours[i], 16 * i, 16 * i + 1, 16 * i + 2);
     EXPECT_TRUE(isMarked(p, c.coloursSet));
     for (size_t i = 0; i < result.problems.size(); ++i) {
-        const bool stops = i + 1 == result.problems.size() && c.status == VplStatus::LineTooLong;
-        EXPECT_EQ(result.problems[i].kind == VplProblemKind::LineTooLong, stops);
+        const bool stops = i + 1 == result.problems.size() && c.status != VplStatus::Complete;
+        EXPECT_EQ(stopsReading(result.problems[i]), stops);
     }
 }
 
 const std::string kLong767(767, ' ');
+const char* const kNulOnLine2 = "Line 2 holds a NUL byte: the file is no text";
 
 INSTANTIATE_TEST_SUITE_P(
     VicePalette, VicePaletteBadData,
@@ -235,13 +236,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {}, VplStatus::Complete, 2},
         BadFile{"a last line of 769 characters without a line end", "0 1 2\n10 11 12" + std::string(761, ' '),
                 {"Input Line Too Long"}, VplStatus::LineTooLong, 1},
-        BadFile{"a zero byte ends the last chunk's text", "0 1 2\n10 11 12\0zz"s, {}, VplStatus::Complete, 2},
-        BadFile{"a zero byte hides the rest of the last chunk", "0 1 2\n10 11 12\0\n20 21 22\n"s, {},
-                VplStatus::Complete, 2},
-        BadFile{"a zero byte right after a line end", "0 1 2\n\0\n10 11 12\n"s, {}, VplStatus::Complete, 1},
-        BadFile{"a zero byte hides the line end of a chunk before the end",
-                "0 1 2\n10 11 12\0\n"s + std::string(800, '\n'), {"Input Line Too Long"},
-                VplStatus::LineTooLong, 1}));
+        // A zero byte is no text: reading stops at its line, the colours before it stay.
+        BadFile{"a zero byte in the last line", "0 1 2\n10 11 12\0zz"s, {kNulOnLine2}, VplStatus::ZeroByte, 1},
+        BadFile{"a zero byte before a line end", "0 1 2\n10 11 12\0\n20 21 22\n"s, {kNulOnLine2},
+                VplStatus::ZeroByte, 1},
+        BadFile{"a zero byte right after a line end", "0 1 2\n\0\n10 11 12\n"s, {kNulOnLine2}, VplStatus::ZeroByte, 1},
+        BadFile{"a zero byte before many line ends", "0 1 2\n10 11 12\0\n"s + std::string(800, '\n'), {kNulOnLine2},
+                VplStatus::ZeroByte, 1}));
 
 TEST(VicePaletteRead, StopsWhenEveryColourIsSet)
 {
@@ -273,6 +274,102 @@ TEST(VicePaletteRead, StopsWhenEveryColourIsSet)
 
     MarkedPalette twenty;
     EXPECT_EQ(readVicePalette(file, kItu601, twenty.palette).coloursSet, 16);
+}
+
+// A byte order mark in front is passed over; anywhere else it is what it is, no number.
+TEST(VicePaletteRead, AByteOrderMarkInFrontIsPassedOver)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        int coloursSet;
+        std::vector<std::string> messages;
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const Case cases[] = {
+        {"before a comment", bom + "# VICE palette\r\n0 1 2\r\n10 11 12\r\n", 2, {}},
+        {"before a data line", bom + "0 1 2\n10 11 12\n", 2, {}},
+        {"alone", bom, 0, {}},
+        {"twice", bom + bom + "0 1 2\n", 0, {"Error reading line: " + bom + "0 1 2"}},
+        {"on the second line", "0 1 2\n" + bom + "10 11 12\n", 1, {"Error reading line: " + bom + "10 11 12"}},
+    };
+    for (const Case& c : cases) {
+        MarkedPalette p;
+        const VplReadResult result = readVicePalette(c.file, kItu601, p.palette);
+        EXPECT_EQ(result.status, VplStatus::Complete) << c.what;
+        EXPECT_EQ(result.coloursSet, c.coloursSet) << c.what;
+        EXPECT_EQ(messages(result), c.messages) << c.what;
+        for (int i = 0; i < c.coloursSet; ++i)
+            expectColour(p.colours[i], 16 * i, 16 * i + 1, 16 * i + 2);
+    }
+}
+
+// A NUL byte stops the reading at its line, counted as an editor counts lines whatever ends them.
+TEST(VicePaletteRead, ANulByteIsRefusedWithItsLine)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        int line;
+        int coloursSet;
+    };
+    const Case cases[] = {
+        {"first of all", "\0"s, 1, 0},
+        {"in a comment", "# a\n# b\0\n0 1 2\n"s, 2, 0},
+        {"after LF lines", "0 1 2\n10 11 12\n\n20 \0 22\n"s, 4, 2},
+        {"after CR LF lines", "0 1 2\r\n10 11 12\r\n\r\n20 21\0 22\r\n"s, 4, 2},
+        {"after CR lines", "0 1 2\r\r10 11 12\r2\0"s, 4, 2},
+        {"after a byte order mark", "\xEF\xBB\xBF# x\r\n\0"s, 2, 0},
+        {"past the first chunk", std::string(1000, '\n') + "0 1 2\r\n\0"s, 1002, 1},
+    };
+    for (const Case& c : cases) {
+        MarkedPalette p;
+        const VplReadResult result = readVicePalette(c.file, kItu601, p.palette);
+        EXPECT_EQ(result.status, VplStatus::ZeroByte) << c.what;
+        ASSERT_EQ(result.problems.size(), 1u) << c.what;
+        EXPECT_EQ(result.problems[0].kind, VplProblemKind::ZeroByte) << c.what;
+        EXPECT_EQ(result.problems[0].line, c.line) << c.what;
+        EXPECT_EQ(result.problems[0].message, "Line " + std::to_string(c.line) + " holds a NUL byte: the file is no text")
+            << c.what;
+        EXPECT_EQ(result.coloursSet, c.coloursSet) << c.what;
+        EXPECT_TRUE(isMarked(p, c.coloursSet)) << c.what;
+    }
+}
+
+// The first few bad lines are told with their lines, the others counted in one message; a
+// stop comes after them.
+TEST(VicePaletteRead, AFewProblemsAreToldAndTheRestCounted)
+{
+    struct Case {
+        const char* what;
+        int badLines;
+        std::string tail;
+        std::vector<std::string> after;   // the messages after the ones told
+    };
+    const Case cases[] = {
+        {"as many as are told", kVplProblemsTold, "", {}},
+        {"one more", kVplProblemsTold + 1, "", {"... and 1 more lines with errors"}},
+        {"a million", 1000000, "", {"... and 999995 more lines with errors"}},
+        {"a million and a stop", 1000000, std::string(800, 'x') + "\n",
+         {"... and 999995 more lines with errors", "Input Line Too Long"}},
+        {"a million and a NUL", 1000000, "\0"s, {"... and 999995 more lines with errors",
+                                                 "Line 1000002 holds a NUL byte: the file is no text"}},
+    };
+    for (const Case& c : cases) {
+        std::string file = "0 1 2\r\n";
+        file.reserve(size_t(c.badLines) * 3 + c.tail.size() + 16);
+        for (int i = 0; i < c.badLines; ++i)
+            file += "zz\n";
+        file += c.tail;
+        MarkedPalette p;
+        const VplReadResult result = readVicePalette(file, kItu601, p.palette);
+        std::vector<std::string> want(size_t(kVplProblemsTold), "Error reading line: zz");
+        want.insert(want.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(messages(result), want) << c.what;
+        for (int i = 0; i < kVplProblemsTold; ++i)
+            EXPECT_EQ(result.problems[size_t(i)].line, i + 2) << c.what;
+        EXPECT_EQ(result.coloursSet, 1) << c.what;
+    }
 }
 
 TEST(VicePaletteRead, AnEmptyFileChangesNothing)

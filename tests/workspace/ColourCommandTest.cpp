@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -703,6 +704,58 @@ TEST_F(SharedBackground, ErrorInfoCountsTheCellsAKoalaShowsOtherwise)
         EXPECT_NE(text.find("Cells shown in other colours: " + std::to_string(expected) + "\r\n"), std::string::npos)
             << c.background << " " << c.perCell << " expected " << expected << "\n"
             << text;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The "Dithering" list reaches Color: "none" gives each pixel the nearest of its cell's
+// colours, "ordered" keeps to them too, and both differ from the diffusion of the default.
+TEST_F(ColourCommands, TheDitheringListReachesColor)
+{
+    auto limited = [&](const char* dithering, std::vector<uint8_t>* before) {
+        ui.messages.clear();
+        makeWork(64, 48, 4, 8, 3);
+        ws.document().editCurrentCache().clear();
+        const std::vector<std::string>& items = ws.control(ctl::Dithering).items;
+        const auto at = std::find(items.begin(), items.end(), dithering);
+        EXPECT_NE(at, items.end()) << dithering;
+        ws.chooseItem(ctl::Dithering, int(at - items.begin()));
+        if (before)
+            *before = testsupport::planesOf(ws.document().workImage());
+        color(3);
+        EXPECT_EQ(ws.document().workAnalysis().state, 4) << dithering;
+        return testsupport::planesOf(ws.document().workImage());
+    };
+    const std::vector<uint8_t> diffused = limited("diffusion", nullptr);
+    for (const char* choice : {"none", "ordered"}) {
+        std::vector<uint8_t> source;
+        const std::vector<uint8_t> placed = limited(choice, &source);
+        EXPECT_NE(placed, diffused) << choice;
+        const CYuvImage& work = ws.document().workImage();
+        const CAnalysisData& a = ws.document().workAnalysis();
+        const ChipColor* colours = ws.document().currentChip().colours;
+        const size_t n = size_t(work.width) * size_t(work.height);
+        for (int y = 0; y < work.height; ++y)
+            for (int x = 0; x < work.width; ++x) {
+                const CellStats& cell = a.cell(x / a.cellW, y / a.cellH);
+                const size_t i = size_t(y * work.width + x);
+                int nearest = -1, distance = 1 << 30, shown = -1;
+                for (int k = 0; k < 4 && cell.colours[k] != 0xFF; ++k) {
+                    const ChipColor& c = colours[cell.colours[k]];
+                    const int dy = source[i] - c.y, du = int8_t(source[n + i]) - c.u, dv = int8_t(source[2 * n + i]) - c.v;
+                    if (dy * dy + du * du + dv * dv < distance)
+                        distance = dy * dy + du * du + dv * dv, nearest = k;
+                    if (work.yPlane[i] == c.y && work.uPlane[i] == c.u && work.vPlane[i] == c.v)
+                        shown = k;
+                }
+                ASSERT_GE(shown, 0) << choice << " " << x << "," << y;
+                if (std::string(choice) == "none") {
+                    EXPECT_EQ(shown, nearest) << x << "," << y;
+                }
+            }
     }
 }
 

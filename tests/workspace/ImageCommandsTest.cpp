@@ -7,6 +7,7 @@
 #include "output/Layouts.h"
 #include "output/VdcDecoder.h"
 #include "output/Vic2Decoder.h"
+#include "output/Vic2Program.h"
 #include "support/FakeUi.h"
 #include "support/DocumentSetup.h"
 #include "support/TestSupport.h"
@@ -449,7 +450,7 @@ TEST_F(SaveVic2, KoalaIsWrittenAsTheDialogLeftItAndRemembered)
     EXPECT_TRUE(ui.saveKindRequests[0].vic2Allowed);
     ASSERT_EQ(ui.vic2Starts.size(), 1u);
     EXPECT_EQ(ui.vic2Starts[0].saveType, SaveType::Vic2Matrix);   // from a raster save type
-    EXPECT_EQ(ui.fileRequests.back().filter, "All files (*)");
+    EXPECT_EQ(ui.fileRequests.back().filter, "All files (*);;Runnable program (*.prg)");
     EXPECT_EQ(ws.document().saveSettings().saveType, SaveType::Koala);
     EXPECT_EQ(ws.document().saveSettings().loadAddress, 0x2000);
 
@@ -504,6 +505,30 @@ TEST_F(SaveVic2, AFileThatCannotBeCreatedIsReported)
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Error);
     EXPECT_EQ(ui.messages[0].text, path + ": No such file or directory");
+}
+
+// A name ending in .prg (the filter's "Runnable program") makes the layout chosen a program that
+// shows what its file shows; a C128 layout is refused, naming why, and nothing is written.
+TEST_F(SaveVic2, AProgramNameWritesTheLayoutAsARunnableProgram)
+{
+    ASSERT_TRUE(save(dir.file("picture.koa"), [](Vic2SaveChoice& c) { return pickVic2Radio(c, 1); }).done());
+    ASSERT_TRUE(save(dir.file("picture.PRG"), [](Vic2SaveChoice& c) { return pickVic2Radio(c, 1); }).done())
+        << ui.lastMessage();
+    const std::vector<uint8_t> program = testsupport::readFile(dir.file("picture.PRG"));
+    const auto contents = readVic2Program(program);
+    ASSERT_TRUE(contents);
+    EXPECT_EQ(contents->viewer, ViewerKind::MulticolourBitmap);
+    const auto shown = decodeVic2(contents->parts, true);
+    const std::vector<uint8_t> file = testsupport::readFile(dir.file("picture.koa"));
+    const auto koala = decodeVic2(*splitVic2(file, SaveType::Koala, true), true);
+    ASSERT_TRUE(shown && koala);
+    EXPECT_EQ(shown->colours, koala->colours);
+
+    ui.messages.clear();
+    const CommandResult r = save(dir.file("c128.prg"), [](Vic2SaveChoice& c) { return pickVic2Radio(c, 2); });
+    EXPECT_FALSE(r.done());
+    EXPECT_EQ(ui.lastMessage().find("graphic3 needs a C128 to be shown"), 0u) << ui.lastMessage();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("c128.prg")));
 }
 
 TEST_F(SaveVic2, ALayoutTheDialogDoesNotOfferIsNotWritten)

@@ -18,6 +18,7 @@
 namespace {
 
 using namespace paledit;
+using namespace std::string_literals;
 
 const ColorMatrix kItu601 = buildColorMatrix(kItu601Yr, kItu601Yb);
 
@@ -248,6 +249,35 @@ TEST(PaletteEdit, AnIntegerBeyondThirtyTwoBitsIsOverItsRange)
     EXPECT_FALSE(e.enabled(Ok));
 }
 
+// Values at and past the 32-bit limits, typed into any box, show in CMYK as the colour's own
+// black and inks would, stopped at the limits: K = 255 - max(R, G, B), each ink max - its own.
+TEST(PaletteEdit, CmykOfValuesPastThirtyTwoBitsStopsAtTheLimits)
+{
+    struct Case {
+        int box;
+        const char* text;
+    };
+    const Case cases[] = {
+        {R, "-2147483648"}, {R, "-2147483393"}, {R, "-99999999999"}, {G, "2147483647"}, {B, "-2147483647"},
+        {I, "1e308"},       {I, "-1e308"},      {Q, "1e308"},        {YiqY, "-1e308"}, {HsvV, "-2147483648"},
+        {HsvS, "1e308"},    {HslL, "2147483647"}, {HsiI, "-99999999999"},
+    };
+    const auto saturated = [](long long v) { return std::clamp<long long>(v, INT_MIN, INT_MAX); };
+    for (const Case& c : cases) {
+        Editor e;
+        e.model.choose(List, 5);
+        e.model.typeText(c.box, c.text);
+        ASSERT_EQ(e.text(W), "0") << c.text;
+        const long long r = saturated(std::stoll(e.text(R))), g = saturated(std::stoll(e.text(G))),
+                        b = saturated(std::stoll(e.text(B)));
+        const long long top = std::max({r, g, b});
+        EXPECT_EQ(e.text(C), std::to_string(saturated(top - r))) << c.box << " " << c.text;
+        EXPECT_EQ(e.text(M), std::to_string(saturated(top - g))) << c.box << " " << c.text;
+        EXPECT_EQ(e.text(CmykY), std::to_string(saturated(top - b))) << c.box << " " << c.text;
+        EXPECT_EQ(e.text(K), std::to_string(saturated(255 - top))) << c.box << " " << c.text;
+    }
+}
+
 // "inf", "nan" and hexadecimal floats read as 0 in every decimal box.
 TEST(PaletteEdit, NotANumberReadsAsZero)
 {
@@ -473,6 +503,46 @@ TEST(PaletteEdit, LoadTellsTheFileFaults)
     // A cancelled file dialog reads nothing.
     e.model.press(Load);
     EXPECT_EQ(e.ui.messages.size(), 4u);
+}
+
+// Load passes over a byte order mark, stops at a NUL byte naming its line, and tells only the
+// first few bad lines, the rest in one more box.
+TEST(PaletteEdit, LoadTellsAFewFaultsAndStopsAtANul)
+{
+    testsupport::TempDir dir;
+    struct Case {
+        const char* what;
+        std::string file;
+        size_t boxes;
+        const char* last;   // the last box's text; null when there is none
+        MessageIcon lastIcon;
+        int coloursRead;    // colours 0.. that became pure red
+    };
+    std::string manyBad = "ff 00 00\r\n";
+    for (int i = 0; i < 100000; ++i)
+        manyBad += "no colour\r\n";
+    const Case cases[] = {
+        {"a byte order mark", "\xEF\xBB\xBF# red\r\nff 00 00\r\nff 00 00\r\n", 0, nullptr, MessageIcon::None, 2},
+        {"a NUL byte", "ff 00 00\r\n\r\n\0ff 00 00\r\n"s, 1, "Line 3 holds a NUL byte: the file is no text",
+         MessageIcon::Error, 1},
+        {"a hundred thousand bad lines", manyBad, size_t(kVplProblemsTold) + 1,
+         "... and 99995 more lines with errors", MessageIcon::None, 1},
+    };
+    const YPbPr red = rgbToYPbPr(kItu601, 255, 0, 0);
+    for (const Case& c : cases) {
+        Editor e;
+        testsupport::writeFile(dir.file("in.vpl"), c.file);
+        e.ui.fileAnswers.push_back(dir.file("in.vpl"));
+        e.model.press(Load);
+        ASSERT_EQ(e.ui.messages.size(), c.boxes) << c.what;
+        if (c.last) {
+            EXPECT_EQ(e.ui.messages.back().text, c.last) << c.what;
+            EXPECT_EQ(e.ui.messages.back().icon, c.lastIcon) << c.what;
+        }
+        for (int i = 0; i < c.coloursRead; ++i)
+            EXPECT_EQ(e.model.find(List)->rows[size_t(i)][1], formatInt(red.y)) << c.what << " colour " << i;
+        EXPECT_NE(e.model.find(List)->rows[size_t(c.coloursRead)][1], formatInt(red.y)) << c.what;
+    }
 }
 
 // The command: OK rebuilds the chip's tables; Cancel puts back the colours and tables the chip

@@ -158,6 +158,7 @@ CommandResult runColor(Workspace& ws, const ColorParams& params)
     job.strengthY = params.strengths.y;
     job.strengthU = params.strengths.u;
     job.strengthV = params.strengths.v;
+    job.dither = params.dither;
     const int background = params.background;
     const bool autoBackground = background == item::BackgroundAuto && job.maxColours == 4;
     if (background >= item::BackgroundColour)

@@ -30,7 +30,8 @@ ImportParams importParams(const Workspace& ws) { return {ws.text(ctl::File), ws.
 
 ColorParams colorParams(const Workspace& ws)
 {
-    return {ws.controlInt(ctl::PerCell), strengths(ws), ws.selection(ctl::Background), ws.checked(ctl::BestColour)};
+    return {ws.controlInt(ctl::PerCell), strengths(ws), ws.selection(ctl::Background), ws.checked(ctl::BestColour),
+            DitherMode(ws.selection(ctl::Dithering))};
 }
 
 DitherParams ditherParams(const Workspace& ws) { return {strengths(ws)}; }

@@ -3,24 +3,35 @@
 #include "output/Layouts.h"
 #include "output/OtherCells.h"
 #include "output/RasterWriter.h"
+#include "output/Vic2Program.h"
 #include "workspace/SaveDialogModel.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
 namespace {
 
-// The VIC-II or VDC file of the work image, written whole or not at all; bytes are what it holds.
-std::optional<FileError> writeCbmFile(const Document& doc, const SaveSettings& settings, std::vector<uint8_t>& bytes)
+// The VIC-II or VDC file of the work image, or the runnable program of it, written whole or not
+// at all; bytes are what the layout holds (a program's without its load address).
+std::optional<FileError> writeCbmFile(const Document& doc, const SaveSettings& settings, const SaveAsParams& params,
+                                      std::vector<uint8_t>& bytes)
 {
     const CbmSource source{doc.workImage(), doc.workAnalysis(), doc.clusterSet().fontImage, doc.currentChip()};
-    LayoutFile made = layoutOf(settings.saveType).write(source, settings);
+    const LayoutDescriptor& layout = layoutOf(settings.saveType);
+    LayoutFile made = layout.write(source, settings);
     if (!made)
         return FileError{refusalText(made.refusal)};
     bytes = std::move(made.bytes);
+    ProgramFile program;
+    if (params.program) {
+        program = vic2Program(layout, bytes, doc.workAnalysis().cellW, params.border);
+        if (!program)
+            return FileError{programRefusalText(program.refusal, layout)};
+    }
+    const std::vector<uint8_t>& written = params.program ? program.bytes : bytes;
     FileWriter file;
     if (auto error = file.create(settings.path))
         return error;
-    file.write(bytes.data(), bytes.size());
+    file.write(written.data(), written.size());
     return file.commit();
 }
 
@@ -193,6 +204,7 @@ CommandResult saveAsFromWindow(Workspace& ws, CommandParams& given)
             return named;
     } else {
         params.path = saveSettings.path = saveDialogPath(chosen, request.defaultExtension);
+        params.program = isProgramName(params.path);
     }
     given = params;
     return CommandResult::ok();
@@ -212,18 +224,25 @@ CommandResult runSaveAs(Workspace& ws, const SaveAsParams& params)
         if (!layoutAllowed(doc, cells, *layout))
             return CommandResult::stopped(refusalText(WriteRefusal::OtherFamily));
     }
+    if (params.program)
+        if (const ProgramRefusal why = programPossible(*layout); why != ProgramRefusal::None)
+            return CommandResult::stopped(programRefusalText(why, *layout));
     SaveSettings& saveSettings = doc.editSaveSettings();
     saveSettings.path = params.path;
     saveSettings.coloursPerCell = params.perCell;
     saveSettings.saveType = params.saveType;
     saveSettings.loadAddress = params.loadAddress;
     saveSettings.includeHeader = params.includeHeader ? 1 : 0;
+    // A program holds its layout without a load address: it loads at $0801 as a whole.
+    SaveSettings written = saveSettings;
+    if (params.program)
+        written.loadAddress = -1;
     std::vector<uint8_t> bytes;
     if (auto error = rasterType ? writeRaster(doc.workImage(), saveSettings.path, layout->type)
-                                : writeCbmFile(doc, saveSettings, bytes))
+                                : writeCbmFile(doc, written, params, bytes))
         return CommandResult::failed(error->text, MessageIcon::Error);
     ws.workSaved();
-    const std::string warning = rasterType ? std::string() : otherColoursWarning(doc, saveSettings, bytes);
+    const std::string warning = rasterType ? std::string() : otherColoursWarning(doc, written, bytes);
     if (warning.empty())
         return CommandResult::ok();
     ws.quickInfo(warning);

@@ -1,0 +1,70 @@
+#pragma once
+// Runnable programs: one file that loads at $0801 and shows a VIC-II picture on a C64 until a
+// key is pressed. It holds a BASIC line "10 SYS2061", the layout's viewer (src/output/viewers)
+// and the layout's sections where the viewer shows them from, all in VIC bank 0:
+//
+//   $0801  BASIC line, then the viewer; $0810..$0816 the values it writes to $D011, $D016,
+//          $D018, $D020 (border), $D021 (background), $D022, $D023 (shared colours)
+//   $0C00  screen matrix (1000 bytes), then the matrix tail (24 bytes)
+//   $1000  colour RAM (1000 bytes), copied to $D800 (left in the cursor colour at the end)
+//   $2000  bitmap (8000 bytes) or font (2048 bytes)
+//
+// The program ends with its last section: $3F40 for a bitmap, $2800 for a font.
+
+#include <cstdint>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "output/Layouts.h"
+#include "output/Vic2Decoder.h"
+
+namespace program {
+constexpr int kLoadAddress = 0x0801;
+constexpr int kSysAddress = 2061;
+constexpr int kValues = 0x0810;          // $D011, $D016, $D018, $D020, $D021, $D022, $D023
+constexpr int kBorderValue = kValues + 3;
+constexpr int kScreen = 0x0C00;
+constexpr int kColourRamSource = 0x1000;
+constexpr int kPixels = 0x2000;          // bitmap or font
+} // namespace program
+
+// The length of a layout's program, load address included; 0 when it has none.
+size_t programBytes(const LayoutDescriptor& layout);
+
+// The viewer a layout's program takes with cells cellWidth wide; ViewerKind::None when it has none.
+ViewerKind viewerFor(const LayoutDescriptor& layout, int cellWidth);
+
+// Why a layout makes no program.
+enum class ProgramRefusal {
+    None,
+    NeedsC128,        // a C128 layout: a C64 cannot show it
+    NoViewer,         // a part alone is no picture to show
+    FileShort,        // the layout's file lacks a section
+    ColourRamAbove7,  // multicolour characters show colour RAM colours 0 to 7 only
+};
+// The sentence for the person, naming the layout.
+std::string programRefusalText(ProgramRefusal refusal, const LayoutDescriptor& layout);
+
+// Whether the layout can be made a program at all (before any file is written).
+ProgramRefusal programPossible(const LayoutDescriptor& layout);
+
+struct ProgramFile {
+    std::vector<uint8_t> bytes;   // with its load address $0801 in front
+    ProgramRefusal refusal = ProgramRefusal::None;
+    explicit operator bool() const { return refusal == ProgramRefusal::None; }
+};
+
+// The program of a layout's file (written without a load address) for cells cellWidth wide.
+// border: 0..15, or -1 for the picture's background.
+ProgramFile vic2Program(const LayoutDescriptor& layout, const std::vector<uint8_t>& file, int cellWidth, int border);
+
+// What a program holds, read back: its viewer and its sections (pointing into the program's
+// bytes, which must outlive them); nothing when the bytes are no program of ours.
+struct ProgramContents {
+    ViewerKind viewer = ViewerKind::None;
+    Vic2Parts parts;
+    uint8_t border = 0;
+};
+std::optional<ProgramContents> readVic2Program(const std::vector<uint8_t>& bytes);
