@@ -31,8 +31,8 @@ if ! { [ -f "$dir/CMakeCache.txt" ] ||
 fi
 mkdir -p "$dir/corpus/$target" "$dir/artifacts/$target"
 # One allocation may pass the resident limit: Qt's readers reserve what a header claims (a
-# 173-byte ICNS file asks for 2 or 4 GiB) and touch only what the file holds.
-options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=8192
+# 173-byte ICNS file asks for 2, 4 or 8 GiB) and touch only what the file holds.
+options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=16384
          -print_final_stats=1 -artifact_prefix="$dir/artifacts/$target/")
 # A Commodore file is 10 KB; the others are found in much smaller inputs.
 [ "$target" = commodore ] && options+=(-max_len=10051)
