@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "image/ImportSettings.h"
@@ -46,4 +48,32 @@ inline bool importPhoto(Workspace& ws, int cellW, int cellH)
     syntheticPicture(picture, 40 * cellW, 25 * cellH);
     ws.document().takeSourcePicture(picture, cellW, cellH);
     return false;
+}
+
+// A whole file's bytes; empty when it cannot be read.
+inline std::string readAll(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The image of a dump ("YUV8 W H", then the Y, U and V planes); false when it is none.
+inline bool readDump(const std::string& bytes, CYuvImage& image)
+{
+    const size_t end = bytes.find('\n');
+    std::istringstream header(bytes.substr(0, end));
+    std::string magic;
+    int w = 0, h = 0;
+    header >> magic >> w >> h;
+    const size_t n = size_t(w) * size_t(h);
+    if (magic != "YUV8" || end == std::string::npos || bytes.size() - end - 1 != 3 * n || !image.Allocate(w, h))
+        return false;
+    const char* p = bytes.data() + end + 1;
+    std::copy(p, p + n, reinterpret_cast<char*>(image.yPlane));
+    std::copy(p + n, p + 2 * n, reinterpret_cast<char*>(image.uPlane));
+    std::copy(p + 2 * n, p + 3 * n, reinterpret_cast<char*>(image.vPlane));
+    image.valid = 1;
+    return true;
 }

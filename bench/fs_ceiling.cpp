@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "image/DisplayBlur.h"
 #include "image/YuvImage.h"
 #include "palette/ChipPalette.h"
@@ -25,32 +26,6 @@
 #include "transform/BlurredPsnr.h"
 
 namespace {
-
-std::string readAll(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool readDump(const std::string& bytes, CYuvImage& image)
-{
-    const size_t end = bytes.find('\n');
-    std::istringstream header(bytes.substr(0, end));
-    std::string magic;
-    int w = 0, h = 0;
-    header >> magic >> w >> h;
-    const size_t n = size_t(w) * size_t(h);
-    if (magic != "YUV8" || end == std::string::npos || bytes.size() - end - 1 != 3 * n || !image.Allocate(w, h))
-        return false;
-    const char* p = bytes.data() + end + 1;
-    std::copy(p, p + n, reinterpret_cast<char*>(image.yPlane));
-    std::copy(p + n, p + 2 * n, reinterpret_cast<char*>(image.uPlane));
-    std::copy(p + 2 * n, p + 3 * n, reinterpret_cast<char*>(image.vPlane));
-    image.valid = 1;
-    return true;
-}
 
 struct Vec {
     double x, y, z;

@@ -122,6 +122,13 @@ private:
     }
     void tryAlternatives();
     void writeResult();
+    // One row of cells through a step: told to the host, whose answer may stop the run.
+    bool tick(int rows = 1)
+    {
+        done_ += rows;
+        stopped_ = stopped_ || !host_.progress(std::min(done_, total_), total_);
+        return !stopped_;
+    }
 
     ColourSet& setOf(int x, int y) { return chosen_[size_t((y / ch_) * cols_ + x / cw_)]; }
     const ColourSet& setOf(int x, int y) const { return chosen_[size_t((y / ch_) * cols_ + x / cw_)]; }
@@ -153,6 +160,9 @@ private:
     std::vector<Rgb> cellBlurred_;
     std::vector<float> savedError_;
     std::vector<uint8_t> savedColours_;
+    // Progress in rows of cells over every step; a stop asked for ends the run at the next row.
+    int done_ = 0, total_ = 1;
+    bool stopped_ = false;
 };
 
 void BestRun::preparePalette()
@@ -332,14 +342,17 @@ int BestRun::searchBackground()
     const int quick = std::max(setSize_ - 1, effort_.candidates - 2);
     double best = std::numeric_limits<double>::infinity();
     int chosen = 0;
-    for (int b = 0; b < colourCount_; ++b) {
+    for (int b = 0; b < colourCount_ && !stopped_; ++b) {
         if (!usable_[b])
             continue;
         double total = 0;
         ColourSet one;
-        for (int r = 0; r < rows_ && total < best; ++r)
+        int r = 0;
+        for (; r < rows_ && total < best && tick(); ++r)
             for (int c = 0; c < cols_; ++c)
                 total += chooseSets(c, r, b, quick, &one, 1);
+        if (r < rows_ && !stopped_)
+            tick(rows_ - r);   // the rows a hopeless candidate skips
         if (total < best) {
             best = total;
             chosen = b;
@@ -529,7 +542,9 @@ int BestRun::bestChange(int x, int y, const ColourSet& set, float& gain) const
 int BestRun::directSearchPass()
 {
     int changes = 0;
-    for (int y = 0; y < h_; ++y)
+    for (int y = 0; y < h_ && !stopped_; ++y) {
+        if (y % ch_ == 0 && !tick())
+            break;
         for (int x = 0; x < w_; ++x) {
             float gain = 0;
             const ColourSet& set = setOf(x, y);
@@ -541,6 +556,7 @@ int BestRun::directSearchPass()
                 ++changes;
             }
         }
+    }
     return changes;
 }
 
@@ -549,7 +565,7 @@ int BestRun::directSearchPass()
 void BestRun::tryAlternatives()
 {
     const int keep = effort_.alternatives;
-    for (int r = 0; r < rows_; ++r)
+    for (int r = 0; r < rows_ && tick(); ++r)
         for (int c = 0; c < cols_; ++c) {
             const int left = c * cw_ * widen_ - radius_, top = r * ch_ - radius_;
             const int x0 = std::max(0, left), x1 = std::min(dw_, (c + 1) * cw_ * widen_ + radius_);
@@ -683,18 +699,25 @@ ColourLimitResult BestRun::run()
     chosen_.assign(size_t(cells), ColourSet());
     const int keep = effort_.alternatives;
     alternatives_.assign(size_t(cells) * size_t(keep), ColourSet());
-    const int steps = effort_.rounds + 3;
-    int step = 0;
+    // Every step goes through the rows of cells: the background's candidates, choosing the
+    // sets, the diffusion, each direct search pass and each trial of the other sets.
+    const bool searching = setSize_ == 4 && !(job_.background >= 0 && job_.background < colourCount_);
+    const int backgrounds = searching ? int(std::count(usable_, usable_ + colourCount_, true)) : 0;
+    const int rounds = effort_.rounds + 1;
+    total_ = std::max(1, rows_ * (backgrounds + 2 + rounds * effort_.passes + (keep > 0 ? effort_.rounds : 0)));
 
     int shared = -1;
     if (setSize_ == 4)
-        shared = job_.background >= 0 && job_.background < colourCount_ ? job_.background : searchBackground();
-    if (!host_.progress(++step, steps))
+        shared = searching ? searchBackground() : job_.background;
+    if (stopped_)
         return ColourLimitResult::Cancelled;
+    done_ = rows_ * backgrounds;
     // Two colours are few enough to try every pair of the palette.
     const int candidates = setSize_ == 2 ? colourCount_ : effort_.candidates;
     std::vector<ColourSet> ranked(size_t(keep) + 1);
-    for (int r = 0; r < rows_; ++r)
+    for (int r = 0; r < rows_; ++r) {
+        if (!tick())
+            return ColourLimitResult::Cancelled;
         for (int c = 0; c < cols_; ++c) {
             chooseSets(c, r, shared, candidates, ranked.data(), keep + 1);
             chosen_[size_t(r * cols_ + c)] = ranked[0];
@@ -702,6 +725,7 @@ ColourLimitResult BestRun::run()
                 alternatives_[size_t((r * cols_ + c) * keep + a)] =
                     ranked[size_t(a) + 1].count > 0 ? ranked[size_t(a) + 1] : ColourSet();
         }
+    }
     if (mode_ != DitherMode::Diffusion) {
         // A regular pattern or plain colours: the blurred error's search would scatter them,
         // but a pattern's cell may still take one of its other sets.
@@ -709,25 +733,31 @@ ColourLimitResult BestRun::run()
         if (mode_ == DitherMode::Ordered && keep > 0) {
             measureError();
             tryAlternatives();
+            if (stopped_)
+                return ColourLimitResult::Cancelled;
         }
         writeResult();
         return ColourLimitResult::Done;
     }
     diffuse();
     measureError();
-    if (!host_.progress(++step, steps))
+    if (!tick(rows_))
         return ColourLimitResult::Cancelled;
 
     // Rounds of direct search until it settles, each followed by the cells' other sets.
     for (int round = 0; round <= effort_.rounds; ++round) {
+        const int before = done_;
         for (int p = 0; p < effort_.passes; ++p)
-            if (directSearchPass() == 0)
+            if (directSearchPass() == 0 || stopped_)
                 break;
-        if (!host_.progress(++step, steps))
+        if (stopped_)
             return ColourLimitResult::Cancelled;
+        done_ = before + rows_ * effort_.passes;   // a search that settled early skips its passes
         if (round == effort_.rounds || keep == 0)
             break;
         tryAlternatives();
+        if (stopped_)
+            return ColourLimitResult::Cancelled;
         measureError();   // the running sums drift a little; start the next passes exact
     }
     writeResult();

@@ -17,6 +17,7 @@
 
 #include "cli/Interrupt.h"
 #include "cli/Options.h"
+#include "image/PictureFile.h"
 #include "workspace/FileNames.h"
 #include "output/D64Image.h"
 #include "output/FileWriter.h"
@@ -59,12 +60,6 @@ bool outputExtension(const ConvertOptions& o, const std::string& input, std::str
     }
     extension = own.substr(1);
     return true;
-}
-
-bool sameFile(const std::string& a, const std::string& b)
-{
-    std::error_code ec;
-    return fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec);
 }
 
 // One running picture: its process and the files that hold what it printed.
@@ -149,14 +144,14 @@ private:
     std::string path_;
 };
 
-// A file a picture's convert wrote; empty when it cannot be read.
+// A file a picture's convert wrote; empty when it cannot be read, is no regular file or is
+// larger than any picture file.
 std::vector<uint8_t> readBytes(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    constexpr int64_t kMaxWrittenBytes = int64_t(16) << 20;
+    std::string text, error;
+    if (readWholeFile(path, kMaxWrittenBytes, text, error) != WholeRead::Read)
         return {};
-    const std::string text = readAll(fd);
-    close(fd);
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
@@ -271,6 +266,8 @@ int runBatch(const ConvertOptions& given, const std::string& program, std::ostre
     size_t next = 0, written = 0, failed = 0;
     bool passedOn = false;
 
+    // False when the system has no process to spare now while a picture is running: the job
+    // waits for that one to end and is started again.
     auto start = [&](size_t job) {
         std::vector<std::string> words = {program, "convert"};
         const std::vector<std::string> rest = convertWords(o, jobs[job]);
@@ -291,16 +288,20 @@ int runBatch(const ConvertOptions& given, const std::string& program, std::ostre
                                    ? errno
                                    : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
-        if (spawnError != 0) {
+        const bool retry = spawnError == EAGAIN && !running.empty();
+        if (spawnError != 0 && !retry) {
             out << "failed " << jobs[job].input << ": cannot start " << program << ": " << std::strerror(spawnError)
                 << '\n';
             ++failed;
+        }
+        if (spawnError != 0) {
             for (int fd : {outFd, errFd})
                 if (fd >= 0)
                     close(fd);
-            return;
+            return !retry;
         }
         running.emplace(pid, Running{job, outFd, errFd});
+        return true;
     };
 
     auto finish = [&](pid_t pid, int status) {
@@ -327,8 +328,8 @@ int runBatch(const ConvertOptions& given, const std::string& program, std::ostre
     };
 
     while (!running.empty() || (next < jobs.size() && !interrupted())) {
-        while (!interrupted() && running.size() < width && next < jobs.size())
-            start(next++);
+        while (!interrupted() && running.size() < width && next < jobs.size() && start(next))
+            ++next;
         if (running.empty())
             continue;
         int status = 0;

@@ -1,5 +1,6 @@
 #include "cli/ConsoleUi.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "cli/DialogLines.h"
@@ -163,8 +164,24 @@ bool ConsoleUi::chooseFile(const FileDialogRequest& request, std::string& path)
     return !path.empty();
 }
 
+void ConsoleUi::dropOwnDialogLines()
+{
+    std::erase_if(dialogLines_, [](const DialogLine& d) { return d.source == 0; });
+}
+
+std::vector<std::pair<int, std::string>> ConsoleUi::waitingDialogLines() const
+{
+    std::vector<std::pair<int, std::string>> waiting;
+    for (const DialogLine& d : dialogLines_)
+        if (d.source != 0)
+            waiting.emplace_back(d.source, d.caption);
+    return waiting;
+}
+
 DialogEnd ConsoleUi::runDialog(DialogModel& dialog)
 {
+    if (std::find(openedDialogs_.begin(), openedDialogs_.end(), dialog.caption()) == openedDialogs_.end())
+        openedDialogs_.push_back(dialog.caption());
     // The queued edits are typed by the dialog they are for.
     if (auto* kinds = dynamic_cast<SaveKindDialog*>(&dialog))
         return runSaveKind(*kinds);

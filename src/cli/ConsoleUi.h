@@ -6,6 +6,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/DialogLines.h"
@@ -50,10 +51,21 @@ public:
     using ImportSettingsEdit = std::function<void(ImportSettings&)>;
     void queueImportSettingsEdit(ImportSettingsEdit edit) { importEdits_.push_back(std::move(edit)); }
     // A script's line for the next dialog with this caption (its words: "press" "Koala Image").
-    void queueDialogLine(const std::string& caption, std::vector<std::string> words)
+    // source: the script's line number, for telling a line that no dialog took; 0 for a line
+    // the runner queues itself, which goes before the script's own lines for that dialog and
+    // is dropped with dropOwnDialogLines.
+    void queueDialogLine(const std::string& caption, std::vector<std::string> words, int source = 1)
     {
-        dialogLines_.push_back({caption, std::move(words)});
+        if (source == 0)
+            dialogLines_.insert(dialogLines_.begin(), {caption, std::move(words), 0});
+        else
+            dialogLines_.push_back({caption, std::move(words), source});
     }
+    void dropOwnDialogLines();
+    // The script's lines still waiting for their dialog: its line number and the caption.
+    std::vector<std::pair<int, std::string>> waitingDialogLines() const;
+    // The captions of the dialogs opened so far.
+    const std::vector<std::string>& openedDialogs() const { return openedDialogs_; }
     void clearQueues();
     // Drops file names and save kinds that the last command left unused.
     void dropDialogAnswers();
@@ -99,6 +111,7 @@ private:
     struct DialogLine {
         std::string caption;
         std::vector<std::string> words;
+        int source = 1;
     };
     void line(const std::string& caption, const std::string& text);
     bool hasDialogLines(const std::string& caption) const;
@@ -122,6 +135,7 @@ private:
     std::vector<DialogLine> dialogLines_;   // kept until their dialog opens
     std::vector<Message> messages_;
     std::vector<std::string> complaints_;
+    std::vector<std::string> openedDialogs_;
     bool errorReported_ = false;
     int fileRequests_ = 0;
     int saveKindRequests_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <chrono>
 #include <cstring>
@@ -17,8 +18,10 @@
 #include "cli/Interrupt.h"
 #include "cli/Options.h"
 #include "cli/ScriptRunner.h"
+#include "image/PictureFile.h"
 #include "output/FileWriter.h"
 #include "output/Vic2Writer.h"
+#include "image/PalScreen.h"
 #include "palette/BundledPalettes.h"
 #include "palette/VicePalette.h"
 #include "workspace/FileQuality.h"
@@ -28,6 +31,9 @@
 #include "workspace/commands/Commands.h"
 
 namespace {
+
+// More than any layout writes: a file read back that is larger is not the one written.
+constexpr int64_t kMaxWrittenBytes = int64_t(16) << 20;
 
 std::string unknownPaletteText(const std::string& name)
 {
@@ -107,7 +113,11 @@ private:
     // The presenter of convert: a result not done is one line on err.
     bool accept(const CommandResult& result, const std::string& what, const std::string& subject = {});
 
+    // What the layout needs of the imported picture (its size, when --size follows it), told
+    // before Make and Color do their work.
+    bool layoutFitsWork();
     bool loadPalette();
+    std::optional<std::string> writePreview(const CYuvImage& work) const;
     bool savePalette();
     bool save();
     bool report();
@@ -161,29 +171,57 @@ bool Road::accept(const CommandResult& result, const std::string& what, const st
     return false;
 }
 
+bool Road::layoutFitsWork()
+{
+    const LayoutDescriptor& layout = layoutOf(*o_.format);
+    if (!layout.write)
+        return true;
+    const Document& doc = ws_.document();
+    const CAnalysisData& a = doc.workAnalysis();
+    LayoutInput in = layoutInput(o_);
+    in.cellW = a.cellW;
+    in.cellH = a.cellH;
+    in.columns = a.cols();
+    in.rows = a.rows();
+    in.pixelW = doc.workImage().width;
+    in.pixelH = doc.workImage().height;
+    const Requirement missing = checkLayout(layout, in);
+    if (missing == Requirement::Met)
+        return true;
+    err_ << "pictavorn: convert: " << requirementText(layout, missing) << ": the work image is " << in.pixelW << "x"
+         << in.pixelH << " pixels, " << in.columns << "x" << in.rows << " cells of " << in.cellW << "x" << in.cellH
+         << '\n';
+    return false;
+}
+
 // The chip's colours from the file; every problem the reader met is told on err, naming the
 // file, and makes the road end.
 bool Road::loadPalette()
 {
     std::string path = o_.palettePath;
-    // A bundled name, unless a file of that name is here.
-    if (isPaletteName(path) && !std::filesystem::exists(path)) {
+    // The format's own palette is the bundled one, and without it the chip keeps its tables.
+    if (o_.paletteByDefault) {
+        path = bundledPalettePath(o_.palettePath);
+        if (path.empty())
+            return true;
+    } else if (isPaletteName(path) && !std::filesystem::exists(path)) {
+        // A bundled name, unless a file of that name is here.
         path = bundledPalettePath(o_.palettePath);
         if (path.empty()) {
             err_ << "pictavorn: convert: --palette: " << unknownPaletteText(o_.palettePath) << '\n';
             return false;
         }
     }
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (file)
-        text << file.rdbuf();
-    if (!file || file.bad()) {
-        err_ << "pictavorn: convert: --palette: " << path << ": " << std::strerror(errno) << '\n';
+    std::string bytes, error;
+    if (const WholeRead read = readWholeFile(path, kVplMaxFileBytes, bytes, error, interrupted);
+        read != WholeRead::Read) {
+        if (read == WholeRead::Stopped)
+            err_ << "pictavorn: convert: interrupted\n";
+        else
+            err_ << "pictavorn: convert: --palette: " << path << ": " << error << '\n';
         return false;
     }
     Document& doc = ws_.document();
-    const std::string bytes = text.str();
     PaletteDraft draft(doc.currentChip());
     const VplReadResult result = readVicePalette(bytes, buildColorMatrix(kItu601Yr, kItu601Yb), draft.palette);
     // Whatever was read stays, as in the palette editor.
@@ -288,6 +326,25 @@ bool Road::save()
     return true;
 }
 
+// The final work image as a picture: its pixels, or the PAL screen of them; displayed at the
+// target's pixel aspect (the PAL screen's too), or one picture pixel per stored pixel.
+std::optional<std::string> Road::writePreview(const CYuvImage& work) const
+{
+    const double outPixel = ws_.document().importSettings().outPixel;
+    if (!o_.previewPal)
+        return writeImagePicture(work, o_.previewPath, o_.previewStored ? 1.0 : outPixel);
+    const int widen = hiresPerPixel(outPixel);
+    const int hires = work.width * widen;
+    // Wide pixels narrow to the PAL aspect across, tall ones stay as wide and heighten.
+    const double aspect = outPixel / widen * kPalPixelAspect;
+    const bool across = !o_.previewStored && outPixel >= 1;
+    const int outWidth = o_.previewStored ? work.width : across ? std::max(1, int(std::lround(hires * aspect))) : hires;
+    CYuvImage screen;
+    if (!palScreen(work, widen, outWidth, screen))
+        return std::string("the image is empty");
+    return writeImagePicture(screen, o_.previewPath, o_.previewStored || across ? 1.0 : aspect);
+}
+
 // Error Info after the save, its quality lines measured on the file as written, read back.
 bool Road::report()
 {
@@ -303,10 +360,16 @@ bool Road::report()
     if (o_.program) {
         report.quality = qualityReport(ws_.document(), saved.coloursPerCell, nullptr, saved.saveType, false, false);
     } else if (layoutOf(saved.saveType).write) {
-        std::ifstream in(o_.output, std::ios::binary);
-        const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        report.quality = qualityReport(ws_.document(), saved.coloursPerCell, &file, saved.saveType,
-                                       vic2::hasLoadAddress(saved.loadAddress), saved.includeHeader != 0);
+        // Only a regular file is read back; what went to a pipe or a device is measured as
+        // Save As wrote it.
+        std::string bytes, error;
+        if (readWholeFile(o_.output, kMaxWrittenBytes, bytes, error, interrupted) == WholeRead::Read) {
+            const std::vector<uint8_t> file(bytes.begin(), bytes.end());
+            report.quality = qualityReport(ws_.document(), saved.coloursPerCell, &file, saved.saveType,
+                                           vic2::hasLoadAddress(saved.loadAddress), saved.includeHeader != 0);
+        } else {
+            report.quality = qualityReport(ws_.document(), saved.coloursPerCell);
+        }
     }
     if (!o_.verbose)
         out_ << ConsoleUi::consoleText(report.text()) << '\n';
@@ -324,6 +387,8 @@ int Road::run()
     if (!step(ctl::Import, importParams(), o_.input + " could not be imported", o_.input))
         return 1;
     if (!step(ctl::Copy, NoParams{}, "Copy failed"))
+        return 1;
+    if (!layoutFitsWork())
         return 1;
     if (o_.clusters) {
         // A character set: the limits, "and Dither" and the font quality, then Make or Fast.
@@ -354,8 +419,7 @@ int Road::run()
             return 1;
         }
     if (!o_.previewPath.empty())
-        if (auto error = writeImagePicture(work, o_.previewPath,
-                                           o_.previewStored ? 1.0 : ws_.document().importSettings().outPixel)) {
+        if (auto error = writePreview(work)) {
             err_ << "pictavorn: convert: --preview: " << *error << '\n';
             return 1;
         }

@@ -1,6 +1,7 @@
 #include "cli/Interrupt.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace {
 
@@ -16,8 +17,9 @@ void catchInterrupt(bool restartCalls)
     action.sa_handler = raiseFlag;
     sigemptyset(&action.sa_mask);
     action.sa_flags = restartCalls ? SA_RESTART : 0;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal (SIGHUP) stops the work as Ctrl-C does.
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &action, nullptr);
 }
 
 bool interrupted() { return interruptFlag != 0; }

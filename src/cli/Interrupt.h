@@ -3,7 +3,7 @@
 // point (a long command between two of its steps, or before the next command), so that no file
 // is left half written.
 
-// Catches SIGINT (and SIGTERM) from now on. Without restartCalls a system call that waits (as
+// Catches SIGINT (and SIGTERM and SIGHUP) from now on. Without restartCalls a system call that waits (as
 // waitpid does) returns early when one arrives.
 void catchInterrupt(bool restartCalls);
 // True once one arrived.

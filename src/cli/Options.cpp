@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <sys/stat.h>
 
 #include "cli/ImageExport.h"
 #include "image/YuvImage.h"
@@ -443,6 +444,7 @@ std::vector<const char*> optionsOf(Requirement requirement)
     case Requirement::NoFont:
     case Requirement::Glyphs: return {"clusters"};
     case Requirement::TwoColours: return {"colours"};
+    case Requirement::PictureSize: return {"size", "cell"};
     case Requirement::NoBackground: return {"background"};
     case Requirement::Font:
     case Requirement::Met: break;
@@ -463,14 +465,25 @@ bool checkLayoutOptions(const ConvertOptions& o, const GivenOptions& given, std:
     return error.empty();
 }
 
-bool applyPreviewGeometry(ConvertOptions& o, const std::string& value, std::string& error)
+// An option of two words: the second sets the flag, the first clears it.
+bool applyTwoWords(bool& flag, const std::string& value, const char* off, const char* on, std::string& error)
 {
-    if (value != "displayed" && value != "stored") {
-        error = quoted(value) + " is not displayed or stored";
+    if (value != off && value != on) {
+        error = quoted(value) + " is not " + off + " or " + on;
         return false;
     }
-    o.previewStored = value == "stored";
+    flag = value == on;
     return true;
+}
+
+bool applyPreviewGeometry(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    return applyTwoWords(o.previewStored, value, "displayed", "stored", error);
+}
+
+bool applyDisplay(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    return applyTwoWords(o.previewPal, value, "pixels", "pal", error);
 }
 
 template <bool ConvertOptions::*best>
@@ -573,12 +586,15 @@ std::string layoutDefault(const LayoutDescriptor& layout, const LayoutDefaults& 
         return d.autoBackground ? "auto" : "";
     if (option == "load-address")
         return layout.conventionalAddress >= 0 ? formatLoadAddress(layout.conventionalAddress) : "";
+    // The measured colours show a VIC-II picture truer than the chip's tables.
+    if (option == "palette")
+        return layout.family == LayoutFamily::Vic2 ? kDefaultVic2Palette : "";
     return "";
 }
 
 // The options a layout brings, in the order they are applied.
 constexpr const char* kLayoutOptions[] = {"chip", "cell", "size", "out-pixel", "colours", "background",
-                                          "load-address"};
+                                          "load-address", "palette"};
 
 // The options the format brings that were not given.
 void applyFormatDefaults(ConvertOptions& o, const GivenOptions& given)
@@ -590,11 +606,13 @@ void applyFormatDefaults(ConvertOptions& o, const GivenOptions& given)
     const bool noColor = keepsFont(o) || given.count("dither");
     for (const char* option : kLayoutOptions) {
         const std::string value = layoutDefault(layout, defaults, option);
-        if (!given.count(option) && !value.empty() && !(noColor && std::string(option) == "colours")) {
+        const bool otherChip = std::string(option) == "palette" && o.chip != int(VideoChip::VIC2);
+        if (!given.count(option) && !value.empty() && !(noColor && std::string(option) == "colours") && !otherChip) {
             std::string unused;   // the descriptors' values are valid
             findConvertOption(option)->apply(o, value, unused);
         }
     }
+    o.paletteByDefault = !given.count("palette") && !o.palettePath.empty();
 }
 
 // How the help names the layouts of a default: "the VIC-II formats" for a whole family, "the
@@ -819,7 +837,8 @@ const std::vector<ConvertOption>& convertOptions()
             {"report", "",
              "print the Error Info text (work against source), then the blurred PSNR (RGB, sigma 1 and 2) of "
              "the picture against the source, for a Commodore bitmap file (Doodle, Koala, Graphic 3, VDC Graphic "
-             "8 or dynamic) as it shows, and the cells that file shows in other colours",
+             "8 or dynamic) as it shows, and the cells that file shows in other colours; then its luma SSIM and "
+             "isolated pixels",
              "off", applyFlag<&ConvertOptions::report>},
             {"clusters", "N",
              "run Make with \"Max\" N (8..512) after the copy: the output is the picture rebuilt from a character "
@@ -845,6 +864,9 @@ const std::vector<ConvertOption>& convertOptions()
              "with --preview: the picture's shape as the screen shows it (each pixel widened or heightened by "
              "--out-pixel: a Koala's 160 x 200 shows at 320 x 200) or one picture pixel per stored pixel",
              "displayed", applyPreviewGeometry},
+            {"display", "pixels|pal",
+             "with --preview: the pixels, or the picture as a PAL screen shows it (PAL aspect)",
+             "pixels", applyDisplay},
             {"output-dir", "DIR",
              "convert one or more INPUTs, each into DIR/NAME.EXT (also -o DIR): NAME is the INPUT's name, EXT the "
              "extension of --format (its name for a format without one), or the INPUT's own for .bmp, .ppm and "
@@ -882,6 +904,9 @@ LayoutInput layoutInput(const ConvertOptions& o)
     in.hasFont = keepsFont(o);
     in.fontDropped = o.clusters != 0 && !keepsFont(o);
     in.glyphs = keepsFont(o) ? o.clusters : 0;
+    // A size in cells fixes the work image's; 0 follows the picture, known after the import.
+    in.pixelW = int(in.columns * in.cellW);
+    in.pixelH = int(in.rows * in.cellH);
     return in;
 }
 
@@ -902,11 +927,14 @@ std::string requirementText(const LayoutDescriptor& layout, Requirement requirem
         return needs + "--size of at most " + layoutDefault(layout, layout.defaults, "size") + " cells";
     case Requirement::Font: return needs + "--clusters N (a font)";
     case Requirement::NoFont: return needs + "no --clusters (a font)";
-    case Requirement::TwoColours: return needs + "--colours 2";
+    case Requirement::TwoColours: return needs + (layout.needsFont ? "--colours of at most 2" : "--colours 2");
     case Requirement::Glyphs:
         return needs + "--clusters of at most " + std::to_string(layout.maxGlyphs) + " (its font holds " +
                std::to_string(layout.maxGlyphs) + " characters)";
     case Requirement::NoBackground: return needs + "no --background (it keeps no shared background colour)";
+    case Requirement::PictureSize:
+        return needs + "a work image of at most " + std::to_string(kVdcMaxWidth) + "x" + std::to_string(kVdcMaxHeight) +
+               " pixels (--size times --cell)";
     }
     return "";
 }
@@ -920,6 +948,34 @@ int chipPosition(const std::string& name)
             return i;
     return -1;
 }
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    return !a.empty() && !b.empty() && ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+namespace {
+
+// A file convert writes that is one it reads would be lost before the work is done.
+bool checkInputsKept(const ConvertOptions& o, std::string& error)
+{
+    const std::pair<const std::string*, const char*> inputs[] = {{&o.input, "the input picture"},
+                                                                 {&o.palettePath, "the --palette file"}};
+    const std::pair<const std::string*, const char*> outputs[] = {
+        {&o.output, "OUTPUT"},       {&o.savePalettePath, "--save-palette"}, {&o.dumpPath, "--dump"},
+        {&o.previewPath, "--preview"}, {&o.dumpFontPath, "--dump-font"}};
+    for (const auto& [written, option] : outputs)
+        for (const auto& [read, what] : inputs)
+            if (sameFile(*written, *read)) {
+                error = std::string(option) + ": " + quoted(*written) + " is " + what + ": it would be written over";
+                return false;
+            }
+    return true;
+}
+
+} // namespace
 
 bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions& o, std::string& error)
 {
@@ -1106,7 +1162,7 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
         error = "--preview: name the picture .png, .ppm or .bmp";
         return false;
     }
-    return true;
+    return checkInputsKept(o, error);
 }
 
 std::string helpText()
@@ -1147,14 +1203,17 @@ std::string runHelpText()
            "                          write an image as a line \"YUV8 W H\" and the W*H bytes of Y,\n"
            "                          of U and of V (U and V as two's-complement bytes)\n"
            "  saveas KIND PATH        \"Save As...\" with KIND \"24-Bit Color (BMP / PPM)\",\n"
-           "                          \"8-Bit Gray scale (BMP / PGM)\", \"VIC-II Image\" or \"VDC Image\"\n"
+           "                          \"8-Bit Gray scale (BMP / PGM)\", \"VIC-II Image\" or \"VDC Image\";\n"
+           "                          a PATH with a layout's extension (.koa, .dd, ...) presses that\n"
+           "                          layout in its dialog before the queued lines\n"
            "  dialog CAPTION LINE     queue LINE (set, type, slide, choose, press, tick, print or\n"
            "                          controls, naming a control by its label or id) for the next\n"
            "                          dialog with CAPTION: \"Save VIC-II...\", \"Save VDC...\", or\n"
            "                          \"Dialog\" for \"Advanced...\" (controls \"X\", \"Units\", 1032,\n"
            "                          \"Luminance Scale\", ...); when its lines are used up it closes\n"
            "                          with OK; controls prints \"[Control] ID EHV TEXT\" a control:\n"
-           "                          E enabled, H the button Enter presses, V visible\n"
+           "                          E enabled, H the button Enter presses, V visible; a line\n"
+           "                          whose dialog never opens is told at the end (status 1)\n"
            "  advanced NAME VALUE     change a setting of \"Advanced...\" for the next import: NAME is\n"
            "                          a convert option above without its dashes (crop, size,\n"
            "                          luma-scale, ..., grey on|off)\n"
@@ -1172,7 +1231,8 @@ std::string runHelpText()
            "  \"[Beep] 3000 Hz 100 ms\".\n"
            "  There is no screen: the monitor counts as 0 x 0 mm, so \"Your Pixel\" starts at 1.000\n"
            "  (set it with set \"Your Pixel\" VALUE).\n"
-           "  Exit status: 0 done; 1 a command reported an error; 2 the script cannot run (an unknown\n"
+           "  Exit status: 0 done; 1 a command reported an error or a dialog line was never used;\n"
+           "  2 the script cannot run (an unknown\n"
            "  verb, control or item, or a script that cannot be read; nothing runs then).\n";
 }
 

@@ -32,6 +32,9 @@ struct ImportOption {
 const std::vector<ImportOption>& importOptions();
 const ImportOption* findImportOption(const std::string& name);
 
+// The bundled palette a VIC-II file is converted in unless --palette names another.
+constexpr const char* kDefaultVic2Palette = "colodore";
+
 // A Commodore file's load address as the save dialog proposes it for the layout.
 constexpr int kLoadAddressAsDialog = -2;
 
@@ -50,6 +53,7 @@ struct ConvertOptions {
     ImportSettings import;             // crop, size, grey and the colour filter
     int chip = 0;                      // position in the chip list: TED, VDC, VIC-I, VIC-II
     std::string palettePath;           // a VICE palette file loaded into the chip's colours
+    bool paletteByDefault = false;     // palettePath is the format's bundled palette, not asked for
     std::string savePalettePath;       // the chip's colours written as a VICE palette file
     int loadAddress = kLoadAddressAsDialog;   // of a Commodore file; -1 for none
     int vdcHeader = -1;                // 1 / 0: the VDC header box ticked or not; -1 as the dialog has it
@@ -73,6 +77,7 @@ struct ConvertOptions {
     std::string dumpPath;
     std::string previewPath;
     bool previewStored = false;        // the preview in stored pixels, not as the screen shows them
+    bool previewPal = false;           // the preview as a PAL screen shows it
 };
 
 // An option of "convert". The parser, the help text and the README's table of options all
@@ -97,6 +102,9 @@ bool keepsFont(const ConvertOptions& options);
 LayoutInput layoutInput(const ConvertOptions& options);
 // The error line of a requirement the options miss, as "--format NAME needs ...".
 std::string requirementText(const LayoutDescriptor& layout, Requirement requirement);
+
+// Whether two names reach one existing file (by device and inode, through links too).
+bool sameFile(const std::string& a, const std::string& b);
 
 // Parses the words after "convert"; false with error set when they cannot run (exit 2).
 bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions& options, std::string& error);

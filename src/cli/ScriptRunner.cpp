@@ -13,9 +13,17 @@
 #include "cli/ImageExport.h"
 #include "cli/Options.h"
 #include "cli/ScriptWords.h"
+#include "image/PictureFile.h"
+#include "output/Layouts.h"
+#include "workspace/FileNames.h"
+#include "workspace/VdcSaveRules.h"
+#include "workspace/Vic2SaveRules.h"
 #include "workspace/Workspace.h"
 
 namespace {
+
+// Far more lines than any script needs; a larger file is no script.
+constexpr int64_t kMaxScriptBytes = int64_t(16) << 20;
 
 // Characters of a "set" typed one at a time before the rest goes in at once.
 constexpr size_t kTypedOneByOne = 64;
@@ -537,8 +545,10 @@ bool ScriptRunner::execute(const Command& c)
         ui_.dropDialogAnswers();
         ui_.queueSaveKind(c.index);
         ui_.queueFile(c.text);
+        preselectNamedLayout(c.index, c.text);
         const CommandResult result = ws_.press(ctl::SaveAs);
         ui_.dropDialogAnswers();
+        ui_.dropOwnDialogLines();
         if (result.done())
             return true;
         // A reason told to the person is the result's; a refused choice is reported by run().
@@ -551,7 +561,7 @@ bool ScriptRunner::execute(const Command& c)
         return false;
     }
     case Verb::Dialog:
-        ui_.queueDialogLine(c.text, c.dialogLine);
+        ui_.queueDialogLine(c.text, c.dialogLine, c.line);
         return true;
     case Verb::File:
         ui_.queueFile(c.text);
@@ -577,6 +587,34 @@ bool ScriptRunner::execute(const Command& c)
     case Verb::Settings: printSettings(); return true;
     }
     return true;
+}
+
+void ScriptRunner::preselectNamedLayout(int kind, const std::string& path)
+{
+    if (kind != int(LayoutFamily::Vic2) && kind != int(LayoutFamily::Vdc))
+        return;
+    const LayoutFamily family = LayoutFamily(kind);
+    const LayoutDescriptor* named = layoutByExtension(family, fileExtension(path));
+    if (!named || !named->radioCaption)
+        return;
+    // The radio as the person sees it, by the first line of its caption; the script's own
+    // lines for the dialog come after it.
+    const std::string caption = named->radioCaption;
+    ui_.queueDialogLine(family == LayoutFamily::Vic2 ? kSaveVic2Caption : kSaveVdcCaption,
+                        {"press", caption.substr(0, caption.find('\r'))}, 0);
+}
+
+void ScriptRunner::reportWaitingDialogLines()
+{
+    for (const auto& [line, caption] : ui_.waitingDialogLines()) {
+        std::string text = "never used: no dialog " + quoted(caption) + " opened";
+        for (const std::string& opened : ui_.openedDialogs())
+            if (opened != caption && sameIgnoringCase(opened, caption))
+                text += " (" + quoted(opened) + " did)";
+        for (const Command& c : commands_)
+            if (c.line == line)
+                complain(c, text);
+    }
 }
 
 void ScriptRunner::printPalette()
@@ -644,6 +682,11 @@ int ScriptRunner::run()
         if (closed_)
             break;
     }
+    // A line for a dialog that never opened did nothing the script asked for.
+    if (!ui_.waitingDialogLines().empty()) {
+        reportWaitingDialogLines();
+        status = 1;
+    }
     return status;
 }
 
@@ -676,21 +719,10 @@ int runScriptFile(const std::string& path, std::ostream& out, std::ostream& err,
         script = all.str();
         return runScript(script, "stdin", out, err, decoder);
     }
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        err << "pictavorn: cannot read the script " << path << ": " << std::strerror(EISDIR) << '\n';
+    std::string error;
+    if (readWholeFile(path, kMaxScriptBytes, script, error) != WholeRead::Read) {
+        err << "pictavorn: cannot read the script " << path << ": " << error << '\n';
         return 2;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        err << "pictavorn: cannot read the script " << path << ": " << std::strerror(errno) << '\n';
-        return 2;
-    }
-    std::ostringstream all;
-    all << file.rdbuf();
-    if (file.bad()) {
-        err << "pictavorn: cannot read the script " << path << ": " << std::strerror(errno) << '\n';
-        return 2;
-    }
-    return runScript(all.str(), path, out, err, decoder);
+    return runScript(script, path, out, err, decoder);
 }

@@ -54,6 +54,11 @@ private:
     bool presented(const Command& command, const CommandResult& result);
     void printControl(int id);
     void printPalette();    // the current chip's colours: [Palette] CHIP I Y U V
+    // saveas of a Commodore kind: the layout the name's extension belongs to is pressed first
+    // in its dialog, as a person picking it would.
+    void preselectNamedLayout(int kind, const std::string& path);
+    // Each queued dialog line whose dialog never opened, told with its script line.
+    void reportWaitingDialogLines();
     void printSettings();   // the import settings in field order: [Settings] NAME VALUE
     void complain(const Command& command, const std::string& text);
 

@@ -75,6 +75,10 @@ CPaletteEditDlg::CPaletteEditDlg(DialogModel& model, QWidget* parent) : CModelDl
     auto* weightRow = new QHBoxLayout(weights);
     weightRow->addWidget(control(Weights));
     left->addWidget(weights);
+    auto* bundledRow = new QHBoxLayout;
+    bundledRow->addWidget(labelFor(Bundled));
+    bundledRow->addWidget(control(Bundled), 1);
+    left->addLayout(bundledRow);
     auto* buttons = new QGridLayout;
     const int buttonIds[] = {Revert, Apply, Load, Save, Cancel, Ok};
     for (int i = 0; i < 6; ++i)

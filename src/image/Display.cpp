@@ -13,9 +13,12 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "palette/ChipPalette.h"
+#include "image/DisplayBlur.h"
 #include "image/DisplayPalettes.h"
+#include "image/PalScreen.h"
 #include "image/Raster.h"
 #include "image/YuvImage.h"
 
@@ -484,7 +487,7 @@ DisplayColour CYuvImage::DisplayPixel(int x, int y, int type, const DisplayPalet
 {
     if (x < 0 || y < 0 || x >= width || y >= height)
         return {0, 0, 0};
-    type = knownType(type);
+    type = knownType(type);   // the PAL view of one pixel alone is its own colour
     const int i = y * width + x;
     return kKernels[size_t(type)](yPlane[i], uPlane[i], vPlane[i], contextFor(*this, type, palettes));
 }
@@ -504,6 +507,9 @@ int CYuvImage::RenderToBitmap(Raster& bitmap, int w, int h, int type, const Disp
     // Images are far smaller; an area this large could only exhaust memory.
     if (w > kMaxArea || h > kMaxArea)
         return 2;
+    // The PAL screen is a view of neighbourhoods, not of single pixels.
+    if (type == kDisplayPal)
+        return renderPalView(*this, bitmap, w, h, 1);
     type = knownType(type);
     const int bw = bitmap.width();
     RenderPlan plan;
@@ -542,4 +548,95 @@ int CYuvImage::RenderToBitmap(Raster& bitmap, int w, int h, int type, const Disp
     plan.rows = columns + n;
     kRenderers[size_t(type)](*this, contextFor(*this, type, palettes), bitmap, plan);
     return 0;
+}
+
+namespace {
+
+// A value of a line mirrored about its ends.
+inline float mirrored(const float* line, int i, int n) { return line[mirroredIndex(i, n)]; }
+
+} // namespace
+
+bool palScreen(const CYuvImage& image, int widen, int outWidth, CYuvImage& out)
+{
+    if (!image.valid || image.width <= 0 || image.height <= 0 || widen < 1 || outWidth < 1 ||
+        int64_t(image.width) * widen > kMaxArea) {
+        out.Reset();
+        return false;
+    }
+    const int n = image.width * widen;
+    const int h = image.height;
+    if (!out.Allocate(outWidth, h)) {
+        out.Reset();
+        return false;
+    }
+    // The lines of one render: the hires Y, U, V of a row, the filtered ones, the chroma of the
+    // line above.
+    std::vector<float> buffer(size_t(n) * 8);
+    float* y0 = buffer.data();
+    float* u0 = y0 + n;
+    float* v0 = u0 + n;
+    float* yf = v0 + n;
+    float* uf = yf + n;
+    float* vf = uf + n;
+    float* uAbove = vf + n;
+    float* vAbove = uAbove + n;
+    const double step = double(n) / outWidth;
+    for (int row = 0; row < h; ++row) {
+        const int start = row * image.width;
+        for (int x = 0; x < n; ++x) {
+            const int i = start + x / widen;
+            y0[x] = image.yPlane[i];
+            u0[x] = image.uPlane[i];
+            v0[x] = image.vPlane[i];
+        }
+        for (int x = 0; x < n; ++x) {
+            yf[x] = 0.75f * y0[x] + 0.125f * (mirrored(y0, x - 1, n) + mirrored(y0, x + 1, n));
+            uf[x] = 0.25f * (mirrored(u0, x - 1, n) + u0[x] + mirrored(u0, x + 1, n)) +
+                    0.125f * (mirrored(u0, x - 2, n) + mirrored(u0, x + 2, n));
+            vf[x] = 0.25f * (mirrored(v0, x - 1, n) + v0[x] + mirrored(v0, x + 1, n)) +
+                    0.125f * (mirrored(v0, x - 2, n) + mirrored(v0, x + 2, n));
+        }
+        // The delay line: each line's chroma is the mean of its own and the line above's (the
+        // first line has none above and keeps its own).
+        if (row == 0) {
+            std::copy(uf, uf + n, uAbove);
+            std::copy(vf, vf + n, vAbove);
+        }
+        for (int x = 0; x < n; ++x) {
+            const float u = uf[x], v = vf[x];
+            uf[x] = 0.5f * (u + uAbove[x]);
+            vf[x] = 0.5f * (v + vAbove[x]);
+            uAbove[x] = u;
+            vAbove[x] = v;
+        }
+        // The line at the output's width, each column the area average of what it covers.
+        const int outStart = row * outWidth;
+        for (int ox = 0; ox < outWidth; ++ox) {
+            const double from = ox * step, to = from + step;
+            double sy = 0, su = 0, sv = 0;
+            for (int x = int(from); x < n && x < to; ++x) {
+                const double weight = std::min<double>(x + 1, to) - std::max<double>(x, from);
+                sy += weight * yf[x];
+                su += weight * uf[x];
+                sv += weight * vf[x];
+            }
+            out.yPlane[outStart + ox] = uint8_t(std::clamp(std::lround(sy / step), 0L, 255L));
+            out.uPlane[outStart + ox] = int8_t(std::clamp(std::lround(su / step), -128L, 127L));
+            out.vPlane[outStart + ox] = int8_t(std::clamp(std::lround(sv / step), -128L, 127L));
+        }
+    }
+    out.MarkValid();
+    return true;
+}
+
+int renderPalView(const CYuvImage& image, Raster& bitmap, int w, int h, int widen)
+{
+    if (w <= 0 || h <= 0 || !image.valid)
+        return image.RenderToBitmap(bitmap, w, h, kAll);
+    widen = std::max(widen, 1);
+    CYuvImage screen;
+    if (!palScreen(image, widen, image.width * widen, screen))
+        return 2;
+    return screen.RenderToBitmap(bitmap, int(std::min<int64_t>(int64_t(w) * widen, kMaxArea)), h, kAll);
 }

@@ -54,9 +54,10 @@ bool displayRgb(const CYuvImage& image, int widen, RgbPlanes& out)
     return true;
 }
 
-std::vector<double> gaussianTaps(double sigma)
+std::vector<double> gaussianTaps(double sigma) { return gaussianTaps(sigma, int(std::floor(4 * sigma + 0.5))); }
+
+std::vector<double> gaussianTaps(double sigma, int radius)
 {
-    const int radius = int(std::floor(4 * sigma + 0.5));
     std::vector<double> taps(size_t(radius) + 1);
     double sum = 0;
     for (int k = 0; k <= radius; ++k) {

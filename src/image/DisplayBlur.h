@@ -34,6 +34,8 @@ inline int mirroredIndex(int i, int n)
 // The taps 0..radius of a normalised Gaussian of sigma, radius floor(4 sigma + 1/2); tap k
 // stands for both offsets k and -k.
 std::vector<double> gaussianTaps(double sigma);
+// The same cut at radius.
+std::vector<double> gaussianTaps(double sigma, int radius);
 
 // Blurs every plane with the Gaussian of sigma along both axes; outside the picture it is
 // mirrored about its edge pixels (... b a | a b ...).

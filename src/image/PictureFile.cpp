@@ -1,5 +1,6 @@
 #include "image/PictureFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -68,4 +69,59 @@ int64_t PictureFile::length() const
     if (fd_ < 0 || fstat(fd_, &st) != 0)
         return -1;
     return int64_t(st.st_size);
+}
+
+namespace {
+
+std::string sizeText(int64_t bytes)
+{
+    if (bytes >= (int64_t(1) << 20) && bytes % (int64_t(1) << 20) == 0)
+        return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+} // namespace
+
+WholeRead readWholeFile(const std::string& path, int64_t maxBytes, std::string& bytes, std::string& error,
+                        const std::function<bool()>& stop)
+{
+    bytes.clear();
+    PictureFile file;
+    if (!file.open(path, error))
+        return WholeRead::NotOpened;
+    const std::string tooLarge = "File too large to read (more than " + sizeText(maxBytes) + ")";
+    const int64_t length = file.length();
+    if (length > maxBytes) {
+        error = tooLarge;
+        return WholeRead::TooLarge;
+    }
+    constexpr int64_t kChunk = 64 * 1024;
+    bytes.reserve(size_t(std::max<int64_t>(length, 0)));
+    // A file that grows while it is read still ends at the limit.
+    for (;;) {
+        if (stop && stop()) {
+            bytes.clear();
+            error = "Interrupted";
+            return WholeRead::Stopped;
+        }
+        const size_t at = bytes.size();
+        const int64_t want = std::min(kChunk, maxBytes + 1 - int64_t(at));
+        bytes.resize(at + size_t(want));
+        const int64_t got = file.read(bytes.data() + at, want);
+        if (got < 0) {
+            error = std::strerror(errno);
+            bytes.clear();
+            return WholeRead::Failed;
+        }
+        bytes.resize(at + size_t(got));
+        if (int64_t(bytes.size()) > maxBytes) {
+            bytes.clear();
+            error = tooLarge;
+            return WholeRead::TooLarge;
+        }
+        if (got < want)
+            return WholeRead::Read;
+    }
 }

@@ -2,6 +2,7 @@
 // A picture file open for reading; failures carry the system's text.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class PictureFile {
@@ -25,3 +26,19 @@ public:
 private:
     int fd_ = -1;
 };
+
+enum class WholeRead {
+    Read,        // bytes hold the file
+    NotOpened,   // missing, unreadable, or no regular file
+    TooLarge,    // larger than the limit
+    Failed,      // a read failed
+    Stopped,     // stop said so
+};
+
+// Reads the whole of a file opened as a picture is (a regular file only, never waiting for a
+// writer) into bytes, when it holds at most maxBytes. stop, when given, is asked between chunks
+// and ends the read when it says so. Unless Read, error holds why: the system's description,
+// "Not a regular file", the limit ("File too large to read (more than 16 MiB)") or
+// "Interrupted".
+WholeRead readWholeFile(const std::string& path, int64_t maxBytes, std::string& bytes, std::string& error,
+                        const std::function<bool()>& stop = {});

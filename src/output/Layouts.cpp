@@ -94,11 +94,14 @@ Requirement vdcCells(const LayoutDescriptor& l, const LayoutInput& in)
         return Requirement::CellAtMost8x16;
     if (l.usesScreen && !fitsScreen(in, kVdcColumns))
         return Requirement::ScreenSize;
+    if (in.pixelW > kVdcMaxWidth || in.pixelH > kVdcMaxHeight)
+        return Requirement::PictureSize;
     if (l.needsFont && !in.hasFont)
         return Requirement::Font;
     if (!l.needsFont && ((l.refusesFont && in.hasFont) || in.fontDropped))
         return Requirement::NoFont;
-    if (!l.needsFont && (in.coloursPerCell < 1 || in.coloursPerCell > 2))
+    // "/Cell" decides whether the save offers VDC at all, also for the layouts of characters.
+    if (in.coloursPerCell > 2 || (!l.needsFont && in.coloursPerCell < 1))
         return Requirement::TwoColours;
     return glyphsAndBackground(l, in);
 }
@@ -346,7 +349,7 @@ bool familyOffered(LayoutFamily family, const LayoutInput& in, int pixelW, int p
                in.columns <= kVic2Columns && in.rows <= kScreenRows && in.cellW == (perCell <= 2 ? 8 : 4);
     case LayoutFamily::Vdc:
         return in.chip == VideoChip::VDC && coloured && perCell <= 2 && in.cellW <= 8 && in.cellH <= 16 &&
-               pixelW <= 720 && pixelH <= 600;
+               pixelW <= kVdcMaxWidth && pixelH <= kVdcMaxHeight;
     }
     return false;
 }

@@ -55,7 +55,11 @@ enum class Requirement {
     TwoColours,       // VDC: at most two colours per cell
     Glyphs,           // more characters than the layout's font or matrix can number
     NoBackground,     // a shared background asked of a layout that keeps none
+    PictureSize,      // VDC: a work image of at most kVdcMaxWidth x kVdcMaxHeight pixels
 };
+
+// The largest work image "Save VDC..." takes, in pixels.
+inline constexpr int kVdcMaxWidth = 720, kVdcMaxHeight = 600;
 
 // What the cells hold when a layout is to be written.
 struct LayoutInput {
@@ -70,6 +74,7 @@ struct LayoutInput {
     bool fontDropped = false; // a character set is made, then cleared by Color before the save
     int glyphs = 0;           // the characters of the set made; 0 when none is made
     bool background = false;  // a colour every cell starts with, as the screen's shared background
+    int pixelW = 0, pixelH = 0;   // the work image's size; 0 while it is not known
 };
 
 // Which cells a VIC-II layout takes: multicolour (4 wide), hires (8 wide) or either.

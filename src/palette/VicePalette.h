@@ -12,6 +12,8 @@
 
 // The longest line a reader takes before its line end; the file's last line may be one longer.
 constexpr int kVplMaxLine = 767;
+// The largest palette file read: thousands of times a palette with comments, far below memory.
+constexpr long long kVplMaxFileBytes = 16LL << 20;
 
 // The problems of skipped lines told one by one; the rest are counted in one more.
 constexpr int kVplProblemsTold = 5;

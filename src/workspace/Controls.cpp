@@ -121,7 +121,7 @@ const std::vector<std::string>& displayTypeNames()
         "Sat*Luma", "Hue", "Sat*Hue", "Chro*Hue", "C*H-Luma", "Axis Red", "Axis Lime", "Axis U",
         "Axis V", "Axis I", "Axis Q", "Red", "R-W", "R+W", "Green", "G-W", "G+W", "Blue", "B-W",
         "B+W", "Cyan", "C-K", "C+K", "Magenta", "M-K", "M+K", "Yellow", "Y-K", "Y+K", "Black (K)",
-        "White", "Intensity", "Lightness"};
+        "White", "Intensity", "Lightness", "PAL"};
     return names;
 }
 

@@ -76,7 +76,7 @@ constexpr int DitheringDiffusion = 0;   // "diffusion": the error diffusion of C
 } // namespace item
 
 // Item texts of the drop-down lists.
-const std::vector<std::string>& displayTypeNames();   // the 42 "Filter" entries
+const std::vector<std::string>& displayTypeNames();   // the 42 "Filter" entries, then "PAL"
 const std::vector<std::string>& waveletTypeNames();
 const std::vector<std::string>& itemShowsNames();
 const std::vector<std::string>& selectAreaNames();

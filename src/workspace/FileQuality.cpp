@@ -8,6 +8,7 @@
 #include "output/VdcWriter.h"
 #include "output/Vic2Writer.h"
 #include "transform/BlurredPsnr.h"
+#include "transform/PictureMeasures.h"
 #include "workspace/AnalysisReport.h"
 #include "workspace/Document.h"
 
@@ -80,10 +81,13 @@ std::string qualityReport(const Document& doc, int coloursPerCell, const std::ve
     const bool fromFile =
         file && bitmapFilePicture(*file, saveType, withLoadAddress, withHeader, doc.currentChip(), grid, shown);
     const CYuvImage& result = fromFile ? shown : work;
+    const int widen = displayWidenOfCells(grid.cellW);
     std::string text = "Blurred PSNR (RGB):\r\n";
     for (double sigma : kReportSigmas)
-        appendFormat(text, "  sigma %.1f = %f\r\n", sigma, blurredPsnr(source, result, sigma, displayWidenOfCells(grid.cellW)));
+        appendFormat(text, "  sigma %.1f = %f\r\n", sigma, blurredPsnr(source, result, sigma, widen));
     if (fromFile)
         appendFormat(text, "Cells shown in other colours: %i\r\n", cellsShownOtherwise(shown, work, grid));
+    appendFormat(text, "SSIM of the luma: %f\r\n", lumaSsim(source, result, widen));
+    appendFormat(text, "Isolated pixels: %f %%\r\n", 100 * isolatedPixelShare(result));
     return text;
 }

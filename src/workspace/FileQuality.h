@@ -24,7 +24,9 @@ std::optional<SaveType> qualityLayout(const Document& doc);
 
 // The report's lines:
 //   "Blurred PSNR (RGB):\r\n", "  sigma 1.0 = %f\r\n", "  sigma 2.0 = %f\r\n", and with a file
-//   "Cells shown in other colours: %i\r\n".
+//   "Cells shown in other colours: %i\r\n"; then "SSIM of the luma: %f\r\n" of the displayed
+//   pictures and "Isolated pixels: %f %%\r\n", the share of the picture's pixels standing alone
+//   in their colour.
 // file: the bytes of the file written with saveType (with a load address when withLoadAddress,
 // the VDC header when withHeader and the layout has one), or null to measure the file of
 // qualityLayout as Save As would write it now with coloursPerCell ("/Cell").

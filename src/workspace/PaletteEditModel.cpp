@@ -4,9 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "image/PictureFile.h"
 #include "output/FileWriter.h"
 #include "palette/BundledPalettes.h"
 #include "palette/NumberText.h"
@@ -149,11 +148,16 @@ PaletteEditModel::PaletteEditModel(ChipPalette& palette, const char* chipName, U
     add(Yr, Kind::Edit, "Yr", "", Yr + 1, kWeight);
     add(Load, Kind::Button, "Load...", "");
     add(Save, Kind::Button, "Save...", "");
+    add(Bundled, Kind::Combo, "Bundled", "");
     std::sort(controls_.begin(), controls_.end(),
               [](const DialogControl& a, const DialogControl& b) { return a.id < b.id; });
 
     at(List).items.assign(std::begin(kListColumns), std::end(kListColumns));   // the column headers
     at(Swatch).visible = false;
+    // The measured palettes that come with the program are of the VIC-II's sixteen colours.
+    if (std::string(chipName) == "VIC-II")
+        at(Bundled).items = bundledPaletteNames();
+    at(Bundled).enabled = !at(Bundled).items.empty();
     at(HueModeCombo).items = {"Saturation", "Chroma"};
     at(HueModeCombo).selection = 0;
     for (const LumaPreset& p : kLumaPresets)
@@ -520,7 +524,25 @@ void PaletteEditModel::choose(int id, int index)
     } else if (id == Weights) {
         if (index >= 0 && index <= kLumaPresetCount)
             choosePreset(index);
+    } else if (id == Bundled) {
+        chooseBundled(index);
     }
+}
+
+void PaletteEditModel::chooseBundled(int index)
+{
+    DialogControl& list = at(Bundled);
+    if (index < 0 || size_t(index) >= list.items.size())
+        return;
+    list.selection = index;
+    ++revision_;
+    offerPendingChanges();
+    const std::string path = bundledPalettePath(list.items[size_t(index)]);
+    if (path.empty()) {
+        ui_.showMessage(std::strerror(ENOENT), "Error", MessageIcon::Error);
+        return;
+    }
+    loadFile(path);
 }
 
 void PaletteEditModel::chooseHueMode(int index)
@@ -649,23 +671,19 @@ void PaletteEditModel::load()
     std::error_code missing;
     if (isPaletteName(path) && !std::filesystem::exists(path, missing) && !bundledPalettePath(path).empty())
         path = bundledPalettePath(path);   // a bundled palette by its name, as --palette takes it
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {   // opens, but reads nothing
-        ui_.showMessage(std::strerror(EISDIR), "Error", MessageIcon::Error);
+    loadFile(path);
+}
+
+void PaletteEditModel::loadFile(const std::string& path)
+{
+    std::string bytes, error;
+    // Only a regular file, never one larger than a palette can be: a device or a pipe would
+    // read without end or wait for ever.
+    if (const WholeRead read = readWholeFile(path, kVplMaxFileBytes, bytes, error); read != WholeRead::Read) {
+        ui_.showMessage(error, read == WholeRead::Failed ? "File read error" : "Error", MessageIcon::Error);
         return;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        ui_.showMessage(std::strerror(errno), "Error", MessageIcon::Error);
-        return;
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) {
-        ui_.showMessage(std::strerror(errno), "File read error", MessageIcon::Error);
-        return;
-    }
-    const VplReadResult result = readVicePalette(bytes.str(), matrix_, palette_);
+    const VplReadResult result = readVicePalette(bytes, matrix_, palette_);
     for (const VplProblem& p : result.problems)
         ui_.showMessage(p.message, "File data error", stopsReading(p) ? MessageIcon::Error : MessageIcon::None);
     fillList();
@@ -678,6 +696,8 @@ void PaletteEditModel::load()
         selectRow(keep);
         source_ = before;
     }
+    if (loaded_)
+        loaded_();
 }
 
 void PaletteEditModel::save()

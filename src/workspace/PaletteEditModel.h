@@ -4,6 +4,7 @@
 // and Save.... The chip's palette is edited in place; the widgets only mirror the controls.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ enum : int {
     HsiSLabel = 1125, HslSLabel = 1126, HsvSLabel = 1127, HsySLabel = 1128,
     Apply = 1129, Revert = 1130, Weights = 1131,
     Yr = 1137, Yg = 1133, Yb = 1135,
-    Load = 1138, Save = 1139,
+    Load = 1138, Save = 1139, Bundled = 1140,
 };
 }
 
@@ -49,6 +50,9 @@ public:
 
     // ui asks the pending-changes question, shows file errors and chooses the files.
     PaletteEditModel(ChipPalette& palette, const char* chipName, UserInterface& ui);
+
+    // Called after a palette was loaded into the chip's colours (Load... or "Bundled").
+    void onLoaded(std::function<void()> loaded) { loaded_ = std::move(loaded); }
 
     std::string caption() const override { return caption_; }
     const std::vector<DialogControl>& controls() const override { return controls_; }
@@ -104,6 +108,9 @@ private:
     void typedWeights();
     void rebuildWeights(float yr, float yb);
     void load();
+    // Reads a VICE palette file into the chip's colours, telling the problems met.
+    void loadFile(const std::string& path);
+    void chooseBundled(int index);
     void save();
 
     ChipPalette& palette_;
@@ -118,4 +125,5 @@ private:
     HueMode hueMode_ = HueMode::Saturation;
     Source source_ = Source::Initialising;
     unsigned revision_ = 0;
+    std::function<void()> loaded_;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "image/DisplayPalettes.h"
+#include "image/PalScreen.h"
 #include "workspace/Workspace.h"
 
 namespace {
@@ -16,6 +17,14 @@ DisplayPalettes palettesOf(const ChipPalettes& chips)
 }
 
 } // namespace
+
+int Workspace::renderImage(const CYuvImage& image, Raster& view, int w, int h, int type) const
+{
+    if (type == kDisplayPal)
+        return renderPalView(image, view, w, h, hiresPerPixel(doc_.importSettings().outPixel));
+    const DisplayPalettes palettes = palettesOf(doc_.chips());
+    return image.RenderToBitmap(view, w, h, type, &palettes);
+}
 
 // Both views take the source image's size, so that source and work show alike: the target's
 // pixel aspect on this monitor, then at most 320 wide and 240 high.
@@ -53,9 +62,8 @@ void Workspace::RenderSourceView()
     // Render into a fresh raster: a failure leaves the view as it was.
     Raster view;
     view.create(dw, dh, 32);
-    const DisplayPalettes palettes = palettesOf(doc_.chips());
-    if (doc_.sourceImage().RenderToBitmap(view, doc_.sourceImage().width, doc_.sourceImage().height, selection(ctl::FilterSource),
-                                   &palettes) != 0) {
+    if (renderImage(doc_.sourceImage(), view, doc_.sourceImage().width, doc_.sourceImage().height,
+                    selection(ctl::FilterSource)) != 0) {
         // A view that cannot be drawn says so, but never fails the command that asked for it.
         message("Error rendering image", MessageIcon::Information);
         return;
@@ -83,9 +91,8 @@ void Workspace::RenderWorkView(const CYuvImage* image)
         window_.workViewClean() = Raster();
     window_.workView().create(dw, dh, 32);
     // Another image shows at the work image's scale, from its top-left corner.
-    const DisplayPalettes palettes = palettesOf(doc_.chips());
-    if (shown.RenderToBitmap(window_.workView(), doc_.workImage().width, doc_.workImage().height, selection(ctl::FilterWork),
-                             &palettes) != 0) {
+    if (renderImage(shown, window_.workView(), doc_.workImage().width, doc_.workImage().height,
+                    selection(ctl::FilterWork)) != 0) {
         message("Error rendering work image", MessageIcon::Information);
         return;
     }

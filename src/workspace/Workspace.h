@@ -108,6 +108,8 @@ private:
     bool workUnsaved() const;
     // View size of both views: dw x dh at scale s.
     void viewSize(int& dw, int& dh, float& s) const;
+    // RenderToBitmap of a view in a "Filter" type, the PAL screen at the target's pixel width.
+    int renderImage(const CYuvImage& image, Raster& view, int w, int h, int type) const;
 
     UserInterface& ui_;
     PictureDecoder* decoder_;

@@ -188,6 +188,54 @@ TEST(BestSets, EachCellHasTheBestOfAllSets)
     EXPECT_EQ(cellsTried, 3 * 4 * 9);
 }
 
+// The run reports every row of cells of every step, the search for the shared background's
+// candidates included, on one scale that only grows; a stop asked for at any report ends it
+// there and leaves the picture as it was.
+struct CountingHost : QuietHost {
+    std::vector<std::pair<int, int>> reports;
+    int stopAt = -1;   // the report whose answer is "stop"; -1 for none
+    bool progress(int done, int total) override
+    {
+        reports.emplace_back(done, total);
+        return int(reports.size()) != stopAt;
+    }
+};
+
+TEST_F(BestEngine, ProgressComesRowByRowAndAStopIsTakenAtOnce)
+{
+    CountingHost all;
+    BestColourJob searching = job;   // four colours, the shared one to search for
+    CYuvImage kept;
+    kept.CopyFrom(image);
+    CAnalysisData keptAnalysis;
+    keptAnalysis.CopyFrom(analysis);
+    ASSERT_EQ(bestColourLimit(searching, all), ColourLimitResult::Done);
+    const int rows = analysis.rows();
+    // At least one report a row for each of the 16 candidates, before the sets are chosen.
+    ASSERT_GE(int(all.reports.size()), 16 * rows);
+    const int total = all.reports.front().second;
+    for (size_t i = 0; i < all.reports.size(); ++i) {
+        EXPECT_EQ(all.reports[i].second, total);
+        EXPECT_LE(all.reports[i].first, total);
+        if (i > 0) {
+            EXPECT_GE(all.reports[i].first, all.reports[i - 1].first);
+        }
+    }
+    EXPECT_EQ(all.reports.back().first, total);
+
+    const int count = int(all.reports.size());
+    for (const int stopAt : {1, rows + 1, 8 * rows, count - 1, count}) {
+        SCOPED_TRACE(stopAt);
+        image.CopyFrom(kept);
+        analysis.CopyFrom(keptAnalysis);
+        CountingHost stopping;
+        stopping.stopAt = stopAt;
+        EXPECT_EQ(bestColourLimit(searching, stopping), ColourLimitResult::Cancelled);
+        EXPECT_EQ(int(stopping.reports.size()), stopAt);   // not one report after the stop
+        EXPECT_EQ(testsupport::planesOf(image), testsupport::planesOf(kept));
+    }
+}
+
 } // namespace
 
 // Strengths of 0 diffuse nothing: the picture is the one of no dithering, every pixel the

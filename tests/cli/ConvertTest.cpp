@@ -742,6 +742,45 @@ TEST_F(Convert, TheReportCountsTheCellsAKoalaFileShowsOtherwise)
     }
 }
 
+// The two measures follow the report's other lines; the isolated pixels are those of the file
+// as read back here, at its stored 160 x 200.
+TEST_F(Convert, TheReportEndsWithTheLumaSsimAndTheIsolatedPixelsOfTheFile)
+{
+    outputName = "o.koa";
+    convert({"--size", "40x25", "--report"}, 0, "hubble.jpg");
+    const std::string report = out.str();
+    const size_t cells = report.find("Cells shown in other colours: ");
+    const size_t ssim = report.find("\nSSIM of the luma: ");
+    const size_t isolated = report.find("\nIsolated pixels: ");
+    ASSERT_NE(cells, std::string::npos) << report;
+    ASSERT_NE(ssim, std::string::npos) << report;
+    ASSERT_NE(isolated, std::string::npos) << report;
+    EXPECT_LT(cells, ssim);
+    EXPECT_LT(ssim, isolated);
+    EXPECT_EQ(report.find('\n', isolated + 1), report.size() - 1) << "the last line";
+    const double ssimValue = std::atof(report.c_str() + ssim + 19);
+    EXPECT_GT(ssimValue, 0.2);
+    EXPECT_LT(ssimValue, 1.0);
+
+    const std::vector<uint8_t> file = testsupport::readFile(dir.file("o.koa"));
+    const auto parts = splitVic2(file, SaveType::Koala, file.size() == 10003);
+    ASSERT_TRUE(parts);
+    const auto screen = decodeVic2(*parts, true);
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(screen->width, 160);
+    // The file's colour numbers are what the screen tells apart.
+    auto colourAt = [&](int x, int y) { return int(screen->at(x, y)); };
+    int alone = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 160; ++x) {
+            const int c = colourAt(x, y);
+            alone += (x == 0 || colourAt(x - 1, y) != c) && (x == 159 || colourAt(x + 1, y) != c) &&
+                     (y == 0 || colourAt(x, y - 1) != c) && (y == 199 || colourAt(x, y + 1) != c);
+        }
+    EXPECT_GT(alone, 0);
+    EXPECT_NEAR(std::atof(report.c_str() + isolated + 18), 100.0 * alone / 32000, 5e-7) << report;
+}
+
 // Best on the sample photographs, as Koala and Doodle files with the Colodore palette: the
 // file shows the work image in every cell, and it scores well above Color (three colours a
 // Koala cell, two a Doodle one) by the report's blurred PSNR.

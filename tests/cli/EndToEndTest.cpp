@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <pty.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -276,7 +279,8 @@ TEST_F(Program, AKoalaFileOpensAsThePictureItWasWrittenFrom)
                                 "--size", "40x25", "--colours", "3", "--out-pixel", "2", "--dump", dir.file("w.yuv")});
     ASSERT_EQ(written.status, 0) << written.err;
     const Result opened =
-        run({"convert", dir.file("h.koa"), dir.file("h.ppm"), "--cell", "4x8", "--dump", dir.file("o.yuv")});
+        run({"convert", dir.file("h.koa"), dir.file("h.ppm"), "--cell", "4x8", "--chip", "VIC-II", "--palette",
+             kDefaultVic2Palette, "--dump", dir.file("o.yuv")});
     ASSERT_EQ(opened.status, 0) << opened.err;
     const std::vector<uint8_t> work = testsupport::readFile(dir.file("w.yuv"));
     ASSERT_FALSE(work.empty());
@@ -284,7 +288,7 @@ TEST_F(Program, AKoalaFileOpensAsThePictureItWasWrittenFrom)
 }
 
 // One word is enough for the bitmap layouts, and each file opens again as the work image it was
-// written from.
+// written from, in the palette it was written in.
 TEST_F(Program, OneWordCommodoreFilesOpenAsTheirWorkImage)
 {
     struct Case {
@@ -300,12 +304,74 @@ TEST_F(Program, OneWordCommodoreFilesOpenAsTheirWorkImage)
         ASSERT_EQ(written.status, 0) << c.name << ": " << written.err;
         EXPECT_EQ(written.err, "") << c.name;   // the shared background leaves nothing to warn of
         const Result opened =
-            run({"convert", dir.file(c.name), dir.file("h.ppm"), "--cell", c.cell, "--dump", dir.file("o.yuv")});
+            run({"convert", dir.file(c.name), dir.file("h.ppm"), "--cell", c.cell, "--chip", "VIC-II", "--palette",
+                 kDefaultVic2Palette, "--dump", dir.file("o.yuv")});
         ASSERT_EQ(opened.status, 0) << c.name << ": " << opened.err;
         const std::vector<uint8_t> work = testsupport::readFile(dir.file("w.yuv"));
         ASSERT_FALSE(work.empty());
         EXPECT_TRUE(work == testsupport::readFile(dir.file("o.yuv"))) << c.name;
     }
+}
+
+// A VIC-II file in one word is in the bundled measured colours: the same bytes as with the palette
+// named, other bytes than with the chip's tables.
+TEST_F(Program, OneWordVic2FilesAreInTheMeasuredPalette)
+{
+    auto bytesOf = [&](const std::string& name, std::vector<std::string> options) {
+        std::vector<std::string> args = {"convert", sample("hubble.jpg"), dir.file(name)};
+        args.insert(args.end(), options.begin(), options.end());
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        return testsupport::readFile(dir.file(name));
+    };
+    const std::vector<uint8_t> oneWord = bytesOf("a.koa", {});
+    ASSERT_FALSE(oneWord.empty());
+    EXPECT_TRUE(oneWord == bytesOf("b.koa", {"--palette", kDefaultVic2Palette}));
+    EXPECT_FALSE(oneWord == bytesOf("c.koa", {"--palette", "pepto"}));
+    const std::string tables = dir.file("tables.vpl");
+    ASSERT_EQ(run({"convert", sample("hubble.jpg"), dir.file("t.ppm"), "--chip", "VIC-II", "--save-palette", tables})
+                  .status,
+              0);
+    EXPECT_FALSE(oneWord == bytesOf("d.koa", {"--palette", tables}));
+}
+
+// The PAL preview: displayed at the PAL pixel aspect (320 hires pixels make 300), or one picture
+// pixel per stored pixel; the window's "PAL" filter is what export-view writes of it.
+TEST_F(Program, ThePalPreviewHasThePalAspectAndTheFilterShowsIt)
+{
+    struct Case {
+        const char* output;
+        std::vector<std::string> options;
+        int width;
+    };
+    for (const Case& c : {Case{"h.koa", {}, 300}, Case{"h.dd", {}, 300},
+                          Case{"h.koa", {"--preview-geometry", "stored"}, 160},
+                          Case{"h.dd", {"--preview-geometry", "stored"}, 320}}) {
+        std::vector<std::string> args = {"convert", sample("hubble.jpg"), dir.file(c.output), "--display", "pal",
+                                         "--preview", dir.file("pal.png")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Result r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const QImage preview(QString::fromStdString(dir.file("pal.png")));
+        EXPECT_EQ(preview.width(), c.width) << c.output;
+        EXPECT_EQ(preview.height(), 200) << c.output;
+    }
+    const Result refused = run({"convert", sample("hubble.jpg"), dir.file("h.koa"), "--display", "crt"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("\"crt\" is not pixels or pal"), std::string::npos) << refused.err;
+
+    auto view = [&](const char* filter, const std::string& name) {
+        const Result r = run({"run", "-"}, "set \"File\" \"" + sample("hubble.jpg") + "\"\npress \"Import\"\npress \"Copy\"\n" +
+                                               "choose \"Filter (work)\" \"" + filter + "\"\nexport-view work \"" +
+                                               dir.file(name) + "\"\n");
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        return QImage(QString::fromStdString(dir.file(name)));
+    };
+    const QImage pixels = view("(all)", "all.png");
+    const QImage pal = view("PAL", "pal-view.png");
+    ASSERT_FALSE(pal.isNull());
+    EXPECT_EQ(pal.size(), pixels.size());
+    EXPECT_NE(pal, pixels);
 }
 
 // An option the format cannot honour stops convert before it starts, naming both.
@@ -417,6 +483,29 @@ TEST_F(Program, PaletteEditLoadsABundledPaletteByName)
                                  std::to_string(int(c.u)) + ' ' + std::to_string(int(c.v)) + '\n';
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
     }
+}
+
+// Palette Edit's "Bundled" list loads a measured palette at once; it offers the VIC-II's only.
+TEST_F(Program, PaletteEditOffersTheBundledPalettes)
+{
+    for (const char* name : {"pepto", "colodore"}) {
+        const Result r = run({"run", "-"}, std::string("choose Chip VIC-II\n"
+                                                       "dialog \"Edit VIC-II Palette (16 colors)\" choose Bundled ") +
+                                               name + "\npress \"Edit...\"\npalette\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<ChipColor> wanted =
+            coloursOfFile(testsupport::sourcePath(std::string("resources/palettes/") + name + ".vpl"));
+        for (int k = 0; k < 16; ++k) {
+            const ChipColor& c = wanted[k];
+            const std::string line = "[Palette] VIC-II " + std::to_string(k) + ' ' + std::to_string(int(c.y)) + ' ' +
+                                     std::to_string(int(c.u)) + ' ' + std::to_string(int(c.v)) + '\n';
+            EXPECT_NE(r.out.find(line), std::string::npos) << name << ": " << line << r.out;
+        }
+    }
+    const Result ted =
+        run({"run", "-"}, "dialog \"Edit TED Palette (128 colors)\" choose Bundled pepto\npress \"Edit...\"\n");
+    EXPECT_EQ(ted.status, 1);
+    EXPECT_NE(ted.err.find("\"Bundled\" is disabled"), std::string::npos) << ted.err;
 }
 
 // The window's whole road on a phone-sized photograph: cropped and sized to 40 x 25 cells in
@@ -603,45 +692,217 @@ TEST_F(Program, BatchMistakesAreExitTwoAndWriteNothing)
     }
 }
 
-// Ctrl-C stops a long convert at its next step: exit 130, no file, no temporary file, and no
-// progress line on standard error, which is not a terminal here.
-TEST_F(Program, InterruptedConvertLeavesNoFile)
+// No file convert writes may be one it reads, under any name: refused before any work, the
+// input left as it was.
+TEST_F(Program, AConvertNeverWritesOverItsInputs)
 {
-    const std::string output = dir.file("big.ppm");
-    const std::string command = shellQuoted(PICTAVORN_BINARY) + " convert " + shellQuoted(sample("hubble.jpg")) + " " +
-                                shellQuoted(output) +
-                                " --size 250x250 --clusters 512 --font-quality best < /dev/null > " +
-                                shellQuoted(dir.file("out.txt")) + " 2> " + shellQuoted(dir.file("err.txt")) +
-                                " & pid=$!; sleep 1; kill -INT $pid; wait $pid";
+    const std::vector<uint8_t> picture = testpictures::ppm(48, 32, testpictures::solid({90, 40, 200}));
+    const std::string in = dir.file("in.ppm");
+    testsupport::writeFile(in, picture);
+    const std::string palette = dir.file("colours.vpl");
+    std::string paletteText;
+    for (int i = 0; i < 16; ++i)
+        paletteText += "10 20 30\n";
+    testsupport::writeFile(palette, paletteText);
+    ASSERT_EQ(symlink(in.c_str(), dir.file("soft.ppm").c_str()), 0);
+    ASSERT_EQ(link(in.c_str(), dir.file("hard.ppm").c_str()), 0);
+    const std::string out = dir.file("out.ppm");
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{in, out, "--save-palette", in}, "--save-palette: \"" + in + "\" is the input picture"},
+        {{in, out, "--dump", in}, "--dump: \"" + in + "\" is the input picture"},
+        {{in, out, "--preview", dir.file("soft.ppm")}, "--preview: \"" + dir.file("soft.ppm") + "\" is the input picture"},
+        {{in, out, "--clusters", "16", "--dump-font", dir.file("hard.ppm")},
+         "--dump-font: \"" + dir.file("hard.ppm") + "\" is the input picture"},
+        {{in, dir.file("hard.ppm")}, "OUTPUT: \"" + dir.file("hard.ppm") + "\" is the input picture"},
+        {{in, in}, "OUTPUT: \"" + in + "\" is the input picture"},
+        {{in, out, "--chip", "VIC-II", "--palette", palette, "--save-palette", palette},
+         "--save-palette: \"" + palette + "\" is the --palette file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::vector<std::string> args = {"convert"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(c.error + ": it would be written over"), std::string::npos) << r.err;
+        EXPECT_EQ(testsupport::readFile(in), picture);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    const std::vector<uint8_t> kept = testsupport::readFile(palette);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), paletteText);
+}
+
+// A palette is read only from a regular file: a device and a pipe are refused at once, named.
+// The report reads a written file back only when it is a regular file, so an output that is a
+// pipe or a device still ends with the report, the same as for a file.
+TEST_F(Program, FilesThatAreNoRegularFilesAreNeverWaitedFor)
+{
+    const std::string in = dir.file("in.ppm");
+    testsupport::writeFile(in, testpictures::ppm(64, 40, [](int x, int y) {
+                               return testpictures::Rgb{uint8_t(x * 4), uint8_t(y * 6), uint8_t(x + y)};
+                           }));
+    const std::string fifo = dir.file("colours.vpl");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& palette : {std::string("/dev/zero"), fifo}) {
+        SCOPED_TRACE(palette);
+        const Result r = runWith("timeout 20 ", {"convert", in, dir.file("out.koa"), "--chip", "VIC-II", "--cell",
+                                                 "4x8", "--colours", "4", "--palette", palette},
+                                 "");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "pictavorn: convert: --palette: " + palette + ": Not a regular file\n");
+    }
+
+    const std::vector<std::string> koala = {"--chip", "VIC-II", "--cell", "4x8", "--colours", "4", "--report"};
+    std::vector<std::string> args = {"convert", in, dir.file("file.koa")};
+    args.insert(args.end(), koala.begin(), koala.end());
+    const Result asFile = run(args);
+    ASSERT_EQ(asFile.status, 0) << asFile.err;
+    ASSERT_NE(asFile.out.find("Cells shown in other colours: "), std::string::npos) << asFile.out;
+
+    const std::string zero = dir.file("zero.koa");
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    args[2] = zero;
+    const Result toDevice = runWith("timeout 20 ", args, "");
+    EXPECT_EQ(toDevice.status, 0) << toDevice.err;
+    EXPECT_EQ(toDevice.out, asFile.out);
+
+    const std::string pipe = dir.file("pipe.koa");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string command = "timeout 20 cat " + shellQuoted(pipe) + " > " + shellQuoted(dir.file("piped")) + " & timeout 20 " +
+                          shellQuoted(PICTAVORN_BINARY) + " convert " + shellQuoted(in) + " " + shellQuoted(pipe);
+    for (const std::string& word : koala)
+        command += " " + word;
+    command += " < /dev/null > " + shellQuoted(dir.file("out.txt")) + " 2>&1; status=$?; wait; exit $status";
     const int raw = std::system(("bash -c " + shellQuoted(command)).c_str());
     ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 130);
-    const std::vector<uint8_t> err = testsupport::readFile(dir.file("err.txt"));
-    EXPECT_EQ(std::string(err.begin(), err.end()), "pictavorn: convert: interrupted\n");
-    EXPECT_FALSE(std::filesystem::exists(output));
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        EXPECT_EQ(entry.path().string().find("big.ppm"), std::string::npos) << entry.path();
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    const std::vector<uint8_t> printed = testsupport::readFile(dir.file("out.txt"));
+    EXPECT_EQ(std::string(printed.begin(), printed.end()), asFile.out);
+    EXPECT_EQ(testsupport::readFile(dir.file("piped")), testsupport::readFile(dir.file("file.koa")));
+}
+
+// A picture that follows its own size past what "Save VDC..." takes is refused as soon as it is
+// imported, with the reason, before Color works on it.
+TEST_F(Program, AVdcPictureTooLargeIsRefusedBeforeTheWork)
+{
+    testsupport::writeFile(dir.file("wide.ppm"), testpictures::ppm(800, 640, testpictures::solid({10, 200, 30})));
+    const Result r = run({"convert", dir.file("wide.ppm"), dir.file("out"), "--format", "vdc-bitmap", "--size", "0x0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "pictavorn: convert: --format vdc-bitmap needs a work image of at most 720x600 pixels (--size "
+                     "times --cell): the work image is 800x640 pixels, 100x80 cells of 8x8\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
+}
+
+// Ctrl-C stops a long convert at its next step: exit 130, no file, no temporary file, and no
+// progress line on standard error, which is not a terminal here. A closed terminal (SIGHUP) and
+// SIGTERM stop it the same way.
+TEST_F(Program, InterruptedConvertLeavesNoFile)
+{
+    for (const char* sig : {"INT", "TERM", "HUP"}) {
+        SCOPED_TRACE(sig);
+        const std::string output = dir.file(std::string("big-") + sig + ".ppm");
+        const std::string command = shellQuoted(PICTAVORN_BINARY) + " convert " + shellQuoted(sample("hubble.jpg")) +
+                                    " " + shellQuoted(output) +
+                                    " --size 250x250 --clusters 512 --font-quality best < /dev/null > " +
+                                    shellQuoted(dir.file("out.txt")) + " 2> " + shellQuoted(dir.file("err.txt")) +
+                                    " & pid=$!; sleep 1; kill -" + sig + " $pid; wait $pid";
+        const int raw = std::system(("bash -c " + shellQuoted(command)).c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 130);
+        const std::vector<uint8_t> err = testsupport::readFile(dir.file("err.txt"));
+        EXPECT_EQ(std::string(err.begin(), err.end()), "pictavorn: convert: interrupted\n");
+        EXPECT_FALSE(std::filesystem::exists(output));
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().string().find("big-"), std::string::npos) << entry.path();
+    }
 }
 
 // A batch stopped by a signal of its own passes it on: each picture stops cleanly, the rest do
-// not start.
+// not start. SIGHUP (the terminal closed) and SIGTERM do what Ctrl-C does: the summary is
+// printed and no picture goes on writing.
 TEST_F(Program, InterruptedBatchStopsEveryPictureAndWritesNoneHalf)
 {
+    for (const char* sig : {"INT", "TERM", "HUP"}) {
+        SCOPED_TRACE(sig);
+        const std::string out = dir.file(std::string("out-") + sig);
+        const std::string command = shellQuoted(PICTAVORN_BINARY) + " convert " + shellQuoted(sample("hubble.jpg")) +
+                                    " " + shellQuoted(sample("camera.pgm")) + " " + shellQuoted(sample("horse.png")) +
+                                    " -o " + shellQuoted(out) +
+                                    " --format ppm --jobs 1 --size 250x250 --clusters 512 --font-quality best"
+                                    " < /dev/null > " + shellQuoted(dir.file("out.txt")) + " 2> " +
+                                    shellQuoted(dir.file("err.txt")) + " & pid=$!; sleep 1; kill -" + sig +
+                                    " $pid; wait $pid";
+        const int raw = std::system(("bash -c " + shellQuoted(command)).c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 130);
+        const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("out.txt"));
+        const std::string printed(bytes.begin(), bytes.end());
+        EXPECT_EQ(printed, "failed " + sample("hubble.jpg") + ": interrupted\n"
+                           "0 of 3 pictures written, 1 failed, 2 not started\n");
+        EXPECT_TRUE(std::filesystem::is_empty(out));
+    }
+}
+
+// Under a limit on the user's processes a batch waits for a running picture to end and starts
+// the next then, instead of failing every picture it could not start at once.
+TEST_F(Program, ABatchUnderAProcessLimitWaitsForASlot)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs to start the batch as another user with a process limit of its own";
+    // A user of its own, so that no other process counts against the limit.
+    const uid_t user = uid_t(200000 + getpid() % 100000);
+    constexpr int kPictures = 8;
+    std::vector<std::string> args = {PICTAVORN_BINARY, "convert"};
+    for (int i = 0; i < kPictures; ++i) {
+        std::string name = dir.file("p");
+        name += std::to_string(i);
+        name += ".pgm";
+        testsupport::writeFile(name, testpictures::pgm(64, 48, [i](int x, int y) { return uint8_t(x * 3 + y + i); }));
+        args.push_back(name);
+    }
     const std::string out = dir.file("out");
-    const std::string command = shellQuoted(PICTAVORN_BINARY) + " convert " + shellQuoted(sample("hubble.jpg")) + " " +
-                                shellQuoted(sample("camera.pgm")) + " " + shellQuoted(sample("horse.png")) + " -o " +
-                                shellQuoted(out) +
-                                " --format ppm --jobs 1 --size 250x250 --clusters 512 --font-quality best"
-                                " < /dev/null > " + shellQuoted(dir.file("out.txt")) + " 2> " +
-                                shellQuoted(dir.file("err.txt")) + " & pid=$!; sleep 1; kill -INT $pid; wait $pid";
-    const int raw = std::system(("bash -c " + shellQuoted(command)).c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 130);
-    const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("out.txt"));
-    const std::string printed(bytes.begin(), bytes.end());
-    EXPECT_EQ(printed, "failed " + sample("hubble.jpg") + ": interrupted\n"
-                       "0 of 3 pictures written, 1 failed, 2 not started\n");
-    EXPECT_TRUE(std::filesystem::is_empty(out));
+    for (const char* word : {"-o", out.c_str(), "--jobs", "8"})
+        args.push_back(word);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    const int printed = open(dir.file("printed.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ASSERT_GE(printed, 0);
+    // The leak check at exit stops the process with a helper of its own, which the limit would
+    // not let it start (a sanitizer build only).
+    const char* sanitizer = getenv("ASAN_OPTIONS");
+    std::string options = std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0";
+    std::vector<char*> argv, env;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).compare(0, 13, "ASAN_OPTIONS=") != 0)
+            env.push_back(*e);
+    env.push_back(options.data());
+    env.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        // The batch and three pictures at a time: the rest must wait.
+        const rlimit limit{4, 4};
+        dup2(printed, 1);
+        dup2(printed, 2);
+        if (setrlimit(RLIMIT_NPROC, &limit) != 0 || setgroups(0, nullptr) != 0 || setgid(user) != 0 ||
+            setuid(user) != 0)
+            _exit(99);
+        execve(argv[0], argv.data(), env.data());
+        _exit(98);
+    }
+    close(printed);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("printed.txt"));
+    const std::string text(bytes.begin(), bytes.end());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    EXPECT_NE(text.find("\n8 of 8 pictures written, 0 failed\n"), std::string::npos) << text;
 }
 
 } // namespace

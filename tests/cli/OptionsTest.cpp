@@ -232,6 +232,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "--format vdc-dynamic needs --colours 2"},
         BadCase{{"a.jpg", "b", "--format", "vdc-fonts", "--chip", "VDC", "--colours", "2", "--size", "40x25"},
                 "--format vdc-fonts needs --clusters N"},
+        // Past the 720 x 600 pixels "Save VDC..." takes, and a layout of characters with more
+        // than two colours a cell: refused before any work, with the reason.
+        BadCase{{"a.jpg", "b", "--format", "vdc-dynamic", "--size", "100x80"},
+                "--format vdc-dynamic needs a work image of at most 720x600 pixels (--size times --cell), not --size "
+                "100x80"},
+        BadCase{{"a.jpg", "b", "--format", "vdc-bitmap", "--size", "90x38", "--cell", "8x16"},
+                "--format vdc-bitmap needs a work image of at most 720x600 pixels (--size times --cell), not --size "
+                "90x38 --cell 8x16"},
+        BadCase{{"a.jpg", "b", "--format", "vdc-attributes", "--size", "91x10"},
+                "--format vdc-attributes needs a work image of at most 720x600 pixels"},
+        BadCase{{"a.jpg", "b", "--format", "vdc-fonts", "--clusters", "64", "--colours", "3"},
+                "--format vdc-fonts needs --colours of at most 2, not --colours 3"},
+        BadCase{{"a.jpg", "b", "--format", "vdc-matrix", "--clusters", "64", "--colours", "4"},
+                "--format vdc-matrix needs --colours of at most 2, not --colours 4"},
         BadCase{{"a.jpg", "b", "--format", "vdc-attributes", "--chip", "VDC", "--colours", "2", "--vdc-header", "yes"},
                 "\"yes\" is not on or off"},
         BadCase{{"a.jpg", "b.ppm", "--format", "koala"}, "must end in .koa"},
@@ -341,6 +355,32 @@ INSTANTIATE_TEST_SUITE_P(
                                  25, "0.9375", 2, 0, 0x2000}));
 
 // The help shows every default a format brings beside the option's own.
+// A VIC-II file is converted in the bundled measured palette unless --palette names one; other
+// files and other chips keep the chip's tables.
+TEST(ConvertOptions, TheVic2FormatsBringTheMeasuredPalette)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string palette;
+        bool byDefault;
+    };
+    const Case cases[] = {
+        {{"in.jpg", "o.koa"}, kDefaultVic2Palette, true},
+        {{"in.jpg", "o.dd", "--quality", "best"}, kDefaultVic2Palette, true},
+        {{"in.jpg", "o.g3", "--format", "graphic3"}, kDefaultVic2Palette, true},
+        {{"in.jpg", "o.koa", "--palette", "pepto"}, "pepto", false},
+        {{"in.jpg", "o.koa", "--palette", kDefaultVic2Palette}, kDefaultVic2Palette, false},
+        {{"in.jpg", "o.vdc", "--format", "vdc-graphic8"}, "", false},
+        {{"in.jpg", "o.ppm"}, "", false},
+        {{"in.jpg", "o.ppm", "--chip", "VIC-II", "--colours", "2"}, "", false},
+    };
+    for (const Case& c : cases) {
+        const ConvertOptions o = parse(c.args);
+        EXPECT_EQ(o.palettePath, c.palette) << c.args[1];
+        EXPECT_EQ(o.paletteByDefault, c.byDefault) << c.args[1];
+    }
+}
+
 TEST(ConvertOptions, HelpShowsTheFormatsDefaults)
 {
     std::string help;
@@ -355,7 +395,8 @@ TEST(ConvertOptions, HelpShowsTheFormatsDefaults)
                               "[1.000; 2.000 for koala and graphic3; 0.500 for the VDC formats]",
                               "[no Color; 4 for koala and graphic3; 2 for the other VIC-II formats and the VDC formats]",
                               "[none; auto for koala and graphic3]",
-                              "[the layout's own; $6000 for koala; $5C00 for doodle]"})
+                              "[the layout's own; $6000 for koala; $5C00 for doodle]",
+                              "[the chip's own; colodore for the VIC-II formats]"})
         EXPECT_NE(help.find(shown), std::string::npos) << shown << "\n" << convertHelpText();
 }
 
@@ -479,6 +520,14 @@ TEST(ConvertOptions, RangeEdgesAreAccepted)
     EXPECT_EQ(o.import.chromaBias, -128.0);
     EXPECT_EQ(o.cellWidth, 16);
     EXPECT_EQ(o.import.outCols, 3);
+}
+
+// The largest VDC work image the save takes, and a layout of characters at two colours.
+TEST(ConvertOptions, VdcEdgesAreAccepted)
+{
+    EXPECT_EQ(parse({"a.jpg", "b", "--format", "vdc-bitmap", "--size", "90x37", "--cell", "8x16"}).import.outCols, 90);
+    EXPECT_EQ(parse({"a.jpg", "b", "--format", "vdc-dynamic", "--size", "90x75"}).import.outRows, 75);
+    EXPECT_EQ(parse({"a.jpg", "b", "--format", "vdc-fonts", "--clusters", "64", "--colours", "2"}).colours, 2);
 }
 
 TEST(ConvertOptions, HelpNeedsNoFiles)

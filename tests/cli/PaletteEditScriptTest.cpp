@@ -138,11 +138,14 @@ TEST(PaletteEditScript, SaveAndLoadGoThroughTheQueuedFiles)
 
 TEST(PaletteEditScript, LinesForAnotherCaptionWaitForTheirDialog)
 {
-    // The TED editor is the one that opens: the VIC-II lines are not used by it.
+    // The TED editor is the one that opens: the VIC-II lines are not used by it, and the script
+    // says so at its end.
     std::ostringstream out, err;
     const int status = runScript(kDialog + "set Y 10\npress Edit...\n", "test.pvs", out, err, nullptr);
-    EXPECT_EQ(status, 0) << out.str() << err.str();
+    EXPECT_EQ(status, 1) << out.str() << err.str();
     EXPECT_NE(out.str().find("[Edit TED Palette (128 colors)] OK\n"), std::string::npos) << out.str();
+    EXPECT_EQ(err.str(), "pictavorn: test.pvs:1: dialog \"Edit VIC-II Palette (16 colors)\" set Y 10: never used: no "
+                         "dialog \"Edit VIC-II Palette (16 colors)\" opened\n");
 }
 
 }  // namespace

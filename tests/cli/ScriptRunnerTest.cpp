@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -484,6 +485,57 @@ TEST_F(ScriptOnPicture, ADisabledOrUnknownControlInADialogCancelsItAndIsAnError)
         EXPECT_NE(err.str().find("pic:6: saveas"), std::string::npos) << err.str();
         EXPECT_TRUE(testsupport::readFile(path).empty()) << c.line;
     }
+}
+
+// saveas names a file whose extension belongs to a layout: that layout's radio is pressed
+// first, as a person choosing it would; the script's own lines for the dialog come after.
+TEST_F(ScriptOnPicture, SaveAsPreselectsTheLayoutItsNameBelongsTo)
+{
+    struct Case {
+        std::string lines;
+        const char* name;
+        int status;
+        size_t size;   // 0: nothing written
+        const char* record;
+    };
+    const Case cases[] = {
+        // A name of no layout: the dialog's own preselection (none saved yet: Matrix only).
+        {"", "x.bin", 0, 2 + 1000, "[Save VIC-II...] Matrix only\n"},
+        {"", "x.dd", 0, 2 + 9024, "[Save VIC-II...] Doodle Image\n"},
+        {"", "x.DDL", 0, 2 + 9024, "[Save VIC-II...] Doodle Image\n"},
+        {"dialog \"Save VIC-II...\" press \"Bitmap only\"\n", "y.dd", 0, 2 + 8000, "[Save VIC-II...] Bitmap only\n"},
+        // The cells are 8 wide: Koala is no choice, and nothing is written in its name.
+        {"", "x.koa", 1, 0, "[Save VIC-II...] Koala Image is disabled\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.lines);
+        out.str("");
+        err.str("");
+        const std::string path = dir.file(c.name);
+        std::filesystem::remove(path);
+        EXPECT_EQ(run(std::string(kVic2Colours) + c.lines + "saveas \"VIC-II Image\" \"" + path + "\"\n"), c.status)
+            << err.str();
+        EXPECT_NE(out.str().find(c.record), std::string::npos) << out.str();
+        EXPECT_EQ(testsupport::readFile(path).size(), c.size);
+    }
+}
+
+// Lines queued for a dialog that never opens are told at the end of the script, which then
+// fails: a caption in the wrong case is named beside the one that did open.
+TEST_F(ScriptOnPicture, DialogLinesThatNeverMeetTheirDialogAreTold)
+{
+    const std::string path = dir.file("typo.dd");
+    const std::string script = std::string(kVic2Colours) +
+                               "dialog \"save vic-ii...\" press 1150\n"
+                               "dialog \"Save VDC...\" press 1157\n"
+                               "saveas \"VIC-II Image\" \"" + path + "\"\n";
+    EXPECT_EQ(run(script), 1);
+    EXPECT_EQ(err.str(), "pictavorn: pic:5: dialog \"save vic-ii...\" press 1150: never used: no dialog \"save "
+                         "vic-ii...\" opened (\"Save VIC-II...\" did)\n"
+                         "pictavorn: pic:6: dialog \"Save VDC...\" press 1157: never used: no dialog \"Save VDC...\" "
+                         "opened\n");
+    // The name's layout was written all the same.
+    EXPECT_EQ(testsupport::readFile(path).size(), 2u + 9024u);
 }
 
 TEST_F(ScriptOnPicture, ADialogLineIsCheckedBeforeTheScriptRuns)

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
@@ -42,6 +43,16 @@ inline void type(QWidget* target, const QString& text)
 {
     for (QChar c : text)
         key(target, c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.toUpper().unicode()), QString(c));
+}
+
+// Types a name into a file dialog as the person would. selectFile leaves the name box alone while
+// it has the focus, as it may have once the dialog is up: the dialog would then take its folder
+// for the name and stay open.
+inline void chooseName(QFileDialog* dialog, const QString& path)
+{
+    if (QWidget* focus = dialog->focusWidget())
+        focus->clearFocus();
+    dialog->selectFile(path);
 }
 
 // Answers the next modal window of type T once it is up (or every one, when repeating): checked

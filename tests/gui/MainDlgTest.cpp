@@ -153,9 +153,10 @@ TEST_F(MainWindow, ListsStartWithTheirItemsAndSelection)
 {
     for (int id : {ctl::FilterSource, ctl::FilterWork}) {
         QComboBox* c = combo(id);
-        ASSERT_EQ(c->count(), 42);
+        ASSERT_EQ(c->count(), 43);
         EXPECT_EQ(c->itemText(0), QStringLiteral("TED"));
         EXPECT_EQ(c->itemText(41), QStringLiteral("Lightness"));
+        EXPECT_EQ(c->itemText(42), QStringLiteral("PAL"));
         EXPECT_EQ(c->currentText(), QStringLiteral("(all)"));
         EXPECT_EQ(c->currentIndex(), 5);
     }
@@ -558,7 +559,7 @@ TEST_F(MainWindow, ASaveThatShowsOtherColoursSaysSoInQuickInfo)
     auto kind = whenModal<CModelDlg>([&](CModelDlg* d) {
         vdc = whenModal<CSaveDlg>([&](CSaveDlg* v) {
             file = whenModal<QFileDialog>([&](QFileDialog* f) {
-                f->selectFile(QString::fromStdString(path));
+                guitest::chooseName(f, QString::fromStdString(path));
                 static_cast<QDialog*>(f)->accept();
             });
             v->radio(0)->click();
@@ -585,7 +586,7 @@ TEST_F(MainWindow, SaveFileDialogAddsTheDefaultSuffixAndCancelReturnsFalse)
     request.defaultExtension = "bmp";
     request.initialPath = dir.path();
     auto name = whenModal<QFileDialog>([&](QFileDialog* dialog) {
-        dialog->selectFile(QString::fromStdString(dir.file("picture")));
+        guitest::chooseName(dialog, QString::fromStdString(dir.file("picture")));
         static_cast<QDialog*>(dialog)->accept();   // as the dialog's own button does
     });
     std::string path;
@@ -614,7 +615,7 @@ TEST_F(MainWindow, SaveFileDialogNamesAProgramWhenItsFilterIsShown)
             EXPECT_EQ(filters[1], QStringLiteral("Runnable program (*.prg)"));
             dialog->selectNameFilter(filters[program ? 1 : 0]);
             emit dialog->filterSelected(filters[program ? 1 : 0]);
-            dialog->selectFile(QString::fromStdString(dir.file("picture")));
+            guitest::chooseName(dialog, QString::fromStdString(dir.file("picture")));
             static_cast<QDialog*>(dialog)->accept();
         });
         std::string path;
@@ -634,7 +635,7 @@ TEST_F(MainWindow, OpenFileDialogTakesAnExistingFile)
     bool opening = false;
     auto watch = whenModal<QFileDialog>([&](QFileDialog* dialog) {
         opening = dialog->acceptMode() == QFileDialog::AcceptOpen && dialog->fileMode() == QFileDialog::ExistingFile;
-        dialog->selectFile(QString::fromStdString(dir.file("in.pgm")));
+        guitest::chooseName(dialog, QString::fromStdString(dir.file("in.pgm")));
         static_cast<QDialog*>(dialog)->accept();   // as the dialog's own button does
     });
     std::string path;

@@ -268,6 +268,47 @@ TEST(ProbePicture, OnlyARegularFileIsOpened)
     }
 }
 
+// A whole file is read as a picture is opened, within a limit that its message names, and a
+// stop asked between chunks ends the read.
+TEST(ReadWholeFile, ReadsARegularFileWithinItsLimitAndStopsWhenAsked)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string small = dir.file("small");
+    testsupport::writeFile(small, std::string(1000, 'x'));
+    const std::string big = dir.file("big");
+    testsupport::writeFile(big, std::string(300000, 'y'));
+    struct Case {
+        std::string path;
+        int64_t limit;
+        bool stop;
+        WholeRead read;
+        std::string error;
+        size_t size;
+    };
+    const Case cases[] = {
+        {small, 1000, false, WholeRead::Read, "", 1000},
+        {small, 999, false, WholeRead::TooLarge, "File too large to read (more than 999 bytes)", 0},
+        {big, 4096, false, WholeRead::TooLarge, "File too large to read (more than 4 KiB)", 0},
+        {big, int64_t(1) << 20, false, WholeRead::Read, "", 300000},
+        {big, int64_t(1) << 20, true, WholeRead::Stopped, "Interrupted", 0},
+        {"/dev/zero", int64_t(16) << 20, false, WholeRead::NotOpened, "Not a regular file", 0},
+        {fifo, 100, false, WholeRead::NotOpened, "Not a regular file", 0},
+        {dir.file("missing"), 100, false, WholeRead::NotOpened, std::strerror(ENOENT), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + std::to_string(c.limit));
+        std::string bytes = "old";
+        std::string error;
+        int asked = 0;
+        const WholeRead read = readWholeFile(c.path, c.limit, bytes, error, [&] { return c.stop && ++asked > 1; });
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(bytes.size(), c.size);
+    }
+}
+
 TEST(ProbePicture, OpenFailureCarriesTheSystemText)
 {
     TempDir dir;

@@ -155,4 +155,72 @@ TEST(Layouts, EveryLayoutsDefaultsPassItsOwnCheck)
     }
 }
 
+// What a VDC layout's check lets through, "Save Image As..." offers: a convert that passes the
+// check before its work is never refused by the save after it.
+TEST(Layouts, AVdcLayoutsCheckAgreesWithTheSaveDialogsOffer)
+{
+    int met = 0;
+    for (const LayoutDescriptor* l : layouts()) {
+        if (l->family != LayoutFamily::Vdc)
+            continue;
+        for (const int perCell : {1, 2, 3, 4})
+            for (const int cellH : {8, 16})
+                for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{90, 37}, std::pair{90, 38},
+                                                   std::pair{91, 25}, std::pair{90, 75}, std::pair{90, 76}})
+                    for (const bool font : {false, true}) {
+                        LayoutInput in;
+                        in.chip = VideoChip::VDC;
+                        in.cellW = 8;
+                        in.cellH = cellH;
+                        in.columns = columns;
+                        in.rows = rows;
+                        in.coloursPerCell = perCell;
+                        in.coloured = !font;
+                        in.hasFont = font;
+                        in.pixelW = columns * 8;
+                        in.pixelH = rows * cellH;
+                        if (checkLayout(*l, in) != Requirement::Met)
+                            continue;
+                        ++met;
+                        EXPECT_TRUE(familyOffered(LayoutFamily::Vdc, in, in.pixelW, in.pixelH))
+                            << l->formatName << " " << perCell << " colours, " << in.pixelW << "x" << in.pixelH;
+                    }
+    }
+    EXPECT_GT(met, 0);
+}
+
+// The limits themselves: 720 x 600 pixels are taken, one more either way is not; a layout of
+// characters takes one or two colours a cell, not three.
+TEST(Layouts, VdcLimitsAreThoseOfTheSaveDialog)
+{
+    const LayoutDescriptor& bitmap = layoutOf(SaveType::VdcBitmap);
+    const LayoutDescriptor& fonts = layoutOf(SaveType::VdcFonts);
+    LayoutInput in;
+    in.chip = VideoChip::VDC;
+    in.cellW = 8;
+    in.cellH = 8;
+    in.columns = 90;
+    in.rows = 75;
+    in.coloursPerCell = 2;
+    in.coloured = true;
+    struct Case {
+        int w, h;
+        Requirement expected;
+    };
+    for (const Case& c : {Case{720, 600, Requirement::Met}, Case{721, 600, Requirement::PictureSize},
+                          Case{720, 601, Requirement::PictureSize}, Case{0, 0, Requirement::Met}}) {
+        in.pixelW = c.w;
+        in.pixelH = c.h;
+        EXPECT_EQ(checkLayout(bitmap, in), c.expected) << c.w << "x" << c.h;
+    }
+    in.pixelW = in.pixelH = 0;
+    in.coloured = false;
+    in.hasFont = true;
+    for (const auto& [perCell, expected] : {std::pair{1, Requirement::Met}, std::pair{2, Requirement::Met},
+                                            std::pair{3, Requirement::TwoColours}}) {
+        in.coloursPerCell = perCell;
+        EXPECT_EQ(checkLayout(fonts, in), expected) << perCell;
+    }
+}
+
 } // namespace

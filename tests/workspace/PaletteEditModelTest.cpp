@@ -3,6 +3,9 @@
 // files, and what OK and Cancel leave in the chip.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -505,6 +508,44 @@ TEST(PaletteEdit, LoadTellsTheFileFaults)
     EXPECT_EQ(e.ui.messages.size(), 4u);
 }
 
+// Load reads a regular file of at most a palette's limit: a device that reads without end and a
+// pipe that waits for a writer are refused at once, as a file too large to be a palette is.
+TEST(PaletteEdit, LoadReadsOnlyARegularFileWithinTheLimit)
+{
+    testsupport::TempDir dir;
+    const std::string fifo = dir.file("fifo.vpl");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = dir.file("large.vpl");
+    testsupport::writeFile(large, std::string());
+    ASSERT_EQ(truncate(large.c_str(), kVplMaxFileBytes + 1), 0);
+    const std::string atLimit = dir.file("limit.vpl");
+    std::string text = "ff 00 00\n";
+    text.resize(size_t(kVplMaxFileBytes), '\n');
+    testsupport::writeFile(atLimit, text);
+    struct Case {
+        std::string path;
+        std::string message;   // empty: read
+    };
+    const Case cases[] = {{"/dev/zero", "Not a regular file"},
+                          {fifo, "Not a regular file"},
+                          {large, "File too large to read (more than 16 MiB)"},
+                          {atLimit, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Editor e;
+        e.ui.fileAnswers.push_back(c.path);
+        e.model.press(Load);
+        if (c.message.empty()) {
+            EXPECT_TRUE(e.ui.messages.empty());
+            EXPECT_EQ(int(e.chip.colour(0).y), 76);
+            continue;
+        }
+        ASSERT_EQ(e.ui.messages.size(), 1u);
+        EXPECT_EQ(e.ui.messages[0].caption, "Error");
+        EXPECT_EQ(e.ui.messages[0].text, c.message);
+    }
+}
+
 // Load passes over a byte order mark, stops at a NUL byte naming its line, and tells only the
 // first few bad lines, the rest in one more box.
 TEST(PaletteEdit, LoadTellsAFewFaultsAndStopsAtANul)
@@ -603,6 +644,33 @@ TEST_F(EditCommand, OkRebuildsTheNearestTableAndEmptiesTheSubsetCache)
     buildNearestTable(fresh[VideoChip::VIC2], nullptr);
     EXPECT_EQ(table(), std::vector<uint8_t>(fresh[VideoChip::VIC2].table, fresh[VideoChip::VIC2].table + kNearestTableSize));
     EXPECT_EQ(ws.document().currentCache().recordCount, 0);
+}
+
+// A palette loaded shows in the views while the editor is still open, through the chip's new
+// tables ("VIC-II" filter); Cancel shows the colours put back.
+TEST_F(EditCommand, ALoadedPaletteShowsInTheViewsAtOnce)
+{
+    CYuvImage source;
+    ASSERT_TRUE(testsupport::fillNoise(source, 64, 32, 5, -60, 60));
+    ASSERT_EQ(ws.document().takeSourcePicture(source, 8, 8), DocumentError::None);
+    ASSERT_TRUE(ws.press(ctl::Copy).done());
+    ws.chooseItem(ctl::FilterWork, int(VideoChip::VIC2));
+    const Raster before = ui.lastWorkView;
+    ASSERT_FALSE(before.empty());
+    ui.fileAnswers.push_back(testsupport::sourcePath("resources/palettes/pepto.vpl"));
+    Raster whileOpen;
+    size_t shownWhileOpen = 0;
+    ui.paletteActions.push_back([&](PaletteEditModel& m) {
+        const size_t shown = ui.viewsShown.size();
+        m.press(Load);
+        shownWhileOpen = ui.viewsShown.size() - shown;
+        whileOpen = ui.lastWorkView;
+        return m.press(Cancel) == DialogEnd::Ok;
+    });
+    EXPECT_EQ(ws.press(ctl::EditPalette).status, CommandStatus::Cancelled);
+    EXPECT_EQ(shownWhileOpen, 2u);   // the source view and the work view
+    EXPECT_NE(whileOpen.data(), before.data());
+    EXPECT_EQ(ui.lastWorkView.data(), before.data());
 }
 
 }  // namespace

@@ -49,9 +49,11 @@ TEST(WorkspaceInit, ControlsStartAsTheWindowShowsThem)
     EXPECT_EQ(ws.document().importSettings().outPixel, 1.0);
     EXPECT_EQ(ws.document().importSettings().cellWidth, 8);
     EXPECT_EQ(ws.document().importSettings().cellHeight, 8);
-    EXPECT_EQ(ws.control(ctl::FilterSource).items.size(), 42u);
+    // The 42 views of the colours, then the PAL screen.
+    EXPECT_EQ(ws.control(ctl::FilterSource).items.size(), 43u);
     EXPECT_EQ(ws.control(ctl::FilterWork).items[size_t(ws.selection(ctl::FilterWork))], "(all)");
-    EXPECT_EQ(ws.control(ctl::FilterSource).items.back(), "Lightness");
+    EXPECT_EQ(ws.control(ctl::FilterSource).items[41], "Lightness");
+    EXPECT_EQ(ws.control(ctl::FilterSource).items.back(), "PAL");
     EXPECT_EQ(ws.selection(ctl::WaveletType), 0);
     EXPECT_EQ(ws.selection(ctl::SelectArea), 0);
     EXPECT_EQ(ws.selection(ctl::SelectShow), 0);

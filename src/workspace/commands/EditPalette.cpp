@@ -14,6 +14,21 @@ CommandResult runEditPalette(Workspace& ws)
     ChipPalette& palette = doc.editCurrentChip();
     const std::vector<ChipColor> opening(palette.colours, palette.colours + palette.count);
     PaletteEditModel model(palette, chipName(doc.currentChipId()), ws.ui());
+    // The views show a loaded palette at once: the chip's tables follow its colours first.
+    auto redraw = [&ws, &doc, &palette] {
+        const std::vector<ChipColor> colours(palette.colours, palette.colours + palette.count);
+        if (doc.setChipColours(doc.currentChipId(), colours) != DocumentError::None)
+            return;
+        if (doc.sourceImage().valid)
+            ws.RenderSourceView();
+        if (doc.workImage().valid)
+            ws.RenderWorkView();
+    };
+    bool loaded = false;
+    model.onLoaded([&] {
+        loaded = true;
+        redraw();
+    });
     const bool ok = ws.ui().runDialog(model) == DialogEnd::Ok;
     const std::vector<ChipColor> edited(palette.colours, palette.colours + palette.count);
     const bool changed = ok && !std::equal(opening.begin(), opening.end(), edited.begin(), [](const ChipColor& a, const ChipColor& b) {
@@ -23,8 +38,8 @@ CommandResult runEditPalette(Workspace& ws)
                                    : doc.restoreChipColours(doc.currentChipId(), opening);
     if (error != DocumentError::None)
         return CommandResult::stopped("Out of memory for color indexing");
-    if (changed) {
-        // The chip filters of both views show the new colours.
+    if (changed || (!ok && loaded)) {
+        // The chip filters of both views show the colours the chip keeps.
         if (doc.sourceImage().valid)
             ws.RenderSourceView();
         if (doc.workImage().valid)
