@@ -9,26 +9,8 @@
 #include <string>
 
 #include "image/ImportSettings.h"
-#include "workspace/DialogModel.h"
-#include "workspace/UserInterface.h"
+#include "workspace/SilentUi.h"
 #include "workspace/Workspace.h"
-
-struct SilentUi : UserInterface {
-    void showMessage(const std::string&, const std::string&, MessageIcon) override {}
-    void present(const CommandResult&) override {}
-    Answer ask(const std::string&, const std::string&, Buttons, MessageIcon, Answer a) override { return a; }
-    void controlChanged(int) override {}
-    void showView(ViewId, const Raster&) override {}
-    void clusterListChanged() override {}
-    void setClusterWindowVisible(bool) override {}
-    void setClusterReport(const std::string&, const std::string&) override {}
-    void beep(int, int) override {}
-    void trace(const std::string&) override {}
-    bool progress(int, int) override { return true; }
-    bool chooseFile(const FileDialogRequest&, std::string&) override { return false; }
-    DialogEnd runDialog(DialogModel&) override { return DialogEnd::Cancelled; }
-    bool runsDialogs() const override { return false; }
-};
 
 // Smooth waves of luma and chroma, standing in for a photograph.
 inline void syntheticPicture(CYuvImage& image, int w, int h)

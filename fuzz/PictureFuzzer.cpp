@@ -1,18 +1,30 @@
-// The picture probe and import: the first 16 bytes of an input are the import settings, the
-// rest is the picture file (BMP, PGM and PPM read by our own code, everything else by Qt).
+// "Import" of a picture file: the first 16 bytes of an input are the import settings, the rest
+// is the file (BMP, PGM and PPM read by our own code, everything else by Qt). A flag pads the
+// file with zeros to one of the sizes of the VIC-II pictures, which the probe may take for one
+// by its length, and another names it with the extension of a VIC-II layout.
 #include <QGuiApplication>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "FuzzSupport.h"
+#include "cli/ScriptRunner.h"
 #include "cluster/AnalysisData.h"
 #include "image/ImportSettings.h"
 #include "image/PictureDecoder.h"
 #include "image/PictureFile.h"
 #include "image/PictureImport.h"
 #include "image/YuvImage.h"
+#include "output/Layouts.h"
+#include "output/Vic2Decoder.h"
 #include "platform/QtPictureDecoder.h"
+#include "workspace/Controls.h"
+#include "workspace/SilentUi.h"
+#include "workspace/Workspace.h"
 
 namespace {
 
@@ -23,7 +35,7 @@ constexpr int64_t kMaxDecodedPixels = int64_t(1) << 18;
 // The settings, spread over what the window lets a person type: cells of 1..8 x 1..16 pixels,
 // up to 31 cells a side (0 follows the picture), crops of -128..127, any adjustment. Larger
 // outputs only repeat the same rows at a higher cost.
-ImportSettings settingsFrom(InputBytes& in)
+ImportSettings settingsFrom(InputBytes& in, uint8_t& flags)
 {
     ImportSettings s;
     const uint8_t cells = in.next();
@@ -35,7 +47,7 @@ ImportSettings settingsFrom(InputBytes& in)
     s.cropRight = int8_t(in.next());
     s.cropTop = int8_t(in.next());
     s.cropBottom = int8_t(in.next());
-    const uint8_t flags = in.next();
+    flags = in.next();
     s.forceGrey = flags & 1;
     s.lumaMin = in.next();
     s.lumaMax = in.next();
@@ -64,6 +76,45 @@ private:
     QtPictureDecoder qt_;
 };
 
+constexpr size_t kVic2Sizes[] = {10001, 10003, 9024, 9026, 10048, 10050, 9000, 9002};
+constexpr uint8_t kPadded = 0x10;    // flags: padded to kVic2Sizes[flags >> 5]
+constexpr uint8_t kNamed = 0x08;     // flags: named with a VIC-II extension, picked as the size
+
+struct Window {
+    SilentUi ui;
+    Workspace ws;
+    explicit Window(PictureDecoder* decoder) : ws(ui, decoder)
+    {
+        // It keeps nothing of what it is told, so one window serves every input: the import
+        // replaces the source whole.
+        ui.views = false;
+        ws.initialise(kConsoleMonitor);
+    }
+};
+
+// Names of the input with the extensions of the VIC-II layouts: links to it in a folder of
+// their own, removed at the end.
+std::vector<std::string> links;
+
+void makeLinks(const std::string& target)
+{
+    char folder[] = "/tmp/pictavorn-fuzz-picture-XXXXXX";
+    if (!mkdtemp(folder))
+        std::abort();
+    for (const LayoutDescriptor* l : layouts())
+        if (l->family == LayoutFamily::Vic2 && *l->extension) {
+            links.push_back(std::string(folder) + "/in." + l->extension);
+            if (symlink(target.c_str(), links.back().c_str()) != 0)
+                std::abort();
+        }
+    static const std::string made = folder;
+    std::atexit([] {
+        for (const std::string& l : links)
+            ::unlink(l.c_str());
+        ::rmdir(made.c_str());
+    });
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -78,36 +129,52 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static MemoryFile input;
     static BoundedDecoder decoder;
     InputBytes in(data, size);
-    const ImportSettings settings = settingsFrom(in);
-    const std::string& path = input.write(in.rest(), in.restSize());
+    uint8_t flags = 0;
+    const ImportSettings settings = settingsFrom(in, flags);
+    static std::vector<uint8_t> file;
+    file.assign(in.rest(), in.rest() + in.restSize());
+    if (flags & kPadded)
+        file.resize(kVic2Sizes[flags >> 5], 0);
+    std::string path = input.write(file.data(), file.size());
+    if (links.empty())
+        makeLinks(path);
+    if (flags & kNamed)
+        path = links[(flags >> 5) % links.size()];
 
-    CYuvImage image;
-    CAnalysisData analysis;
-    PictureFile file;
-    std::string openError;
-    const PictureInfo info = image.ProbePicture(file, path.c_str(), &decoder, &openError);
-    FUZZ_CHECK(info.kind != PictureKind::NotOpened);
-    if (info.kind == PictureKind::Unsupported || info.dataOffset == 0)
+    static Window window(&decoder);
+    Workspace& ws = window.ws;
+    Document& doc = ws.document();
+    doc.setImportSettings(settings);
+    ws.typeText(ctl::File, path);
+    ws.leaveControl(ctl::File);
+    const CommandResult result = ws.press(ctl::Import);
+    FUZZ_CHECK(result.status == CommandStatus::Done || result.status == CommandStatus::Failed);
+    // The import lets go of the decoder's picture; a file taken whole as a VIC-II picture may
+    // leave the probe's until the next one.
+    const bool vic2Size = hasVic2FileSize(int64_t(file.size()));
+    FUZZ_CHECK(vic2Size || !doc.sourceImage().picture);
+    if (!result.done())
         return 0;
-    FUZZ_CHECK(info.width > 0 && info.height != 0);
-    const ImportResult result = image.ImportPicture(file, AnalysisStatistics(analysis), info, settings);
-    FUZZ_CHECK(!image.picture);
-    if (result != ImportResult::Ok)
-        return 0;
-    // A picture that came in fills whole cells of the settings, within the size limit.
+    const CYuvImage& image = doc.sourceImage();
+    const CAnalysisData& analysis = doc.sourceAnalysis();
+    // A picture that came in fills whole cells, within the size limit, its cells measured.
     FUZZ_CHECK(image.valid && image.yPlane && image.uPlane && image.vPlane);
-    FUZZ_CHECK(image.width >= settings.cellWidth && image.width <= CYuvImage::kMaxSide);
-    FUZZ_CHECK(image.height >= settings.cellHeight && image.height <= CYuvImage::kMaxSide);
-    FUZZ_CHECK(image.width % settings.cellWidth == 0 && image.height % settings.cellHeight == 0);
+    FUZZ_CHECK(image.width >= analysis.cellW && image.width <= CYuvImage::kMaxSide);
+    FUZZ_CHECK(image.height >= analysis.cellH && image.height <= CYuvImage::kMaxSide);
+    FUZZ_CHECK(analysis.state >= AnalysisFirstPass);
+    FUZZ_CHECK(analysis.cols() * analysis.cellW == image.width && analysis.rows() * analysis.cellH == image.height);
+    FUZZ_CHECK(ws.text(ctl::Width) == std::to_string(image.width));
+    FUZZ_CHECK(ws.text(ctl::Height) == std::to_string(image.height));
+    // A picture read by the settings has their cells and size; a file the probe took for a
+    // VIC-II picture by its size may be shown as the chip shows it.
+    if (vic2Size)
+        return 0;
+    FUZZ_CHECK(analysis.cellW == settings.cellWidth && analysis.cellH == settings.cellHeight);
     if (settings.outCols > 0)
         FUZZ_CHECK(image.width == settings.outCols * settings.cellWidth);
     if (settings.outRows > 0)
         FUZZ_CHECK(image.height == settings.outRows * settings.cellHeight);
     for (int i = 0; i < image.width * image.height; ++i)
         FUZZ_CHECK(image.yPlane[i] <= settings.lumaMax || image.yPlane[i] == 0);
-    FUZZ_CHECK(analysis.state == AnalysisFirstPass);
-    FUZZ_CHECK(analysis.cols() == image.width / settings.cellWidth);
-    FUZZ_CHECK(analysis.rows() == image.height / settings.cellHeight);
-    analysis.Finish(image);
     return 0;
 }

@@ -16,7 +16,7 @@ ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":int
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 fuzz_seconds=${PICTAVORN_FUZZ_SECONDS:-10}
 if [ "$fuzz_seconds" -gt 0 ]; then
-    for target in picture script palette commodore; do
+    for target in picture script palette commodore output; do
         log=$(mktemp)
         if scripts/fuzz.sh "$target" "$fuzz_seconds" >"$log" 2>&1; then
             echo "fuzz $target: $(grep -E '^#[0-9]+' "$log" | tail -n 1)"

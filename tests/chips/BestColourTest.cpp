@@ -2,7 +2,13 @@
 // the picture as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
 #include "chips/BestColour.h"
+#include "image/DisplayBlur.h"
 #include "support/Hosts.h"
 #include "support/TestSupport.h"
 
@@ -67,6 +73,119 @@ TEST_F(BestEngine, AStoppedRunLeavesThePicture)
     EXPECT_EQ(bestColourLimit(job, goOn), ColourLimitResult::Done);
     EXPECT_EQ(analysis.state, AnalysisColourLimited);
     EXPECT_NE(testsupport::planesOf(image), before);
+}
+
+// How far a low-passed pixel lies from what a dither of a and b mixes: the squared distance to
+// the segment, and the share of the mix's noise the blur leaves (as the search counts it).
+double mixCost(const double* p, const double* a, const double* b)
+{
+    constexpr double kMixNoise = 0.015;
+    double ab[3], ap[3], len = 0, along = 0;
+    for (int c = 0; c < 3; ++c) {
+        ab[c] = b[c] - a[c];
+        ap[c] = p[c] - a[c];
+        len += ab[c] * ab[c];
+        along += ap[c] * ab[c];
+    }
+    const double t = len > 0 ? std::clamp(along / len, 0.0, 1.0) : 0.0;
+    double d = 0;
+    for (int c = 0; c < 3; ++c)
+        d += (ap[c] - t * ab[c]) * (ap[c] - t * ab[c]);
+    return d + kMixNoise * t * (1 - t) * len;
+}
+
+// The set each cell gets is the best of all sets of the palette, found by trying every one on
+// the blurred picture: a palette of five colours, so that every set is tried by hand too.
+TEST(BestSets, EachCellHasTheBestOfAllSets)
+{
+    ChipPalettes chips;
+    ASSERT_TRUE(chips.load(VideoChip::VIC2));
+    const int picked[] = {0, 1, 2, 5, 6};
+    ChipColor colours[5];
+    for (int i = 0; i < 5; ++i)
+        colours[i] = chips[VideoChip::VIC2].colours[picked[i]];
+    ChipPalette five{colours, nullptr, 5};
+    CYuvImage swatches;
+    testsupport::fillImage(swatches, 5, 1, 0, 0, 0);
+    for (int i = 0; i < 5; ++i) {
+        swatches.yPlane[i] = colours[i].y;
+        swatches.uPlane[i] = colours[i].u;
+        swatches.vPlane[i] = colours[i].v;
+    }
+    RgbPlanes swatchRgb;
+    ASSERT_TRUE(displayRgb(swatches, 1, swatchRgb));
+    double rgb[5][3];
+    for (int i = 0; i < 5; ++i) {
+        rgb[i][0] = swatchRgb.r[size_t(i)];
+        rgb[i][1] = swatchRgb.g[size_t(i)];
+        rgb[i][2] = swatchRgb.b[size_t(i)];
+    }
+
+    struct Case {
+        int maxColours, background;
+    };
+    int cellsTried = 0;
+    for (const Case& c : {Case{2, kNoBackground}, Case{3, kNoBackground}, Case{4, 2}})
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE(testing::Message() << c.maxColours << " colours, seed " << seed);
+            CYuvImage image;
+            ASSERT_TRUE(testsupport::fillNoise(image, 24, 24, seed, -60, 60));
+            RgbPlanes low;
+            ASSERT_TRUE(displayRgb(image, 1, low));
+            gaussianBlur(low, 1.0);
+            CAnalysisData analysis;
+            ASSERT_EQ(analysis.Reanalyse(image, 8, 8), 0);
+            analysis.Finish(image);
+            BestColourJob job;
+            job.image = &image;
+            job.analysis = &analysis;
+            job.chip = &five;
+            job.maxColours = c.maxColours;
+            job.background = c.background;
+            BestColourEffort effort;
+            effort.alternatives = 0;   // the set search's choice stays the cell's
+            effort.rounds = 0;
+            effort.passes = 1;
+            QuietHost host;
+            ASSERT_EQ(bestColourLimit(job, host, effort), ColourLimitResult::Done);
+
+            for (int k = 0; k < analysis.cellCount(); ++k) {
+                // The cost of a set (bits of the palette's colours) over the cell's pixels.
+                auto cost = [&](unsigned set) {
+                    double total = 0;
+                    for (int y = 0; y < 8; ++y)
+                        for (int x = 0; x < 8; ++x) {
+                            const size_t i = size_t(((k / 3) * 8 + y) * 24 + (k % 3) * 8 + x);
+                            const double p[3] = {low.r[i], low.g[i], low.b[i]};
+                            double best = std::numeric_limits<double>::infinity();
+                            for (int a = 0; a < 5; ++a)
+                                for (int b = a; b < 5; ++b)
+                                    if ((set >> a & 1) && (set >> b & 1))
+                                        best = std::min(best, mixCost(p, rgb[a], rgb[b]));
+                            total += best;
+                        }
+                    return total;
+                };
+                double best = std::numeric_limits<double>::infinity();
+                for (unsigned set = 0; set < 32; ++set)
+                    if (__builtin_popcount(set) == c.maxColours &&
+                        (c.background == kNoBackground || (set >> c.background & 1)))
+                        best = std::min(best, cost(set));
+                const uint8_t* list = analysis.cell(k).colours;
+                unsigned chosen = 0;
+                for (int i = 0; i < c.maxColours; ++i) {
+                    ASSERT_LT(list[i], 5) << "cell " << k;
+                    chosen |= 1u << list[i];
+                }
+                ASSERT_EQ(__builtin_popcount(chosen), c.maxColours) << "cell " << k;
+                if (c.background != kNoBackground) {
+                    EXPECT_EQ(list[0], c.background) << "cell " << k;
+                }
+                EXPECT_LE(cost(chosen), best * (1 + 1e-4) + 1e-3) << "cell " << k << ": set " << chosen;
+                ++cellsTried;
+            }
+        }
+    EXPECT_EQ(cellsTried, 3 * 4 * 9);
 }
 
 // The run reports every row of cells of every step, the search for the shared background's

@@ -424,6 +424,34 @@ INSTANTIATE_TEST_SUITE_P(
                     ResampleCase{"TallColumnOnlyBottomUp", 10, 500, 5, 3, 2, 8, 0, 0, 7, 11, true}),
     [](const testing::TestParamInfo<ResampleCase>& p) { return std::string(p.param.name); });
 
+// A colour picture at a scale that is no whole number: every output pixel's blue is the mean of
+// its box, the last partly covered column and row included; green is the same everywhere.
+TEST_F(Import, ColourResamplingMeansEachChannelOverItsBox)
+{
+    settings = cells(1, 1);
+    settings.outCols = 23;
+    settings.outRows = 17;
+    const GreyAt blue = [](int x, int y) { return uint8_t(128 + (x * 37 + y * 91 + (x * y) % 17 * 5) % 128); };
+    const uint8_t green = 40;
+    ASSERT_EQ(import(ppm(101, 67, [&](int x, int y) { return Rgb{0, green, blue(x, y)}; })), ImportResult::Ok);
+    ASSERT_EQ(image.width, 23);
+    ASSERT_EQ(image.height, 17);
+    const double sx = 101.0 / 23, sy = 67.0 / 17;
+    int wrong = 0;
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 23; ++x) {
+            // Luma of the truncated channel means, with the resampled path's weights; a hair of
+            // rounding either way is allowed.
+            const double b = boxMean(blue, 101, 0, 67, x * sx, y * sy, sx, sy);
+            const int low = int(0.59 * (green - 1) + 0.11 * std::floor(b - 1e-3));
+            const int high = int(0.59 * green + 0.11 * std::floor(b + 1e-3) + 1e-6);
+            const int got = Y(x, y);
+            if ((got < low || got > high) && ++wrong < 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << got << " for a blue mean of " << b;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
 // ---- colour conversion ----
 
 struct ColourCase {

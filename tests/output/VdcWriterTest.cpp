@@ -480,4 +480,34 @@ TEST(VdcOtherCells, Graphic6CountsTheCellsWithAnotherPair)
     }
 }
 
+// Where Graphic 8 puts a grid on the 80 x 25 screen, read from the attributes of its file: the
+// margins by hand, the odd cell to the left and above (80 - 33 = 47 columns: 24 left, 23 right).
+TEST(VdcPlacement, Graphic8CentresTheGridWithTheOddCellBefore)
+{
+    struct Case {
+        int cols, rows, left, top;
+    };
+    for (const Case& c : {Case{33, 25, 24, 0}, Case{80, 25, 0, 0}, Case{79, 24, 1, 1}, Case{3, 3, 39, 11},
+                          Case{40, 13, 20, 6}, Case{4, 4, 38, 11}, Case{33, 7, 24, 9}, Case{77, 20, 2, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.cols << " x " << c.rows);
+        const auto p = makePicture(c.cols, c.rows, 8, 8, Lists::PerCell);
+        const auto bytes = p->write(SaveType::Graphic8);
+        ASSERT_TRUE(bytes);
+        ASSERT_EQ(bytes->size(), 18384u);
+        const uint8_t* attributes = bytes->data() + 16384;
+        int wrong = 0;
+        for (int r = 0; r < 25; ++r)
+            for (int col = 0; col < 80; ++col) {
+                const int gc = col - c.left, gr = r - c.top;
+                const bool inside = gc >= 0 && gc < c.cols && gr >= 0 && gr < c.rows;
+                // Every cell's pair differs, so no cell of the grid has attribute 0.
+                const uint8_t* list = inside ? p->analysis.cell(gc, gr).colours : nullptr;
+                const uint8_t expected = inside ? uint8_t(list[0] << 4 | (list[1] & 15)) : 0;
+                if (attributes[r * 80 + col] != expected && ++wrong < 4)
+                    ADD_FAILURE() << "screen cell " << col << "," << r;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 } // namespace

@@ -621,6 +621,49 @@ TEST_F(SharedBackground, ThreeColoursPerCellAreUnaffected)
     EXPECT_EQ(limit("auto", "3"), limit("none", "3"));
 }
 
+// A cell of four colours, one of them on a single pixel, and a fifth colour as the background:
+// the background takes the place of the single pixel's colour, wherever that stands in the list.
+TEST_F(SharedBackground, TheColourOfASinglePixelMakesRoomForIt)
+{
+    const uint8_t others[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15};   // all but 6
+    const int cols = 3, rows = 3;
+    // Cell k: four colours of its own, the (k % 4)th of them on one pixel.
+    auto colourOf = [&](int k, int j) { return others[(4 * k + j) % 15]; };
+    CYuvImage picture;
+    testsupport::fillImage(picture, cols * 4, rows * 8, 0, 0, 0);
+    const ChipPalette& chip = doc().chips()[VideoChip::VIC2];
+    for (int y = 0; y < rows * 8; ++y)
+        for (int x = 0; x < cols * 4; ++x) {
+            const int k = x / 4 + cols * (y / 8), p = x % 4 + 4 * (y % 8);
+            const int lone = k % 4;
+            const int j = p == 13 ? lone : (lone + 1 + p % 3) % 4;
+            const ChipColor& c = chip.colours[colourOf(k, j)];
+            const int i = picture.index(x, y);
+            picture.yPlane[i] = c.y;
+            picture.uPlane[i] = c.u;
+            picture.vPlane[i] = c.v;
+        }
+    ASSERT_EQ(doc().takeSourcePicture(picture, 4, 8), DocumentError::None);
+    ws.press(ctl::Copy);
+    ws.chooseItem(ctl::Chip, 3);
+    doc().editCurrentCache().clear();
+    ws.chooseItem(ctl::Background, itemOf("6"));
+    ws.typeText(ctl::PerCell, "4");
+    const CommandResult result = ws.press(ctl::Color);
+    ASSERT_TRUE(result.done()) << result.message;
+    const CAnalysisData& a = doc().workAnalysis();
+    ASSERT_EQ(a.cellCount(), cols * rows);
+    for (int k = 0; k < a.cellCount(); ++k) {
+        const uint8_t* list = a.cell(k).colours;
+        std::set<int> kept(list + 1, list + 4), expected;
+        for (int j = 0; j < 4; ++j)
+            if (j != k % 4)
+                expected.insert(colourOf(k, j));
+        EXPECT_EQ(list[0], 6) << "cell " << k;
+        EXPECT_EQ(kept, expected) << "cell " << k << " drops " << int(colourOf(k, k % 4));
+    }
+}
+
 } // namespace
 
 namespace {
