@@ -179,10 +179,7 @@ bool Road::layoutFitsWork()
     const Document& doc = ws_.document();
     const CAnalysisData& a = doc.workAnalysis();
     LayoutInput in = layoutInput(o_);
-    in.cellW = a.cellW;
-    in.cellH = a.cellH;
-    in.columns = a.cols();
-    in.rows = a.rows();
+    takeGrid(in, a);
     in.pixelW = doc.workImage().width;
     in.pixelH = doc.workImage().height;
     const Requirement missing = checkLayout(layout, in);

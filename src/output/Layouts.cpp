@@ -4,6 +4,7 @@
 #include <cctype>
 #include <ostream>
 
+#include "cluster/AnalysisData.h"
 #include "output/VdcWriter.h"
 #include "output/Vic2Writer.h"
 
@@ -335,6 +336,14 @@ ProposedExtension proposedExtension(LayoutFamily family, const std::string& last
         ++index;
     }
     return first;
+}
+
+void takeGrid(LayoutInput& input, const CAnalysisData& analysis)
+{
+    input.cellW = analysis.cellW;
+    input.cellH = analysis.cellH;
+    input.columns = analysis.cols();
+    input.rows = analysis.rows();
 }
 
 bool familyOffered(LayoutFamily family, const LayoutInput& in, int pixelW, int pixelH)

@@ -194,6 +194,9 @@ struct ProposedExtension {
 };
 ProposedExtension proposedExtension(LayoutFamily family, const std::string& lastExtension);
 
+// Takes the grid of the analysis' cells into the input: cell size, columns and rows.
+void takeGrid(LayoutInput& input, const CAnalysisData& analysis);
+
 // Whether Save As offers the family's dialog for the cells: "Save Image As..." enables its
 // choice. pixelW, pixelH: the work image's size.
 bool familyOffered(LayoutFamily family, const LayoutInput& input, int pixelW, int pixelH);

@@ -56,10 +56,7 @@ LayoutInput cellsOf(const Document& doc, int perCell)
     const CAnalysisData& a = doc.workAnalysis();
     LayoutInput cells;
     cells.chip = doc.currentChipId();
-    cells.cellW = a.cellW;
-    cells.cellH = a.cellH;
-    cells.columns = a.cols();
-    cells.rows = a.rows();
+    takeGrid(cells, a);
     cells.coloursPerCell = perCell;
     cells.coloured = a.state >= AnalysisColourLimited;
     cells.hasFont = doc.clusterSet().fontImage.valid;
