@@ -910,35 +910,6 @@ LayoutInput layoutInput(const ConvertOptions& o)
     return in;
 }
 
-std::string requirementText(const LayoutDescriptor& layout, Requirement requirement)
-{
-    const std::string needs = "--format " + std::string(layout.formatName) + " needs ";
-    const bool vic2 = layout.family == LayoutFamily::Vic2;
-    switch (requirement) {
-    case Requirement::Met: return "";
-    case Requirement::Chip: return needs + (vic2 ? "--chip VIC-II" : "--chip VDC");
-    case Requirement::Cells:
-        return needs + (layout.cellMode == CellMode::Hires         ? "--cell 8x8 with --colours 2"
-                        : layout.cellMode == CellMode::Multicolour ? "--cell 4x8 with --colours 3 or 4"
-                                                                   : "--cell 8x8 with --colours 2, or --cell 4x8 with --colours 3 or 4");
-    case Requirement::Cell8x8: return needs + "--cell 8x8";
-    case Requirement::CellAtMost8x16: return needs + "--cell of at most 8x16";
-    case Requirement::ScreenSize:
-        return needs + "--size of at most " + layoutDefault(layout, layout.defaults, "size") + " cells";
-    case Requirement::Font: return needs + "--clusters N (a font)";
-    case Requirement::NoFont: return needs + "no --clusters (a font)";
-    case Requirement::TwoColours: return needs + (layout.needsFont ? "--colours of at most 2" : "--colours 2");
-    case Requirement::Glyphs:
-        return needs + "--clusters of at most " + std::to_string(layout.maxGlyphs) + " (its font holds " +
-               std::to_string(layout.maxGlyphs) + " characters)";
-    case Requirement::NoBackground: return needs + "no --background (it keeps no shared background colour)";
-    case Requirement::PictureSize:
-        return needs + "a work image of at most " + std::to_string(kVdcMaxWidth) + "x" + std::to_string(kVdcMaxHeight) +
-               " pixels (--size times --cell)";
-    }
-    return "";
-}
-
 int chipPosition(const std::string& name)
 {
     static const char* names[] = {"ted", "vdc", "vic-i", "vic-ii"};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <ostream>
+#include <string>
 
 #include "cluster/AnalysisData.h"
 #include "output/VdcWriter.h"
@@ -152,11 +153,12 @@ constexpr LayoutDescriptor kGraphic24{
     .matrixOfClusters = true, .showsPicture = true, .screenColours = ScreenColours::WhenHires,
     .vic2Sections = sections::graphic24, .defaults = kHiresDefaults, .needsC128 = true, .write = writeVic2,
     .check = vic2Cells};
-// The C64's character screen: no radio of the Save dialog, written by "convert" and as a program.
+// The C64's character screen, written also as a program.
 constexpr LayoutDescriptor kVic2Characters{
     .type = Vic2Characters, .family = LayoutFamily::Vic2, .formatName = "vic-chars",
     .description = "VIC-II characters: font, matrix, colour RAM", .extension = "", .otherExtension = nullptr,
-    .filterName = "VIC-II characters", .dialogAddress = 0x2000, .keepsFont = true, .needsFont = true,
+    .filterName = "VIC-II characters", .radioPosition = 8, .radioControl = 1170,
+    .radioCaption = "VIC-II Characters\r\n($2000 font, $2800 matrix, $2c00 Color RAM)", .dialogAddress = 0x2000, .keepsFont = true, .needsFont = true,
     .glyphsFromFont = true, .matrixOfClusters = true, .showsPicture = true, .screenColours = ScreenColours::Always,
     .vic2Sections = sections::vic2Characters, .defaults = kHiresDefaults, .viewer = ViewerKind::HiresCharacters,
     .write = writeVic2, .check = vic2Cells};
@@ -361,6 +363,36 @@ bool familyOffered(LayoutFamily family, const LayoutInput& in, int pixelW, int p
                pixelW <= kVdcMaxWidth && pixelH <= kVdcMaxHeight;
     }
     return false;
+}
+
+std::string requirementText(const LayoutDescriptor& layout, Requirement requirement)
+{
+    const std::string needs = "--format " + std::string(layout.formatName) + " needs ";
+    const bool vic2 = layout.family == LayoutFamily::Vic2;
+    switch (requirement) {
+    case Requirement::Met: return "";
+    case Requirement::Chip: return needs + (vic2 ? "--chip VIC-II" : "--chip VDC");
+    case Requirement::Cells:
+        return needs + (layout.cellMode == CellMode::Hires         ? "--cell 8x8 with --colours 2"
+                        : layout.cellMode == CellMode::Multicolour ? "--cell 4x8 with --colours 3 or 4"
+                                                                   : "--cell 8x8 with --colours 2, or --cell 4x8 with --colours 3 or 4");
+    case Requirement::Cell8x8: return needs + "--cell 8x8";
+    case Requirement::CellAtMost8x16: return needs + "--cell of at most 8x16";
+    case Requirement::ScreenSize:
+        return needs + "--size of at most " + std::to_string(layout.defaults.columns) + "x" +
+               std::to_string(layout.defaults.rows) + " cells";
+    case Requirement::Font: return needs + "--clusters N (a font)";
+    case Requirement::NoFont: return needs + "no --clusters (a font)";
+    case Requirement::TwoColours: return needs + (layout.needsFont ? "--colours of at most 2" : "--colours 2");
+    case Requirement::Glyphs:
+        return needs + "--clusters of at most " + std::to_string(layout.maxGlyphs) + " (its font holds " +
+               std::to_string(layout.maxGlyphs) + " characters)";
+    case Requirement::NoBackground: return needs + "no --background (it keeps no shared background colour)";
+    case Requirement::PictureSize:
+        return needs + "a work image of at most " + std::to_string(kVdcMaxWidth) + "x" + std::to_string(kVdcMaxHeight) +
+               " pixels (--size times --cell)";
+    }
+    return "";
 }
 
 const char* refusalText(WriteRefusal refusal)

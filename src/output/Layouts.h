@@ -108,13 +108,11 @@ struct LayoutDescriptor {
     int radioPosition = -1;
     int radioControl = 0;
     const char* radioCaption = nullptr;
-    // The address the Save dialog proposes: where the layout's first section sits in the
-    // memory map its dialog caption shows.
+    // Where the layout's first section sits in the memory map its radio caption is written for.
     int dialogAddress = -1;
-    // The address a one-word "convert" writes: the one files of the layout conventionally carry,
-    // as the painting programs that made them kept their pictures there (Koala at $6000, Doodle
-    // at $5C00) and viewers of such files expect it. The dialog proposes its caption's map
-    // instead; -1: the dialog's.
+    // The address files of the layout conventionally carry, as the painting programs that made
+    // them kept their pictures there (Koala at $6000, Doodle at $5C00) and readers of such files
+    // expect it; -1: the caption's. The Save dialog and a one-word "convert" propose it.
     int conventionalAddress = -1;
     CellMode cellMode = CellMode::Any;
     bool needsColours = false;    // shows the work image's colours, so the cells must have theirs
@@ -161,11 +159,20 @@ inline bool sharesScreenColours(const LayoutDescriptor& layout, int cellWidth)
 // multicolour cells or colours were asked for.
 const LayoutDefaults& defaultsFor(const LayoutDescriptor& layout, bool multicolourAsked);
 
+// The load address a save proposes for the layout: the conventional one, else its caption's.
+inline int proposedAddress(const LayoutDescriptor& layout)
+{
+    return layout.conventionalAddress >= 0 ? layout.conventionalAddress : layout.dialogAddress;
+}
+
 // The first requirement of the layout the input misses.
 inline Requirement checkLayout(const LayoutDescriptor& layout, const LayoutInput& input)
 {
     return layout.check(layout, input);
 }
+// What a layout needs that the cells miss, in the words of "convert"'s options: "--format NAME
+// needs ...".
+std::string requirementText(const LayoutDescriptor& layout, Requirement requirement);
 // Whether Color would clear the character set the layout is built from.
 inline bool keepsFont(const LayoutDescriptor& layout, bool hasClusters) { return hasClusters && layout.keepsFont; }
 

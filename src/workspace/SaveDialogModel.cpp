@@ -142,7 +142,11 @@ const std::vector<DialogControl>& SaveDialogModel<Choice>::controls() const
         DialogControl& radio = controls_.emplace_back(
             control(radios[i].control, K::Radio, saveRadioLabel(radios, int(i)), c.enabled[i]));
         radio.checked = c.selection == int(i);
-        radio.text = radios[i].caption;
+        // The checked layout's numbers follow the address typed; the others show where they would land.
+        const bool typed = radio.checked && vic2::hasLoadAddress(c.loadAddress);
+        radio.text = saveRadioCaptionAt(radios[i], typed ? c.loadAddress : radios[i].defaultAddress);
+        if (!radio.enabled)
+            radio.tooltip = c.needs[i];
     }
     controls_.push_back(control(kIncludeLoadAddressControl, K::CheckBox, "Include CBM load address"));
     controls_.back().checked = c.includeAddress;

@@ -105,9 +105,8 @@ TEST(Layouts, TheFiltersComeFromTheRegisteredLayouts)
     }
 }
 
-// Each Commodore family's radios are its layouts, one place each, but the C64's character screen
-// that convert and the runnable programs alone write; a raster layout has none and is written by
-// the raster writer.
+// Each Commodore family's radios are its layouts, one place each; a raster layout has none and is
+// written by the raster writer.
 TEST(Layouts, EveryLayoutBelongsToOneFamilyWithItsRadioSectionsAndWriter)
 {
     std::map<LayoutFamily, std::set<int>> positions, controls;
@@ -118,7 +117,7 @@ TEST(Layouts, EveryLayoutBelongsToOneFamilyWithItsRadioSectionsAndWriter)
         EXPECT_EQ(l->write != nullptr, cbm);
         EXPECT_EQ(!l->vic2Sections.empty(), l->family == LayoutFamily::Vic2);
         EXPECT_EQ(!l->vdcSections.empty(), l->family == LayoutFamily::Vdc);
-        const bool radio = cbm && l->type != SaveType::Vic2Characters;
+        const bool radio = cbm;
         EXPECT_EQ(l->radioPosition >= 0, radio);
         if (!radio)
             continue;

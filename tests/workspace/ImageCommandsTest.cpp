@@ -452,12 +452,12 @@ TEST_F(SaveVic2, KoalaIsWrittenAsTheDialogLeftItAndRemembered)
     EXPECT_EQ(ui.vic2Starts[0].saveType, SaveType::Vic2Matrix);   // from a raster save type
     EXPECT_EQ(ui.fileRequests.back().filter, "All files (*);;Runnable program (*.prg)");
     EXPECT_EQ(ws.document().saveSettings().saveType, SaveType::Koala);
-    EXPECT_EQ(ws.document().saveSettings().loadAddress, 0x2000);
+    EXPECT_EQ(ws.document().saveSettings().loadAddress, 0x6000);   // where Koala readers expect it
 
     const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("picture.koa"));
     ASSERT_EQ(bytes.size(), 2u + 10001u);
     EXPECT_EQ(bytes[0], 0x00);
-    EXPECT_EQ(bytes[1], 0x20);
+    EXPECT_EQ(bytes[1], 0x60);
     const auto parts = splitVic2(bytes, SaveType::Koala, true);
     ASSERT_TRUE(parts);
     const auto screen = decodeVic2(*parts, true);
@@ -477,7 +477,7 @@ TEST_F(SaveVic2, KoalaIsWrittenAsTheDialogLeftItAndRemembered)
     save(dir.file("again.koa"), [](Vic2SaveChoice&) { return false; });
     ASSERT_EQ(ui.vic2Starts.size(), 2u);
     EXPECT_EQ(ui.vic2Starts[1].selection, 1);
-    EXPECT_EQ(ui.vic2Starts[1].addressText, "$2000");
+    EXPECT_EQ(ui.vic2Starts[1].addressText, "$6000");
     EXPECT_FALSE(std::filesystem::exists(dir.file("again.koa")));   // cancelled
 }
 
