@@ -464,9 +464,11 @@ TEST_F(ScriptOnPicture, ADisabledOrUnknownControlInADialogCancelsItAndIsAnError)
     struct Case {
         const char* line;
         const char* record;
+        const char* complaint = "";   // on standard error: what a disabled radio needs
     };
     const Case cases[] = {
-        {"press \"Koala Image\"", "[Save VIC-II...] Koala Image is disabled\n"},
+        {"press \"Koala Image\"", "[Save VIC-II...] Koala Image is disabled\n",
+         "is disabled in \"Save VIC-II...\": --format koala needs --cell 4x8 with --colours 3 or 4\n"},
         {"press \"koala image\"", "[Save VIC-II...] koala image is disabled\n"},   // a radio in any case
         {"press Frobnicate", "[Save VIC-II...] unknown control Frobnicate\n"},
         {"set Address -5", "[Save VIC-II...] OK is disabled\n"},
@@ -483,6 +485,7 @@ TEST_F(ScriptOnPicture, ADisabledOrUnknownControlInADialogCancelsItAndIsAnError)
         EXPECT_NE(out.str().find("[Save VIC-II...] cancelled\n"), std::string::npos) << out.str();
         EXPECT_NE(out.str().find("\nVIC-II\n"), std::string::npos) << "the script goes on: " << out.str();
         EXPECT_NE(err.str().find("pic:6: saveas"), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find(c.complaint), std::string::npos) << err.str();
         EXPECT_TRUE(testsupport::readFile(path).empty()) << c.line;
     }
 }
