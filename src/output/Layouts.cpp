@@ -16,7 +16,7 @@ using enum SaveType;
 // The sections of each Commodore layout.
 namespace sections {
 using enum vic2::Section;
-constexpr vic2::Section doodle[] = {Matrix, MatrixTail, Bitmap};
+constexpr vic2::Section doodle[] = {Matrix, MatrixTail, Bitmap, BitmapPad};
 constexpr vic2::Section koala[] = {Bitmap, Matrix, ColourRam, Background};
 constexpr vic2::Section graphic3[] = {ColourRam, ColourRamTail, Matrix, MatrixTail, Bitmap};
 constexpr vic2::Section graphic24[] = {Matrix, MatrixTail, Font, ColourRam, ColourRamTail};

@@ -34,7 +34,10 @@ enum class LayoutFamily : int { Colour24 = 0, Grey8 = 1, Vic2 = 2, Vdc = 3 };
 
 namespace vic2 {
 // The parts of a file, in the order a layout writes them.
-enum class Section { Matrix, MatrixTail, ColourRam, ColourRamTail, Bitmap, Font, Background, SharedColours };
+enum class Section {
+    Matrix, MatrixTail, ColourRam, ColourRamTail, Bitmap, Font, Background, SharedColours,
+    BitmapPad,   // the bitmap's 8 KiB filled up with zeros, as painting programs saved it
+};
 } // namespace vic2
 
 namespace vdc {

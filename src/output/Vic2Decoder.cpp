@@ -21,7 +21,8 @@ struct Vic2Form {
 };
 constexpr Vic2Form kVic2Forms[] = {
     {10001, SaveType::Koala, true, -1},
-    {9024, SaveType::Doodle, false, -1},
+    {9216, SaveType::Doodle, false, -1},
+    {9024, SaveType::Doodle, false, -1},   // without the bitmap's padding
     {10048, SaveType::Graphic3, true, -1},
     {9000, std::nullopt, false, 0x2000},   // a hires bitmap at $2000, its matrix after it
 };
@@ -143,6 +144,10 @@ std::optional<Vic2Parts> splitVic2(const std::vector<uint8_t>& file, SaveType sa
                 parts.background = *b;
             break;
         case Section::SharedColours: parts.shared = in.take(2); break;
+        case Section::BitmapPad:   // files are found with and without it
+            if (in.left() >= size_t(kBitmapPadBytes))
+                in.take(kBitmapPadBytes);
+            break;
         }
     }
     if (in.failed())

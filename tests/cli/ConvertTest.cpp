@@ -271,7 +271,7 @@ TEST_F(Convert, OneWordKoalaAndDoodleShowTheWorkImage)
         int width;
     };
     for (const Case& c : {Case{"o.koa", SaveType::Koala, true, 2 + 10001, 0x60, 160},
-                          Case{"o.dd", SaveType::Doodle, false, 2 + 9024, 0x5C, 320}}) {
+                          Case{"o.dd", SaveType::Doodle, false, 2 + 9216, 0x5C, 320}}) {
         outputName = c.name;
         err.str("");
         const Planes p = convert({}, 0, "hubble.jpg");

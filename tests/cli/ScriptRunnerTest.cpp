@@ -403,7 +403,7 @@ TEST_F(ScriptOnPicture, TheSaveVic2DialogRunsItsQueuedLines)
     EXPECT_NE(o.find("[Save VIC-II...] [Control] 1156 101  $c000\n"), std::string::npos) << o;
     EXPECT_NE(o.find("[Save VIC-II...] [Control] 1155 101 on\n"), std::string::npos) << o;
     const std::vector<uint8_t> bytes = testsupport::readFile(path);
-    ASSERT_EQ(bytes.size(), 2u + 9024u);
+    ASSERT_EQ(bytes.size(), 2u + 9216u);
     EXPECT_EQ(bytes[0], 0x00);
     EXPECT_EQ(bytes[1], 0xC0);
 }
@@ -504,8 +504,8 @@ TEST_F(ScriptOnPicture, SaveAsPreselectsTheLayoutItsNameBelongsTo)
     const Case cases[] = {
         // A name of no layout: the dialog's own preselection (none saved yet: Matrix only).
         {"", "x.bin", 0, 2 + 1000, "[Save VIC-II...] Matrix only\n"},
-        {"", "x.dd", 0, 2 + 9024, "[Save VIC-II...] Doodle Image\n"},
-        {"", "x.DDL", 0, 2 + 9024, "[Save VIC-II...] Doodle Image\n"},
+        {"", "x.dd", 0, 2 + 9216, "[Save VIC-II...] Doodle Image\n"},
+        {"", "x.DDL", 0, 2 + 9216, "[Save VIC-II...] Doodle Image\n"},
         {"dialog \"Save VIC-II...\" press \"Bitmap only\"\n", "y.dd", 0, 2 + 8000, "[Save VIC-II...] Bitmap only\n"},
         // The cells are 8 wide: Koala is no choice, and nothing is written in its name.
         {"", "x.koa", 1, 0, "[Save VIC-II...] Koala Image is disabled\n"},
@@ -538,7 +538,7 @@ TEST_F(ScriptOnPicture, DialogLinesThatNeverMeetTheirDialogAreTold)
                          "pictavorn: pic:6: dialog \"Save VDC...\" press 1157: never used: no dialog \"Save VDC...\" "
                          "opened\n");
     // The name's layout was written all the same.
-    EXPECT_EQ(testsupport::readFile(path).size(), 2u + 9024u);
+    EXPECT_EQ(testsupport::readFile(path).size(), 2u + 9216u);
 }
 
 TEST_F(ScriptOnPicture, ADialogLineIsCheckedBeforeTheScriptRuns)
