@@ -81,6 +81,9 @@ struct ColourLimitJob {
     float strengthV = 0.75f;
     // How pass 2 places each cell's colours; pass 1 chooses them by diffusion whatever it is.
     DitherMode dither = DitherMode::Diffusion;
+    // With two colours per cell: the pair every cell takes, in this order (a screen of one
+    // colour pair), or kNoBackground each.
+    int screenPair[2] = {-1, -1};
 };
 constexpr int kNoBackground = -1;
 

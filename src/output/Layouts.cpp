@@ -46,6 +46,8 @@ constexpr int kVic2Columns = 40, kVdcColumns = 80, kScreenRows = 25;
 constexpr LayoutDefaults kMulticolourDefaults{int(VideoChip::VIC2), 4, 8, kVic2Columns, kScreenRows, "2.000", 4, true};
 constexpr LayoutDefaults kHiresDefaults{int(VideoChip::VIC2), 0, 0, kVic2Columns, kScreenRows, nullptr, 2, false};
 constexpr LayoutDefaults kVdcDefaults{int(VideoChip::VDC), 0, 0, kVdcColumns, kScreenRows, "0.500", 2, false};
+// One colour byte for the whole screen.
+constexpr LayoutDefaults kVdcPairDefaults{int(VideoChip::VDC), 0, 0, kVdcColumns, kScreenRows, "0.500", 2, false, true};
 
 Requirement anyCells(const LayoutDescriptor&, const LayoutInput&) { return Requirement::Met; }
 
@@ -190,7 +192,7 @@ constexpr LayoutDescriptor kGraphic6{
     .extension = "", .otherExtension = nullptr, .filterName = "Graphic 6", .hasHeader = true, .radioPosition = 0,
     .radioControl = 1157, .radioCaption = "Graphic 6 Image (BASIC 7.80)\r\n($4000 monochrome bitmap)",
     .dialogAddress = 0x4000, .refusesFont = true, .usesScreen = true, .showsPicture = true,
-    .screenColours = ScreenColours::Always, .vdcSections = vdcSections::graphic6, .defaults = kVdcDefaults,
+    .screenColours = ScreenColours::Always, .vdcSections = vdcSections::graphic6, .defaults = kVdcPairDefaults,
     .write = writeVdc, .check = vdcCells};
 constexpr LayoutDescriptor kGraphic79{
     .type = Graphic79, .family = LayoutFamily::Vdc, .formatName = "vdc-graphic79",

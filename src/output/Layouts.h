@@ -91,6 +91,7 @@ struct LayoutDefaults {
     const char* outPixel = nullptr;
     int colours = 0;            // "/Cell" for Color
     bool autoBackground = false;
+    bool screenPair = false;    // Color searches one pair of colours for the whole screen
 };
 
 // Whether a layout keeps colours for the whole screen (a background register, one colour pair)

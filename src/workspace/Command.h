@@ -118,6 +118,7 @@ struct ColorParams {
     int background = 0;       // the "Background" item
     bool best = false;        // "Best"
     DitherMode dither = DitherMode::Diffusion;   // "Dithering"
+    bool screenPair = false;  // with two colours: one pair for every cell, the screen's
 };
 struct DitherParams {
     Strengths strengths;

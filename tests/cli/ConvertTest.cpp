@@ -482,7 +482,8 @@ TEST_F(Convert, AKoalaWithoutASharedBackgroundWarnsOfTheCellsShownOtherwise)
     EXPECT_EQ(err.str(), otherCellsWarning(dir.file("o.koa"), other, 1000));
 }
 
-// Graphic 6 has one pair of colours for the screen, Graphic 7/9 one background: the cells with
+// Graphic 6 has one pair of colours for the screen: Color searches the screen's pair, so the
+// file shows every cell as the work image does. Graphic 7/9 has one background: the cells with
 // colours of their own are counted, cell by cell against the work image.
 TEST_F(Convert, OneWordVdcScreensCountTheCellsTheyShowOtherwise)
 {
@@ -491,10 +492,13 @@ TEST_F(Convert, OneWordVdcScreensCountTheCellsTheyShowOtherwise)
         std::vector<std::string> options;
         SaveType saveType;
         int cols, rows;
+        bool shownAsIs;
     };
-    for (const Case& c : {Case{"graphic6", {"--format", "vdc-graphic6"}, SaveType::Graphic6, 80, 25},
+    for (const Case& c : {Case{"graphic6", {"--format", "vdc-graphic6"}, SaveType::Graphic6, 80, 25, true},
+                          Case{"graphic6 of the best quality", {"--format", "vdc-graphic6", "--quality", "best"},
+                               SaveType::Graphic6, 80, 25, true},
                           Case{"graphic79", {"--format", "vdc-graphic79", "--size", "40x25", "--clusters", "32"},
-                               SaveType::Graphic79, 40, 25}}) {
+                               SaveType::Graphic79, 40, 25, false}}) {
         outputName = "o.bin";
         err.str("");
         const Planes p = convert(c.options);
@@ -506,7 +510,14 @@ TEST_F(Convert, OneWordVdcScreensCountTheCellsTheyShowOtherwise)
         const auto screen = decodeVdc(*parts, vdcScreenOf(c.saveType, grid));
         ASSERT_TRUE(screen) << c.name;
         const int other = cellsShownOtherwise(*screen, VideoChip::VDC, p, 8, 8, 40 - c.cols / 2, 0);
-        ASSERT_GT(other, 0) << c.name;   // a photograph has more than one pair of colours
+        if (c.shownAsIs) {
+            EXPECT_EQ(other, 0) << c.name;
+            EXPECT_EQ(err.str(), "") << c.name;
+            // Still a picture: both colours of the pair are drawn.
+            EXPECT_NE(std::count(p.y.begin(), p.y.end(), p.y.front()), std::ptrdiff_t(p.y.size())) << c.name;
+            continue;
+        }
+        ASSERT_GT(other, 0) << c.name;   // a photograph has more than one background
         EXPECT_EQ(err.str(), otherCellsWarning(dir.file("o.bin"), other, c.cols * c.rows)) << c.name;
     }
 }
