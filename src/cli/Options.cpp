@@ -159,6 +159,18 @@ bool applyGrey(ImportSettings& s, const std::string& value, std::string& error)
     return true;
 }
 
+bool applyFit(ImportSettings& s, const std::string& value, std::string& error)
+{
+    const std::string word = lower(value);
+    for (int i = 0; i < int(std::size(kPictureFitNames)); ++i)
+        if (word == kPictureFitNames[i]) {
+            s.fit = PictureFit(i);
+            return true;
+        }
+    error = quoted(value) + " is not crop, pad or stretch";
+    return false;
+}
+
 bool applyLumaScale(ImportSettings& s, const std::string& v, std::string& e)
 {
     return decimalIn(v, 0, 2, "0 <= F < 2", s.lumaScale, e);
@@ -825,6 +837,10 @@ const std::vector<ImportOption>& importOptions()
         {"chroma-clip-min", "N", "a pixel whose chroma is below N becomes grey (0..255)", "0", applyChromaClipMin},
         {"chroma-clip-luma-min", "N", "a pixel whose luma is below N becomes grey (0..255)", "0",
          applyChromaClipLumaMin},
+        {"fit", "crop|pad|stretch",
+         "with --size: a picture of other proportions than the output as the screen shows it is cut evenly "
+         "at both ends to fill it, shrunk into it with black bars, or stretched",
+         "crop", applyFit},
     };
     return table;
 }

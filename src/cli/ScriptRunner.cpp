@@ -655,6 +655,7 @@ void ScriptRunner::printSettings()
     whole("chromaClipLumaMin", s.chromaClipLumaMin);
     whole("lumaMin", s.lumaMin);
     whole("lumaMax", s.lumaMax);
+    whole("fit", int(s.fit));
 }
 
 int ScriptRunner::run()

@@ -715,7 +715,8 @@ TEST(AdvancedScript, FilterRefusalsBeepAndBoxesAreTakenWhenLeftOrOnOk)
                                          "[Settings] chromaClipMin 255\n"
                                          "[Settings] chromaClipLumaMin 0\n"
                                          "[Settings] lumaMin 0\n"
-                                         "[Settings] lumaMax 255\n");
+                                         "[Settings] lumaMax 255\n"
+                                         "[Settings] fit 1\n");
 }
 
 TEST(AdvancedScript, CancelKeepsTheSettings)
@@ -811,6 +812,7 @@ TEST(AdvancedScript, ControlsListsTheWholeDialog)
                                                 "[Dialog] [Control] 1143 101 \n"
                                                 "[Dialog] [Control] 1144 101 0\n"
                                                 "[Dialog] [Control] 1145 101 0\n"
+                                                "[Dialog] [Control] 1146 101 Crop\n"
                                                 "[Dialog] OK\n");
 }
 
