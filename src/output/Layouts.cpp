@@ -326,6 +326,17 @@ std::string saveDialogFilter(LayoutFamily family)
     return family == LayoutFamily::Vic2 ? "All files (*);;Runnable program (*.prg)" : "All files (*)";
 }
 
+std::string saveDialogFilter(const LayoutDescriptor& layout)
+{
+    const std::string family = saveDialogFilter(layout.family);
+    if (rasterFamily(layout.family) || !*layout.extension)
+        return family;
+    std::string own = std::string(layout.filterName) + " (*." + layout.extension;
+    if (layout.otherExtension)
+        own += std::string(" *.") + layout.otherExtension;
+    return own + ");;" + family;
+}
+
 ProposedExtension proposedExtension(LayoutFamily family, const std::string& lastExtension)
 {
     ProposedExtension first;

@@ -199,6 +199,9 @@ const LayoutDescriptor* layoutByExtension(LayoutFamily family, const std::string
 // for the VIC-II's), and the extension proposed for a file whose last name had lastExtension,
 // with its place in the filter.
 std::string saveDialogFilter(LayoutFamily family);
+// The save dialog for a Commodore layout chosen: its own entry first ("Koala (*.koa *.kla)")
+// when it has an extension, then the family's.
+std::string saveDialogFilter(const LayoutDescriptor& layout);
 struct ProposedExtension {
     std::string extension;   // "" when the family has no rows
     int filterIndex = 0;

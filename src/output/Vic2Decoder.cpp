@@ -7,6 +7,7 @@
 #include "output/Vic2Writer.h"
 #include "palette/ChipPalette.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace vic2;
@@ -80,6 +81,27 @@ bool coloursFit(const uint8_t* bytes, size_t n)
 }
 
 } // namespace
+
+std::string vic2OpenFilter()
+{
+    std::vector<std::string> patterns;
+    const auto add = [&patterns](const char* extension) {
+        const std::string pattern = std::string("*.") + extension;
+        if (*extension && std::find(patterns.begin(), patterns.end(), pattern) == patterns.end())
+            patterns.push_back(pattern);
+    };
+    for (const Vic2Form& form : kVic2Forms)
+        if (form.saveType) {
+            const LayoutDescriptor& layout = layoutOf(*form.saveType);
+            add(layout.extension);
+            if (layout.otherExtension)
+                add(layout.otherExtension);
+        }
+    std::string filter = "Commodore Images (";
+    for (size_t i = 0; i < patterns.size(); ++i)
+        filter += (i ? " " : "") + patterns[i];
+    return filter + ")";
+}
 
 bool hasVic2FileSize(int64_t length)
 {

@@ -164,6 +164,7 @@ CommandResult saveAsFromWindow(Workspace& ws, CommandParams& given)
         const ProposedExtension proposed = proposedExtension(family, fileExtension(saveSettings.path));
         request.defaultExtension = proposed.extension;
         request.filterIndex = proposed.filterIndex;
+        request.initialPath = proposedSaveName(saveSettings.path, ws.text(ctl::File), proposed.extension);
     } else if (!cells.coloured && !cells.hasFont) {
         return CommandResult::stopped(mustColourText(family));
     } else if (family == LayoutFamily::Vdc) {
@@ -189,6 +190,11 @@ CommandResult saveAsFromWindow(Workspace& ws, CommandParams& given)
     if (!raster) {
         saveSettings.saveType = params.saveType;
         saveSettings.loadAddress = params.loadAddress;
+        // The file dialog offers the layout chosen, by its name and extension.
+        const LayoutDescriptor& chosenLayout = layoutOf(params.saveType);
+        request.filter = saveDialogFilter(chosenLayout);
+        request.defaultExtension = chosenLayout.extension;
+        request.initialPath = proposedSaveName(saveSettings.path, ws.text(ctl::File), chosenLayout.extension);
     }
 
     std::string chosen;
