@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "workspace/Targets.h"
 #include "workspace/Workspace.h"
 
 namespace {
@@ -139,6 +140,7 @@ const std::vector<ControlHandler>& controlHandlers()
         {ctl::FilterWork,     nullptr,          nullptr,       workFilterChosen},
         {ctl::SelectShow,     nullptr,          nullptr,       markingChosen},
         {ctl::ItemShows,      nullptr,          nullptr,       markingChosen},
+        {ctl::Target,         nullptr,          nullptr,       targetChosen},
     };
     return table;
 }
