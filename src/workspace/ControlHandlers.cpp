@@ -27,6 +27,7 @@ void cellSizeChanged(Workspace& ws, int id)
         out = int(std::min<int64_t>((int64_t(out) * cell + a - 1) / a, INT_MAX));
     cell = a;
     ws.document().setImportSettings(s);
+    ws.showNextImportScale();
 }
 
 void outPixelChanged(Workspace& ws, int)
@@ -36,6 +37,7 @@ void outPixelChanged(Workspace& ws, int)
         ImportSettings s = ws.document().importSettings();
         s.outPixel = x;
         ws.document().setImportSettings(s);
+        ws.showNextImportScale();
     }
 }
 

@@ -69,6 +69,7 @@ void targetChosen(Workspace& ws, int id)
     s.outCols = d.columns;
     s.outRows = d.rows;
     ws.document().setImportSettings(s);
+    ws.showNextImportScale();
     ws.setControlText(ctl::PerCell, std::to_string(d.colours));
     ws.setSelection(ctl::Background, d.autoBackground ? item::BackgroundAuto : item::BackgroundNone);
     ws.document().editSaveSettings().saveType = layout->type;
