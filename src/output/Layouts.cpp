@@ -408,6 +408,28 @@ std::string requirementText(const LayoutDescriptor& layout, Requirement requirem
     return "";
 }
 
+std::string familyNeeds(LayoutFamily family, const LayoutInput& in, int pixelW, int pixelH)
+{
+    if (familyOffered(family, in, pixelW, pixelH))
+        return "";
+    const bool vic2 = family == LayoutFamily::Vic2;
+    const std::string needs = std::string(vic2 ? "VIC-II" : "VDC") + " needs ";
+    if (in.chip != (vic2 ? VideoChip::VIC2 : VideoChip::VDC))
+        return needs + (vic2 ? "--chip VIC-II" : "--chip VDC");
+    if (!in.coloured && !in.hasFont)
+        return needs + "--colours N (Color) or --clusters N (a font)";
+    if (vic2 && (in.columns > kVic2Columns || in.rows > kScreenRows))
+        return needs + "--size of at most 40x25 cells";
+    if (vic2)
+        return needs + "--cell 8x8 with --colours 2, or --cell 4x8 with --colours 3 or 4";
+    if (in.coloursPerCell > 2)
+        return needs + "--colours of at most 2";
+    if (in.cellW > 8 || in.cellH > 16)
+        return needs + "--cell of at most 8x16";
+    return needs + "a work image of at most " + std::to_string(kVdcMaxWidth) + "x" + std::to_string(kVdcMaxHeight) +
+           " pixels (--size times --cell)";
+}
+
 const char* refusalText(WriteRefusal refusal)
 {
     switch (refusal) {

@@ -214,6 +214,9 @@ void takeGrid(LayoutInput& input, const CAnalysisData& analysis);
 // Whether Save As offers the family's dialog for the cells: "Save Image As..." enables its
 // choice. pixelW, pixelH: the work image's size.
 bool familyOffered(LayoutFamily family, const LayoutInput& input, int pixelW, int pixelH);
+// What the cells miss for the family to be offered, in the words of "convert"'s options ("VIC-II
+// needs --chip VIC-II"); "" when it is offered.
+std::string familyNeeds(LayoutFamily family, const LayoutInput& input, int pixelW, int pixelH);
 
 // Why a writer made no file.
 enum class WriteRefusal {

@@ -89,6 +89,12 @@ bool SaveKindDialog::pick(int kind)
     return true;
 }
 
+void SaveKindDialog::setNeeds(int kind, const std::string& needs)
+{
+    if (kind >= 0 && kind < int(std::size(needs_)))
+        needs_[kind] = needs;
+}
+
 const std::vector<DialogControl>& SaveKindDialog::controls() const
 {
     controls_.clear();
@@ -101,6 +107,8 @@ const std::vector<DialogControl>& SaveKindDialog::controls() const
             control(kSaveKindRadios[kind], K::Radio, captions[size_t(kind)], allowed(kind)));
         radio.group = "Kind of file";
         radio.checked = selection_ == kind;
+        if (!radio.enabled)
+            radio.tooltip = needs_[kind];
     }
     return controls_;
 }

@@ -159,4 +159,16 @@ TEST(Vic2SaveDialog, CaptionsFollowTheAddressAndDisabledRadiosTellWhatTheyNeed)
     }
 }
 
+// "Save Image As..." tells on a disabled kind what it needs; an enabled one says nothing.
+TEST(SaveKindDialog, ADisabledKindTellsWhatItNeeds)
+{
+    SaveKindDialog dialog(false, true, SaveKindNone);
+    dialog.setNeeds(int(LayoutFamily::Vic2), "VIC-II needs --chip VIC-II");
+    dialog.setNeeds(int(LayoutFamily::Vdc), "");
+    EXPECT_FALSE(dialog.find(kSaveKindRadios[int(LayoutFamily::Vic2)])->enabled);
+    EXPECT_EQ(dialog.find(kSaveKindRadios[int(LayoutFamily::Vic2)])->tooltip, "VIC-II needs --chip VIC-II");
+    EXPECT_EQ(dialog.find(kSaveKindRadios[int(LayoutFamily::Vdc)])->tooltip, "");
+    EXPECT_EQ(dialog.find(kSaveKindRadios[int(LayoutFamily::Colour24)])->tooltip, "");
+}
+
 } // namespace

@@ -146,6 +146,9 @@ CommandResult saveAsFromWindow(Workspace& ws, CommandParams& given)
 
     SaveKindDialog kindDialog(offered(doc, cells, LayoutFamily::Vic2), offered(doc, cells, LayoutFamily::Vdc),
                               preselection);
+    for (const LayoutFamily family : {LayoutFamily::Vic2, LayoutFamily::Vdc})
+        kindDialog.setNeeds(int(family),
+                            familyNeeds(family, cells, doc.workImage().width, doc.workImage().height));
     if (ws.ui().runDialog(kindDialog) != DialogEnd::Ok || kindDialog.kind() == SaveKindNone)
         return CommandResult::cancelled();
     const LayoutFamily family = LayoutFamily(kindDialog.kind());
