@@ -172,8 +172,12 @@ Vic2SaveChoice startVic2Save(SaveType saveType, int loadAddress, int cellWidth, 
         c.enabled.push_back(vic2SaveAllowed(r.saveType, cellWidth, coloured, hasFont));
         c.needs.push_back(saveNeeds(r.saveType, vic2Cells(cellWidth, coloured, hasFont)));
     }
-    // A layout that cannot be written is never preselected: "Matrix only" always can be.
+    // A layout that cannot be written is never preselected: the first whole picture that can
+    // (Doodle of hires cells, Koala of multicolour ones), else "Matrix only", which always can be.
     int radio = vic2RadioOf(saveType);
+    for (int r = 0; (radio < 0 || !c.enabled[size_t(radio)]) && r < int(radios.size()); ++r)
+        if (c.enabled[size_t(r)] && layoutOf(radios[size_t(r)].saveType).measured)
+            radio = r;
     if (radio < 0 || !c.enabled[size_t(radio)])
         radio = vic2RadioOf(kFallback);
     c.includeAddress = vic2::hasLoadAddress(loadAddress);

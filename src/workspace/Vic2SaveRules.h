@@ -106,7 +106,8 @@ std::string saveNeeds(SaveType saveType, const LayoutInput& cells);
 // dialog is opened for (8 high, on the screen, as many colours as their width takes).
 bool vic2SaveAllowed(SaveType saveType, int cellWidth, bool coloured, bool hasFont);
 
-// The dialog as it opens: the remembered layout when it can be written, else "Matrix only".
+// The dialog as it opens: the remembered layout when it can be written, else the first whole
+// picture that can, else "Matrix only".
 Vic2SaveChoice startVic2Save(SaveType saveType, int loadAddress, int cellWidth, bool coloured, bool hasFont);
 // A radio clicked; false (nothing changes) when it is disabled or not there.
 bool pickVic2Radio(Vic2SaveChoice& choice, int radio);

@@ -502,8 +502,9 @@ TEST_F(ScriptOnPicture, SaveAsPreselectsTheLayoutItsNameBelongsTo)
         const char* record;
     };
     const Case cases[] = {
-        // A name of no layout: the dialog's own preselection (none saved yet: Matrix only).
-        {"", "x.bin", 0, 2 + 1000, "[Save VIC-II...] Matrix only\n"},
+        // A name of no layout: the dialog's own preselection (none saved yet: the whole picture
+        // the hires cells make, Doodle).
+        {"", "x.bin", 0, 2 + 9216, "[Save VIC-II...] Doodle Image\n"},
         {"", "x.dd", 0, 2 + 9216, "[Save VIC-II...] Doodle Image\n"},
         {"", "x.DDL", 0, 2 + 9216, "[Save VIC-II...] Doodle Image\n"},
         {"dialog \"Save VIC-II...\" press \"Bitmap only\"\n", "y.dd", 0, 2 + 8000, "[Save VIC-II...] Bitmap only\n"},

@@ -449,7 +449,7 @@ TEST_F(SaveVic2, KoalaIsWrittenAsTheDialogLeftItAndRemembered)
     ASSERT_EQ(ui.saveKindRequests.size(), 1u);
     EXPECT_TRUE(ui.saveKindRequests[0].vic2Allowed);
     ASSERT_EQ(ui.vic2Starts.size(), 1u);
-    EXPECT_EQ(ui.vic2Starts[0].saveType, SaveType::Vic2Matrix);   // from a raster save type
+    EXPECT_EQ(ui.vic2Starts[0].saveType, SaveType::Koala);   // from a raster save type: the cells' whole picture
     // The file dialog offers the layout chosen: its filter first, its extension added.
     EXPECT_EQ(ui.fileRequests.back().filter, "Koala (*.koa *.kla);;All files (*);;Runnable program (*.prg)");
     EXPECT_EQ(ui.fileRequests.back().defaultExtension, "koa");

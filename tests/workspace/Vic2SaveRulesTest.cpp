@@ -76,11 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{SaveType::Doodle, 0x1C00, 8, true, false, 0, SaveType::Doodle, 0x5C00, "$5C00", "100011000"},
         StartCase{SaveType::Vic2Characters, 0, 8, true, true, 8, SaveType::Vic2Characters, 0x2000, "$2000",
                   "100111111"},
-        // Refused: Koala of hires cells, Doodle without colours; "Matrix only" instead.
-        StartCase{SaveType::Koala, 0x2000, 8, true, false, 5, SaveType::Vic2Matrix, 0x1C00, "$1C00", "100011000"},
+        // Refused: Koala of hires cells, whose whole picture is Doodle; Doodle without colours,
+        // which leaves no whole picture: "Matrix only" instead.
+        StartCase{SaveType::Koala, 0x2000, 8, true, false, 0, SaveType::Doodle, 0x5C00, "$5C00", "100011000"},
         StartCase{SaveType::Doodle, 0x1C00, 8, false, true, 5, SaveType::Vic2Matrix, 0x1C00, "$1C00", "000101111"},
-        // A raster save type, and addresses that are not in use: the box stays unticked.
-        StartCase{SaveType::ColourBmp, 0, 4, true, false, 5, SaveType::Vic2Matrix, 0x1C00, "$1C00", "011011100"},
+        // A raster save type proposes the whole picture of the cells; addresses that are not in
+        // use leave the box unticked.
+        StartCase{SaveType::ColourBmp, 0, 4, true, false, 1, SaveType::Koala, 0x6000, "$6000", "011011100"},
         StartCase{SaveType::Koala, -1, 4, true, false, 1, SaveType::Koala, -1, "", "011011100"},
         StartCase{SaveType::Koala, 0x10000, 4, true, false, 1, SaveType::Koala, -1, "", "011011100"}));
 
