@@ -84,8 +84,13 @@ private:
     void prepareTarget();
     void prepareKernel();
     // Scores every set of the cell and keeps the best ones in sets (best first); returns the
-    // cost of the best. shared: the colour every set holds, or -1.
-    float chooseSets(int col, int row, int shared, int candidates, ColourSet* sets, int keep);
+    // cost of the best. fixed: the fixedCount colours every set holds (first, in that order);
+    // with candidates below 0 the set of them alone.
+    float chooseSets(int col, int row, const int* fixed, int fixedCount, int candidates, ColourSet* sets, int keep);
+    // FLI: each character's colour RAM colour beside the background.
+    void chooseColourRam(int background);
+    // The colours a cell must hold, its set when the FLI bug decides it alone; the count of them.
+    int fixedColours(int col, int row, int shared, int fixed[2], ColourSet& forced) const;
     int searchBackground();
     void diffuse();
     // Each pixel the nearest colour of its cell's set, or ordered between the set's two that
@@ -160,6 +165,7 @@ private:
     std::vector<Rgb> cellBlurred_;
     std::vector<float> savedError_;
     std::vector<uint8_t> savedColours_;
+    std::vector<uint8_t> colourRam_;   // FLI: per character, cols x ceil(rows / 8)
     // Progress in rows of cells over every step; a stop asked for ends the run at the next row.
     int done_ = 0, total_ = 1;
     bool stopped_ = false;
@@ -228,8 +234,15 @@ void BestRun::prepareKernel()
         }
 }
 
-float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSet* sets, int keep)
+float BestRun::chooseSets(int col, int row, const int* fixed, int fixedCount, int candidates, ColourSet* sets,
+                          int keep)
 {
+    const auto isFixed = [&](int c) {
+        for (int i = 0; i < fixedCount; ++i)
+            if (fixed[i] == c)
+                return true;
+        return false;
+    };
     const int n = cw_ * ch_;
     // Without a dither each pixel shows one colour: the set is judged on the pixels themselves.
     const std::vector<Rgb>& judged = mode_ == DitherMode::None ? target_ : blurred_;
@@ -239,17 +252,17 @@ float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSe
 
     // The colours to draw from: the shared one, then those nearest to most of the cell's
     // pixels (the nearest counts twice, the second nearest once), then the closest overall.
-    int pool[kMaxColours + 1];
+    int pool[kMaxColours + 2];
     int poolSize = 0;
-    if (shared >= 0)
-        pool[poolSize++] = shared;
+    for (int i = 0; i < fixedCount; ++i)
+        pool[poolSize++] = fixed[i];
     float closeness[kMaxColours] = {};
     int votes[kMaxColours] = {};
     for (int p = 0; p < n; ++p) {
         int first = -1, second = -1;
         float d1 = std::numeric_limits<float>::infinity(), d2 = d1;
         for (int c = 0; c < colourCount_; ++c) {
-            if (!usable_[c] || c == shared)
+            if (!usable_[c] || isFixed(c))
                 continue;
             const Rgb d = cellBlurred_[size_t(p)] - palette_[c];
             const float e = dot(d, d);
@@ -269,13 +282,14 @@ float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSe
     int order[kMaxColours];
     int orderSize = 0;
     for (int c = 0; c < colourCount_; ++c)
-        if (usable_[c] && c != shared)
+        if (usable_[c] && !isFixed(c))
             order[orderSize++] = c;
     std::sort(order, order + orderSize, [&](int a, int b) {
         return votes[a] != votes[b] ? votes[a] > votes[b] : closeness[a] < closeness[b];
     });
-    const int free = setSize_ - (shared >= 0 ? 1 : 0);
-    const int take = std::min(orderSize, std::max(candidates, free));
+    const int free = setSize_ - fixedCount;
+    // Negative candidates: the fixed colours alone.
+    const int take = candidates < 0 ? 0 : std::min(orderSize, std::max(candidates, free));
     for (int i = 0; i < take; ++i)
         pool[poolSize++] = order[i];
 
@@ -291,13 +305,12 @@ float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSe
 
     for (int k = 0; k < keep; ++k)
         sets[k] = ColourSet();
-    const int members = std::min(setSize_, poolSize);
+    const int members = candidates < 0 ? poolSize : std::min(setSize_, poolSize);
     int pick[kMaxSet];
-    const int first = shared >= 0 ? 1 : 0;
-    if (first)
-        pick[0] = 0;
-    // Every combination of the free places from the pool, in increasing index order.
-    for (int i = first; i < members; ++i)
+    const int first = std::min(fixedCount, members);
+    // The fixed colours, then every combination of the free places from the pool, in
+    // increasing index order.
+    for (int i = 0; i < members; ++i)
         pick[i] = i;
     while (true) {
         float cost = 0;
@@ -349,8 +362,14 @@ int BestRun::searchBackground()
         ColourSet one;
         int r = 0;
         for (; r < rows_ && total < best && tick(); ++r)
-            for (int c = 0; c < cols_; ++c)
-                total += chooseSets(c, r, b, quick, &one, 1);
+            for (int c = 0; c < cols_; ++c) {
+                // The columns the FLI bug decides show what the background makes of them.
+                uint8_t list[4];
+                const int bug = fliBugColours(job_.lineMode, job_.fliBug, c, cols_, b, list);
+                int forced[4];
+                std::copy(list, list + 4, forced);
+                total += bug > 0 ? chooseSets(c, r, forced, bug, -1, &one, 1) : chooseSets(c, r, &b, 1, quick, &one, 1);
+            }
         if (r < rows_ && !stopped_)
             tick(rows_ - r);   // the rows a hopeless candidate skips
         if (total < best) {
@@ -359,6 +378,35 @@ int BestRun::searchBackground()
         }
     }
     return chosen;
+}
+
+void BestRun::chooseColourRam(int background)
+{
+    std::vector<float> cost(size_t(w_) * size_t(h_) * linemode::kColours, std::numeric_limits<float>::infinity());
+    for (size_t i = 0; i < size_t(w_) * size_t(h_); ++i)
+        for (int k = 0; k < colourCount_; ++k) {
+            const Rgb d = blurred_[i] - palette_[k];
+            cost[i * linemode::kColours + size_t(k)] = dot(d, d);
+        }
+    colourRam_ = ::chooseColourRam(cost, cols_, rows_, background, usable_);
+}
+
+int BestRun::fixedColours(int col, int row, int shared, int fixed[2], ColourSet& forced) const
+{
+    uint8_t list[4];
+    const int bug = fliBugColours(job_.lineMode, job_.fliBug, col, cols_, shared, list);
+    if (bug > 0) {
+        forced.count = bug;
+        std::copy(list, list + 4, forced.colours.begin());
+        forced.cost = 0;
+        return 0;
+    }
+    int count = 0;
+    if (shared >= 0)
+        fixed[count++] = shared;
+    if (!colourRam_.empty())
+        fixed[count++] = colourRam_[size_t(row / linemode::kCharacterRows) * size_t(cols_) + size_t(col)];
+    return count;
 }
 
 int BestRun::placedColour(int x, int y, const ColourSet& set) const
@@ -657,6 +705,13 @@ void BestRun::writeResult()
             std::fill(cell.colours, cell.colours + 4, uint8_t(0xFF));
             for (int k = 0; k < set.count; ++k)
                 cell.colours[k] = set.colours[size_t(k)];
+            // A FLI row's set holds the background and the colour RAM colour first; its list
+            // keeps each bit pair's place.
+            uint8_t list[4];
+            if (!colourRam_.empty() && fliBugColours(job_.lineMode, job_.fliBug, c, cols_, 0, list) == 0) {
+                const int ram = colourRam_[size_t(r / linemode::kCharacterRows) * size_t(cols_) + size_t(c)];
+                fliCellList(set.colours.data(), set.count, set.colours[0], ram, cell.colours);
+            }
             int counts[kMaxColours] = {};
             for (int y = r * ch_; y < (r + 1) * ch_; ++y)
                 for (int x = c * cw_; x < (c + 1) * cw_; ++x)
@@ -715,11 +770,20 @@ ColourLimitResult BestRun::run()
     // Two colours are few enough to try every pair of the palette.
     const int candidates = setSize_ == 2 ? colourCount_ : effort_.candidates;
     std::vector<ColourSet> ranked(size_t(keep) + 1);
+    if (job_.lineMode == LineMode::Fli && setSize_ == 4)
+        chooseColourRam(shared);
     for (int r = 0; r < rows_; ++r) {
         if (!tick())
             return ColourLimitResult::Cancelled;
         for (int c = 0; c < cols_; ++c) {
-            chooseSets(c, r, shared, candidates, ranked.data(), keep + 1);
+            int fixed[2];
+            ColourSet forced;
+            const int fixedCount = fixedColours(c, r, shared, fixed, forced);
+            if (forced.count > 0) {
+                chosen_[size_t(r * cols_ + c)] = forced;
+                continue;   // no other set for it to try
+            }
+            chooseSets(c, r, fixed, fixedCount, candidates, ranked.data(), keep + 1);
             chosen_[size_t(r * cols_ + c)] = ranked[0];
             for (int a = 0; a < keep; ++a)
                 alternatives_[size_t((r * cols_ + c) * keep + a)] =

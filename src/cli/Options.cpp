@@ -322,6 +322,37 @@ bool applyDitherMode(ConvertOptions& o, const std::string& value, std::string& e
     return true;
 }
 
+// An item of a window list named in any case; its place in the list, or -1.
+int itemIn(const std::vector<std::string>& names, const std::string& value)
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        if (sameIgnoringCase(names[i].c_str(), value))
+            return int(i);
+    return -1;
+}
+
+bool applyLineMode(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    const int found = itemIn(lineModeNames(), value);
+    if (found < 0) {
+        error = quoted(value) + " is not standard, fli or afli";
+        return false;
+    }
+    o.lineMode = found;
+    return true;
+}
+
+bool applyFliBug(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    const int found = itemIn(fliBugNames(), value);
+    if (found < 0) {
+        error = quoted(value) + " is not blank, use or blank-both";
+        return false;
+    }
+    o.fliBug = found;
+    return true;
+}
+
 // "$1C00", "0x1c00", "7168" or "none"; the whole text a number of its base. Decimal stays
 // decimal whatever its leading zeros ("024576" is 24576), as the help promises.
 bool applyLoadAddress(ConvertOptions& o, const std::string& value, std::string& error)
@@ -583,7 +614,9 @@ std::string layoutDefault(const LayoutDescriptor& layout, const LayoutDefaults& 
     if (option == "colours")
         return d.colours ? std::to_string(d.colours) : "";
     if (option == "background")
-        return d.autoBackground ? "auto" : "";
+        return d.autoBackground ? "auto" : d.background >= 0 ? std::to_string(d.background) : "";
+    if (option == "mode")
+        return d.lineMode != 0 ? lineModeNames()[size_t(d.lineMode)] : "";
     if (option == "load-address")
         return layout.conventionalAddress >= 0 ? formatLoadAddress(layout.conventionalAddress) : "";
     // The measured colours show a VIC-II picture truer than the chip's tables.
@@ -594,7 +627,8 @@ std::string layoutDefault(const LayoutDescriptor& layout, const LayoutDefaults& 
 
 // The options a layout brings, in the order they are applied.
 constexpr const char* kLayoutOptions[] = {"chip", "cell", "size", "out-pixel", "colours", "background",
-                                          "load-address", "palette"};
+                                          "load-address", "palette",
+                                          "mode"};
 
 // The options the format brings that were not given.
 void applyFormatDefaults(ConvertOptions& o, const GivenOptions& given)
@@ -878,6 +912,15 @@ const std::vector<ConvertOption>& convertOptions()
             {"jobs", "N", "with --output-dir: pictures converted at once, 1..256", "one per core", applyJobs},
             {"verbose", "", "print every message and Quick Info line of the commands", "off",
              applyFlag<&ConvertOptions::verbose>},
+            {"mode", "standard|fli|afli",
+             "with --colours: the colours a pixel row of a character may take (\"Mode\"): the cell's own; fli, "
+             "cells of 4x1 with the background, two colours of their own and the colour RAM colour their "
+             "character's 8 rows share; afli, cells of 8x1 with two colours of their own",
+             "standard", applyLineMode},
+            {"fli-bug", "blank|use|blank-both",
+             "with --mode fli or afli: the three leftmost character columns, which show no colours of their own "
+             "(light grey and orange): in the background, used with those colours, or blank on the right too",
+             "blank", applyFliBug},
             {"help", "", "print this help", "", applyFlag<&ConvertOptions::help>},
         };
         t.insert(t.end(), rest.begin(), rest.end());

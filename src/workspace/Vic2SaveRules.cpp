@@ -110,29 +110,31 @@ bool saveAllowedIn(LayoutFamily family, SaveType saveType, const LayoutInput& ce
     return layout && layout->family == family && checkLayout(*layout, cells) == Requirement::Met;
 }
 
-bool vic2SaveAllowed(SaveType saveType, int cellWidth, bool coloured, bool hasFont)
+bool vic2SaveAllowed(SaveType saveType, int cellWidth, bool coloured, bool hasFont, int cellHeight)
 {
     LayoutInput cells;
     cells.chip = VideoChip::VIC2;
     cells.cellW = cellWidth;
-    cells.cellH = 8;
+    cells.cellH = cellHeight;
     cells.columns = vic2::kColumns;
-    cells.rows = vic2::kRows;
+    cells.rows = cellHeight == 1 ? vic2::kRows * 8 : vic2::kRows;
     cells.coloursPerCell = cellWidth == 8 ? 2 : 4;
     cells.coloured = coloured;
     cells.hasFont = hasFont;
     return saveAllowedIn(LayoutFamily::Vic2, saveType, cells);
 }
 
-Vic2SaveChoice startVic2Save(SaveType saveType, int loadAddress, int cellWidth, bool coloured, bool hasFont)
+Vic2SaveChoice startVic2Save(SaveType saveType, int loadAddress, int cellWidth, bool coloured, bool hasFont,
+                             int cellHeight)
 {
     const std::span<const Vic2SaveRadio> radios = vic2SaveRadios();
     Vic2SaveChoice c;
     c.cellWidth = cellWidth;
+    c.cellHeight = cellHeight;
     c.coloured = coloured;
     c.hasFont = hasFont;
     for (const Vic2SaveRadio& r : radios)
-        c.enabled.push_back(vic2SaveAllowed(r.saveType, cellWidth, coloured, hasFont));
+        c.enabled.push_back(vic2SaveAllowed(r.saveType, cellWidth, coloured, hasFont, cellHeight));
     // A layout that cannot be written is never preselected: "Matrix only" always can be.
     int radio = vic2RadioOf(saveType);
     if (radio < 0 || !c.enabled[size_t(radio)])
