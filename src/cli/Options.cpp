@@ -667,11 +667,22 @@ std::string formatsPhrase(const std::vector<const LayoutDescriptor*>& group,
         }
         if (inGroup == 0)
             continue;
+        // The family but a few: those few are shorter to name.
+        std::vector<std::string> excluded;
+        for (const LayoutDescriptor* l : layouts())
+            if (l->family == family && !std::count(group.begin(), group.end(), l) &&
+                !std::count(named.begin(), named.end(), l))
+                excluded.push_back(l->formatName);
         if (inGroup == members)
             parts.push_back(std::string("the ") + familyName + " formats");
         else if (inGroup + namedBefore == members)
             parts.push_back(std::string("the other ") + familyName + " formats");
-        else
+        else if (int(excluded.size()) * 2 < inGroup) {
+            std::string but;
+            for (const std::string& name : excluded)
+                but += (but.empty() ? "" : " and ") + name;
+            parts.push_back(std::string(namedBefore ? "the other " : "the ") + familyName + " formats but " + but);
+        } else
             for (const LayoutDescriptor* l : group)
                 if (l->family == family)
                     parts.push_back(l->formatName);
@@ -913,13 +924,9 @@ const std::vector<ConvertOption>& convertOptions()
             {"verbose", "", "print every message and Quick Info line of the commands", "off",
              applyFlag<&ConvertOptions::verbose>},
             {"mode", "standard|fli|afli",
-             "with --colours: the colours a pixel row of a character may take (\"Mode\"): the cell's own; fli, "
-             "cells of 4x1 with the background, two colours of their own and the colour RAM colour their "
-             "character's 8 rows share; afli, cells of 8x1 with two colours of their own",
+             "with --colours: \"Mode\", the colours of a character's pixel rows (fli 4x1 cells, afli 8x1)",
              "standard", applyLineMode},
-            {"fli-bug", "blank|use|blank-both",
-             "with --mode fli or afli: the three leftmost character columns, which show no colours of their own "
-             "(light grey and orange): in the background, used with those colours, or blank on the right too",
+            {"fli-bug", "blank|use|blank-both", "\"FLI bug\": the three leftmost columns blank, used, or blank on both sides",
              "blank", applyFliBug},
             {"help", "", "print this help", "", applyFlag<&ConvertOptions::help>},
         };

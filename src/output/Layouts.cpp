@@ -275,7 +275,7 @@ constexpr LayoutDescriptor kVdcFonts{
 
 constexpr LayoutDescriptor kFliDesigner{
     .type = FliDesigner, .family = LayoutFamily::Vic2, .formatName = "fli",
-    .description = "FLI Designer image: multicolour, colours for every pixel row", .extension = "fli",
+    .description = "FLI Designer image", .extension = "fli",
     .otherExtension = nullptr, .filterName = "FLI Designer", .radioPosition = 8, .radioControl = 1166,
     .radioCaption = "FLI Image\r\n($3c00 Color RAM, $4000 eight matrices, $6000 multi-color bitmap)",
     .dialogAddress = 0x3C00, .conventionalAddress = 0x3C00, .cellMode = CellMode::Multicolour,
@@ -283,7 +283,7 @@ constexpr LayoutDescriptor kFliDesigner{
     .fliSections = fliSections::designer, .defaults = kFliBlackDefaults, .write = writeFli, .check = lineCells};
 constexpr LayoutDescriptor kFliGraph{
     .type = FliGraph, .family = LayoutFamily::Vic2, .formatName = "fli-graph",
-    .description = "FLI Graph image: FLI with a background for every raster line", .extension = "bml",
+    .description = "FLI Graph image", .extension = "bml",
     .otherExtension = nullptr, .filterName = "FLI Graph", .radioPosition = 9, .radioControl = 1168,
     .radioCaption = "FLI Graph Image\r\n($3b00 line backgrounds, $3c00 Color RAM, $4000 eight matrices, $6000 bitmap)",
     .dialogAddress = 0x3B00, .conventionalAddress = 0x3B00,
@@ -292,7 +292,7 @@ constexpr LayoutDescriptor kFliGraph{
     .write = writeFli, .check = lineCells};
 constexpr LayoutDescriptor kAfli{
     .type = Afli, .family = LayoutFamily::Vic2, .formatName = "afli",
-    .description = "AFLI image: hires, two colours for every pixel row", .extension = "afl",
+    .description = "AFLI image", .extension = "afl",
     .otherExtension = nullptr, .filterName = "AFLI", .radioPosition = 10, .radioControl = 1167,
     .radioCaption = "AFLI Image\r\n($4000 eight matrices, $6000 high-res bitmap)", .dialogAddress = 0x4000,
     .conventionalAddress = 0x4000, .cellMode = CellMode::Hires, .needsColours = true, .showsPicture = true,

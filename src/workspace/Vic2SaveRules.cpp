@@ -9,7 +9,7 @@
 
 namespace {
 
-// "Matrix only" can always be written, so it stands in for a refused layout.
+// "Matrix only" can be written from any cells 8 high, so it stands in for a refused layout.
 constexpr SaveType kFallback = SaveType::Vic2Matrix;
 
 std::string trimmed(const std::string& text)
@@ -139,6 +139,12 @@ Vic2SaveChoice startVic2Save(SaveType saveType, int loadAddress, int cellWidth, 
     int radio = vic2RadioOf(saveType);
     if (radio < 0 || !c.enabled[size_t(radio)])
         radio = vic2RadioOf(kFallback);
+    // Cells of one pixel row refuse it too: then the first layout that takes them.
+    if (!c.enabled[size_t(radio)]) {
+        const auto first = std::find(c.enabled.begin(), c.enabled.end(), true);
+        if (first != c.enabled.end())
+            radio = int(first - c.enabled.begin());
+    }
     c.includeAddress = vic2::hasLoadAddress(loadAddress);
     c.loadAddress = c.includeAddress ? 0 : -1;
     c.addressEnabled = c.includeAddress;
