@@ -442,9 +442,20 @@ QGroupBox* CMainDlg::arrangeColour()
     limit->addStretch(1);
     limit->addWidget(labelOf(ctl::PerCell));
     limit->addWidget(control(ctl::PerCell));
+    limit->addWidget(labelOf(ctl::LineMode));
+    limit->addWidget(control(ctl::LineMode));
+    control(ctl::LineMode)->setToolTip(QStringLiteral("The colours each pixel row of a character may take: the cell's "
+                                                      "own, FLI or AFLI (sets the chip, cells and colours)"));
     limit->addWidget(labelOf(ctl::Background));
     limit->addWidget(control(ctl::Background));
     cg->addLayout(limit, 2, 0, 1, 8);
+    auto* lines = new QHBoxLayout;
+    lines->addStretch(1);
+    lines->addWidget(labelOf(ctl::FliBug));
+    lines->addWidget(control(ctl::FliBug));
+    control(ctl::FliBug)->setToolTip(QStringLiteral("FLI and AFLI: the three leftmost columns, which show no colours "
+                                                    "of their own: blank, used, or blank on both sides"));
+    cg->addLayout(lines, 3, 0, 1, 8);
     return colour;
 }
 

@@ -47,11 +47,21 @@ std::optional<SaveType> qualityLayout(const Document& doc)
                                 grid.rows() <= vdc::kRows;
         return fitsScreen ? SaveType::Graphic8 : SaveType::VdcDynamic;
     }
+    const bool multicolour = grid.cellW == 4;
+    // A cell for each pixel row of a character over the whole screen: the line-by-line layouts,
+    // FLI Graph for multicolour (it keeps the background the cells start with).
+    if (doc.currentChipId() == VideoChip::VIC2 && grid.cellH == 1 && (multicolour || grid.cellW == 8) &&
+        grid.cols() == vic2::kColumns && grid.rows() == vic2::kRows * 8) {
+        const LayoutDescriptor* kept = findLayout(last);
+        if (measured(last, LayoutFamily::Vic2) && !kept->fliSections.empty() &&
+            kept->cellMode == (multicolour ? CellMode::Multicolour : CellMode::Hires))
+            return last;
+        return multicolour ? SaveType::FliGraph : SaveType::Afli;
+    }
     if (doc.currentChipId() != VideoChip::VIC2 || grid.cellH != 8 || (grid.cellW != 4 && grid.cellW != 8) ||
         grid.cols() > vic2::kColumns || grid.rows() > vic2::kRows)
         return std::nullopt;
-    const bool multicolour = grid.cellW == 4;
-    if (measured(last, LayoutFamily::Vic2) &&
+    if (measured(last, LayoutFamily::Vic2) && layoutOf(last).fliSections.empty() &&
         layoutOf(last).cellMode == (multicolour ? CellMode::Multicolour : CellMode::Hires))
         return last;
     return multicolour ? SaveType::Koala : SaveType::Doodle;
