@@ -89,6 +89,8 @@ private:
     float chooseSets(int col, int row, const int* fixed, int fixedCount, int candidates, ColourSet* sets, int keep);
     // FLI: each character's colour RAM colour beside the background.
     void chooseColourRam(int background);
+    // FLI with the background searched: each raster line's own, for the colour RAM chosen.
+    void searchLineBackgrounds();
     // The colours a cell must hold, its set when the FLI bug decides it alone; the count of them.
     int fixedColours(int col, int row, int shared, int fixed[2], ColourSet& forced) const;
     int searchBackground();
@@ -166,6 +168,7 @@ private:
     std::vector<float> savedError_;
     std::vector<uint8_t> savedColours_;
     std::vector<uint8_t> colourRam_;   // FLI: per character, cols x ceil(rows / 8)
+    std::vector<int> lineBackground_;  // FLI: per row of cells, when searched
     // Progress in rows of cells over every step; a stop asked for ends the run at the next row.
     int done_ = 0, total_ = 1;
     bool stopped_ = false;
@@ -389,6 +392,36 @@ void BestRun::chooseColourRam(int background)
             cost[i * linemode::kColours + size_t(k)] = dot(d, d);
         }
     colourRam_ = ::chooseColourRam(cost, cols_, rows_, background, usable_);
+}
+
+void BestRun::searchLineBackgrounds()
+{
+    const int quick = std::max(setSize_ - 1, effort_.candidates - 2);
+    ColourSet one;
+    for (int r = 0; r < rows_ && !stopped_; ++r) {
+        double best = std::numeric_limits<double>::infinity();
+        for (int b = 0; b < colourCount_; ++b) {
+            if (!usable_[b])
+                continue;
+            double total = 0;
+            for (int c = 0; c < cols_ && total < best; ++c) {
+                int fixed[2];
+                ColourSet forced;
+                const int count = fixedColours(c, r, b, fixed, forced);
+                if (forced.count > 0) {
+                    int listed[kMaxSet];
+                    std::copy(forced.colours.begin(), forced.colours.begin() + forced.count, listed);
+                    total += chooseSets(c, r, listed, forced.count, -1, &one, 1);
+                } else {
+                    total += chooseSets(c, r, fixed, count, quick, &one, 1);
+                }
+            }
+            if (total < best) {
+                best = total;
+                lineBackground_[size_t(r)] = b;
+            }
+        }
+    }
 }
 
 int BestRun::fixedColours(int col, int row, int shared, int fixed[2], ColourSet& forced) const
@@ -770,15 +803,21 @@ ColourLimitResult BestRun::run()
     // Two colours are few enough to try every pair of the palette.
     const int candidates = setSize_ == 2 ? colourCount_ : effort_.candidates;
     std::vector<ColourSet> ranked(size_t(keep) + 1);
-    if (job_.lineMode == LineMode::Fli && setSize_ == 4)
+    if (job_.lineMode == LineMode::Fli && setSize_ == 4) {
         chooseColourRam(shared);
+        if (searching) {
+            lineBackground_.assign(size_t(rows_), shared);
+            searchLineBackgrounds();
+        }
+    }
     for (int r = 0; r < rows_; ++r) {
         if (!tick())
             return ColourLimitResult::Cancelled;
         for (int c = 0; c < cols_; ++c) {
             int fixed[2];
             ColourSet forced;
-            const int fixedCount = fixedColours(c, r, shared, fixed, forced);
+            const int fixedCount =
+                fixedColours(c, r, lineBackground_.empty() ? shared : lineBackground_[size_t(r)], fixed, forced);
             if (forced.count > 0) {
                 chosen_[size_t(r * cols_ + c)] = forced;
                 continue;   // no other set for it to try

@@ -81,12 +81,13 @@ TEST_P(LineModeLimit, EveryRowShowsOnlyWhatTheDisplayGivesIt)
         return;
     const bool fli = c.mode == LineMode::Fli;
     const int cellW = lineModeCellWidth(c.mode);
-    const int background = analysis.cell(kBugColumns, 0).colours[0];
-    if (fli && c.background >= 0) {
-        EXPECT_EQ(background, c.background);
-    }
     for (int row = 0; row < 200; ++row)
         for (int col = 0; col < 40; ++col) {
+            // One background a raster line: the one given, else the one searched for it.
+            const int background = analysis.cell(kBugColumns, row).colours[0];
+            if (fli && c.background >= 0) {
+                ASSERT_EQ(background, c.background) << row;
+            }
             const uint8_t* list = analysis.cell(col, row).colours;
             std::set<int> allowed;
             const bool left = col < kBugColumns, right = c.bug == FliBug::BlankBoth && col >= 40 - kBugColumns;
