@@ -17,20 +17,7 @@ set -euo pipefail
 build=${1:-build}
 shift $(( $# > 1 ? 1 : $# ))
 samples=("$@")
-if [ ${#samples[@]} -eq 0 ]; then
-    samples=(resources/samples)
-    [ -d ../shared/samples ] && samples+=(../shared/samples)
-fi
-tool=$build/pictavorn
-measure=$build/bench/picture_measures
-here=$(cd "$(dirname "$0")" && pwd)
-other=$here/.retropixels/node_modules/.bin/retropixels
-if [ ! -x "$other" ]; then
-    echo "installing retropixels 0.8.1 into bench/.retropixels" >&2
-    npm install --prefix "$here/.retropixels" --no-audit --no-fund retropixels@0.8.1 >&2
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/retropixels.sh"
 
 # The blurred PSNR of a 320 x 200 result against the source, whole (40 columns) or without the
 # three leftmost (37).
@@ -80,7 +67,7 @@ for folder in "${samples[@]}"; do
         ours dd "$work/doodle.png"
         ours afl "$work/afli.png"
         "$tool" convert "$work/source.png" "$work/free.bmp" --chip VIC-II --cell 4x1 --size 40x200 --out-pixel 2 \
-            --colours 4 --quality best --preview "$work/free.png" > /dev/null
+            --colours 4 --quality best --palette colodore --preview "$work/free.png" > /dev/null
         "$other" "$work/source.png" -o "$work/rp-fli.png" -f png -m fli --overwrite > /dev/null
         "$other" "$work/source.png" -o "$work/rp-afli.png" -f png -m fli -h --overwrite > /dev/null
         koala=$(score "$work/koala.png" 4x8 2 40)

@@ -968,12 +968,17 @@ std::string requirementText(const LayoutDescriptor& layout, Requirement requirem
     case Requirement::Met: return "";
     case Requirement::Chip: return needs + (vic2 ? "--chip VIC-II" : "--chip VDC");
     case Requirement::Cells:
+        if (!layout.fliSections.empty())
+            return needs + (layout.cellMode == CellMode::Hires ? "--cell 8x1 with --colours 2"
+                                                               : "--cell 4x1 with --colours 3 or 4");
         return needs + (layout.cellMode == CellMode::Hires         ? "--cell 8x8 with --colours 2"
                         : layout.cellMode == CellMode::Multicolour ? "--cell 4x8 with --colours 3 or 4"
                                                                    : "--cell 8x8 with --colours 2, or --cell 4x8 with --colours 3 or 4");
     case Requirement::Cell8x8: return needs + "--cell 8x8";
     case Requirement::CellAtMost8x16: return needs + "--cell of at most 8x16";
     case Requirement::ScreenSize:
+        if (!layout.fliSections.empty())
+            return needs + "--size " + layoutDefault(layout, layout.defaults, "size") + " (the whole screen)";
         return needs + "--size of at most " + layoutDefault(layout, layout.defaults, "size") + " cells";
     case Requirement::Font: return needs + "--clusters N (a font)";
     case Requirement::NoFont: return needs + "no --clusters (a font)";

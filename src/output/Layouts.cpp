@@ -296,7 +296,7 @@ constexpr LayoutDescriptor kAfli{
     .otherExtension = nullptr, .filterName = "AFLI", .radioPosition = 10, .radioControl = 1167,
     .radioCaption = "AFLI Image\r\n($4000 eight matrices, $6000 high-res bitmap)", .dialogAddress = 0x4000,
     .conventionalAddress = 0x4000, .cellMode = CellMode::Hires, .needsColours = true, .showsPicture = true,
-    .measured = true, .fliSections = fliSections::afli, .defaults = kAfliDefaults, .write = writeFli,
+    .measured = true, .screenColours = ScreenColours::Always, .fliSections = fliSections::afli, .defaults = kAfliDefaults, .write = writeFli,
     .check = lineCells};
 
 // The registration of every layout.
