@@ -165,6 +165,7 @@ private:
     // Scratch of chooseSets, sized once.
     std::vector<float> pairCost_;
     std::vector<Rgb> cellBlurred_;
+    int context_ = 0;   // rows above and below a cell its sets are judged on
     std::vector<float> savedError_;
     std::vector<uint8_t> savedColours_;
     std::vector<uint8_t> colourRam_;   // FLI: per character, cols x ceil(rows / 8)
@@ -246,12 +247,16 @@ float BestRun::chooseSets(int col, int row, const int* fixed, int fixedCount, in
                 return true;
         return false;
     };
-    const int n = cw_ * ch_;
     // Without a dither each pixel shows one colour: the set is judged on the pixels themselves.
+    // A cell of one pixel row is judged with the rows above and below it too: its own few
+    // pixels' low-passed colours alone call for the colours between the picture's, not for
+    // those that mix to them.
     const std::vector<Rgb>& judged = mode_ == DitherMode::None ? target_ : blurred_;
-    for (int y = 0; y < ch_; ++y)
+    const int y0 = std::max(0, row * ch_ - context_), y1 = std::min(h_, (row + 1) * ch_ + context_);
+    const int n = cw_ * (y1 - y0);
+    for (int y = y0; y < y1; ++y)
         for (int x = 0; x < cw_; ++x)
-            cellBlurred_[size_t(y * cw_ + x)] = judged[size_t(row * ch_ + y) * size_t(w_) + size_t(col * cw_ + x)];
+            cellBlurred_[size_t((y - y0) * cw_ + x)] = judged[size_t(y) * size_t(w_) + size_t(col * cw_ + x)];
 
     // The colours to draw from: the shared one, then those nearest to most of the cell's
     // pixels (the nearest counts twice, the second nearest once), then the closest overall.
@@ -779,8 +784,10 @@ ColourLimitResult BestRun::run()
     isolation_ = kIsolationWeight * weakness(job_.strengthY) * kernelSquare;
     const int cells = cols_ * rows_;
     const int pool = kMaxColours + 1;
-    pairCost_.resize(size_t(cw_) * size_t(ch_) * size_t(pool) * size_t(pool));
-    cellBlurred_.resize(size_t(cw_) * size_t(ch_));
+    context_ = ch_ == 1 ? 1 : 0;
+    const size_t judgedPixels = size_t(cw_) * size_t(ch_ + 2 * context_);
+    pairCost_.resize(judgedPixels * size_t(pool) * size_t(pool));
+    cellBlurred_.resize(judgedPixels);
     savedError_.resize(size_t(cw_ * widen_ + 2 * radius_) * size_t(ch_ + 2 * radius_) * 3);
     savedColours_.resize(size_t(cw_) * size_t(ch_));
     assigned_.assign(size_t(w_) * size_t(h_), 0);
