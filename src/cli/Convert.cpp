@@ -394,7 +394,8 @@ int Road::run()
         if (!step(o_.fast ? ctl::Fast : ctl::Make, make, o_.fast ? "Fast failed" : "Make failed"))
             return 1;
     }
-    ColorParams color{o_.colours, strengths(), o_.background, o_.bestColour, DitherMode(o_.ditherMode)};
+    ColorParams color{o_.colours,          strengths(),           o_.background, o_.bestColour,
+                      DitherMode(o_.ditherMode), LineMode(o_.lineMode), FliBug(o_.fliBug)};
     // A screen of one colour pair shows only the pair every cell is limited to.
     color.screenPair = defaultsFor(layoutOf(*o_.format), false).screenPair;
     if (o_.colours && !keepsFont(o_) && !step(ctl::Color, color, "Color failed"))

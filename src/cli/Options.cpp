@@ -390,6 +390,37 @@ bool applyDitherMode(ConvertOptions& o, const std::string& value, std::string& e
     return true;
 }
 
+// An item of a window list named in any case; its place in the list, or -1.
+int itemIn(const std::vector<std::string>& names, const std::string& value)
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        if (sameIgnoringCase(names[i].c_str(), value))
+            return int(i);
+    return -1;
+}
+
+bool applyLineMode(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    const int found = itemIn(lineModeNames(), value);
+    if (found < 0) {
+        error = quoted(value) + " is not standard, fli or afli";
+        return false;
+    }
+    o.lineMode = found;
+    return true;
+}
+
+bool applyFliBug(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    const int found = itemIn(fliBugNames(), value);
+    if (found < 0) {
+        error = quoted(value) + " is not blank, use or blank-both";
+        return false;
+    }
+    o.fliBug = found;
+    return true;
+}
+
 // "$1C00", "0x1c00", "7168" or "none"; the whole text a number of its base. Decimal stays
 // decimal whatever its leading zeros ("024576" is 24576), as the help promises.
 bool applyLoadAddress(ConvertOptions& o, const std::string& value, std::string& error)
@@ -648,7 +679,9 @@ std::string layoutDefault(const LayoutDescriptor& layout, const LayoutDefaults& 
     if (option == "colours")
         return d.colours ? std::to_string(d.colours) : "";
     if (option == "background")
-        return d.autoBackground ? "auto" : "";
+        return d.autoBackground ? "auto" : d.background >= 0 ? std::to_string(d.background) : "";
+    if (option == "mode")
+        return d.lineMode != 0 ? lineModeNames()[size_t(d.lineMode)] : "";
     if (option == "load-address")
         return layout.conventionalAddress >= 0 ? formatLoadAddress(layout.conventionalAddress) : "";
     // The measured colours show a VIC-II picture truer than the chip's tables.
@@ -659,7 +692,8 @@ std::string layoutDefault(const LayoutDescriptor& layout, const LayoutDefaults& 
 
 // The options a layout brings, in the order they are applied.
 constexpr const char* kLayoutOptions[] = {"chip", "cell", "size", "out-pixel", "colours", "background",
-                                          "load-address", "palette"};
+                                          "load-address", "palette",
+                                          "mode"};
 
 // The options the format brings that were not given.
 void applyFormatDefaults(ConvertOptions& o, const GivenOptions& given)
@@ -698,11 +732,22 @@ std::string formatsPhrase(const std::vector<const LayoutDescriptor*>& group,
         }
         if (inGroup == 0)
             continue;
+        // The family but a few: those few are shorter to name.
+        std::vector<std::string> excluded;
+        for (const LayoutDescriptor* l : layouts())
+            if (l->family == family && !std::count(group.begin(), group.end(), l) &&
+                !std::count(named.begin(), named.end(), l))
+                excluded.push_back(l->formatName);
         if (inGroup == members)
             parts.push_back(std::string("the ") + familyName + " formats");
         else if (inGroup + namedBefore == members)
             parts.push_back(std::string("the other ") + familyName + " formats");
-        else
+        else if (int(excluded.size()) * 2 < inGroup) {
+            std::string but;
+            for (const std::string& name : excluded)
+                but += (but.empty() ? "" : " and ") + name;
+            parts.push_back(std::string(namedBefore ? "the other " : "the ") + familyName + " formats but " + but);
+        } else
             for (const LayoutDescriptor* l : group)
                 if (l->family == family)
                     parts.push_back(l->formatName);
@@ -837,10 +882,7 @@ const std::vector<ImportOption>& importOptions()
         {"chroma-clip-min", "N", "a pixel whose chroma is below N becomes grey (0..255)", "0", applyChromaClipMin},
         {"chroma-clip-luma-min", "N", "a pixel whose luma is below N becomes grey (0..255)", "0",
          applyChromaClipLumaMin},
-        {"fit", "crop|pad|stretch",
-         "with --size: a picture of other proportions than the output as the screen shows it is cut evenly "
-         "at both ends to fill it, shrunk into it with black bars, or stretched",
-         "crop", applyFit},
+        {"fit", "HOW", "with --size: crop to fill it, pad with black bars, or stretch", "crop", applyFit},
     };
     return table;
 }
@@ -938,8 +980,8 @@ const std::vector<ConvertOption>& convertOptions()
              "pixels", applyDisplay},
             {"output-dir", "DIR",
              "convert one or more INPUTs, each into DIR/NAME.EXT (also -o DIR): NAME is the INPUT's name, EXT the "
-             "extension of --format (its name for a format without one); without --format a Koala image (.koa), "
-             "or the INPUT's own for .bmp, .ppm and .pgm; one status line a picture and a summary; exit status 1 when any failed. A DIR ending in .d64 "
+             "extension of --format (its name for a format without one), else .koa, or the INPUT's own for .bmp, "
+             ".ppm and .pgm; one status line a picture and a summary; exit status 1 when any failed. A DIR ending in .d64 "
              "is a 1541 disk image instead, each picture a file named after its INPUT: a runnable program (koala, "
              "or --format with --prg) or the file of --format; a disk the pictures would overfill is refused "
              "with the blocks needed and free",
@@ -947,6 +989,11 @@ const std::vector<ConvertOption>& convertOptions()
             {"jobs", "N", "with --output-dir: pictures converted at once, 1..256", "one per core", applyJobs},
             {"verbose", "", "print every message and Quick Info line of the commands", "off",
              applyFlag<&ConvertOptions::verbose>},
+            {"mode", "standard|fli|afli",
+             "with --colours: \"Mode\", the colours of a character's pixel rows (fli 4x1 cells, afli 8x1)",
+             "standard", applyLineMode},
+            {"fli-bug", "blank|use|blank-both", "\"FLI bug\": the three leftmost columns blank, used, or blank on both sides",
+             "blank", applyFliBug},
             {"help", "", "print this help", "", applyFlag<&ConvertOptions::help>},
         };
         t.insert(t.end(), rest.begin(), rest.end());
@@ -1223,7 +1270,7 @@ std::string runHelpText()
            "  One command per line; words as in a shell (\"double\" or 'single' quotes group, a\n"
            "  backslash escapes, # starts a comment); blank lines are skipped. A CONTROL is named\n"
            "  by its label (\"Cell X\", \"Cell X (work)\", \"Filter (source)\", \"New (clusters)\",\n"
-           "  \"Clear (font)\", \"Chip\", \"Old count\", ...) or by its id (1003).\n"
+           "  \"Clear (font)\", \"Chip\", \"Target\", \"Old count\", ...) or by its id (1003).\n"
            "  set CONTROL VALUE       type VALUE into an edit and leave it (\"File\" names the picture)\n"
            "  choose CONTROL ITEM     choose a list item by its text, or by its index from 0\n"
            "  tick CONTROL on|off     tick or clear a check box\n"

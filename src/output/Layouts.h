@@ -40,6 +40,13 @@ enum class Section {
 };
 } // namespace vic2
 
+namespace fli {
+// The parts of a file of line-by-line colours, in the order a layout writes them: a background
+// per raster line, the colour RAM, the eight screens (one per pixel row of a character), the
+// bitmap.
+enum class Section { LineBackgrounds, ColourRam, Screens, Bitmap };
+} // namespace fli
+
 namespace vdc {
 // The parts of a file, in the order a layout writes them. A header is written only when asked.
 enum class Section { Header, Bitmap, BitmapPad, ColourByte, Matrix, MatrixTail, Attributes, AttributesTail, Fonts };
@@ -91,6 +98,8 @@ struct LayoutDefaults {
     const char* outPixel = nullptr;
     int colours = 0;            // "/Cell" for Color
     bool autoBackground = false;
+    int background = -1;        // a chip colour every cell starts with, when the file keeps none
+    int lineMode = 0;           // a LineMode: the colours each pixel row of a character may take
     bool screenPair = false;    // Color searches one pair of colours for the whole screen
 };
 
@@ -133,6 +142,8 @@ struct LayoutDescriptor {
     ScreenColours screenColours = ScreenColours::None;
     std::span<const vic2::Section> vic2Sections{};
     std::span<const vdc::Section> vdcSections{};
+    // The layouts of line-by-line colours (FLI, AFLI): their sections instead of the VIC-II ones.
+    std::span<const fli::Section> fliSections{};
     LayoutDefaults defaults{};
     // The viewer of its runnable program (the multicolour one of a character layout with 4-wide
     // cells); none for a part alone and for a layout only a C128 shows (needsC128, and every

@@ -56,6 +56,10 @@ void targetChosen(Workspace& ws, int id)
     const double outPixel = d.outPixel ? std::atof(d.outPixel) : 1.0;
     char pixel[32];
     std::snprintf(pixel, sizeof pixel, "%1.3f", outPixel);
+    // The colours each pixel row of a character may take, first: the "Mode" list brings settings
+    // of its own, which the target's then replace.
+    ws.setSelection(ctl::LineMode, d.lineMode);
+    ws.chooseItem(ctl::LineMode, d.lineMode);
     ws.setSelection(ctl::Chip, d.chip);   // shown, then chosen as the person would
     ws.chooseItem(ctl::Chip, d.chip);
     ws.setControlText(ctl::CellX, std::to_string(cellW));
@@ -71,7 +75,9 @@ void targetChosen(Workspace& ws, int id)
     ws.document().setImportSettings(s);
     ws.showNextImportScale();
     ws.setControlText(ctl::PerCell, std::to_string(d.colours));
-    ws.setSelection(ctl::Background, d.autoBackground ? item::BackgroundAuto : item::BackgroundNone);
+    ws.setSelection(ctl::Background, d.autoBackground   ? item::BackgroundAuto
+                                     : d.background >= 0 ? item::BackgroundColour + d.background
+                                                         : item::BackgroundNone);
     ws.document().editSaveSettings().saveType = layout->type;
     char info[160];
     std::snprintf(info, sizeof info, "Target %s: %s, cells %i x %i, %i x %i cells, Out Pixel %s, %i colors per cell%s",

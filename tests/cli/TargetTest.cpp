@@ -41,6 +41,7 @@ TEST(Target, EachItemSetsTheSettingsOfAOneWordConvert)
         EXPECT_DOUBLE_EQ(s.outPixel, std::atof(o.outPixel.c_str()));
         EXPECT_EQ(ws.controlInt(ctl::PerCell), o.colours);
         EXPECT_EQ(ws.selection(ctl::Background), o.background);
+        EXPECT_EQ(ws.selection(ctl::LineMode), o.lineMode);
         EXPECT_EQ(ws.document().saveSettings().saveType, layout->type);   // Save As proposes it
     }
     // "None" leaves the settings as they are.

@@ -28,7 +28,7 @@ TEST(Vic2SaveRules, LoadAddressIsReadByItsPrefixAndRefusedOutsideSixteenBits)
 }
 
 // Which layouts the dialog offers, in radio order: Doodle, Koala, Graphic 3, Graphic 2/4,
-// bitmap, matrix, colour RAM, font, characters.
+// bitmap, matrix, colour RAM, font, FLI, FLI Graph, AFLI, characters.
 struct StartCase {
     SaveType saveType;
     int loadAddress, cellWidth;
@@ -38,12 +38,13 @@ struct StartCase {
     int address;
     const char* addressText;
     const char* enabled;
+    int cellHeight = 8;
 };
 
 void PrintTo(const StartCase& c, std::ostream* os)
 {
     *os << "type " << c.saveType << " address " << c.loadAddress << " cell " << c.cellWidth
-        << (c.coloured ? " coloured" : "") << (c.hasFont ? " font" : "");
+        << (c.coloured ? " coloured" : "") << (c.hasFont ? " font" : "") << " high " << c.cellHeight;
 }
 
 class Vic2SaveStart : public testing::TestWithParam<StartCase> {};
@@ -51,7 +52,7 @@ class Vic2SaveStart : public testing::TestWithParam<StartCase> {};
 TEST_P(Vic2SaveStart, PreselectsWhatCanBeWrittenWithItsAddress)
 {
     const StartCase& p = GetParam();
-    const Vic2SaveChoice c = startVic2Save(p.saveType, p.loadAddress, p.cellWidth, p.coloured, p.hasFont);
+    const Vic2SaveChoice c = startVic2Save(p.saveType, p.loadAddress, p.cellWidth, p.coloured, p.hasFont, p.cellHeight);
     EXPECT_EQ(c.selection, p.selection);
     EXPECT_EQ(c.saveType, p.chosenType);
     EXPECT_EQ(c.loadAddress, p.address);
@@ -71,28 +72,33 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The remembered layout and the radio's own address: where the layout's files
         // conventionally load (Koala $6000, Doodle $5C00), else where its caption puts them.
-        StartCase{SaveType::Koala, 0, 4, true, false, 1, SaveType::Koala, 0x6000, "$6000", "011011100"},
-        StartCase{SaveType::Vic2Font, 0xC000, 4, true, true, 7, SaveType::Vic2Font, 0x2000, "$2000", "011111111"},
-        StartCase{SaveType::Doodle, 0x1C00, 8, true, false, 0, SaveType::Doodle, 0x5C00, "$5C00", "100011000"},
-        StartCase{SaveType::Vic2Characters, 0, 8, true, true, 8, SaveType::Vic2Characters, 0x2000, "$2000",
-                  "100111111"},
+        StartCase{SaveType::Koala, 0, 4, true, false, 1, SaveType::Koala, 0x6000, "$6000", "011011100000"},
+        StartCase{SaveType::Vic2Font, 0xC000, 4, true, true, 7, SaveType::Vic2Font, 0x2000, "$2000", "011111110001"},
+        StartCase{SaveType::Doodle, 0x1C00, 8, true, false, 0, SaveType::Doodle, 0x5C00, "$5C00", "100011000000"},
+        StartCase{SaveType::Vic2Characters, 0, 8, true, true, 11, SaveType::Vic2Characters, 0x2000, "$2000",
+                  "100111110001"},
         // Refused: Koala of hires cells, whose whole picture is Doodle; Doodle without colours,
         // which leaves no whole picture: "Matrix only" instead.
-        StartCase{SaveType::Koala, 0x2000, 8, true, false, 0, SaveType::Doodle, 0x5C00, "$5C00", "100011000"},
-        StartCase{SaveType::Doodle, 0x1C00, 8, false, true, 5, SaveType::Vic2Matrix, 0x1C00, "$1C00", "000101111"},
+        StartCase{SaveType::Koala, 0x2000, 8, true, false, 0, SaveType::Doodle, 0x5C00, "$5C00", "100011000000"},
+        StartCase{SaveType::Doodle, 0x1C00, 8, false, true, 5, SaveType::Vic2Matrix, 0x1C00, "$1C00", "000101110001"},
         // A raster save type proposes the whole picture of the cells; addresses that are not in
         // use leave the box unticked.
-        StartCase{SaveType::ColourBmp, 0, 4, true, false, 1, SaveType::Koala, 0x6000, "$6000", "011011100"},
-        StartCase{SaveType::Koala, -1, 4, true, false, 1, SaveType::Koala, -1, "", "011011100"},
-        StartCase{SaveType::Koala, 0x10000, 4, true, false, 1, SaveType::Koala, -1, "", "011011100"}));
+        StartCase{SaveType::ColourBmp, 0, 4, true, false, 1, SaveType::Koala, 0x6000, "$6000", "011011100000"},
+        StartCase{SaveType::Koala, -1, 4, true, false, 1, SaveType::Koala, -1, "", "011011100000"},
+        StartCase{SaveType::Koala, 0x10000, 4, true, false, 1, SaveType::Koala, -1, "", "011011100000"},
+        // A cell for each pixel row of a character: only the line-by-line layouts, the first of
+        // them standing in for a refused one.
+        StartCase{SaveType::Koala, 0, 4, true, false, 8, SaveType::FliDesigner, 0x3C00, "$3C00", "000000001100", 1},
+        StartCase{SaveType::FliGraph, 0, 4, true, false, 9, SaveType::FliGraph, 0x3B00, "$3B00", "000000001100", 1},
+        StartCase{SaveType::Afli, 0, 8, true, false, 10, SaveType::Afli, 0x4000, "$4000", "000000000010", 1}));
 
 TEST(Vic2SaveRules, RadiosTakeTheirAddressOnlyWhileOneIsInUse)
 {
     Vic2SaveChoice c = startVic2Save(SaveType::Koala, 0, 4, true, false);
     EXPECT_FALSE(pickVic2Radio(c, 0));   // Doodle is disabled for multicolour cells
     EXPECT_EQ(c.saveType, SaveType::Koala);
-    EXPECT_FALSE(pickVic2Radio(c, 8));   // the characters need a font
-    EXPECT_FALSE(pickVic2Radio(c, 9));
+    EXPECT_FALSE(pickVic2Radio(c, 11));   // the characters need a font
+    EXPECT_FALSE(pickVic2Radio(c, 12));
     ASSERT_TRUE(pickVic2Radio(c, 6));
     EXPECT_EQ(c.saveType, SaveType::Vic2ColourRam);
     EXPECT_EQ(c.loadAddress, 0xD800);

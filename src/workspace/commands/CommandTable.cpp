@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "workspace/Command.h"
 
 #include "workspace/Controls.h"
@@ -31,8 +33,13 @@ ImportParams importParams(const Workspace& ws) { return {ws.text(ctl::File), ws.
 
 ColorParams colorParams(const Workspace& ws)
 {
-    ColorParams params{ws.controlInt(ctl::PerCell), strengths(ws), ws.selection(ctl::Background),
-                       ws.checked(ctl::BestColour), DitherMode(ws.selection(ctl::Dithering))};
+    ColorParams params{ws.controlInt(ctl::PerCell),
+                       strengths(ws),
+                       ws.selection(ctl::Background),
+                       ws.checked(ctl::BestColour),
+                       DitherMode(ws.selection(ctl::Dithering)),
+                       LineMode(std::max(0, ws.selection(ctl::LineMode))),
+                       FliBug(std::max(0, ws.selection(ctl::FliBug)))};
     // A target of one colour pair for the screen has Color search it.
     const LayoutDescriptor* target = targetLayout(ws.selection(ctl::Target));
     params.screenPair = target && target->defaults.screenPair;
