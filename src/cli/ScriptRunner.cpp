@@ -304,6 +304,18 @@ bool parseSettings(const Workspace&, const Words&, Command& c, std::string&)
     return true;
 }
 
+bool parseUndo(const Workspace&, const Words& words, Command& c, std::string&)
+{
+    c.verb = words[0] == "undo" ? Verb::Undo : Verb::Redo;
+    return true;
+}
+
+bool parseTitle(const Workspace&, const Words&, Command& c, std::string&)
+{
+    c.verb = Verb::Title;
+    return true;
+}
+
 // "file PATH": the answer of the next file dialog opened inside a dialog.
 bool parseFile(const Workspace&, const Words& words, Command& c, std::string&)
 {
@@ -373,6 +385,9 @@ constexpr VerbRule kVerbs[] = {
     {"click", 3, "click work X Y", parseClick},
     {"select-cluster", 2, "select-cluster K on|off", parseSelectCluster},
     {"file", 1, "file PATH", parseFile},
+    {"undo", 0, "undo", parseUndo},
+    {"redo", 0, "redo", parseUndo},
+    {"title", 0, "title", parseTitle},
 };
 
 } // namespace
@@ -585,6 +600,9 @@ bool ScriptRunner::execute(const Command& c)
         return true;
     case Verb::Palette: printPalette(); return true;
     case Verb::Settings: printSettings(); return true;
+    case Verb::Undo: return presented(c, ws_.undo());
+    case Verb::Redo: return presented(c, ws_.redo());
+    case Verb::Title: out_ << "[Title] " << ws_.titleText() << '\n'; return true;
     }
     return true;
 }

@@ -65,6 +65,8 @@ public:
     // False for a front end that runs no dialogs: a command that is nothing but a dialog
     // ("Advanced...") is not available there.
     virtual bool runsDialogs() const { return true; }
+    // The window's title (Workspace::titleText) may have changed.
+    virtual void titleChanged() {}
 };
 
 // The monitor as the platform reports it.

@@ -197,7 +197,17 @@ CommandResult Workspace::perform(int id, const CommandParams* given)
             return asked;
         given = &read;
     }
+    // Only the outer command of a press is one step of the work; Exchange moves the source too.
+    const bool outer = depth_++ == 0;
+    if (outer)
+        doc_.beginChange(id == ctl::Exchange);
     CommandResult result = command->run(*this, *given);
+    --depth_;
+    if (outer) {
+        const ControlSpec* def = findControl(id);
+        doc_.endChange(def ? def->name : std::to_string(id));
+        afterChange(id, *given, result);
+    }
     refreshAvailability();
     return result;
 }

@@ -56,6 +56,17 @@ public:
     void displayChanged(const MonitorInfo& monitor);
     void about();
 
+    // The last change a command made to the work image, the clusters or the old font taken
+    // back, or taken again: the window then shows the work as it was. Nothing to do when none.
+    CommandResult undo();
+    CommandResult redo();
+    bool canUndo() const { return doc_.history().canUndo(); }
+    bool canRedo() const { return doc_.history().canRedo(); }
+    // The window's title: the picture's name (the file last imported or saved) with a mark
+    // while the work image is not saved, then the program's name.
+    std::string titleText() const;
+    const std::string& pictureName() const { return pictureName_; }
+
     Document& document() { return doc_; }
     const Document& document() const { return doc_; }
     WindowState& window() { return window_; }
@@ -102,6 +113,10 @@ public:
 
 private:
     CommandResult perform(int id, const CommandParams* params);
+    // After a command, an undo or a redo: what it changed, as the window shows it.
+    void afterChange(int id, const CommandParams& params, const CommandResult& result);
+    // The cluster list, marks, work view and edits of the work as the document now holds it.
+    void showRestoredWork();
     void runChangeHandler(int id);
     void refreshAvailability();
     // The work image differs from the one last saved (or there is one and none was saved).
@@ -117,5 +132,7 @@ private:
     WindowState window_;
     ClusterListView clusters_{*this};
     bool initialised_ = false;
+    int depth_ = 0;             // commands under way (a command may press another)
+    std::string pictureName_;   // the file's name without its folder; "" before any
     uint64_t savedWork_;   // fingerprint of the work image last saved; of none at first
 };

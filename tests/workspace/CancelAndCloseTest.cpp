@@ -27,14 +27,7 @@ protected:
     void makeWork(int width, int height)
     {
         CYuvImage source;
-        testsupport::fillImage(source, width, height, 0, 0, 0);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const int i = source.index(x, y);
-                source.yPlane[i] = uint8_t(128 + 100 * std::sin(x * 0.21) * std::cos(y * 0.13));
-                source.uPlane[i] = int8_t(40 * std::cos(x * 0.05 + y * 0.02));
-                source.vPlane[i] = int8_t(35 * std::sin(y * 0.07 - x * 0.01));
-            }
+        testsupport::fillWaves(source, width, height);
         ASSERT_EQ(ws.document().takeSourcePicture(source, 8, 8), DocumentError::None);
         ASSERT_TRUE(ws.press(ctl::Copy).done());
         ws.chooseItem(ctl::Chip, kVic2);
