@@ -93,6 +93,8 @@ QMessageBox::StandardButton standardButton(Answer answer)
     case Answer::Cancel: return QMessageBox::Cancel;
     case Answer::Yes: return QMessageBox::Yes;
     case Answer::No: return QMessageBox::No;
+    case Answer::Save: return QMessageBox::Save;
+    case Answer::Discard: return QMessageBox::Discard;
     }
     return QMessageBox::Ok;
 }
@@ -872,6 +874,7 @@ Answer CMainDlg::ask(const std::string& text, const std::string& caption, Button
     case Buttons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
     case Buttons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
     case Buttons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case Buttons::SaveDiscardCancel: set = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel; break;
     }
     QMessageBox box(boxIcon(icon), qs(caption), messageText(text), set, this);
     box.setTextFormat(Qt::PlainText);
@@ -881,6 +884,8 @@ Answer CMainDlg::ask(const std::string& text, const std::string& caption, Button
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
+    case QMessageBox::Save: return Answer::Save;
+    case QMessageBox::Discard: return Answer::Discard;
     case QMessageBox::Cancel: return Answer::Cancel;
     default: break;
     }

@@ -148,8 +148,15 @@ bool Workspace::confirmClose()
 {
     if (!workUnsaved())
         return true;
-    return ui_.ask("Quit without saving the work image?", kAppTitle, Buttons::YesNo, MessageIcon::Question,
-                   Answer::No) == Answer::Yes;
+    // Enter keeps the window: nothing is lost by a key pressed in haste.
+    switch (ui_.ask(kCloseQuestion, kAppTitle, Buttons::SaveDiscardCancel, MessageIcon::Question, Answer::Cancel)) {
+    case Answer::Discard: return true;
+    case Answer::Save:
+        // Closed once the work is saved; a Save As cancelled or failed keeps the window.
+        press(ctl::SaveAs);
+        return !workUnsaved();
+    default: return false;
+    }
 }
 
 void Workspace::close()

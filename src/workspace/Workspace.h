@@ -29,7 +29,7 @@ public:
     void initialise(const MonitorInfo& monitor);
     void close();
     // Before the window closes: true when it may, asking first when the work image has changed
-    // since it was last saved.
+    // since it was last saved (Save runs Save As; Discard closes; Cancel, the default, stays).
     bool confirmClose();
     // Save As wrote the work image.
     void workSaved();

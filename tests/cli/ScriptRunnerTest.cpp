@@ -827,7 +827,7 @@ TEST(AdvancedScript, ALargePictureImportsOnceSizedInCells)
                          "Use \"Advanced...\" to choose the output size in cells."),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.out.find("[Dialog] OK\n320\n200\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[Dialog] OK\n[Quick Info] Imported large.pgm: 320 x 200 pixels, 40 x 25 cells of 8 x 8\n320\n200\n"), std::string::npos) << r.out;
 }
 
 } // namespace
@@ -836,20 +836,20 @@ namespace {
 
 // "close" is Escape in the window: the question while the work image is not saved; the script
 // ends where the window would.
-TEST_F(ScriptOnPicture, CloseAsksAboutUnsavedWorkAndEndsTheScriptOnYes)
+TEST_F(ScriptOnPicture, CloseAsksAboutUnsavedWorkAndEndsTheScriptOnDiscard)
 {
-    const std::string question = "[Pictavorn] Quit without saving the work image?\n";
+    const std::string question = std::string("[Pictavorn] ") + kCloseQuestion + "\n";
     ASSERT_EQ(run("close\nprint Width\n"), 0) << err.str();
     EXPECT_EQ(out.str().find(question), std::string::npos) << "nothing to lose: no question";
     EXPECT_EQ(out.str(), "") << "the lines after close do not run";
 
     out.str("");
     ASSERT_EQ(run("press Copy\nclose\nprint \"Cell X (work)\"\n"), 0) << err.str();
-    EXPECT_NE(out.str().find(question + "[Answer] no\n8\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(question + "[Answer] cancel\n8\n"), std::string::npos) << out.str();
 
     out.str("");
-    ASSERT_EQ(run("answer yes\nclose\nprint \"Cell X (work)\"\n"), 0) << err.str();
-    EXPECT_NE(out.str().find(question + "[Answer] yes\n"), std::string::npos) << out.str();
+    ASSERT_EQ(run("answer discard\nclose\nprint \"Cell X (work)\"\n"), 0) << err.str();
+    EXPECT_NE(out.str().find(question + "[Answer] discard\n"), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find("\n8\n"), std::string::npos) << out.str();
 
     out.str("");

@@ -130,12 +130,24 @@ TEST_F(CancelAndClose, ClosingAsksOnlyWhileTheWorkImageIsNotSaved)
     EXPECT_TRUE(ui.questions.empty());
 
     makeWork(32, 24);
-    EXPECT_FALSE(ws.confirmClose()) << "No is the default";
+    EXPECT_FALSE(ws.confirmClose()) << "Cancel is the default";
     ASSERT_EQ(ui.questions.size(), 1u);
-    EXPECT_EQ(ui.questions[0].text, "Quit without saving the work image?");
-    EXPECT_EQ(ui.questions[0].buttons, Buttons::YesNo);
-    ui.answers.push_back(Answer::Yes);
+    EXPECT_EQ(ui.questions[0].text, kCloseQuestion);
+    EXPECT_EQ(ui.questions[0].buttons, Buttons::SaveDiscardCancel);
+    ui.answers.push_back(Answer::Discard);
     EXPECT_TRUE(ws.confirmClose());
+
+    // Save runs Save As: the window closes once the work is saved, and stays when the save
+    // is cancelled.
+    testsupport::TempDir saved;
+    ui.answers.push_back(Answer::Save);
+    ui.saveKinds.push_back(kSaveKindCancelled);
+    EXPECT_FALSE(ws.confirmClose());
+    ui.answers.push_back(Answer::Save);
+    ui.saveKinds.push_back(int(LayoutFamily::Colour24));
+    ui.fileAnswers.push_back(saved.file("closing.ppm"));
+    EXPECT_TRUE(ws.confirmClose()) << ui.lastMessage();
+    EXPECT_FALSE(testsupport::readFile(saved.file("closing.ppm")).empty());
 
     testsupport::TempDir dir;
     ui.saveKinds.push_back(int(LayoutFamily::Colour24));
