@@ -18,12 +18,41 @@ std::string withoutFolder(const std::string& path)
 void Workspace::afterChange(int id, const CommandParams& params, const CommandResult& result)
 {
     if (result.done()) {
+        std::string imported;
         if (const auto* import = std::get_if<ImportParams>(&params); import && id == ctl::Import)
-            pictureName_ = withoutFolder(import->path);
+            imported = import->path;
+        else if (id == ctl::Open)
+            imported = text(ctl::File);
         else if (const auto* save = std::get_if<SaveAsParams>(&params); save && id == ctl::SaveAs)
             pictureName_ = withoutFolder(save->path);
+        if (!imported.empty()) {
+            pictureName_ = withoutFolder(imported);
+            std::vector<std::string> files{imported};
+            for (const std::string& f : recentFiles_)
+                if (f != imported)
+                    files.push_back(f);
+            setRecentFiles(files);
+        }
     }
     ui_.titleChanged();
+}
+
+void Workspace::setRecentFiles(const std::vector<std::string>& files)
+{
+    recentFiles_.clear();
+    for (const std::string& f : files)
+        if (!f.empty() && recentFiles_.size() < kRecentFiles &&
+            std::find(recentFiles_.begin(), recentFiles_.end(), f) == recentFiles_.end())
+            recentFiles_.push_back(f);
+}
+
+void Workspace::setViewZoom(int zoom)
+{
+    const int next = std::clamp(zoom, 0, kMaxZoom);
+    if (next == viewZoom_)
+        return;
+    viewZoom_ = next;
+    ui_.zoomChanged();
 }
 
 std::string Workspace::titleText() const

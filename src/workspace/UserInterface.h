@@ -71,6 +71,8 @@ public:
     virtual bool runsDialogs() const { return true; }
     // The window's title (Workspace::titleText) may have changed.
     virtual void titleChanged() {}
+    // The views are drawn at another zoom (Workspace::viewZoom); the pictures are the same.
+    virtual void zoomChanged() {}
 };
 
 // The monitor as the platform reports it.

@@ -179,6 +179,11 @@ bool Workspace::available(int id) const
     return command && command->enabled(*this) && command->available(*this);
 }
 
+bool Workspace::longWork(int id) const
+{
+    return id == ctl::Make || id == ctl::Fast || (id == ctl::Color && checked(ctl::BestColour));
+}
+
 CommandResult Workspace::press(int id)
 {
     const CommandResult result = perform(id, nullptr);

@@ -5,8 +5,10 @@
 // behaviour a row of the control handlers; the cluster list, its marks on the work view and the
 // cluster window are clusters(). The person is reached only through UserInterface.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "workspace/ClusterListView.h"
 #include "workspace/Command.h"
@@ -53,6 +55,9 @@ public:
     bool enabled(int id) const;
     // The button is enabled and its command has something to work on: else a press does nothing.
     bool available(int id) const;
+    // The button's command takes long whatever the picture (Make, Fast, Color at its best), so
+    // a front end shows its progress from the start.
+    bool longWork(int id) const;
     void displayChanged(const MonitorInfo& monitor);
     void about();
 
@@ -66,6 +71,18 @@ public:
     // while the work image is not saved, then the program's name.
     std::string titleText() const;
     const std::string& pictureName() const { return pictureName_; }
+    // The pictures imported lately, the newest first, at most kRecentFiles; a front end that
+    // remembers them between runs puts them back with setRecentFiles.
+    static constexpr size_t kRecentFiles = 8;
+    const std::vector<std::string>& recentFiles() const { return recentFiles_; }
+    void setRecentFiles(const std::vector<std::string>& files);
+    // How the views are drawn: each picture pixel as zoom x zoom pixels of the screen, or, at
+    // 0, the largest whole factor that fits the view. The pictures themselves stay as they are.
+    static constexpr int kMaxZoom = 16;
+    int viewZoom() const { return viewZoom_; }
+    void setViewZoom(int zoom);
+    // One whole step in (step 1) or out (-1) from the factor the views are drawn at now.
+    void zoomBy(int step, int shownFactor) { setViewZoom(std::max(1, std::max(shownFactor, 1) + step)); }
 
     Document& document() { return doc_; }
     const Document& document() const { return doc_; }
@@ -134,5 +151,7 @@ private:
     bool initialised_ = false;
     int depth_ = 0;             // commands under way (a command may press another)
     std::string pictureName_;   // the file's name without its folder; "" before any
+    std::vector<std::string> recentFiles_;
+    int viewZoom_ = 0;
     uint64_t savedWork_;   // fingerprint of the work image last saved; of none at first
 };

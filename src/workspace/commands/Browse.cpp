@@ -1,4 +1,4 @@
-// "Browse...": picks the picture file for "File".
+// "Browse...": picks the picture file for "File"; "Open..." imports it too.
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
@@ -27,4 +27,12 @@ CommandResult runBrowse(Workspace& ws)
         return CommandResult::cancelled();
     ws.setControlText(ctl::File, path);
     return CommandResult::ok();
+}
+
+CommandResult runOpen(Workspace& ws)
+{
+    const CommandResult chosen = runBrowse(ws);
+    if (!chosen.done())
+        return chosen;
+    return runImport(ws, window::importParams(ws));
 }
