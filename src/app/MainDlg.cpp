@@ -1074,29 +1074,30 @@ void CMainDlg::createMenus()
 
     QMenu* file = menuBar_->addMenu(QStringLiteral("&File"));
     QAction* open = file->addAction(QStringLiteral("&Open..."), this, [this] { pressButton(ctl::Open); });
-    open->setShortcut(QKeySequence::Open);
+    // Written out: a desktop without a theme gives some of the standard keys none.
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     recentMenu_ = file->addMenu(QStringLiteral("Open &Recent"));
     connect(recentMenu_, &QMenu::aboutToShow, this, &CMainDlg::fillRecentMenu);
     fillRecentMenu();
     file->addSeparator();
     QAction* save = file->addAction(QStringLiteral("&Save As..."), this, [this] { pressButton(ctl::SaveAs); });
-    save->setShortcuts({QKeySequence::Save, QKeySequence::SaveAs});
+    save->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
     file->addSeparator();
     QAction* quitAction = file->addAction(QStringLiteral("&Quit"), this, [this] { reject(); });
-    quitAction->setShortcut(QKeySequence::Quit);
+    quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* edit = menuBar_->addMenu(QStringLiteral("&Edit"));
     undo_ = edit->addAction(QStringLiteral("&Undo"), this, [this] { ws_->undo(); });
-    undo_->setShortcut(QKeySequence::Undo);
+    undo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     redo_ = edit->addAction(QStringLiteral("&Redo"), this, [this] { ws_->redo(); });
     redo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
 
     QMenu* view = menuBar_->addMenu(QStringLiteral("&View"));
     auto* source = controlAs<CRasterView>(ctl::SourcePicture);
     QAction* in = view->addAction(QStringLiteral("Zoom &In"), this, [this, source] { ws_->zoomBy(1, source->shownFactor()); });
-    in->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    in->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     QAction* out = view->addAction(QStringLiteral("Zoom &Out"), this, [this, source] { ws_->zoomBy(-1, source->shownFactor()); });
-    out->setShortcut(QKeySequence::ZoomOut);
+    out->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
     QAction* fit = view->addAction(QStringLiteral("Zoom to &Fit"), this, [this] { ws_->setViewZoom(0); });
     fit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     view->addSeparator();
