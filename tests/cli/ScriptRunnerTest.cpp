@@ -334,7 +334,7 @@ TEST_F(ScriptOnPicture, EveryDialogRunsItsQueuedLines)
                   "dialog \"Save Image As...\" press \"8-Bit Gray scale (BMP / PGM)\"\n"
                   "file \"" + path + "\"\n"
                   "press \"Save As...\"\n"
-                  "dialog \"Big View\" choose Scale 2\n"
+                  "dialog \"Big View\" choose Scale 2.00\n"
                   "dialog \"Big View\" print \"Display Size\"\n"
                   "press Big\n"
                   "dialog \"About Pictavorn\" print 1002\n"

@@ -223,6 +223,7 @@ TEST(BigViewScreens, TheBigPictureIsCrispOnADenseScreen)
             image.yPlane[image.index(x, y)] = x % 2 ? 220 : 30;
     BigViewDialog model(image, 1.0f, 1.0f);
     CBigViewDlg dialog(model);
+    emit dialog.scale()->activated(0);   // one picture pixel a pixel of the picture's own size
     showOn(dialog, dense);
     ASSERT_FALSE(dialog.picture()->image().isNull());
     expectCrisp(dialog.picture(), 2);
