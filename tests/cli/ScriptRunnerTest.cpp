@@ -858,3 +858,52 @@ TEST_F(ScriptOnPicture, CloseAsksAboutUnsavedWorkAndEndsTheScriptOnDiscard)
 }
 
 } // namespace
+
+namespace {
+
+// The desktop's words: undo and redo take the work back and forth, title and recent print what
+// the window shows, zoom sets how the views are drawn, and close's question takes save.
+TEST_F(ScriptOnPicture, UndoRedoTitleZoomAndSavingOnClose)
+{
+    const std::string before = dir.file("before.yuv"), dithered = dir.file("dithered.yuv"),
+                      undone = dir.file("undone.yuv"), redone = dir.file("redone.yuv");
+    ASSERT_EQ(run("title\npress Copy\ndump work \"" + before + "\"\nchoose Chip VIC-II\npress Dither\n"
+                  "dump work \"" + dithered + "\"\nundo\ndump work \"" + undone + "\"\nredo\n"
+                  "dump work \"" + redone + "\"\ntitle\nundo\nundo\nundo\ntitle\n"),
+              0)
+        << err.str();
+    EXPECT_EQ(testsupport::readFile(undone), testsupport::readFile(before));
+    EXPECT_EQ(testsupport::readFile(redone), testsupport::readFile(dithered));
+    EXPECT_NE(testsupport::readFile(dithered), testsupport::readFile(before));
+    // A third undo finds nothing to take back: no failure, nothing said.
+    EXPECT_NE(out.str().find("[Title] Pictavorn\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[Quick Info] Undone: Dither\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[Quick Info] Redone: Dither\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[Title] Untitled * - Pictavorn\n[Quick Info] Undone: Dither\n"
+                             "[Quick Info] Undone: Copy\n[Title] Pictavorn\n"),
+              std::string::npos)
+        << out.str();
+
+    out.str("");
+    ASSERT_EQ(run("zoom 3\nzoom in\nzoom out\nzoom out\nzoom fit\nrecent\n"), 0) << err.str();
+    EXPECT_EQ(out.str(), "[Zoom] 3x\n[Zoom] 4x\n[Zoom] 3x\n[Zoom] 2x\n[Zoom] fit\n");
+    EXPECT_EQ(run("zoom 17\n"), 2);
+    EXPECT_EQ(run("zoom large\n"), 2);
+
+    // Save on closing: Save As runs with its queued choices, then the script ends.
+    out.str("");
+    const std::string path = dir.file("closing.pgm");
+    ASSERT_EQ(run("press Copy\nanswer save\ndialog \"Save Image As...\" press \"8-Bit Gray scale (BMP / PGM)\"\n"
+                  "file \"" + path + "\"\nclose\nprint Width\n"),
+              0)
+        << err.str();
+    EXPECT_FALSE(testsupport::readFile(path).empty());
+    EXPECT_NE(out.str().find("[Answer] save\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[Quick Info] Saved closing.pgm: Linux Bitmap, " +
+                             std::to_string(testsupport::readFile(path).size()) + " bytes\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("\n24\n"), std::string::npos) << "the lines after close do not run";
+}
+
+} // namespace
