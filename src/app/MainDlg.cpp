@@ -581,6 +581,18 @@ QHBoxLayout* CMainDlg::arrangeBottom()
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    // An edit takes Ctrl+Z and Ctrl+Shift+Z while it has typing to take back; else they undo
+    // and redo the work, wherever the focus is.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* edit = qobject_cast<QLineEdit*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        if (edit && ((undo_ && undo_->shortcuts().contains(pressed) && !edit->isUndoAvailable()) ||
+                     (redo_ && redo_->shortcuts().contains(pressed) && !edit->isRedoAvailable()))) {
+            event->ignore();
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease && watched == control(ctl::WorkPicture)) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && ws_)

@@ -124,6 +124,18 @@ TEST_F(DesktopProgram, UndoAndRedoFromTheKeyboardAndTheMenu)
     EXPECT_EQ(window->controlAs<QLineEdit>(ctl::QuickInfo)->text(), QStringLiteral("Undone: Dither"));
     press(button, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(testsupport::planesOf(ws().document().workImage()), dithered);
+    // In an edit with no typing to take back, as "File" after an import, the keys reach the work.
+    QWidget* file = window->control(ctl::File);
+    file->setFocus();
+    press(file, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(testsupport::planesOf(ws().document().workImage()), dithered);
+    press(file, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(testsupport::planesOf(ws().document().workImage()), dithered);
+    // Typing is taken back first.
+    QTest::keyClicks(window->control(ctl::CellX), "6");
+    press(window->control(ctl::CellX), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window->controlAs<QLineEdit>(ctl::CellX)->text(), QStringLiteral("8"));
+    EXPECT_EQ(testsupport::planesOf(ws().document().workImage()), dithered);
     // Undone to before Copy: the work view is empty again.
     window->undoAction()->trigger();
     window->undoAction()->trigger();
