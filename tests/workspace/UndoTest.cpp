@@ -182,6 +182,48 @@ TEST_F(Undo, TwentyStepsAndMoreWithinTheBudget)
     EXPECT_LE(ws.document().history().bytes(), ws.document().history().budget());
 }
 
+// View Font puts the font in the work view and builds it anew: its undo gives back the font
+// as it was, and the view shows the work image again.
+TEST_F(Undo, ViewFontsReplacementIsTakenBack)
+{
+    ASSERT_TRUE(ws.press(ctl::Copy).done());
+    ASSERT_TRUE(ws.press(ctl::Make).done());
+    const Raster& view = ws.window().workView();
+    const std::vector<uint8_t> work(view.bits(), view.bits() + size_t(view.rowLength()) * size_t(view.height()));
+    const WorkPicture made = pictureOf(ws.document());
+    ui.answers.push_back(Answer::No);   // a dithered font
+    ASSERT_TRUE(ws.press(ctl::ViewFont).done());
+    ASSERT_NE(pictureOf(ws.document()), made);
+    ASSERT_EQ(ws.document().history().undoName(), "View Font");
+    ASSERT_TRUE(ws.undo().done());
+    EXPECT_EQ(pictureOf(ws.document()), made);
+    const Raster& shown = ws.window().workView();
+    EXPECT_EQ(std::vector<uint8_t>(shown.bits(), shown.bits() + size_t(shown.rowLength()) * size_t(shown.height())),
+              work);
+}
+
+// Import, Color and Save As say in Quick Info what they did.
+TEST_F(Undo, ImportColorAndSaveSayWhatTheyDid)
+{
+    ws.setControlText(ctl::File, testsupport::sourcePath("resources/samples/camera.pgm"));
+    ASSERT_TRUE(ws.press(ctl::Import).done());
+    EXPECT_EQ(ws.text(ctl::QuickInfo), "Imported camera.pgm: 512 x 512 pixels, 64 x 64 cells of 8 x 8");
+    ASSERT_TRUE(ws.press(ctl::Copy).done());
+    ws.setControlText(ctl::PerCell, "2");
+    ASSERT_TRUE(ws.press(ctl::Color).done());
+    EXPECT_EQ(ws.text(ctl::QuickInfo), "Color: VIC-II, 2 colors per cell, 4096 cells");
+    ws.chooseItem(ctl::Background, item::BackgroundColour + 6);
+    ASSERT_TRUE(ws.press(ctl::Color).done());
+    EXPECT_EQ(ws.text(ctl::QuickInfo), "Color: VIC-II, 2 colors per cell, background 6, 4096 cells");
+    testsupport::TempDir dir;
+    SaveAsParams save;
+    save.path = dir.file("camera.ppm");
+    save.saveType = SaveType::Ppm;
+    ASSERT_TRUE(ws.run(ctl::SaveAs, save).done());
+    EXPECT_EQ(ws.text(ctl::QuickInfo), "Saved camera.ppm: Linux Bitmap, " +
+                                           std::to_string(testsupport::readFile(save.path).size()) + " bytes");
+}
+
 // The title names the picture and marks work not saved; an undo back to the saved work clears
 // the mark.
 TEST_F(Undo, TheTitleNamesThePictureAndMarksUnsavedWork)
