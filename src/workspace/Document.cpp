@@ -429,7 +429,10 @@ bool Document::sameState(const WorkState& state) const
 
 void Document::beginChange(bool withSource)
 {
-    changing_ = true;
+    // A document that keeps no steps copies nothing.
+    changing_ = history_.stepLimit() > 0;
+    if (!changing_)
+        return;
     try {
         saveState(history_.scratch(), withSource);
     } catch (const std::bad_alloc&) {

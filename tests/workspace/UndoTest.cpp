@@ -180,6 +180,12 @@ TEST_F(Undo, TwentyStepsAndMoreWithinTheBudget)
         ASSERT_TRUE(ws.press(i % 2 ? ctl::Copy : ctl::Dither).done());
     EXPECT_EQ(ws.document().history().undoSteps(), 5);
     EXPECT_LE(ws.document().history().bytes(), ws.document().history().budget());
+
+    // No steps at all (a command line's road): nothing is kept.
+    ws.document().setHistoryLimits(0, 0);
+    ASSERT_TRUE(ws.press(ctl::Dither).done());
+    EXPECT_FALSE(ws.canUndo());
+    EXPECT_EQ(ws.document().history().bytes(), 0u);
 }
 
 // View Font puts the font in the work view and builds it anew: its undo gives back the font
