@@ -1226,9 +1226,7 @@ void CMainDlg::useSettings(QSettings* settings)
             ws_->leaveControl(id);
         }
     }
-    const QString folder = s.value(setting::folder).toString();
-    if (!folder.isEmpty() && ws_->text(ctl::File).empty())
-        ws_->setControlText(ctl::File, (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')).toStdString());
+    ws_->setStartFolder(s.value(setting::folder).toString().toStdString());
     std::vector<std::string> recent;
     for (const QString& file : s.value(setting::recent).toStringList())
         recent.push_back(file.toStdString());
@@ -1272,9 +1270,9 @@ void CMainDlg::storeSettings()
     s.setValue(setting::outPixel, qs(ws_->text(ctl::OutPixel)));
     // The folder of the picture last named, or of the file last saved.
     const std::string& saved = ws_->document().saveSettings().path;
-    const QString last = qs(saved.empty() ? ws_->text(ctl::File) : saved);
+    const QString last = qs(!saved.empty() ? saved : !ws_->text(ctl::File).empty() ? ws_->text(ctl::File) : ws_->startFolder());
     if (!last.isEmpty())
-        s.setValue(setting::folder, QFileInfo(last).isDir() ? last : QFileInfo(last).absolutePath());
+        s.setValue(setting::folder, QFileInfo(last).isDir() ? QFileInfo(last).absoluteFilePath() : QFileInfo(last).absolutePath());
     QStringList recent;
     for (const std::string& file : ws_->recentFiles())
         recent << qs(file);

@@ -76,6 +76,9 @@ public:
     static constexpr size_t kRecentFiles = 8;
     const std::vector<std::string>& recentFiles() const { return recentFiles_; }
     void setRecentFiles(const std::vector<std::string>& files);
+    // Where "Browse..." and "Open..." look while "File" is empty: the folder of the last run.
+    const std::string& startFolder() const { return startFolder_; }
+    void setStartFolder(const std::string& folder) { startFolder_ = folder; }
     // How the views are drawn: each picture pixel as zoom x zoom pixels of the screen, or, at
     // 0, the largest whole factor that fits the view. The pictures themselves stay as they are.
     static constexpr int kMaxZoom = 16;
@@ -152,6 +155,7 @@ private:
     int depth_ = 0;             // commands under way (a command may press another)
     std::string pictureName_;   // the file's name without its folder; "" before any
     std::vector<std::string> recentFiles_;
+    std::string startFolder_;
     int viewZoom_ = 0;
     uint64_t savedWork_;   // fingerprint of the work image last saved; of none at first
 };

@@ -221,6 +221,7 @@ TEST_F(DesktopProgram, SettingsComeBackInTheNextRun)
     QSettings settings(file, QSettings::IniFormat);
     CMainDlg second(MonitorInfo{510, 287, 1920, 1080});
     second.useSettings(&settings);
+    const QSize restored = second.size();   // before the screen fits it
     const Workspace& b = second.workspace();
     EXPECT_EQ(b.selection(ctl::Chip), 3);
     EXPECT_EQ(b.document().currentChipId(), VideoChip::VIC2);
@@ -230,9 +231,20 @@ TEST_F(DesktopProgram, SettingsComeBackInTheNextRun)
     EXPECT_EQ(b.document().chips()[VideoChip::TED].colours[1].y, ws().document().chips()[VideoChip::TED].colours[1].y);
     ASSERT_EQ(b.recentFiles().size(), 1u);
     EXPECT_EQ(b.recentFiles()[0], camera());
-    const std::string folder = QFileInfo(QString::fromStdString(camera())).absolutePath().toStdString() + "/";
-    EXPECT_EQ(b.text(ctl::File), folder);
-    EXPECT_EQ(second.size(), QSize(1000, 700));
+    const std::string folder = QFileInfo(QString::fromStdString(camera())).absolutePath().toStdString();
+    EXPECT_EQ(b.startFolder(), folder);
+    EXPECT_EQ(b.text(ctl::File), "");
+    // Browse looks there while "File" is empty.
+    std::string opened;
+    auto dialog = whenModal<QFileDialog>([&](QFileDialog* d) {
+        opened = d->directory().absolutePath().toStdString();
+        d->reject();
+    });
+    second.show();
+    second.controlAs<QPushButton>(ctl::Browse)->click();
+    EXPECT_TRUE(dialog->ran());
+    EXPECT_EQ(opened, folder);
+    EXPECT_EQ(restored, QSize(1000, 700));
     // The test's own window had none: it starts as the program does.
     EXPECT_EQ(ws().selection(ctl::Chip), 0);
 }

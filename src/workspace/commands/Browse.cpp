@@ -21,7 +21,7 @@ CommandResult runBrowse(Workspace& ws)
     request.caption = "Open";
     request.filter = kPictureFilter;
     request.filterIndex = 0;
-    request.initialPath = ws.text(ctl::File).substr(0, kMaxPathLength);
+    request.initialPath = (ws.text(ctl::File).empty() ? ws.startFolder() : ws.text(ctl::File)).substr(0, kMaxPathLength);
     std::string path;
     if (!ws.ui().chooseFile(request, path))
         return CommandResult::cancelled();
