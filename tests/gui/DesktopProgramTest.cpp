@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -103,6 +104,18 @@ TEST_F(DesktopProgram, TheMenuBarHoldsTheCommandsWithTheUsualShortcuts)
     // The buttons stay.
     for (int id : {int(ctl::Browse), int(ctl::Open), int(ctl::Import), int(ctl::SaveAs)})
         EXPECT_TRUE(window->control(id)->isVisible()) << id;
+
+    // The display filter is the work view's "Filter": a choice there is a choice of the list.
+    importAndCopy();
+    QMenu* filters = action(QStringLiteral("View"), QStringLiteral("Display Filter"))->menu();
+    ASSERT_NE(filters, nullptr);
+    emit filters->aboutToShow();
+    ASSERT_EQ(filters->actions().size(), qsizetype(ws().control(ctl::FilterWork).items.size()));
+    filters->actions()[6]->trigger();   // "Luma"
+    EXPECT_EQ(ws().selection(ctl::FilterWork), 6);
+    EXPECT_EQ(window->controlAs<QComboBox>(ctl::FilterWork)->currentText(), QStringLiteral("Luma"));
+    emit filters->aboutToShow();
+    EXPECT_TRUE(filters->actions()[6]->isChecked());
 }
 
 // Ctrl+Z and Ctrl+Shift+Z take the work back and forth; the menu says what they would take.
