@@ -429,6 +429,16 @@ QGroupBox* CMainDlg::arrangeColour()
     chip->addWidget(control(ctl::Dither));
     chip->addWidget(control(ctl::Chip), 1);
     chip->addWidget(control(ctl::EditPalette));
+    chip->addWidget(labelOf(ctl::Background));
+    chip->addWidget(control(ctl::Background));
+    // The two lists of the line-by-line modes take little room: their items are short words.
+    for (int id : {ctl::LineMode, ctl::FliBug})
+        if (auto* combo = controlAs<QComboBox>(id)) {
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(4);
+        }
+    control(ctl::FliBug)->setToolTip(QStringLiteral("FLI and AFLI: the three leftmost columns, which show no colours "
+                                                    "of their own: blank, used, or blank on both sides"));
     cg->addLayout(chip, 0, 0, 1, 8);
     control(ctl::Chip)->setToolTip(QStringLiteral("Video chip"));
 
@@ -456,8 +466,12 @@ QGroupBox* CMainDlg::arrangeColour()
     limit->addStretch(1);
     limit->addWidget(labelOf(ctl::PerCell));
     limit->addWidget(control(ctl::PerCell));
-    limit->addWidget(labelOf(ctl::Background));
-    limit->addWidget(control(ctl::Background));
+    limit->addWidget(labelOf(ctl::LineMode));
+    limit->addWidget(control(ctl::LineMode));
+    control(ctl::LineMode)->setToolTip(QStringLiteral("The colours each pixel row of a character may take: the cell's "
+                                                      "own, FLI or AFLI (sets the chip, cells and colours)"));
+    limit->addWidget(labelOf(ctl::FliBug));
+    limit->addWidget(control(ctl::FliBug));
     cg->addLayout(limit, 2, 0, 1, 8);
     return colour;
 }
@@ -1184,8 +1198,28 @@ const QString folder = QStringLiteral("lastFolder");
 const QString geometry = QStringLiteral("geometry");
 const QString recent = QStringLiteral("recentFiles");
 const QString palettes = QStringLiteral("palette/");
-// A "Target" list, once the window has one, is kept under this key as its item's text.
+const QString mode = QStringLiteral("mode");
+// A "Target" list, once the window has one, is kept as "Mode" is: its item's text under this key,
+// chosen first when the settings are read (it sets the rest), by keptList and chooseKept.
 const QString target = QStringLiteral("target");
+
+// The text of a list's chosen item, kept; and chosen again, when the list still has it.
+void keptList(QSettings& s, const QString& key, const ControlState& list)
+{
+    if (list.selection >= 0 && list.selection < int(list.items.size()))
+        s.setValue(key, QString::fromStdString(list.items[size_t(list.selection)]));
+}
+
+void chooseKept(QSettings& s, const QString& key, Workspace& ws, int id)
+{
+    const QString kept = s.value(key).toString();
+    const std::vector<std::string>& items = ws.control(id).items;
+    for (int i = 0; i < int(items.size()); ++i)
+        if (QString::fromStdString(items[size_t(i)]) == kept) {
+            ws.setSelection(id, i);
+            ws.chooseItem(id, i);
+        }
+}
 } // namespace setting
 
 void CMainDlg::useSettings(QSettings* settings)
@@ -1194,13 +1228,10 @@ void CMainDlg::useSettings(QSettings* settings)
     if (!settings_)
         return;
     QSettings& s = *settings_;
+    // The mode first: it sets the chip and the cells, which follow as they were kept.
+    setting::chooseKept(s, setting::mode, *ws_, ctl::LineMode);
+    setting::chooseKept(s, setting::chip, *ws_, ctl::Chip);
     const ControlState& chips = ws_->control(ctl::Chip);
-    const QString chip = s.value(setting::chip).toString();
-    for (int i = 0; i < int(chips.items.size()); ++i)
-        if (qs(chips.items[size_t(i)]) == chip) {
-            ws_->setSelection(ctl::Chip, i);
-            ws_->chooseItem(ctl::Chip, i);
-        }
     // Each chip's colours as the person left them (the chip list holds the chips in their order).
     for (int chip = 0; chip < int(chips.items.size()) && chip < kChipCount; ++chip) {
         const QStringList values = s.value(setting::palettes + qs(chips.items[size_t(chip)])).toStringList();
@@ -1243,8 +1274,8 @@ void CMainDlg::storeSettings()
         return;
     QSettings& s = *settings_;
     const ControlState& chips = ws_->control(ctl::Chip);
-    if (chips.selection >= 0 && chips.selection < int(chips.items.size()))
-        s.setValue(setting::chip, qs(chips.items[size_t(chips.selection)]));
+    setting::keptList(s, setting::chip, chips);
+    setting::keptList(s, setting::mode, ws_->control(ctl::LineMode));
     for (int chip = 0; chip < int(chips.items.size()) && chip < kChipCount; ++chip) {
         const QString key = setting::palettes + qs(chips.items[size_t(chip)]);
         const ChipPalette& palette = ws_->document().chips()[VideoChip(chip)];

@@ -60,8 +60,8 @@ public:
     QLabel* progressNote() const { return progressNote_; }
     // How long a command runs before the row shows (half a second).
     void setProgressDelay(int milliseconds) { progressDelay_ = milliseconds; }
-    // The settings kept between runs: read now (chip, palettes, cell size, out pixel, last
-    // folder, recent files, geometry) and written when the window closes. Without them (the
+    // The settings kept between runs: read now (mode, chip, palettes, cell size, out pixel,
+    // last folder, recent files, geometry) and written when the window closes. Without them (the
     // tests' windows) nothing is read or written.
     void useSettings(QSettings* settings);
     void storeSettings();

@@ -220,6 +220,7 @@ TEST_F(DesktopProgram, SettingsComeBackInTheNextRun)
         CMainDlg first(MonitorInfo{510, 287, 1920, 1080});
         first.useSettings(&settings);
         Workspace& a = first.workspace();
+        a.chooseItem(ctl::LineMode, 1);   // FLI: its chip and cells of one row
         a.chooseItem(ctl::Chip, 3);
         a.setControlText(ctl::CellX, "4");
         a.setControlText(ctl::File, camera());
@@ -236,6 +237,8 @@ TEST_F(DesktopProgram, SettingsComeBackInTheNextRun)
     second.useSettings(&settings);
     const QSize restored = second.size();   // before the screen fits it
     const Workspace& b = second.workspace();
+    EXPECT_EQ(b.selection(ctl::LineMode), 1);
+    EXPECT_EQ(b.text(ctl::CellY), "1");
     EXPECT_EQ(b.selection(ctl::Chip), 3);
     EXPECT_EQ(b.document().currentChipId(), VideoChip::VIC2);
     EXPECT_EQ(b.text(ctl::CellX), "4");
