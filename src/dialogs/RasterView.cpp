@@ -66,6 +66,11 @@ int CRasterView::shownFactor() const
 
 void CRasterView::wheelEvent(QWheelEvent* event)
 {
+    // A view that never zooms leaves the wheel to what holds it (Big View's scrolling).
+    if (zoom_ < 0) {
+        QLabel::wheelEvent(event);
+        return;
+    }
     wheelTurn_ += event->angleDelta().y();
     event->accept();
     while (wheelTurn_ >= 120 || wheelTurn_ <= -120) {

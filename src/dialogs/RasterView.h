@@ -2,8 +2,8 @@
 // A picture of a view: a label that draws its image itself, one picture pixel as a crisp block
 // of device pixels at any device pixel ratio. It draws the picture at the largest whole factor
 // that fits, or at the zoom asked for (the label then asks for that room); a label smaller than
-// the picture shows it shrunk to fit, nearest pixel, never blended. The wheel over it asks to
-// zoom.
+// the picture shows it shrunk to fit, nearest pixel, never blended. The wheel over a view that
+// zooms asks to zoom.
 
 #include <QImage>
 #include <QLabel>

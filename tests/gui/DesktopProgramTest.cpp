@@ -207,6 +207,16 @@ TEST_F(DesktopProgram, TheViewsZoomByWholeFactors)
     EXPECT_EQ(work->shownFactor(), fits);
     press(button, Qt::Key_0, Qt::ControlModifier);
     EXPECT_EQ(ws().viewZoom(), 0);
+
+    // A picture that never zooms (Big View's) leaves the wheel to the scrolling around it.
+    CRasterView still;
+    int steps = 0;
+    QObject::connect(&still, &CRasterView::zoomStepped, [&steps](int) { ++steps; });
+    QWheelEvent turn(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&still, &turn);
+    EXPECT_EQ(steps, 0);
+    EXPECT_FALSE(turn.isAccepted());
 }
 
 // Chip, cell size, palette, folder, recent files and the window's place come back in the next
