@@ -3,8 +3,7 @@
 // the screen the VIC-II shows must be the picture the program holds, pixel for pixel in chip
 // colours (and for the bitmap layouts the picture of the plain file of the same conversion).
 // Then space is pressed and released: the program must return to BASIC with the VIC-II, its
-// bank, $01 and the interrupt vectors as they were at SYS, and colour RAM as it was or, where
-// the viewer filled it, in the cursor colour.
+// bank, $01 and the interrupt vectors as they were at SYS, and all of colour RAM as it was.
 
 #include <gtest/gtest.h>
 
@@ -80,10 +79,10 @@ int differences(const C64& c64, const Vic2Screen& want, std::string& first)
     return wrong;
 }
 
-std::array<std::uint8_t, 1000> colourRamOf(const C64& c64)
+std::array<std::uint8_t, 1024> colourRamOf(const C64& c64)
 {
-    std::array<std::uint8_t, 1000> ram{};
-    for (int i = 0; i < 1000; ++i)
+    std::array<std::uint8_t, 1024> ram{};
+    for (int i = 0; i < 1024; ++i)
         ram[static_cast<std::size_t>(i)] = c64.colourRam(i);
     return ram;
 }
@@ -110,7 +109,7 @@ void runOnTheMachine(const std::vector<std::uint8_t>& prg, int minColours, int b
     c64.poke(0xD018, 0x17);
     c64.poke(0xD020, 3);
     c64.poke(0xD021, 7);
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 1024; ++i)
         c64.setColourRam(i, static_cast<std::uint8_t>(i % 7 + 1));
     ASSERT_TRUE(c64.runBasicSys());
     const machine::MachineState atSys = c64.state();
@@ -133,10 +132,7 @@ void runOnTheMachine(const std::vector<std::uint8_t>& prg, int minColours, int b
     c64.releaseSpace();
     ASSERT_TRUE(c64.runUntilReturned(10)) << (c64.stopped() ? c64.stopReason() : "still showing");
     EXPECT_EQ(machine::describeDifferences(atSys, c64.state()), "");
-    std::array<std::uint8_t, 1000> colourRamAfter = colourRamAtSys;
-    if (contents->viewer != ViewerKind::HiresBitmap)
-        colourRamAfter.fill(c64.ram(0x0286) & 15);
-    EXPECT_TRUE(colourRamOf(c64) == colourRamAfter) << "colour RAM neither as it was nor in the cursor colour";
+    EXPECT_TRUE(colourRamOf(c64) == colourRamAtSys) << "colour RAM not as it was";
 }
 
 void proveProgram(const ProgramCase& c)

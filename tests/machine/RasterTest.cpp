@@ -77,7 +77,7 @@ TEST(C64Raster, TheRasterInterruptComesOncePerFrameOnItsLineThroughTheKernalVect
     }
 }
 
-TEST(C64Raster, BadLinesTakeFortyCyclesEachFromTheProcessor)
+TEST(C64Raster, BadLinesTakeFortyToFortyThreeCyclesEachFromTheProcessor)
 {
     // A counting loop of 11 cycles a turn (16 when the low byte wraps), interrupts masked.
     auto turnsInAFrame = [](std::uint8_t d011) {
@@ -93,9 +93,10 @@ TEST(C64Raster, BadLinesTakeFortyCyclesEachFromTheProcessor)
         return c64.ram(0xFB) | c64.ram(0xFC) << 8;
     };
     const int blank = turnsInAFrame(0x0B), shown = turnsInAFrame(0x1B);
-    // 25 bad lines of 40 cycles: about 1000 / 11 turns fewer.
-    EXPECT_GE(blank - shown, 85);
-    EXPECT_LE(blank - shown, 95);
+    // 25 bad lines of 40 cycles of matrix fetch, and up to 3 more when BA goes low while the
+    // loop reads: 1000 to 1075 cycles, 91 to 98 turns fewer, give or take a turn.
+    EXPECT_GE(blank - shown, 89);
+    EXPECT_LE(blank - shown, 99);
 }
 
 TEST(C64Raster, UnacknowledgedTheLatchReadsSetAndHoldsTheLine)
