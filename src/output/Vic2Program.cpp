@@ -21,6 +21,7 @@ constexpr int kSharedValues = kValues + 5;
 constexpr size_t at(int address) { return size_t(address - kLoadAddress + 2); }
 
 bool bitmapViewer(ViewerKind kind) { return kind == ViewerKind::MulticolourBitmap || kind == ViewerKind::HiresBitmap; }
+bool lineViewer(ViewerKind kind) { return kind == ViewerKind::Fli || kind == ViewerKind::Afli; }
 bool colourRamViewer(ViewerKind kind) { return kind != ViewerKind::HiresBitmap; }
 
 // The layouts with a viewer, for the refusals: "koala, doodle or vic-chars".
@@ -62,6 +63,8 @@ size_t programBytes(const LayoutDescriptor& layout)
 {
     if (programPossible(layout) != ProgramRefusal::None)
         return 0;
+    if (lineViewer(layout.viewer))
+        return at(kLineEnd);
     return at(bitmapViewer(layout.viewer) ? kBitmapEnd : kFontEnd);
 }
 
@@ -103,6 +106,8 @@ ProgramFile vic2Program(const LayoutDescriptor& layout, const std::vector<uint8_
     if (const ProgramRefusal why = programPossible(layout); why != ProgramRefusal::None)
         return {{}, why};
     const ViewerKind kind = viewerFor(layout, cellWidth);
+    if (lineViewer(kind))
+        return lineColourProgram(kind, file, border);
     const std::optional<Vic2Parts> parts = splitVic2(file, layout.type, false);
     const bool bitmap = bitmapViewer(kind);
     if (!parts || !parts->matrix || (bitmap ? !parts->bitmap : !parts->font) ||
@@ -139,6 +144,26 @@ ProgramFile vic2Program(const LayoutDescriptor& layout, const std::vector<uint8_
         bytes[at(kSharedValues)] = parts->shared[0] & 15;
         bytes[at(kSharedValues + 1)] = parts->shared[1] & 15;
     }
+    return program;
+}
+
+ProgramFile lineColourProgram(ViewerKind kind, std::span<const uint8_t> file, int border)
+{
+    const bool colourRam = kind == ViewerKind::Fli;
+    if (!lineViewer(kind) || file.size() < (colourRam ? kFliFileBytes : kAfliFileBytes))
+        return {{}, ProgramRefusal::FileShort};
+    ProgramFile program;
+    std::vector<uint8_t>& bytes = program.bytes;
+    bytes.assign(at(kLineEnd), 0);
+    bytes[0] = uint8_t(kLoadAddress);
+    bytes[1] = uint8_t(kLoadAddress >> 8);
+    const std::span<const uint8_t> code = viewerCode(kind);
+    put(bytes, kLoadAddress, code.data(), code.size());
+    // The file's sections in its order, from where it loads on.
+    const int first = colourRam ? kLineColourRam : kLineScreens;
+    put(bytes, first, file.data(), size_t(kLineEnd - first));
+    bytes[at(kBorderValue)] = uint8_t(border >= 0 ? border & 15 : 0);
+    bytes[at(kBackgroundValue)] = 0;
     return program;
 }
 

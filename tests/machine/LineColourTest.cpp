@@ -1,0 +1,262 @@
+// The line-by-line programs (FLI in multicolour, AFLI in hires) on the model: made by the
+// program builder from file bytes made here, loaded and started by their SYS from many raster
+// positions. The write log proves the timing (each line's $D011 write in the one cycle that makes
+// a bad line without starting the rows again, each $D018 write between the line before's last
+// matrix fetch and the line's first), the screen is the one the chip shows of the file's bytes
+// pixel by pixel, the leftmost three columns and only they show the open bus, and after a key
+// everything is back as it was at the SYS.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "machine/ScreenDump.h"
+#include "machine/Programs.h"
+#include "machine/model/C64.h"
+#include "output/Vic2Program.h"
+
+namespace {
+
+using machine::C64;
+using machine::kScreenHeight;
+using machine::kScreenWidth;
+
+constexpr int kFirstLine = machine::kFirstVisibleLine;   // 51: pixel row 0
+constexpr int kLastBadLine = 0xF7;                       // the last raster line that can be a bad line
+constexpr int kFliD011Cycle = 14;   // seen in cycle 15: after RC's restart, in time for BA
+constexpr int kFetchesEnd = 54, kFirstRealFetch = 18;   // a late bad line's first three fetches are open bus
+
+struct LineFile {
+    ViewerKind kind;
+    std::vector<std::uint8_t> bytes;   // without the load address
+    // The sections in it.
+    std::size_t screens() const { return kind == ViewerKind::Fli ? 1024 : 0; }
+    std::size_t bitmap() const { return screens() + 8 * 1024; }
+    std::uint8_t screenByte(int n, int cell) const { return bytes[screens() + std::size_t(n * 1024 + cell)]; }
+    std::uint8_t colourRam(int cell) const { return kind == ViewerKind::Fli ? bytes[std::size_t(cell)] & 15 : 0; }
+    std::uint8_t bitmapByte(int y, int column) const
+    {
+        return bytes[bitmap() + std::size_t((y / 8) * 320 + column * 8 + (y & 7))];
+    }
+};
+
+LineFile randomFile(ViewerKind kind, std::uint32_t seed)
+{
+    LineFile f{kind, std::vector<std::uint8_t>(kind == ViewerKind::Fli ? program::kFliFileBytes : program::kAfliFileBytes)};
+    for (std::uint8_t& b : f.bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(seed >> 24);
+    }
+    return f;
+}
+
+// What the chip shows of the file, worked out from its bytes: pixel row y has screen y & 7; the
+// rows below the last bad line keep the colours fetched on it; from row 1 on the leftmost three
+// columns have the open bus for colours (row 0 is a bad line from its start, as any first row).
+std::uint8_t shownPixel(const LineFile& f, int x, int y)
+{
+    const int column = x / 8, cell = (y / 8) * 40 + column;
+    const int fetchedRow = std::min(y, kLastBadLine - kFirstLine);
+    std::uint8_t screen = f.screenByte(fetchedRow & 7, cell), colourRam = f.colourRam(cell);
+    if (column < 3 && y > 0) {
+        screen = machine::kOpenBusMatrix;
+        colourRam = machine::kOpenBusColour;
+    }
+    const std::uint8_t bits = f.bitmapByte(y, column);
+    if (f.kind == ViewerKind::Afli)
+        return (bits >> (7 - x % 8)) & 1 ? screen >> 4 : screen & 15;
+    switch ((bits >> (6 - (x % 8 & 6))) & 3) {
+    case 0: return 0;   // the background: black, the file keeps none
+    case 1: return screen >> 4;
+    case 2: return screen & 15;
+    default: return colourRam;
+    }
+}
+
+int wrongPixels(const C64& c64, const LineFile& f, std::string& first)
+{
+    int wrong = 0;
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const int want = shownPixel(f, x, y), got = c64.vic().pixel(x, y);
+            if (want != got && wrong++ == 0)
+                first = "at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(got) + " not " +
+                        std::to_string(want);
+        }
+    return wrong;
+}
+
+// The writes of one frame (from raster line 0 on), the frame given by its first cycle.
+std::vector<machine::VicWrite> frameWrites(const std::vector<machine::VicWrite>& log, int reg, std::uint64_t from)
+{
+    std::vector<machine::VicWrite> out;
+    for (const machine::VicWrite& w : log)
+        if (w.reg == reg && w.at >= from && w.at < from + machine::kCyclesPerFrame)
+            out.push_back(w);
+    return out;
+}
+
+struct Seen {
+    int frames = 0;
+    std::vector<int> d011Cycles, d018Cycles;   // every cycle seen, for the message
+};
+
+// Checks one frame's line writes: per raster line 52-247 one $D011 write of its YSCROLL in the
+// cycle that makes the late bad line, one $D018 write of its row's screen in its window.
+void expectLineWrites(const std::vector<machine::VicWrite>& log, std::uint64_t from, Seen& run)
+{
+    const auto d011 = frameWrites(log, 0x11, from), d018 = frameWrites(log, 0x18, from);
+    for (int line = kFirstLine + 1; line <= kLastBadLine; ++line) {
+        SCOPED_TRACE("raster line " + std::to_string(line));
+        const int row = line - kFirstLine;
+        const auto on = [line](const machine::VicWrite& w) { return w.line == line; };
+        ASSERT_EQ(std::count_if(d011.begin(), d011.end(), on), 1);
+        const machine::VicWrite& yscroll = *std::find_if(d011.begin(), d011.end(), on);
+        EXPECT_EQ(yscroll.cycle, kFliD011Cycle);
+        EXPECT_EQ(yscroll.value, 0x38 | (line & 7));
+        run.d011Cycles.push_back(yscroll.cycle);
+        // $D018: after the line before's last fetch, before this line's first real one.
+        const auto inWindow = [line](const machine::VicWrite& w) {
+            return (w.line == line - 1 && w.cycle > kFetchesEnd) || (w.line == line && w.cycle < kFirstRealFetch);
+        };
+        ASSERT_EQ(std::count_if(d018.begin(), d018.end(), inWindow), 1);
+        const machine::VicWrite& screen = *std::find_if(d018.begin(), d018.end(), inWindow);
+        EXPECT_EQ(screen.value, 0x08 | (row & 7) << 4);
+        run.d018Cycles.push_back(screen.cycle);
+    }
+    // The first row's screen is set before its line; no write on the lines with no bad line.
+    for (const machine::VicWrite& w : d011)
+        EXPECT_TRUE(w.line < kFirstLine || w.line <= kLastBadLine) << "$D011 on line " << w.line;
+    ++run.frames;
+}
+
+// Runs a program from a SYS after `delay` cycles of BASIC, checks two whole frames and the return.
+void proveLineProgram(const LineFile& f, std::uint64_t delay, Seen& run, const char* dumpName = nullptr)
+{
+    const ProgramFile prg = lineColourProgram(f.kind, f.bytes, -1);
+    ASSERT_TRUE(prg);
+    ASSERT_EQ(prg.bytes.size(), std::size_t(program::kLineEnd - program::kLoadAddress + 2));
+    C64 c64;
+    c64.loadPrg(prg.bytes);
+    ASSERT_EQ(c64.basicSysAddress(), program::kSysAddress);
+    machinetest::changeBasicState(c64);
+    // BASIC waiting for a key, with its 60 Hz interrupt, stands in a loop of its own.
+    c64.setRam(0xC000, 0x4C);
+    c64.setRam(0xC001, 0x00);
+    c64.setRam(0xC002, 0xC0);
+    c64.cpu().pc = 0xC000;
+    c64.runCycles(delay);
+    ASSERT_FALSE(c64.stopped()) << c64.stopReason();
+    ASSERT_TRUE(c64.runBasicSys());
+    const machine::MachineState atSys = c64.state();
+    const auto colourRamAtSys = machinetest::colourRamOf(c64);
+    std::vector<machine::VicWrite> log;
+    c64.recordVicWrites(&log);
+
+    // Two frames to set up (keeping and filling colour RAM takes one), then a whole frame from
+    // its line 0.
+    c64.runFrames(2);
+    const std::uint64_t toLineZero = machine::kCyclesPerFrame - std::uint64_t(c64.vic().rasterLine()) *
+                                     machine::kCyclesPerLine - std::uint64_t(c64.vic().cycleInLine());
+    c64.runCycles(toLineZero);
+    ASSERT_FALSE(c64.stopped()) << c64.stopReason();
+    ASSERT_LE(c64.vic().rasterLine(), 1);
+    const std::size_t before = log.size();
+    c64.runFrames(1);
+    ASSERT_FALSE(c64.stopped()) << c64.stopReason();
+    ASSERT_FALSE(c64.returned()) << "returned before a key";
+    ASSERT_GT(log.size(), before);
+    const machine::VicWrite& firstWrite = log[before];
+    expectLineWrites(log, firstWrite.at - std::uint64_t(firstWrite.line * machine::kCyclesPerLine + firstWrite.cycle),
+                     run);
+    std::string first;
+    EXPECT_EQ(wrongPixels(c64, f, first), 0) << first;
+    if (dumpName)
+        machine::dumpScreen(c64, dumpName);
+    EXPECT_EQ(c64.vic().borderColour(), 0);
+    c64.recordVicWrites(nullptr);
+
+    machinetest::expectReturnAfterSpace(c64, atSys, colourRamAtSys);
+}
+
+TEST(C64LinePrograms, EachLineGetsItsScreenInItsCycleFromAnyStartAndTheScreenIsTheFilesPixelByPixel)
+{
+    for (const ViewerKind kind : {ViewerKind::Fli, ViewerKind::Afli}) {
+        SCOPED_TRACE(kind == ViewerKind::Fli ? "FLI" : "AFLI");
+        const LineFile f = randomFile(kind, kind == ViewerKind::Fli ? 11u : 29u);
+        Seen run;
+        // SYS from every cycle of a line, and from lines inside and outside the picture.
+        for (std::uint64_t delay = 0; delay < machine::kCyclesPerLine; ++delay)
+            proveLineProgram(f, delay * 317, run);
+        for (std::uint64_t line : {50u, 51u, 150u, 247u, 260u, 311u})
+            proveLineProgram(f, line * machine::kCyclesPerLine + 7, run);
+        EXPECT_EQ(run.frames, machine::kCyclesPerLine + 6);
+        // One cycle for every line of every run: the raster is stable.
+        EXPECT_EQ(std::count(run.d018Cycles.begin(), run.d018Cycles.end(), run.d018Cycles.front()),
+                  std::ptrdiff_t(run.d018Cycles.size()));
+        EXPECT_EQ(run.d018Cycles.front(), 6);
+    }
+}
+
+// A picture whose every row of every cell could show all four colours: the open bus shows in
+// columns 0-2 of rows 1-199, exactly 24 pixels a row, and nowhere else.
+TEST(C64LinePrograms, TheOpenBusColoursCoverExactlyTheFirstThreeColumns)
+{
+    for (const ViewerKind kind : {ViewerKind::Fli, ViewerKind::Afli}) {
+        SCOPED_TRACE(kind == ViewerKind::Fli ? "FLI" : "AFLI");
+        LineFile f = randomFile(kind, 1u);
+        std::fill(f.bytes.begin(), f.bytes.end(), 0);
+        for (int n = 0; n < 8; ++n)
+            for (int cell = 0; cell < 1024; ++cell)
+                f.bytes[f.screens() + std::size_t(n * 1024 + cell)] = 0x25;   // red and green
+        if (kind == ViewerKind::Fli)
+            std::fill(f.bytes.begin(), f.bytes.begin() + 1024, std::uint8_t{6});   // blue
+        std::fill(f.bytes.begin() + std::ptrdiff_t(f.bitmap()), f.bytes.end(), std::uint8_t{0x1B});   // 0 1 2 3 / 00011011
+        Seen run;
+        proveLineProgram(f, 0, run);
+
+        C64 c64;
+        const ProgramFile prg = lineColourProgram(kind, f.bytes, -1);
+        c64.loadPrg(prg.bytes);
+        ASSERT_TRUE(c64.runBasicSys());
+        c64.runFrames(3);
+        for (int y = 0; y < kScreenHeight; ++y) {
+            int open = 0, firstOpen = kScreenWidth, lastOpen = -1;
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const std::uint8_t p = c64.vic().pixel(x, y);
+                if (p == 15 || p == machine::kOpenBusColour) {
+                    ++open;
+                    firstOpen = std::min(firstOpen, x);
+                    lastOpen = std::max(lastOpen, x);
+                }
+            }
+            const bool expected = y > 0;
+            if (!expected) {
+                EXPECT_EQ(open, 0) << "row " << y;
+                continue;
+            }
+            // AFLI shows grey in every pixel of the three columns; FLI the three colours the
+            // bit pairs 01, 10, 11 take, the background where they are 00.
+            EXPECT_EQ(open, kind == ViewerKind::Afli ? 24 : 18) << "row " << y;
+            EXPECT_EQ(firstOpen, kind == ViewerKind::Afli ? 0 : 2) << "row " << y;
+            EXPECT_EQ(lastOpen, 23) << "row " << y;
+        }
+    }
+}
+
+TEST(C64LinePrograms, AShortFileMakesNoProgram)
+{
+    for (const ViewerKind kind : {ViewerKind::Fli, ViewerKind::Afli}) {
+        LineFile f = randomFile(kind, 3u);
+        f.bytes.pop_back();
+        EXPECT_EQ(lineColourProgram(kind, f.bytes, -1).refusal, ProgramRefusal::FileShort);
+    }
+    EXPECT_EQ(lineColourProgram(ViewerKind::MulticolourBitmap, std::vector<std::uint8_t>(20000), -1).refusal,
+              ProgramRefusal::FileShort);
+}
+
+} // namespace
