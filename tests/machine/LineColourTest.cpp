@@ -17,7 +17,10 @@
 #include "machine/ScreenDump.h"
 #include "machine/Programs.h"
 #include "machine/model/C64.h"
+#include "output/Vic2Decoder.h"
 #include "output/Vic2Program.h"
+#include "support/RunProgram.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -245,6 +248,52 @@ TEST(C64LinePrograms, TheOpenBusColoursCoverExactlyTheFirstThreeColumns)
             EXPECT_EQ(firstOpen, kind == ViewerKind::Afli ? 0 : 2) << "row " << y;
             EXPECT_EQ(lastOpen, 23) << "row " << y;
         }
+    }
+}
+
+// A photo converted to Koala (background black) or Doodle, its cells given to every pixel row:
+// the line viewers show the same picture but for the three columns of the open bus.
+TEST(C64LinePrograms, AConvertedPhotoShowsThroughTheLineViewersButForThreeColumns)
+{
+    struct Case {
+        ViewerKind kind;
+        SaveType type;
+        const char* name;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {{ViewerKind::Fli, SaveType::Koala, "photo.koa", {"--background", "0"}},
+                          {ViewerKind::Afli, SaveType::Doodle, "photo.dd", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        std::vector<std::string> args = {"convert", testsupport::sourcePath("resources/samples/hubble.jpg"),
+                                         dir.file(c.name)};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto made = testsupport::runProgram(dir, "", args, "");
+        ASSERT_EQ(made.status, 0) << made.err;
+        const std::vector<std::uint8_t> file = testsupport::readFile(dir.file(c.name));
+        const auto parts = splitVic2(file, c.type, true);
+        const auto picture = readVic2File(file);
+        ASSERT_TRUE(parts && picture);
+        LineFile f = randomFile(c.kind, 5u);
+        for (int n = 0; n < 8; ++n)
+            std::copy_n(parts->matrix, 1000, f.bytes.begin() + std::ptrdiff_t(f.screens() + std::size_t(n) * 1024));
+        if (c.kind == ViewerKind::Fli)
+            std::copy_n(parts->colourRam, 1000, f.bytes.begin());
+        std::copy_n(parts->bitmap, 8000, f.bytes.begin() + std::ptrdiff_t(f.bitmap()));
+        Seen run;
+        proveLineProgram(f, 1234, run, c.kind == ViewerKind::Fli ? "fli-hubble" : "afli-hubble");
+
+        C64 c64;
+        c64.loadPrg(lineColourProgram(c.kind, f.bytes, -1).bytes);
+        ASSERT_TRUE(c64.runBasicSys());
+        c64.runFrames(3);
+        const int xScale = kScreenWidth / picture->width;
+        int wrong = 0;
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 24; x < kScreenWidth; ++x)
+                wrong += c64.vic().pixel(x, y) != picture->colours[std::size_t(y * picture->width + x / xScale)];
+        EXPECT_EQ(wrong, 0);
     }
 }
 
