@@ -1251,7 +1251,8 @@ std::string convertHelpText()
            "  pictavorn convert photo.jpg out.pgm --size 40x25 --luma-scale 1.2 --preview look.png\n"
            "  pictavorn convert photo.jpg out.ppm --chip VIC-II --cell 4x8 --size 40x25 --colours 3\n"
            "  pictavorn convert photo.jpg out.ppm --chip VIC-II --size 40x25 --clusters 256 --preview look.png\n"
-           "  pictavorn convert photos/*.jpg -o out --format koala --chip VIC-II --cell 4x8 --size 40x25 --colours 4\n";
+           "  pictavorn convert photos/*.jpg -o out --format koala --chip VIC-II --cell 4x8 --size 40x25 --colours 4\n"
+           "  pictavorn convert pictures.d64:HUBBLE hubble.koa   (a picture or program on a disk image)\n";
 }
 
 std::string convertOptionsMarkdown()

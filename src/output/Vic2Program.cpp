@@ -196,3 +196,33 @@ std::optional<ProgramContents> readVic2Program(const std::vector<uint8_t>& bytes
     }
     return std::nullopt;
 }
+
+std::optional<std::vector<uint8_t>> pictureFileOfProgram(const std::vector<uint8_t>& bytes)
+{
+    const std::optional<ProgramContents> contents = readVic2Program(bytes);
+    if (!contents || !bitmapViewer(contents->viewer))
+        return std::nullopt;
+    const LayoutDescriptor& layout =
+        layoutOf(contents->viewer == ViewerKind::MulticolourBitmap ? SaveType::Koala : SaveType::Doodle);
+    const Vic2Parts& parts = contents->parts;
+    std::vector<uint8_t> file = {uint8_t(layout.conventionalAddress), uint8_t(layout.conventionalAddress >> 8)};
+    auto append = [&file](const uint8_t* from, size_t n) {
+        if (from)
+            file.insert(file.end(), from, from + n);
+        else
+            file.insert(file.end(), n, 0);
+    };
+    for (const Section section : sections(layout.type)) {
+        switch (section) {
+        case Section::Matrix: append(parts.matrix, kScreenCells); break;
+        case Section::MatrixTail:
+        case Section::ColourRamTail: append(nullptr, kTailBytes); break;
+        case Section::ColourRam: append(parts.colourRam, kScreenCells); break;
+        case Section::Bitmap: append(parts.bitmap, kBitmapBytes); break;
+        case Section::Background: file.push_back(uint8_t(parts.background & 15)); break;
+        case Section::Font:
+        case Section::SharedColours: return std::nullopt;
+        }
+    }
+    return file;
+}
