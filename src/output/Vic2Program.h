@@ -6,7 +6,7 @@
 //   $0801  BASIC line, then the viewer; $0810..$0816 the values it writes to $D011, $D016,
 //          $D018, $D020 (border), $D021 (background), $D022, $D023 (shared colours)
 //   $0C00  screen matrix (1000 bytes), then the matrix tail (24 bytes)
-//   $1000  colour RAM (1000 bytes), copied to $D800 (left in the cursor colour at the end)
+//   $1000  colour RAM (1000 bytes), copied to $D800 (colour RAM as it was kept at $1400 and put back)
 //   $2000  bitmap (8000 bytes) or font (2048 bytes)
 //
 // The program ends with its last section: $3F40 for a bitmap, $2800 for a font.
