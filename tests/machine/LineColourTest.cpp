@@ -32,6 +32,7 @@ constexpr int kFirstLine = machine::kFirstVisibleLine;   // 51: pixel row 0
 constexpr int kLastBadLine = 0xF7;                       // the last raster line that can be a bad line
 constexpr int kFliD011Cycle = 14;   // seen in cycle 15: after RC's restart, in time for BA
 constexpr int kFetchesEnd = 54, kFirstRealFetch = 18;   // a late bad line's first three fetches are open bus
+constexpr int kRowsStartCycle = 58;                     // RC and VCBASE move on
 
 struct LineFile {
     ViewerKind kind;
@@ -58,14 +59,14 @@ LineFile randomFile(ViewerKind kind, std::uint32_t seed)
 }
 
 // What the chip shows of the file, worked out from its bytes: pixel row y has screen y & 7; the
-// rows below the last bad line keep the colours fetched on it; from row 1 on the leftmost three
-// columns have the open bus for colours (row 0 is a bad line from its start, as any first row).
+// rows below the last bad line keep the colours fetched on it; the leftmost three columns have
+// the open bus for colours.
 std::uint8_t shownPixel(const LineFile& f, int x, int y)
 {
     const int column = x / 8, cell = (y / 8) * 40 + column;
     const int fetchedRow = std::min(y, kLastBadLine - kFirstLine);
     std::uint8_t screen = f.screenByte(fetchedRow & 7, cell), colourRam = f.colourRam(cell);
-    if (column < 3 && y > 0) {
+    if (column < 3) {
         screen = machine::kOpenBusMatrix;
         colourRam = machine::kOpenBusColour;
     }
@@ -108,12 +109,20 @@ struct Seen {
     std::vector<int> d011Cycles, d018Cycles;   // every cycle seen, for the message
 };
 
-// Checks one frame's line writes: per raster line 52-247 one $D011 write of its YSCROLL in the
-// cycle that makes the late bad line, one $D018 write of its row's screen in its window.
+// Checks one frame's line writes: per raster line 51-247 one $D011 write of its YSCROLL in the
+// cycle that makes the late bad line, one $D018 write of its row's screen in its window; and
+// before them, on line 50, YSCROLL 2 after the line's last matrix fetch, in time for cycle 58 to
+// start the rows.
 void expectLineWrites(const std::vector<machine::VicWrite>& log, std::uint64_t from, Seen& run)
 {
     const auto d011 = frameWrites(log, 0x11, from), d018 = frameWrites(log, 0x18, from);
-    for (int line = kFirstLine + 1; line <= kLastBadLine; ++line) {
+    const auto onLine50 = [](const machine::VicWrite& w) { return w.line == kFirstLine - 1; };
+    ASSERT_EQ(std::count_if(d011.begin(), d011.end(), onLine50), 1);
+    const machine::VicWrite& start = *std::find_if(d011.begin(), d011.end(), onLine50);
+    EXPECT_GT(start.cycle, kFetchesEnd);
+    EXPECT_LT(start.cycle, kRowsStartCycle);
+    EXPECT_EQ(start.value, 0x3A);
+    for (int line = kFirstLine; line <= kLastBadLine; ++line) {
         SCOPED_TRACE("raster line " + std::to_string(line));
         const int row = line - kFirstLine;
         const auto on = [line](const machine::VicWrite& w) { return w.line == line; };
@@ -131,9 +140,9 @@ void expectLineWrites(const std::vector<machine::VicWrite>& log, std::uint64_t f
         EXPECT_EQ(screen.value, 0x08 | (row & 7) << 4);
         run.d018Cycles.push_back(screen.cycle);
     }
-    // The first row's screen is set before its line; no write on the lines with no bad line.
+    // None on the lines that can have no bad line.
     for (const machine::VicWrite& w : d011)
-        EXPECT_TRUE(w.line < kFirstLine || w.line <= kLastBadLine) << "$D011 on line " << w.line;
+        EXPECT_LE(w.line, kLastBadLine) << "$D011 on line " << w.line;
     ++run.frames;
 }
 
@@ -206,7 +215,7 @@ TEST(C64LinePrograms, EachLineGetsItsScreenInItsCycleFromAnyStartAndTheScreenIsT
 }
 
 // A picture whose every row of every cell could show all four colours: the open bus shows in
-// columns 0-2 of rows 1-199, exactly 24 pixels a row, and nowhere else.
+// columns 0-2 of every row, exactly 24 pixels a row, and nowhere else.
 TEST(C64LinePrograms, TheOpenBusColoursCoverExactlyTheFirstThreeColumns)
 {
     for (const ViewerKind kind : {ViewerKind::Fli, ViewerKind::Afli}) {
@@ -236,11 +245,6 @@ TEST(C64LinePrograms, TheOpenBusColoursCoverExactlyTheFirstThreeColumns)
                     firstOpen = std::min(firstOpen, x);
                     lastOpen = std::max(lastOpen, x);
                 }
-            }
-            const bool expected = y > 0;
-            if (!expected) {
-                EXPECT_EQ(open, 0) << "row " << y;
-                continue;
             }
             // AFLI shows grey in every pixel of the three columns; FLI the three colours the
             // bit pairs 01, 10, 11 take, the background where they are 00.

@@ -101,7 +101,7 @@ private:
     bool denSeen_ = false, display_ = false, lineDisplay_ = false, verticalBorder_ = true;
     std::array<std::uint8_t, 0x40> lineRegs_{};   // the registers as taken at cycle 15
     std::uint16_t vc_ = 0, vcBase_ = 0;
-    std::uint8_t rc_ = 0;
+    std::uint8_t rc_ = 7;   // idle after the last row of a frame, as at the READY prompt
     std::array<std::uint8_t, 40> matrix_{}, colours_{};
     Screen screen_{};
 };
