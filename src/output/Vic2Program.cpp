@@ -199,6 +199,15 @@ std::optional<ProgramContents> readVic2Program(const std::vector<uint8_t>& bytes
 
 std::optional<std::vector<uint8_t>> pictureFileOfProgram(const std::vector<uint8_t>& bytes)
 {
+    for (const ViewerKind kind : {ViewerKind::Fli, ViewerKind::Afli}) {
+        if (bytes.size() != at(kLineEnd) || bytes[0] != uint8_t(kLoadAddress) ||
+            bytes[1] != uint8_t(kLoadAddress >> 8) || !holdsViewer(bytes, viewerCode(kind)))
+            continue;
+        const int first = kind == ViewerKind::Fli ? kLineColourRam : kLineScreens;
+        std::vector<uint8_t> file = {uint8_t(first), uint8_t(first >> 8)};
+        file.insert(file.end(), bytes.begin() + std::ptrdiff_t(at(first)), bytes.end());
+        return file;
+    }
     const std::optional<ProgramContents> contents = readVic2Program(bytes);
     if (!contents || !bitmapViewer(contents->viewer))
         return std::nullopt;

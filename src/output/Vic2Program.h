@@ -93,5 +93,6 @@ std::optional<ProgramContents> readVic2Program(const std::vector<uint8_t>& bytes
 
 // The picture a bitmap program of ours shows, as the file of its layout (Koala for the
 // multicolour viewer, Doodle for the hires one) with the load address that layout's files carry;
-// nothing for any other bytes.
+// a line-by-line program's as its file (FLI Designer from $3C00, AFLI from $4000); nothing for
+// any other bytes.
 std::optional<std::vector<uint8_t>> pictureFileOfProgram(const std::vector<uint8_t>& bytes);

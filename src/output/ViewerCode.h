@@ -1,6 +1,6 @@
 #pragma once
 // The viewers of the runnable programs, assembled by the build from src/output/viewers/*.a (see
-// common.a there for what each sets and puts back) and embedded here.
+// common.a and flicommon.a there for what each sets and puts back) and embedded here.
 
 #include <cstdint>
 #include <span>

@@ -301,6 +301,24 @@ TEST(C64LinePrograms, AConvertedPhotoShowsThroughTheLineViewersButForThreeColumn
     }
 }
 
+// A program read back gives the file it was made of, with the address that file loads at.
+TEST(C64LinePrograms, AProgramGivesBackItsFile)
+{
+    for (const ViewerKind kind : {ViewerKind::Fli, ViewerKind::Afli}) {
+        const LineFile f = randomFile(kind, 8u);
+        const ProgramFile prg = lineColourProgram(kind, f.bytes, 3);
+        const auto file = pictureFileOfProgram(prg.bytes);
+        ASSERT_TRUE(file);
+        const int address = kind == ViewerKind::Fli ? 0x3C00 : 0x4000;
+        ASSERT_EQ(file->size(), f.bytes.size() + 2);
+        EXPECT_EQ((*file)[0] | (*file)[1] << 8, address);
+        EXPECT_TRUE(std::equal(f.bytes.begin(), f.bytes.end(), file->begin() + 2));
+        std::vector<std::uint8_t> other = prg.bytes;
+        other[program::kValues - program::kLoadAddress + 2 + 1] ^= 0x10;   // not our viewer's $D016
+        EXPECT_FALSE(pictureFileOfProgram(other));
+    }
+}
+
 TEST(C64LinePrograms, AShortFileMakesNoProgram)
 {
     for (const ViewerKind kind : {ViewerKind::Fli, ViewerKind::Afli}) {
