@@ -24,7 +24,7 @@ bool bitmapViewer(ViewerKind kind) { return kind == ViewerKind::MulticolourBitma
 bool lineViewer(ViewerKind kind) { return kind == ViewerKind::Fli || kind == ViewerKind::Afli; }
 bool colourRamViewer(ViewerKind kind) { return kind != ViewerKind::HiresBitmap; }
 
-// The layouts with a viewer, for the refusals: "koala, doodle or vic-chars".
+// The layouts with a viewer, for the refusals: "koala, doodle, vic-chars, fli or afli".
 std::string layoutsWithViewer()
 {
     std::vector<const char*> names;
@@ -79,6 +79,9 @@ ProgramRefusal programPossible(const LayoutDescriptor& layout)
 {
     if (layout.needsC128 || layout.family == LayoutFamily::Vdc)
         return ProgramRefusal::NeedsC128;
+    if (std::find(layout.fliSections.begin(), layout.fliSections.end(), fli::Section::LineBackgrounds) !=
+        layout.fliSections.end())
+        return ProgramRefusal::LineBackgrounds;
     if (layout.viewer == ViewerKind::None)
         return ProgramRefusal::NoViewer;
     return ProgramRefusal::None;
@@ -94,6 +97,9 @@ std::string programRefusalText(ProgramRefusal refusal, const LayoutDescriptor& l
     case ProgramRefusal::NoViewer:
         return name + " is no whole picture: a runnable program holds " + layoutsWithViewer();
     case ProgramRefusal::FileShort: return "the " + name + " file lacks a part the program shows";
+    case ProgramRefusal::LineBackgrounds:
+        return name + " changes the background on every raster line, for which the FLI viewer's 23 cycles a line "
+                      "leave no time: a runnable program holds " + layoutsWithViewer();
     case ProgramRefusal::ColourRamAbove7:
         return "multicolour characters show their own colours 0 to 7 only: a cell of this " + name +
                " picture has one of 8 to 15";

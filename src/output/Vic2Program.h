@@ -60,6 +60,7 @@ enum class ProgramRefusal {
     NoViewer,         // a part alone is no picture to show
     FileShort,        // the layout's file lacks a section
     ColourRamAbove7,  // multicolour characters show colour RAM colours 0 to 7 only
+    LineBackgrounds,  // a background a raster line: the line loop has no cycle left for it
 };
 // The sentence for the person, naming the layout.
 std::string programRefusalText(ProgramRefusal refusal, const LayoutDescriptor& layout);

@@ -17,6 +17,7 @@
 #include "machine/ScreenDump.h"
 #include "machine/Programs.h"
 #include "machine/model/C64.h"
+#include "output/FliFile.h"
 #include "output/Vic2Decoder.h"
 #include "output/Vic2Program.h"
 #include "support/RunProgram.h"
@@ -302,6 +303,54 @@ TEST(C64LinePrograms, AConvertedPhotoShowsThroughTheLineViewersButForThreeColumn
 }
 
 // A program read back gives the file it was made of, with the address that file loads at.
+// A photo converted with no option but the output name (and --format for the program): the
+// program holds the file's bytes where the file loads them, runs on the machine from its SYS to
+// the picture the chip shows of them, and that is the file's own picture read back but in rows
+// 197-199, which no bad line can follow after raster line $F7: they keep row 196's screen.
+TEST(C64LinePrograms, AConvertedPhotoRunsAsAFliOrAfliProgram)
+{
+    struct Case {
+        const char* format;
+        const char* file;
+        ViewerKind kind;
+        SaveType type;
+    };
+    const Case cases[] = {{"fli", "photo.fli", ViewerKind::Fli, SaveType::FliDesigner},
+                          {"afli", "photo.afl", ViewerKind::Afli, SaveType::Afli}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        testsupport::TempDir dir;
+        const std::string photo = testsupport::sourcePath("resources/samples/hubble.jpg");
+        const auto program = testsupport::runProgram(dir, "", {"convert", photo, dir.file("photo.prg"), "--format", c.format}, "");
+        const auto plain = testsupport::runProgram(dir, "", {"convert", photo, dir.file(c.file)}, "");
+        ASSERT_EQ(program.status, 0) << program.err;
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        const std::vector<std::uint8_t> prg = testsupport::readFile(dir.file("photo.prg"));
+        const std::vector<std::uint8_t> file = testsupport::readFile(dir.file(c.file));
+        ASSERT_GT(file.size(), 2u);
+        const LineFile f{c.kind, std::vector<std::uint8_t>(file.begin() + 2, file.end())};
+        EXPECT_EQ(prg, lineColourProgram(c.kind, f.bytes, -1).bytes);
+        Seen run;
+        proveLineProgram(f, 777, run, c.kind == ViewerKind::Fli ? "fli-photo" : "afli-photo");
+
+        const auto parts = splitFli(file, c.type, true);
+        ASSERT_TRUE(parts);
+        const auto decoded = decodeFli(*parts);
+        ASSERT_TRUE(decoded);
+        const int xScale = kScreenWidth / decoded->width;
+        int differ = 0, differElsewhere = 0;
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const bool shown = decoded->colours[std::size_t(y * decoded->width + x / xScale)] == shownPixel(f, x, y);
+                const bool chipLimit = y > kLastBadLine - kFirstLine;
+                differ += !shown;
+                differElsewhere += !shown && !chipLimit;
+            }
+        EXPECT_EQ(differElsewhere, 0);
+        RecordProperty(std::string(c.format) + "_pixels_the_chip_shows_otherwise", differ);
+    }
+}
+
 TEST(C64LinePrograms, AProgramGivesBackItsFile)
 {
     for (const ViewerKind kind : {ViewerKind::Fli, ViewerKind::Afli}) {
