@@ -49,7 +49,7 @@ void Workspace::showNextImportScale()
 void Workspace::viewSizeOf(int sourceWidth, int sourceHeight, int& dw, int& dh, float& s) const
 {
     // An absurd pixel ratio gives a view too narrow or too flat to draw, never an overflow.
-    const double width = sourceWidth * doc_.importSettings().outPixel / window_.yourPixel();
+    const double width = sourceWidth * doc_.importSettings().outPixel / window_.drawnPixel();
     dw = width >= 0 && width < 1e9 ? int(width) : (width >= 1e9 ? 1000000000 : 0);
     dh = sourceHeight;
     s = 1;
