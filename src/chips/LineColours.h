@@ -40,6 +40,16 @@ int fliBugColours(LineMode mode, FliBug bug, int col, int cols, int background, 
 // the pixel shown in each chip colour; usable says which colours may be chosen.
 std::vector<uint8_t> chooseColourRam(const std::vector<float>& cost, int cols, int rows, int background,
                                      const bool usable[linemode::kColours]);
+// The same with a background for each row of cells (a raster line), -1 for none.
+std::vector<uint8_t> chooseColourRam(const std::vector<float>& cost, int cols, int rows,
+                                     const std::vector<int>& backgrounds, const bool usable[linemode::kColours]);
+
+// The background of each raster line of a FLI grid (rows of 4 x 1 cells) that, with the colour
+// RAM given and the best pair of its own for each row, leaves the pixels nearest; the columns
+// the FLI bug decides count with what the background makes of them. cost as above.
+std::vector<int> chooseLineBackgrounds(const std::vector<float>& cost, int cols, int rows,
+                                       const std::vector<uint8_t>& colourRam, FliBug bug,
+                                       const bool usable[linemode::kColours]);
 
 // The list of a FLI cell, from the colours it chose (count, unused 0xFF), with the background
 // first and its character's colour RAM colour last; of the others the first two stay.
