@@ -1116,4 +1116,36 @@ TEST_F(Convert, TheLineByLineFilesShowTheWorkImageWithNoOtherOption)
     }
 }
 
+// Bands of colour the leftmost columns can show only as their lines' backgrounds: the one-word
+// FLI Graph convert, by the standard Color, gives every band its own background, and the file
+// shows the picture pixel by pixel.
+TEST_F(Convert, FliGraphGivesEveryBandOfLinesItsOwnBackground)
+{
+    // Black, white, red, blue and green as the palette gives them.
+    const QRgb bands[] = {0x000000, 0xFFFFFF, 0x813338, 0x2E2C9B, 0x56AC4D};
+    const int colours[] = {0, 1, 2, 6, 5};
+    const int bandLines = 200 / int(std::size(bands));
+    QImage image(320, 200, QImage::Format_RGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            image.setPixel(x, y, bands[y / bandLines]);
+    const std::string picture = dir.file("bands.png");
+    ASSERT_TRUE(image.save(QString::fromStdString(picture)));
+    outputName = "o.bml";
+    convert({"--palette", testsupport::sourcePath("resources/palettes/colodore.vpl"), "--report"}, 0, picture.c_str());
+    EXPECT_NE(out.str().find("Cells shown in other colours: 0\n"), std::string::npos) << out.str();
+    const std::vector<uint8_t> bytes = testsupport::readFile(dir.file(outputName));
+    ASSERT_EQ(bytes.size(), 17474u);
+    const std::optional<Vic2Screen> screen = readVic2File(bytes);
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(screen->width, 160);
+    for (size_t band = 0; band < std::size(bands); ++band)
+        for (int y = int(band) * bandLines; y < int(band + 1) * bandLines; ++y) {
+            EXPECT_EQ(bytes[2 + size_t(y)] & 15, colours[band]) << "line " << y;
+            // The blank columns show the band as the rest of its line does.
+            for (int x = 0; x < screen->width; ++x)
+                ASSERT_EQ(screen->at(x, y), colours[band]) << x << "," << y;
+        }
+}
+
 } // namespace
