@@ -101,11 +101,13 @@ int cellsShownOtherwise(const Vic2Screen& screen, VideoChip chip, const Planes& 
     return other;
 }
 
-// The warning convert gives for a file that shows other colours in some cells.
-std::string otherCellsWarning(const std::string& path, int other, int cells)
+// The warning convert gives for a file that shows other colours in some cells, with what the
+// layout's cells share.
+std::string otherCellsWarning(const std::string& path, int other, int cells,
+                              const std::string& shared = "no shared background")
 {
     return "pictavorn: convert: warning: Saved " + path + ": " + std::to_string(other) + " of " +
-           std::to_string(cells) + " cells will show other colours (no shared background)\n";
+           std::to_string(cells) + " cells will show other colours (" + shared + ")\n";
 }
 
 class Convert : public testing::Test {
@@ -534,6 +536,38 @@ TEST_F(Convert, AKoalaWithoutASharedBackgroundWarnsOfTheCellsShownOtherwise)
     const int other = cellsShownOtherwise(*screen, VideoChip::VIC2, p, 4, 8, 0, 0);
     ASSERT_GT(other, 0);
     EXPECT_EQ(err.str(), otherCellsWarning(dir.file("o.koa"), other, 1000));
+}
+
+// The line-by-line files name what their rows and characters share when cells show otherwise:
+// the count is the one the quality report finds in the file.
+TEST_F(Convert, TheLineByLineFilesWarnOfWhatTheirCellsShare)
+{
+    const std::string bug = ", the FLI bug's three columns";
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string shared;
+    };
+    const Case cases[] = {
+        {"o.bml", {"--mode", "standard"}, "one background a raster line, one colour RAM colour a character" + bug},
+        {"o.fli", {"--background", "6"}, "a black background, one colour RAM colour a character" + bug},
+        {"o.afl", {"--mode", "standard"}, "two colours a pixel row of a character" + bug},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        outputName = c.name;
+        out.str("");
+        err.str("");
+        std::vector<std::string> options = c.options;
+        options.push_back("--report");
+        convert(options, 0, "hubble.jpg");
+        const std::string report = out.str();
+        const size_t at = report.find("Cells shown in other colours: ");
+        ASSERT_NE(at, std::string::npos) << report;
+        const int other = std::stoi(report.substr(at + 30));
+        ASSERT_GT(other, 0);
+        EXPECT_EQ(err.str(), otherCellsWarning(dir.file(c.name), other, 8000, c.shared));
+    }
 }
 
 // Graphic 6 has one pair of colours for the screen: Color searches the screen's pair, so the
