@@ -451,7 +451,15 @@ void ColourLimitRun::chooseColourRam(bool searchBackgrounds)
             const float dy = float(image.yPlane[i]) - float(chip.colours[k].y);
             const float du = float(image.uPlane[i]) - float(chip.colours[k].u);
             const float dv = float(image.vPlane[i]) - float(chip.colours[k].v);
-            cost[size_t(i) * linemode::kColours + size_t(k)] = 2 * dy * dy + du * du + dv * dv;
+            float& c = cost[size_t(i) * linemode::kColours + size_t(k)];
+            if (!searchBackgrounds) {
+                c = 2 * dy * dy + du * du + dv * dv;
+                continue;
+            }
+            // A background fills the blank columns alone: judged as the screen shows it, in RGB,
+            // so that a hue of about the right brightness does not stand in for a grey.
+            const float dr = dy + 1.402f * dv, dg = dy - 0.714f * dv - 0.343f * du, db = dy + 1.771f * du;
+            c = dr * dr + dg * dg + db * db;
         }
     if (!searchBackgrounds) {
         colourRam_ = ::chooseColourRam(cost, cols_, rows_, lineBackground_, usable);
