@@ -11,31 +11,27 @@ old=$1 new=$2
 shift 2
 samples=("$@")
 [ ${#samples[@]} -eq 0 ] && samples=(resources/samples)
+tool=$new/pictavorn
 measure=$new/bench/picture_measures
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
+. "$(dirname "$0")/samples.sh"
 
 score() {   # picture
-    "$new/pictavorn" convert "$work/source.png" "$work/s.ppm" --size 40x25 --cell 4x8 --out-pixel 2 --dump "$work/s.yuv" > /dev/null
-    "$new/pictavorn" convert "$1" "$work/b.ppm" --size 40x25 --cell 4x8 --out-pixel 2 --dump "$work/b.yuv" > /dev/null
+    "$tool" convert "$work/source.png" "$work/s.ppm" --size 40x25 --cell 4x8 --out-pixel 2 --dump "$work/s.yuv" > /dev/null
+    "$tool" convert "$1" "$work/b.ppm" --size 40x25 --cell 4x8 --out-pixel 2 --dump "$work/b.yuv" > /dev/null
     "$measure" "$work/s.yuv" "$work/b.yuv" 2 | cut -d' ' -f1
 }
 
 echo "| picture | FLI Graph Color, $(basename "$old") | FLI Graph Color, $(basename "$new") | gain |"
 echo "|---|---|---|---|"
-declare -A seen
-for folder in "${samples[@]}"; do
-    for picture in "$folder"/*; do
-        case "$picture" in *.md) continue ;; esac
-        stem=$(basename "${picture%.*}")
-        [ -n "${seen[$stem]:-}" ] && continue
-        seen[$stem]=1
-        "$new/pictavorn" convert "$picture" "$work/source.ppm" --size 40x25 --preview "$work/source.png" > /dev/null
-        "$old/pictavorn" convert "$work/source.png" "$work/o.bml" --preview "$work/old.png" > /dev/null 2>&1
-        "$new/pictavorn" convert "$work/source.png" "$work/o.bml" --preview "$work/new.png" > /dev/null 2>&1
-        before=$(score "$work/old.png")
-        after=$(score "$work/new.png")
-        printf '| %s | %.2f | %.2f | %+.2f |\n' "$stem" "$before" "$after" "$(echo "$after - $before" | bc)"
-    done
-done
+measure_sample() {   # picture, name
+    "$old/pictavorn" convert "$work/source.png" "$work/o.bml" --preview "$work/old.png" > /dev/null 2>&1
+    "$new/pictavorn" convert "$work/source.png" "$work/o.bml" --preview "$work/new.png" > /dev/null 2>&1
+    local before after
+    before=$(score "$work/old.png")
+    after=$(score "$work/new.png")
+    printf '| %s | %.2f | %.2f | %+.2f |\n' "$2" "$before" "$after" "$(echo "$after - $before" | bc)"
+}
+each_sample measure_sample
