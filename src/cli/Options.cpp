@@ -533,6 +533,22 @@ bool applyFlag(ConvertOptions& o, const std::string&, std::string&)
     return true;
 }
 
+bool applyCharsetHalf(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    if (charsetHalfOfName(value, o.charsetHalf))
+        return true;
+    error = "--charset-half: upper or lower, not " + quoted(value);
+    return false;
+}
+
+bool applyTextMode(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    if (textModeOfName(value, o.textMode))
+        return true;
+    error = "--text-mode: hires, multicolour or extended, not " + quoted(value);
+    return false;
+}
+
 template <std::string ConvertOptions::*path>
 bool applyPath(ConvertOptions& o, const std::string& value, std::string&)
 {
@@ -879,6 +895,20 @@ const std::vector<ConvertOption>& convertOptions()
             {"verbose", "", "print every message and Quick Info line of the commands", "off",
              applyFlag<&ConvertOptions::verbose>},
             {"help", "", "print this help", "", applyFlag<&ConvertOptions::help>},
+            {"charset", "FILE",
+             "match every cell against the glyphs of a fixed character set instead of a font of its own: a file "
+             "of 2048 bytes (256 glyphs of 8 rows), 2050 with a load address, or a 4096-byte character ROM with "
+             "--charset-half; each cell takes the glyph and colour that show the picture best, the shared "
+             "colours searched. OUTPUT ends in .petmate (a Petmate workspace), .prg (a runnable C64 program) or "
+             ".scr (the screen codes, then colour RAM: 2000 bytes)",
+             "none", applyPath<&ConvertOptions::charsetPath>},
+            {"charset-half", "upper|lower", "with --charset: the first or second half of a 4096-byte character ROM",
+             "none", applyCharsetHalf},
+            {"text-mode", "hires|multicolour|extended",
+             "with --charset: hires text (a colour per cell over one background), multicolour text (three shared "
+             "colours, a cell colour of 8-15 multicolour, below 8 hires) or extended background colour (four "
+             "backgrounds, glyphs 0-63)",
+             "hires", applyTextMode},
         };
         t.insert(t.end(), rest.begin(), rest.end());
         for (ConvertOption& o : t)
@@ -1072,8 +1102,39 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
     o.input = positional[0];
     o.output = positional[1];
 
-    // Save As picks the file type by the name's extension, so the two have to agree.
     const std::string extension = fileExtension(o.output);
+    if (o.charsetPath.empty()) {
+        for (const char* option : {"charset-half", "text-mode"})
+            if (given.count(option)) {
+                error = std::string("--") + option + " needs --charset FILE";
+                return false;
+            }
+    } else {
+        for (const char* option : {"format", "prg", "clusters", "colours", "dither", "report"})
+            if (given.count(option)) {
+                error = std::string("--") + option + " does not go with --charset: the text screen is the output";
+                return false;
+            }
+        o.textOutput = textOutputOf(o.output);
+        if (o.textOutput == TextOutput::None) {
+            error = "with --charset, OUTPUT ends in .petmate, .prg or .scr: " + quoted(o.output);
+            return false;
+        }
+        if (o.textOutput != TextOutput::Program && o.border >= 0) {
+            error = "--border needs a runnable program (an OUTPUT ending in .prg)";
+            return false;
+        }
+        // The screen of the C64's characters: its chip, size and palette, no Color.
+        o.format = SaveType::Vic2Characters;
+        applyFormatDefaults(o, given);
+        o.colours = 0;
+        if (o.cellWidth != 8 || o.cellHeight != 8) {
+            error = "--charset needs cells of 8x8: a glyph is 8 pixels wide and 8 high";
+            return false;
+        }
+        return true;
+    }
+    // Save As picks the file type by the name's extension, so the two have to agree.
     o.program = o.program || isProgramName(o.output);
     if (!o.format && o.program) {
         o.format = SaveType::Koala;
@@ -1270,3 +1331,4 @@ std::string convertOptionsMarkdown()
     }
     return table;
 }
+

@@ -5,7 +5,15 @@
 #include <cstdint>
 #include <span>
 
-enum class ViewerKind { None, MulticolourBitmap, HiresBitmap, HiresCharacters, MulticolourCharacters };
+enum class ViewerKind {
+    None,
+    MulticolourBitmap,
+    HiresBitmap,
+    HiresCharacters,
+    MulticolourCharacters,
+    MulticolourText,   // colour RAM as it is: each character multicolour or hires by its colour
+    ExtendedText,      // extended background colour mode, four backgrounds
+};
 
 // The bytes of a viewer as they load at $0801: the BASIC line, the table of VIC-II values at
 // $0810 and the code; empty for ViewerKind::None.
