@@ -14,13 +14,6 @@ constexpr int kCell = 8;
 constexpr int kPixels = kCell * kCell;
 constexpr int kColours = 16;
 constexpr double kSigma = 1.0;   // the low-pass a screen is judged by, as Best judges a picture
-// How much each pixel's own difference counts beside the blurred error, as a share of the
-// blur's own weight of a pixel: keeps edges and fine structure where the blur alone would mix
-// them away.
-constexpr float kPointShare = 0.25f;
-// What a pixel that stands alone in its colour costs, in squared blurred error: fewer isolated
-// specks where a smoother glyph serves almost as well.
-constexpr float kIsolation = 40.0f;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 struct Rgb {
@@ -59,8 +52,10 @@ struct Choice {
 
 class Matcher {
 public:
-    Matcher(const CYuvImage& target, const ChipPalette& palette, const GlyphSet& glyphs, TextMode mode)
-        : target_(target), palette_(palette), glyphs_(glyphs), mode_(mode), cols_(target.width / kCell),
+    Matcher(const CYuvImage& target, const ChipPalette& palette, const GlyphSet& glyphs, TextMode mode,
+            const TextMatchWeights& weights)
+        : target_(target), palette_(palette), glyphs_(glyphs), mode_(mode), weights_(weights),
+          cols_(target.width / kCell),
           rows_(target.height / kCell), cells_(cols_ * rows_)
     {
     }
@@ -85,6 +80,7 @@ private:
     const ChipPalette& palette_;
     const GlyphSet& glyphs_;
     const TextMode mode_;
+    const TextMatchWeights weights_;
     const int cols_, rows_, cells_;
 
     Rgb pen_[kColours];
@@ -138,7 +134,7 @@ void Matcher::prepareForm()
     for (int d = 0; d < kCell; ++d)
         for (int i = 0; i + d < int(taps.size()); ++i)
             across[d] += taps[size_t(i)] * taps[size_t(i + d)];
-    const float point = kPointShare * float(across[0] * across[0]);
+    const float point = weights_.point * float(across[0] * across[0]);
     formSum_ = 0;
     for (int p = 0; p < kPixels; ++p)
         for (int q = 0; q < kPixels; ++q) {
@@ -247,7 +243,7 @@ void Matcher::bestHires(int b, int glyphLimit, int colourLimit)
         for (int g = 0; g < glyphLimit; ++g) {
             const float* dots = &glyphDots_[(size_t(k) * kGlyphs + size_t(g)) * 3];
             const float q = quad_[size_t(g)], l = lin_[size_t(g)];
-            const float specks = kIsolation * isolated_[size_t(g)];
+            const float specks = weights_.isolation * isolated_[size_t(g)];
             for (int i = 0; i < usableCount_; ++i) {
                 const int f = usable_[i];
                 if (f >= colourLimit)
@@ -275,7 +271,7 @@ Choice Matcher::bestMulticolour(int k, const int* pens) const
     for (int g = 0; g < kGlyphs; ++g) {
         const float* gram = &gram_[size_t(g) * 16];
         const float* codes = &codeDots_[(size_t(k) * kGlyphs + size_t(g)) * 12];
-        float fixed = constant + kIsolation * isolatedMulti_[size_t(g)];
+        float fixed = constant + weights_.isolation * isolatedMulti_[size_t(g)];
         for (int a = 0; a < 3; ++a) {
             fixed -= 2 * dot(pen_[pens[a]].c, codes + a * 3);
             for (int b = 0; b < 3; ++b)
@@ -483,9 +479,9 @@ bool textModeOfName(const std::string& name, TextMode& mode)
 }
 
 bool matchTextScreen(const CYuvImage& target, const ChipPalette& palette, const GlyphSet& glyphs, TextMode mode,
-                     TextScreen& screen)
+                     TextScreen& screen, const TextMatchWeights& weights)
 {
-    Matcher matcher(target, palette, glyphs, mode);
+    Matcher matcher(target, palette, glyphs, mode, weights);
     return matcher.run(screen);
 }
 

@@ -48,11 +48,20 @@ int glyphsOf(TextMode mode);
 const char* textModeName(TextMode mode);
 bool textModeOfName(const std::string& name, TextMode& mode);
 
+// How a cell's error is weighed beside the squared error of the picture blurred with a Gaussian
+// of sigma 1 pixel, as the eye sees it from a distance: each pixel's own squared difference, as a
+// share of the blur's weight of one pixel (edges and fine structure the blur would mix away),
+// and each pixel that stands alone in its colour within the cell (specks).
+struct TextMatchWeights {
+    float point = 0.25f;
+    float isolation = 40.0f;
+};
+
 // The screen that shows target best: target is cols * 8 x rows * 8 pixels. Colours a chip's
 // table would read back as others are never used. False when target is of another size, no
 // colour can be used, or the palette is not built.
 bool matchTextScreen(const CYuvImage& target, const ChipPalette& palette, const GlyphSet& glyphs, TextMode mode,
-                     TextScreen& screen);
+                     TextScreen& screen, const TextMatchWeights& weights = TextMatchWeights());
 
 // The screen as the chip shows it, in the palette's colours: cols * 8 x rows * 8 pixels.
 bool renderTextScreen(const TextScreen& screen, const ChipPalette& palette, CYuvImage& out);

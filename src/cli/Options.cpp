@@ -892,23 +892,20 @@ const std::vector<ConvertOption>& convertOptions()
              "with the blocks needed and free",
              "one INPUT OUTPUT", applyOutputDir},
             {"jobs", "N", "with --output-dir: pictures converted at once, 1..256", "one per core", applyJobs},
+            {"charset", "FILE",
+             "match each cell's glyph and colour against a fixed character set (2048 bytes, 2050 with a load "
+             "address, or a 4096-byte ROM with --charset-half), the shared colours searched; OUTPUT ends in "
+             ".petmate (a Petmate workspace), .prg (a C64 program) or .scr (screen codes, then colour RAM)",
+             "none", applyPath<&ConvertOptions::charsetPath>},
+            {"charset-half", "upper|lower", "with --charset: the first or second half of a character ROM", "none",
+             applyCharsetHalf},
+            {"text-mode", "hires|multicolour|extended",
+             "with --charset: hires (one shared background), multicolour (three shared colours; a cell colour "
+             "of 8-15 multicolour) or extended (four backgrounds, 64 glyphs)",
+             "hires", applyTextMode},
             {"verbose", "", "print every message and Quick Info line of the commands", "off",
              applyFlag<&ConvertOptions::verbose>},
             {"help", "", "print this help", "", applyFlag<&ConvertOptions::help>},
-            {"charset", "FILE",
-             "match every cell against the glyphs of a fixed character set instead of a font of its own: a file "
-             "of 2048 bytes (256 glyphs of 8 rows), 2050 with a load address, or a 4096-byte character ROM with "
-             "--charset-half; each cell takes the glyph and colour that show the picture best, the shared "
-             "colours searched. OUTPUT ends in .petmate (a Petmate workspace), .prg (a runnable C64 program) or "
-             ".scr (the screen codes, then colour RAM: 2000 bytes)",
-             "none", applyPath<&ConvertOptions::charsetPath>},
-            {"charset-half", "upper|lower", "with --charset: the first or second half of a 4096-byte character ROM",
-             "none", applyCharsetHalf},
-            {"text-mode", "hires|multicolour|extended",
-             "with --charset: hires text (a colour per cell over one background), multicolour text (three shared "
-             "colours, a cell colour of 8-15 multicolour, below 8 hires) or extended background colour (four "
-             "backgrounds, glyphs 0-63)",
-             "hires", applyTextMode},
         };
         t.insert(t.end(), rest.begin(), rest.end());
         for (ConvertOption& o : t)

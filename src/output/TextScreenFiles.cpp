@@ -189,7 +189,9 @@ std::string numberList(const Numbers& numbers)
     std::string out = "[";
     bool first = true;
     for (const auto n : numbers) {
-        out += (first ? "" : ",") + std::to_string(int(n));
+        if (!first)
+            out += ',';
+        out += std::to_string(int(n));
         first = false;
     }
     return out + "]";
@@ -277,8 +279,13 @@ std::string petmateDocument(const TextScreen& screen)
         rows += "    [";
         for (int c = 0; c < screen.cols; ++c) {
             const size_t k = size_t(r * screen.cols + c);
-            rows += (c ? "," : "") + std::string("{\"code\":") + std::to_string(screen.codes[k]) +
-                    ",\"color\":" + std::to_string(screen.colours[k] & 15) + "}";
+            if (c)
+                rows += ',';
+            rows += "{\"code\":";
+            rows += std::to_string(screen.codes[k]);
+            rows += ",\"color\":";
+            rows += std::to_string(screen.colours[k] & 15);
+            rows += '}';
         }
         rows += "]";
     }
