@@ -23,6 +23,7 @@ enum Id : int {
     Make = 1043, Fast = 1054, AndDither = 1047,
     WaveletType = 1063, Apply = 1064,
     QuickInfo = 1042, SelectArea = 1026, SelectShow = 1030, ErrorInfo = 1022, SaveAs = 1024,
+    Fixed = 1069,
 };
 } // namespace ctl
 

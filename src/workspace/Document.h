@@ -8,11 +8,13 @@
 // palettes and caches together are operations that return a DocumentError, and it needs no
 // interface to the person. Questions are asked, and errors put into words, by the caller.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "palette/ChipPalette.h"
 #include "chips/SubsetCache.h"
+#include "chips/TextScreen.h"
 #include "cluster/AnalysisData.h"
 #include "cluster/ClusterSet.h"
 #include "image/ImportSettings.h"
@@ -74,6 +76,11 @@ public:
     const CAnalysisData& workAnalysis() const { return workAnalysis_; }
     const CClusterSet& clusterSet() const { return clusterSet_; }
     const CClusterSet& oldFont() const { return oldFont_; }
+    // The fixed character set "Old" loaded with "Fixed", and the text screen Match All made of it.
+    const std::optional<GlyphSet>& fixedGlyphs() const { return fixedGlyphs_; }
+    void setFixedGlyphs(const GlyphSet& glyphs) { fixedGlyphs_ = glyphs; }
+    const std::optional<TextScreen>& textScreen() const { return textScreen_; }
+    void setTextScreen(const TextScreen& screen) { textScreen_ = screen; }
     const PictureFile& pictureFile() const { return pictureFile_; }
     const ImportSettings& importSettings() const { return importSettings_; }
     const SaveSettings& saveSettings() const { return saveSettings_; }
@@ -187,6 +194,8 @@ private:
     CAnalysisData workAnalysis_;
     CClusterSet clusterSet_;
     CClusterSet oldFont_;
+    std::optional<GlyphSet> fixedGlyphs_;
+    std::optional<TextScreen> textScreen_;
     ChipPalettes chips_;
     SubsetCache subsetCaches_[kChipCount];
     VideoChip currentChip_ = VideoChip::TED;

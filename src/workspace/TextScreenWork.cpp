@@ -40,9 +40,10 @@ std::string matchWorkToGlyphs(Document& doc, const GlyphSet& glyphs, TextMode mo
     if (work.width % 8 != 0 || work.height % 8 != 0)
         return "the work image is " + std::to_string(work.width) + "x" + std::to_string(work.height) +
                " pixels: a text screen is whole cells of 8x8";
-    const ChipPalette& chip = doc.currentChip();
-    if (chip.count < 16 || !matchTextScreen(work, chip, glyphs, mode, screen))
-        return "a text screen needs a chip of 16 colours (VIC-II)";
+    // A text screen is the VIC-II's, whatever chip the window has chosen.
+    const ChipPalette& chip = doc.chips()[VideoChip::VIC2];
+    if (!matchTextScreen(work, chip, glyphs, mode, screen))
+        return "the VIC-II's colours are not ready";
     if (!renderTextScreen(screen, chip, doc.editWorkImage()))
         return "the screen could not be shown in the work image";
     return "";

@@ -20,7 +20,7 @@ TextOutput textOutputOf(const std::string& path);
 std::string loadCharsetFile(const std::string& path, CharsetHalf half, GlyphSet& glyphs);
 
 // The work image matched against the glyphs in the mode: the screen made, and the work image
-// the screen as the chip shows it. "" when done, else why not.
+// the screen as the VIC-II shows it in its colours. "" when done, else why not.
 std::string matchWorkToGlyphs(Document& doc, const GlyphSet& glyphs, TextMode mode, TextScreen& screen);
 
 // The screen written as the file of its kind: "" when written, else why not.
