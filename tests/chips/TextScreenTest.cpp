@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "chips/TextScreen.h"
@@ -23,8 +24,12 @@ GlyphSet testSet()
     return set;
 }
 
-// A screen of cols x rows cells, its codes and colours drawn from seed within the mode's rules.
-TextScreen drawnScreen(TextMode mode, int cols, int rows, uint32_t seed)
+// The test set's first glyphs: the ordered-dither ramp, whose pixels stand alone.
+constexpr int kSpeckled = 33;
+
+// A screen of cols x rows cells, its codes and colours drawn from seed within the mode's rules,
+// its glyphs from first on.
+TextScreen drawnScreen(TextMode mode, int cols, int rows, uint32_t seed, int first)
 {
     TextScreen s;
     s.mode = mode;
@@ -34,7 +39,7 @@ TextScreen drawnScreen(TextMode mode, int cols, int rows, uint32_t seed)
     s.shared = {6, 1, 2, 7};
     for (int k = 0; k < s.cells(); ++k) {
         seed = seed * 1664525u + 1013904223u;
-        const int glyph = int(seed >> 24) % glyphsOf(mode);
+        const int glyph = first + int(seed >> 24) % (glyphsOf(mode) - first);
         int colour = int(seed >> 8) % 16;
         if (colour == s.shared[0])
             colour = 14;   // a cell in the background's colour shows no glyph to find
@@ -53,18 +58,31 @@ TextScreen drawnScreen(TextMode mode, int cols, int rows, uint32_t seed)
     return s;
 }
 
+// With the blur and the point error alone any screen the glyphs show is found again; with the
+// cost of specks too, any screen whose glyphs have no pixel alone.
 TEST(TextScreenMatch, AScreenTheGlyphsShowIsFoundAgainPixelForPixel)
 {
     ChipPalettes chips;
     ASSERT_TRUE(chips.load(VideoChip::VIC2));
     const ChipPalette& vic = chips[VideoChip::VIC2];
-    for (const TextMode mode : {TextMode::Hires, TextMode::Multicolour, TextMode::ExtendedBackground}) {
-        SCOPED_TRACE(textModeName(mode));
-        const TextScreen drawn = drawnScreen(mode, 10, 6, 7);
+    TextMatchWeights noSpecks;
+    noSpecks.isolation = 0;
+    struct Case {
+        TextMode mode;
+        TextMatchWeights weights;
+        int first;
+    };
+    for (const Case c : {Case{TextMode::Hires, noSpecks, 0}, Case{TextMode::Multicolour, noSpecks, 0},
+                         Case{TextMode::ExtendedBackground, noSpecks, 0}, Case{TextMode::Hires, {}, kSpeckled},
+                         Case{TextMode::Multicolour, {}, kSpeckled},
+                         Case{TextMode::ExtendedBackground, {}, kSpeckled}}) {
+        const TextMode mode = c.mode;
+        SCOPED_TRACE(std::string(textModeName(mode)) + (c.first ? ", specks cost" : ""));
+        const TextScreen drawn = drawnScreen(mode, 10, 6, 7, c.first);
         CYuvImage target, result;
         ASSERT_TRUE(renderTextScreen(drawn, vic, target));
         TextScreen found;
-        ASSERT_TRUE(matchTextScreen(target, vic, drawn.glyphs, mode, found));
+        ASSERT_TRUE(matchTextScreen(target, vic, drawn.glyphs, mode, found, c.weights));
         EXPECT_EQ(found.mode, mode);
         EXPECT_EQ(found.cols, 10);
         EXPECT_EQ(found.rows, 6);
