@@ -60,6 +60,8 @@ public:
     {
     }
     bool run(TextScreen& screen);
+    // Hires over this background only, when it is one of the usable colours.
+    void holdBackground(int background) { heldBackground_ = background; }
 
 private:
     bool preparePalette();
@@ -82,6 +84,7 @@ private:
     const TextMode mode_;
     const TextMatchWeights weights_;
     const int cols_, rows_, cells_;
+    int heldBackground_ = -1;
 
     Rgb pen_[kColours];
     float penDot_[kColours][kColours] = {};
@@ -122,24 +125,13 @@ bool Matcher::preparePalette()
     return usableCount_ > 0;
 }
 
-// A = K'K + point I: K the blur of a cell's pixels into the plane, its rows and columns apart.
 void Matcher::prepareForm()
 {
-    const std::vector<double> half = gaussianTaps(kSigma);
-    const int radius = int(half.size()) - 1;
-    std::vector<double> taps(size_t(2 * radius + 1));
-    for (int i = -radius; i <= radius; ++i)
-        taps[size_t(i + radius)] = half[size_t(std::abs(i))];
-    double across[kCell] = {};
-    for (int d = 0; d < kCell; ++d)
-        for (int i = 0; i + d < int(taps.size()); ++i)
-            across[d] += taps[size_t(i)] * taps[size_t(i + d)];
-    const float point = weights_.point * float(across[0] * across[0]);
+    const std::vector<float> form = cellErrorForm(kCell, kCell, 1, weights_.point);
     formSum_ = 0;
     for (int p = 0; p < kPixels; ++p)
         for (int q = 0; q < kPixels; ++q) {
-            const int dx = std::abs(p % kCell - q % kCell), dy = std::abs(p / kCell - q / kCell);
-            form_[p][q] = float(across[dx] * across[dy]) + (p == q ? point : 0.0f);
+            form_[p][q] = form[size_t(p * kPixels + q)];
             formSum_ += form_[p][q];
         }
 }
@@ -312,8 +304,11 @@ void Matcher::finishHires(TextScreen& screen)
 {
     int chosen = usable_[0];
     float least = kInf;
+    const bool held = std::find(usable_, usable_ + usableCount_, heldBackground_) != usable_ + usableCount_;
     for (int i = 0; i < usableCount_; ++i) {
         const int b = usable_[i];
+        if (held && b != heldBackground_)
+            continue;
         bestHires(b, kGlyphs, kColours);
         const float total = totalOf(best_[b]);
         if (total < least)
@@ -456,6 +451,37 @@ bool Matcher::run(TextScreen& screen)
 
 } // namespace
 
+// A = K'K + point I: K the blur of a cell's pixels into the plane, its rows and columns apart.
+std::vector<float> cellErrorForm(int w, int h, int widen, float point)
+{
+    const std::vector<double> half = gaussianTaps(kSigma);
+    const int radius = int(half.size()) - 1;
+    const auto tap = [&](int i) { return std::abs(i) <= radius ? half[size_t(std::abs(i))] : 0.0; };
+    // The blur's overlap of two display pixels d apart: the autocorrelation of the taps.
+    const auto overlap = [&](int d) {
+        double s = 0;
+        for (int i = -radius; i <= radius; ++i)
+            s += tap(i) * tap(i + d);
+        return s;
+    };
+    // Across, a pixel is widen display pixels: its overlap sums theirs.
+    std::vector<double> across(size_t(std::max(w, 1))), down(size_t(std::max(h, 1)));
+    for (int d = 0; d < w; ++d)
+        for (int i = 0; i < widen; ++i)
+            for (int j = 0; j < widen; ++j)
+                across[size_t(d)] += overlap(d * widen + i - j);
+    for (int d = 0; d < h; ++d)
+        down[size_t(d)] = overlap(d);
+    const float own = point * float(overlap(0) * overlap(0)) * float(widen);
+    const int n = w * h;
+    std::vector<float> form(size_t(n) * size_t(n));
+    for (int p = 0; p < n; ++p)
+        for (int q = 0; q < n; ++q)
+            form[size_t(p * n + q)] = float(across[size_t(std::abs(p % w - q % w))] * down[size_t(std::abs(p / w - q / w))]) +
+                                      (p == q ? own : 0.0f);
+    return form;
+}
+
 int glyphsOf(TextMode mode) { return mode == TextMode::ExtendedBackground ? 64 : kGlyphs; }
 
 const char* textModeName(TextMode mode)
@@ -519,4 +545,12 @@ bool renderTextScreen(const TextScreen& screen, const ChipPalette& palette, CYuv
         }
     out.MarkValid();
     return true;
+}
+
+bool matchHiresWithBackground(const CYuvImage& target, const ChipPalette& palette, const GlyphSet& glyphs,
+                              int background, TextScreen& screen, const TextMatchWeights& weights)
+{
+    Matcher matcher(target, palette, glyphs, TextMode::Hires, weights);
+    matcher.holdBackground(background);
+    return matcher.run(screen);
 }

@@ -59,11 +59,21 @@ struct TextMatchWeights {
     float isolation = 150.0f;
 };
 
+// The error form of a cell of w x h pixels, each widen display pixels wide: row-major
+// (w h) x (w h), e' A e the squared error e of the cell's pixels makes blurred with a Gaussian of
+// sigma 1 display pixel, plus point times the blur's own weight of a pixel for each pixel's own.
+std::vector<float> cellErrorForm(int w, int h, int widen, float point);
+
 // The screen that shows target best: target is cols * 8 x rows * 8 pixels. Colours a chip's
 // table would read back as others are never used. False when target is of another size, no
 // colour can be used, or the palette is not built.
 bool matchTextScreen(const CYuvImage& target, const ChipPalette& palette, const GlyphSet& glyphs, TextMode mode,
                      TextScreen& screen, const TextMatchWeights& weights = TextMatchWeights());
+
+// The same in hires text over the background given rather than searched.
+bool matchHiresWithBackground(const CYuvImage& target, const ChipPalette& palette, const GlyphSet& glyphs,
+                              int background, TextScreen& screen,
+                              const TextMatchWeights& weights = TextMatchWeights());
 
 // The screen as the chip shows it, in the palette's colours: cols * 8 x rows * 8 pixels.
 bool renderTextScreen(const TextScreen& screen, const ChipPalette& palette, CYuvImage& out);

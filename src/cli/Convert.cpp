@@ -20,6 +20,7 @@
 #include "cli/ScriptRunner.h"
 #include "image/PictureFile.h"
 #include "output/FileWriter.h"
+#include "output/VdcWriter.h"
 #include "output/Vic2Writer.h"
 #include "image/PalScreen.h"
 #include "palette/BundledPalettes.h"
@@ -429,6 +430,13 @@ bool Road::runLayoutRoad()
                               o_.bestFont ? FontQuality::Best : FontQuality::Standard, strengths()};
         if (!step(o_.fast ? ctl::Fast : ctl::Make, make, o_.fast ? "Fast failed" : "Make failed"))
             return false;
+        // A hires layout of the glyphs shows each cell in one colour over a shared background:
+        // the work image becomes what its file shows.
+        const LayoutDescriptor& layout = layoutOf(*o_.format);
+        if (keepsFont(o_) && layout.glyphsFromFont && o_.cellWidth != 4)
+            limitWorkToGlyphs(ws_.document(), layout.maxGlyphs > 0                  ? layout.maxGlyphs
+                                              : layout.family == LayoutFamily::Vdc ? vdc::kMaxGlyphs
+                                                                                   : vic2::kMaxGlyphs);
     }
     if (o_.colours && !keepsFont(o_) &&
         !step(ctl::Color, ColorParams{o_.colours, strengths(), o_.background, o_.bestColour, DitherMode(o_.ditherMode)}, "Color failed"))

@@ -1,6 +1,10 @@
 #include "workspace/TextScreenWork.h"
 
+#include <algorithm>
+
 #include "image/PictureFile.h"
+#include "output/CellPixels.h"
+#include "output/GlyphColours.h"
 #include "output/FileWriter.h"
 #include "workspace/Document.h"
 #include "workspace/FileNames.h"
@@ -74,4 +78,59 @@ std::string writeTextScreen(const TextScreen& screen, TextOutput kind, const std
         error = writer.commit();
     }
     return error ? path + ": " + error->text : "";
+}
+
+void limitWorkToGlyphs(Document& doc, int maxGlyphs)
+{
+    const CAnalysisData& analysis = doc.workAnalysis();
+    CYuvImage& work = doc.editWorkImage();
+    CYuvImage& font = doc.editClusterSet().fontImage;
+    const ChipPalette& chip = doc.currentChip();
+    if (!covers(work, analysis) || !covers(font, analysis) || !chip.colours || !chip.table || chip.count < 2 ||
+        analysis.cellW > 8)
+        return;
+    const int glyphs = std::min(analysis.cellCount(), maxGlyphs > 0 ? maxGlyphs : analysis.cellCount());
+    const CharacterGlyphs coded = characterGlyphs(work, font, analysis, chip, glyphs, false);
+    const int back = coded.shared[0];
+    // The font shows each glyph's set pixels in one colour the background is not, so that the
+    // glyph is read back as coded.
+    int other = -1;
+    for (int c = 0; c < chip.count && other < 0; ++c)
+        if (c != back && roundedTableColour(chip.table, chip.colours[c].y, chip.colours[c].u, chip.colours[c].v) == c)
+            other = c;
+    if (other < 0)
+        return;
+    const int w = analysis.cellW, h = analysis.cellH;
+    CharacterGlyphs shown = coded;
+    // Cells of 8 x 8: each takes the glyph of the set and the colour that show it best, as a
+    // text screen of the set would.
+    if (w == 8 && h == 8 && glyphs <= kGlyphs && glyphs > 0) {
+        GlyphSet set;
+        for (int g = 0; g < kGlyphs; ++g)
+            std::copy(coded.glyph(g < glyphs ? g : 0), coded.glyph(g < glyphs ? g : 0) + 8,
+                      set.bytes.begin() + std::ptrdiff_t(g) * 8);
+        TextScreen screen;
+        CAnalysisData& cells = doc.editWorkAnalysis();
+        if (matchHiresWithBackground(work, chip, set, back, screen))
+            for (int k = 0; k < cells.cellCount(); ++k) {
+                cells.cell(k).cluster = screen.codes[size_t(k)];
+                shown.cellColour[size_t(k)] = screen.colours[size_t(k)];
+            }
+    }
+    const auto paint = [&](CYuvImage& image, int block, const uint8_t* rows, int colour) {
+        const int x0 = (block % analysis.cols()) * w, y0 = (block / analysis.cols()) * h;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const ChipColor& c = chip.colours[(rows[y] >> (w - 1 - x) & 1) ? colour : back];
+                const int i = image.index(x0 + x, y0 + y);
+                image.yPlane[i] = c.y;
+                image.uPlane[i] = c.u;
+                image.vPlane[i] = c.v;
+            }
+    };
+    for (int k = 0; k < analysis.cellCount(); ++k)
+        if (const int g = analysis.cell(k).cluster; g >= 0 && g < glyphs)
+            paint(work, k, coded.glyph(g), shown.cellColour[size_t(k)]);
+    for (int g = 0; g < glyphs; ++g)
+        paint(font, g, coded.glyph(g), other);
 }

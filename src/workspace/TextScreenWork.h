@@ -25,3 +25,10 @@ std::string matchWorkToGlyphs(Document& doc, const GlyphSet& glyphs, TextMode mo
 
 // The screen written as the file of its kind: "" when written, else why not.
 std::string writeTextScreen(const TextScreen& screen, TextOutput kind, const std::string& path);
+
+// After Make for a hires layout of the character set's glyphs (at most maxGlyphs of them): the
+// work image and the font become what that layout's file shows, each glyph coded against the
+// background searched for the picture, each cell in the colour of least error with its glyph, so
+// that the file shows the work image exactly. Nothing changes when the work image, the font or
+// the chip's colours are missing.
+void limitWorkToGlyphs(Document& doc, int maxGlyphs);

@@ -225,6 +225,29 @@ Planes readPlanes(const std::string& path)
     return p;
 }
 
+// The machine's screen is the work image pixel for pixel: each chip colour one work colour and
+// each work colour one chip colour, at least minColours of them.
+void expectShowsTheWorkImage(const C64& c64, const Planes& work, int minColours)
+{
+    ASSERT_EQ(work.width, 320);
+    ASSERT_EQ(work.height, 200);
+    std::array<std::optional<std::array<std::uint8_t, 3>>, 16> seen{};
+    std::map<std::array<std::uint8_t, 3>, int> chipOf;
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const int chip = c64.vic().pixel(x, y);
+            const auto yuv = work.at(x, y);
+            auto& colour = seen[static_cast<std::size_t>(chip & 15)];
+            if (!colour)
+                colour = yuv;
+            const auto [it, fresh] = chipOf.emplace(yuv, chip);
+            wrong += *colour != yuv || it->second != chip;
+        }
+    EXPECT_EQ(wrong, 0) << "pixels the machine shows in another colour than the work image";
+    EXPECT_GE(static_cast<int>(chipOf.size()), minColours) << "colours in the picture";
+}
+
 // A photo as a text screen of glyphs the test draws, in each mode: the program shows on the
 // machine the work image convert ends with, pixel for pixel (each chip colour one work colour and
 // each work colour one chip colour), and the workspace and the screen file hold that screen.
@@ -267,23 +290,12 @@ TEST(C64Programs, APhotoAsATextScreenOfAFixedCharacterSetShowsAsTheWorkImage)
         const machine::MachineState atSys = c64.state();
         c64.runFrames(2);
         ASSERT_FALSE(c64.stopped()) << c64.stopReason();
-        std::array<std::optional<std::array<std::uint8_t, 3>>, 16> seen{};
-        std::map<std::array<std::uint8_t, 3>, int> chipOf;
-        int wrong = 0, wrongScreen = 0;
+        expectShowsTheWorkImage(c64, work, c.minColours);
+        int wrongScreen = 0;
         for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x) {
-                const int chip = c64.vic().pixel(x, y);
-                const auto yuv = work.at(x, y);
-                auto& colour = seen[static_cast<std::size_t>(chip & 15)];
-                if (!colour)
-                    colour = yuv;
-                const auto [it, fresh] = chipOf.emplace(yuv, chip);
-                wrong += *colour != yuv || it->second != chip;
-                wrongScreen += textScreenPixel(screen, x, y) != chip;
-            }
-        EXPECT_EQ(wrong, 0) << "pixels the machine shows in another colour than the work image";
+            for (int x = 0; x < 320; ++x)
+                wrongScreen += textScreenPixel(screen, x, y) != c64.vic().pixel(x, y);
         EXPECT_EQ(wrongScreen, 0) << "pixels the machine shows otherwise than the workspace's screen";
-        EXPECT_GE(static_cast<int>(chipOf.size()), c.minColours) << "colours in the picture";
         EXPECT_EQ(c64.vic().borderColour(), screen.border);
 
         c64.pressSpace();
@@ -291,6 +303,27 @@ TEST(C64Programs, APhotoAsATextScreenOfAFixedCharacterSetShowsAsTheWorkImage)
         c64.releaseSpace();
         ASSERT_TRUE(c64.runUntilReturned(10));
         EXPECT_EQ(machine::describeDifferences(atSys, c64.state()), "");
+    }
+}
+
+// After Make, the hires character program of a photo shows the work image convert ends with,
+// every cell in its colours: the background and each cell's colour are searched for the glyphs.
+TEST(C64Programs, AHiresCharacterProgramOfAPhotoShowsTheWorkImageExactly)
+{
+    TempDir dir;
+    for (const char* picture : {"hubble.jpg", "camera.pgm"}) {
+        SCOPED_TRACE(picture);
+        const auto made = convert(dir, testsupport::sourcePath(std::string("resources/samples/") + picture),
+                                  dir.file("chars.prg"),
+                                  {"--format", "vic-chars", "--clusters", "256", "--dump", dir.file("work.yuv")});
+        ASSERT_EQ(made.status, 0) << made.err;
+        EXPECT_EQ(made.err.find("other colours"), std::string::npos) << made.err;
+        C64 c64;
+        c64.loadPrg(testsupport::readFile(dir.file("chars.prg")));
+        ASSERT_TRUE(c64.runBasicSys());
+        c64.runFrames(2);
+        ASSERT_FALSE(c64.stopped()) << c64.stopReason();
+        expectShowsTheWorkImage(c64, readPlanes(dir.file("work.yuv")), 2);
     }
 }
 
