@@ -87,3 +87,27 @@ TEST(TextScreenConvert, AWorkspaceOpensAsTheScreenItHolds)
 }
 
 } // namespace
+
+namespace {
+
+// After Make, a hires layout of the glyphs shows every cell of the work image in its colours:
+// convert's check of the file written against the work image finds no cell in other colours.
+TEST(CharacterLayouts, AfterMakeTheFileShowsTheWorkImage)
+{
+    TempDir dir;
+    const std::string photo = testsupport::sourcePath("resources/samples/hubble.jpg");
+    struct Case {
+        const char* format;
+        const char* output;
+    };
+    for (const Case c : {Case{"vic-chars", "out.bin"}, Case{"graphic24", "out.g24"},
+                         Case{"vdc-graphic79", "out.vdc"}}) {
+        SCOPED_TRACE(c.format);
+        const auto r = testsupport::runProgram(
+            dir, "", {"convert", photo, dir.file(c.output), "--format", c.format, "--clusters", "256"}, "");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("other colours"), std::string::npos) << r.err;
+    }
+}
+
+} // namespace
