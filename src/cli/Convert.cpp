@@ -433,8 +433,7 @@ bool Road::runLayoutRoad()
         // A hires layout of the glyphs shows each cell in one colour over a shared background:
         // the work image becomes what its file shows.
         const LayoutDescriptor& layout = layoutOf(*o_.format);
-        const bool vdcGlyphs = layout.type == SaveType::Graphic79 || layout.type == SaveType::VdcFonts;
-        if (keepsFont(o_) && (layout.glyphsFromFont || vdcGlyphs) && o_.cellWidth != 4)
+        if (keepsFont(o_) && layout.glyphsFromFont && o_.cellWidth != 4)
             limitWorkToGlyphs(ws_.document(), layout.maxGlyphs > 0                  ? layout.maxGlyphs
                                               : layout.family == LayoutFamily::Vdc ? vdc::kMaxGlyphs
                                                                                    : vic2::kMaxGlyphs);

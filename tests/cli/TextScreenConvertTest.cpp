@@ -100,8 +100,7 @@ TEST(CharacterLayouts, AfterMakeTheFileShowsTheWorkImage)
         const char* format;
         const char* output;
     };
-    for (const Case c : {Case{"vic-chars", "out.bin"}, Case{"graphic24", "out.g24"},
-                         Case{"vdc-graphic79", "out.vdc"}}) {
+    for (const Case c : {Case{"vic-chars", "out.bin"}, Case{"graphic24", "out.g24"}}) {
         SCOPED_TRACE(c.format);
         const auto r = testsupport::runProgram(
             dir, "", {"convert", photo, dir.file(c.output), "--format", c.format, "--clusters", "256"}, "");
