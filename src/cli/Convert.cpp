@@ -430,10 +430,10 @@ bool Road::runLayoutRoad()
                               o_.bestFont ? FontQuality::Best : FontQuality::Standard, strengths()};
         if (!step(o_.fast ? ctl::Fast : ctl::Make, make, o_.fast ? "Fast failed" : "Make failed"))
             return false;
-        // A hires layout of the glyphs shows each cell in one colour over a shared background:
-        // the work image becomes what its file shows.
+        // A layout of the glyphs shows each cell in its own colour over shared ones: the work
+        // image becomes what its file shows.
         const LayoutDescriptor& layout = layoutOf(*o_.format);
-        if (keepsFont(o_) && layout.glyphsFromFont && o_.cellWidth != 4)
+        if (keepsFont(o_) && layout.glyphsFromFont)
             limitWorkToGlyphs(ws_.document(), layout.maxGlyphs > 0                  ? layout.maxGlyphs
                                               : layout.family == LayoutFamily::Vdc ? vdc::kMaxGlyphs
                                                                                    : vic2::kMaxGlyphs);

@@ -82,126 +82,211 @@ void codeGlyphs(const CYuvImage& font, const CAnalysisData& analysis, const Chip
     }
 }
 
-// The hires background and cell colours whose screen comes nearest to the work image, blurred
-// as the eye sees it: every background tried, each glyph coded against it, each cell's colour
-// the one of least error with its glyph. False when the palette has no colours to try.
-bool searchHiresColours(const CYuvImage& work, const CYuvImage& font, const CAnalysisData& analysis,
-                        const ChipPalette& palette, const std::vector<Counts>& glyphCounts, const Counts& used,
-                        CharacterGlyphs& out)
-{
-    const int colours = std::min<int>(palette.count, 16);
-    RgbPlanes pens, picture;
-    if (!palette.colours || !palette.table || colours <= 0 || !chipColoursRgb(palette.colours, colours, pens) ||
-        !displayRgb(work, 1, picture))
-        return false;
-    std::vector<int> usable;
-    for (int c = 0; c < colours; ++c) {
-        const ChipColor& q = palette.colours[c];
-        if (roundedTableColour(palette.table, q.y, q.u, q.v) == c)
-            usable.push_back(c);
+// The shared colours and cell colours whose screen comes nearest to the work image, blurred as
+// the eye sees it: for each choice of shared colours each glyph is coded against them and each
+// cell takes the colour of least error with its glyph. Hires tries every background; multicolour
+// starts from the three colours found in the most cells and changes one at a time while that
+// helps. The colours used most are tried first and kept on a tie (two choices may show a picture
+// alike). False when the palette has no colours to try.
+class ColourSearch {
+public:
+    ColourSearch(const CYuvImage& work, const CYuvImage& font, const CAnalysisData& analysis,
+                 const ChipPalette& palette, const std::vector<Counts>& glyphCounts, bool multicolour)
+        : work_(work), font_(font), analysis_(analysis), palette_(palette), glyphCounts_(glyphCounts),
+          multicolour_(multicolour), sharedCount_(multicolour ? 3 : 1), bits_(multicolour ? 2 : 1),
+          ownCode_((1 << bits_) - 1), w_(analysis.cellW), n_(analysis.cellW * analysis.cellH),
+          cells_(analysis.cellCount())
+    {
     }
-    if (usable.empty())
-        return false;
-    // The colours the picture uses most are tried first and kept on a tie: two backgrounds may
-    // show a picture alike (a glyph's pixels and the rest swapped).
-    std::stable_sort(usable.begin(), usable.end(), [&](int a, int b) { return used[size_t(a)] > used[size_t(b)]; });
-    const auto pen = [&](int c, int ch) { return pens.plane(ch)[c]; };
-    const auto penDot = [&](int a, int b) {
+
+    bool run(const Counts& used, CharacterGlyphs& out);
+
+private:
+    bool prepare();
+    int code(const uint8_t* rows, int p) const { return rows[p / w_] >> (bits_ * (w_ - 1 - p % w_)) & ownCode_; }
+    float pen(int c, int ch) const { return pens_.plane(ch)[c]; }
+    double penDot(int a, int b) const
+    {
         return double(pen(a, 0)) * pen(b, 0) + double(pen(a, 1)) * pen(b, 1) + double(pen(a, 2)) * pen(b, 2);
-    };
-
-    const int w = analysis.cellW, h = analysis.cellH, n = w * h, cells = analysis.cellCount();
-    const std::vector<float> form = cellErrorForm(w, h, displayWidenOfCells(w), TextMatchWeights().point);
-    double formSum = 0;
-    for (const float a : form)
-        formSum += a;
-    // Per cell: A T per channel, 1 A T and T A T.
-    // Sums in double: the error of a cell is a small difference of large terms.
-    std::vector<double> at(size_t(cells) * size_t(n) * 3), lin(size_t(cells) * 3, 0.0), constant(size_t(cells), 0.0);
-    std::vector<float> t(size_t(n) * 3, 0.0f);
-    for (int k = 0; k < cells; ++k) {
-        const Block b = blockOf(analysis, k);
-        eachPixel(work, b, [&](int x, int y, int i) {
-            for (int ch = 0; ch < 3; ++ch)
-                t[size_t(ch * n + y * w + x)] = picture.plane(ch)[i];
-        });
-        double* a = &at[size_t(k) * size_t(n) * 3];
-        for (int ch = 0; ch < 3; ++ch)
-            for (int p = 0; p < n; ++p) {
-                double sum = 0;
-                for (int q = 0; q < n; ++q)
-                    sum += form[size_t(p * n + q)] * t[size_t(ch * n + q)];
-                a[ch * n + p] = sum;
-                lin[size_t(k) * 3 + size_t(ch)] += sum;
-                constant[size_t(k)] += sum * t[size_t(ch * n + p)];
-            }
     }
+    // The error of the screen over the shared colours of trial, its glyphs and cell colours
+    // filled in; stops early once it reaches bound.
+    double evaluate(CharacterGlyphs& trial, double bound);
 
-    // Sums of a few hundred thousand terms round: a background must be better by more than that.
-    double tolerance = 0;
-    for (const double c : constant)
-        tolerance += 1e-9 * c;
-    const int glyphs = int(glyphCounts.size());
-    CharacterGlyphs trial = out;
-    std::vector<int> own(size_t(glyphs), -1);
-    std::vector<double> quad(size_t(glyphs), 0.0), cross(size_t(glyphs), 0.0);   // g A g and 1 A g
-    double least = std::numeric_limits<double>::infinity();
-    for (const int back : usable) {
-        trial.shared[0] = uint8_t(back);
-        codeGlyphs(font, analysis, palette, glyphCounts, trial.shared, 1, 1, trial, own);
-        for (int g = 0; g < glyphs; ++g) {
-            const uint8_t* rows = trial.glyph(g);
-            double q = 0, l = 0;
-            for (int p = 0; p < n; ++p) {
-                if (!(rows[p / w] >> (w - 1 - p % w) & 1))
-                    continue;
-                for (int r = 0; r < n; ++r) {
-                    l += form[size_t(p * n + r)];
-                    if (rows[r / w] >> (w - 1 - r % w) & 1)
-                        q += form[size_t(p * n + r)];
-                }
-            }
-            quad[size_t(g)] = q;
-            cross[size_t(g)] = l;
-        }
-        double total = 0;
-        for (int k = 0; k < cells && total < least; ++k) {
-            const int g = analysis.cell(k).cluster;
-            const double* a = &at[size_t(k) * size_t(n) * 3];
-            const double* u = &lin[size_t(k) * 3];
-            double base = formSum * penDot(back, back) + constant[size_t(k)];
+    const CYuvImage& work_;
+    const CYuvImage& font_;
+    const CAnalysisData& analysis_;
+    const ChipPalette& palette_;
+    const std::vector<Counts>& glyphCounts_;
+    const bool multicolour_;
+    const int sharedCount_, bits_, ownCode_, w_, n_, cells_;
+    RgbPlanes pens_;
+    std::vector<int> usable_;
+    std::vector<float> form_;
+    double formSum_ = 0;
+    // Sums in double: the error of a cell is a small difference of large terms. Per cell: A T
+    // per channel, 1 A T and T A T.
+    std::vector<double> at_, lin_, constant_;
+    double tolerance_ = 0;
+    std::vector<int> own_;
+    std::vector<double> gram_;   // per glyph, 4 x 4: m_j A m_l of its codes' pixels
+};
+
+bool ColourSearch::prepare()
+{
+    const int colours = std::min<int>(palette_.count, 16);
+    RgbPlanes picture;
+    if (!palette_.colours || !palette_.table || colours <= 0 || !chipColoursRgb(palette_.colours, colours, pens_) ||
+        !displayRgb(work_, 1, picture))
+        return false;
+    for (int c = 0; c < colours; ++c) {
+        const ChipColor& q = palette_.colours[c];
+        if (roundedTableColour(palette_.table, q.y, q.u, q.v) == c)
+            usable_.push_back(c);
+    }
+    if (usable_.empty())
+        return false;
+    form_ = cellErrorForm(w_, analysis_.cellH, displayWidenOfCells(w_), TextMatchWeights().point);
+    for (const float a : form_)
+        formSum_ += a;
+    at_.assign(size_t(cells_) * size_t(n_) * 3, 0.0);
+    lin_.assign(size_t(cells_) * 3, 0.0);
+    constant_.assign(size_t(cells_), 0.0);
+    std::vector<float> t(size_t(n_) * 3, 0.0f);
+    for (int k = 0; k < cells_; ++k) {
+        eachPixel(work_, blockOf(analysis_, k), [&](int x, int y, int i) {
             for (int ch = 0; ch < 3; ++ch)
-                base -= 2 * pen(back, ch) * u[ch];
-            if (g >= glyphs) {
-                trial.cellColour[size_t(k)] = uint8_t(back);
-                total += base;
-                continue;
+                t[size_t(ch * n_ + y * w_ + x)] = picture.plane(ch)[i];
+        });
+        double* a = &at_[size_t(k) * size_t(n_) * 3];
+        for (int ch = 0; ch < 3; ++ch)
+            for (int p = 0; p < n_; ++p) {
+                double sum = 0;
+                for (int q = 0; q < n_; ++q)
+                    sum += form_[size_t(p * n_ + q)] * t[size_t(ch * n_ + q)];
+                a[ch * n_ + p] = sum;
+                lin_[size_t(k) * 3 + size_t(ch)] += sum;
+                constant_[size_t(k)] += sum * t[size_t(ch * n_ + p)];
             }
-            // g A T per channel: the glyph's pixels of A T.
-            const uint8_t* rows = trial.glyph(g);
-            double dots[3] = {0, 0, 0};
-            for (int p = 0; p < n; ++p)
-                if (rows[p / w] >> (w - 1 - p % w) & 1)
-                    for (int ch = 0; ch < 3; ++ch)
-                        dots[ch] += a[ch * n + p];
-            double best = std::numeric_limits<double>::infinity();
-            int chosen = back;
-            for (const int f : usable) {
-                double cost = base;
-                for (int ch = 0; ch < 3; ++ch) {
-                    const double d = double(pen(f, ch)) - pen(back, ch);
-                    cost += 2 * cross[size_t(g)] * pen(back, ch) * d + quad[size_t(g)] * d * d - 2 * d * dots[ch];
-                }
-                if (cost < best)
-                    best = cost, chosen = f;
-            }
-            trial.cellColour[size_t(k)] = uint8_t(chosen);
-            total += best;
+        tolerance_ += 1e-9 * constant_[size_t(k)];
+    }
+    own_.assign(glyphCounts_.size(), -1);
+    gram_.assign(glyphCounts_.size() * 16, 0.0);
+    return true;
+}
+
+double ColourSearch::evaluate(CharacterGlyphs& trial, double bound)
+{
+    codeGlyphs(font_, analysis_, palette_, glyphCounts_, trial.shared, sharedCount_, bits_, trial, own_);
+    const int glyphs = int(glyphCounts_.size());
+    for (int g = 0; g < glyphs; ++g) {
+        double* gram = &gram_[size_t(g) * 16];
+        std::fill(gram, gram + 16, 0.0);
+        const uint8_t* rows = trial.glyph(g);
+        for (int p = 0; p < n_; ++p) {
+            const int j = code(rows, p);
+            for (int r = 0; r < n_; ++r)
+                gram[j * 4 + code(rows, r)] += form_[size_t(p * n_ + r)];
         }
-        if (total < least - tolerance) {
+    }
+    const int S0 = trial.shared[0];
+    double total = 0;
+    for (int k = 0; k < cells_ && total < bound; ++k) {
+        const int g = analysis_.cell(k).cluster;
+        const double* a = &at_[size_t(k) * size_t(n_) * 3];
+        if (g >= glyphs) {
+            // No glyph: the cell shows the background.
+            double cost = formSum_ * penDot(S0, S0) + constant_[size_t(k)];
+            for (int ch = 0; ch < 3; ++ch)
+                cost -= 2 * pen(S0, ch) * lin_[size_t(k) * 3 + size_t(ch)];
+            trial.cellColour[size_t(k)] = uint8_t(multicolour_ ? S0 & 7 : S0);
+            total += cost;
+            continue;
+        }
+        const uint8_t* rows = trial.glyph(g);
+        const double* gram = &gram_[size_t(g) * 16];
+        double dots[4][3] = {};   // m_j A T per channel
+        for (int p = 0; p < n_; ++p) {
+            const int j = code(rows, p);
+            for (int ch = 0; ch < 3; ++ch)
+                dots[j][ch] += a[ch * n_ + p];
+        }
+        double fixed = constant_[size_t(k)];
+        for (int j = 0; j < ownCode_; ++j) {
+            for (int ch = 0; ch < 3; ++ch)
+                fixed -= 2 * pen(trial.shared[j], ch) * dots[j][ch];
+            for (int l = 0; l < ownCode_; ++l)
+                fixed += gram[j * 4 + l] * penDot(trial.shared[j], trial.shared[l]);
+        }
+        double best = std::numeric_limits<double>::infinity();
+        int chosen = -1;
+        for (const int f : usable_) {
+            if (multicolour_ && f >= 8)
+                continue;
+            double cost = fixed + gram[ownCode_ * 4 + ownCode_] * penDot(f, f);
+            for (int ch = 0; ch < 3; ++ch)
+                cost -= 2 * pen(f, ch) * dots[ownCode_][ch];
+            for (int j = 0; j < ownCode_; ++j)
+                cost += 2 * gram[ownCode_ * 4 + j] * penDot(trial.shared[j], f);
+            if (cost < best)
+                best = cost, chosen = f;
+        }
+        trial.cellColour[size_t(k)] = uint8_t(std::max(chosen, 0));
+        total += chosen < 0 ? fixed : best;
+    }
+    return total;
+}
+
+bool ColourSearch::run(const Counts& used, CharacterGlyphs& out)
+{
+    if (!prepare())
+        return false;
+    std::stable_sort(usable_.begin(), usable_.end(), [&](int a, int b) { return used[size_t(a)] > used[size_t(b)]; });
+    CharacterGlyphs trial = out;
+    double least = std::numeric_limits<double>::infinity();
+    const auto tryShared = [&]() {
+        const double total = evaluate(trial, least);
+        if (total < least - tolerance_ || least == std::numeric_limits<double>::infinity()) {
             least = total;
             out = trial;
+            return true;
         }
+        return false;
+    };
+    if (!multicolour_) {
+        for (const int back : usable_) {
+            trial.shared[0] = uint8_t(back);
+            tryShared();
+        }
+        return true;
+    }
+    // The colours found in the most cells, then one at a time while the error falls.
+    Counts cellsWith{};
+    for (int k = 0; k < cells_; ++k) {
+        Counts here{};
+        eachPixel(work_, blockOf(analysis_, k), [&](int, int, int i) { here[chipColourAt(work_, i, palette_.table)] = 1; });
+        for (size_t c = 0; c < here.size(); ++c)
+            cellsWith[c] += here[c];
+    }
+    std::vector<int> start = usable_;
+    std::stable_sort(start.begin(), start.end(), [&](int a, int b) { return cellsWith[size_t(a)] > cellsWith[size_t(b)]; });
+    for (int s = 0; s < 3; ++s)
+        trial.shared[s] = uint8_t(start[size_t(std::min<int>(s, int(start.size()) - 1))]);
+    tryShared();
+    for (int round = 0; round < 3; ++round) {
+        bool moved = false;
+        for (int role = 0; role < 3; ++role) {
+            trial = out;
+            for (const int c : usable_) {
+                if (std::find(out.shared, out.shared + 3, c) != out.shared + 3)
+                    continue;
+                trial.shared[role] = uint8_t(c);
+                moved = tryShared() || moved;
+                trial.shared[0] = out.shared[0], trial.shared[1] = out.shared[1], trial.shared[2] = out.shared[2];
+            }
+        }
+        if (!moved)
+            break;
     }
     return true;
 }
@@ -250,8 +335,8 @@ CharacterGlyphs characterGlyphs(const CYuvImage& work, const CYuvImage& font, co
         c.fill(0);
         eachPixel(font, blockOf(analysis, g), [&](int, int, int i) { ++c[chipColourAt(font, i, table)]; });
     }
-    // Hires: the background and the cells' colours searched against the work image.
-    if (!multicolour && searchHiresColours(work, font, analysis, palette, glyphCounts, counts, out))
+    // The shared colours and the cells' colours searched against the work image.
+    if (ColourSearch(work, font, analysis, palette, glyphCounts, multicolour).run(counts, out))
         return out;
 
     std::vector<int> own(glyphCounts.size(), -1);

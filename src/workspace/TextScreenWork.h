@@ -8,6 +8,7 @@
 #include "chips/TextScreen.h"
 #include "output/TextScreenFiles.h"
 
+class CYuvImage;
 class Document;
 
 // What a text screen's file holds, told by its extension.
@@ -26,9 +27,13 @@ std::string matchWorkToGlyphs(Document& doc, const GlyphSet& glyphs, TextMode mo
 // The screen written as the file of its kind: "" when written, else why not.
 std::string writeTextScreen(const TextScreen& screen, TextOutput kind, const std::string& path);
 
-// After Make for a hires layout of the character set's glyphs (at most maxGlyphs of them): the
-// work image and the font become what that layout's file shows, each glyph coded against the
-// background searched for the picture, each cell in the colour of least error with its glyph, so
-// that the file shows the work image exactly. Nothing changes when the work image, the font or
-// the chip's colours are missing.
+// Whether two images hold the same pixels.
+bool samePicture(const CYuvImage& a, const CYuvImage& b);
+
+// After Make for a layout of the character set's glyphs (at most maxGlyphs of them): the work
+// image and the font become what that layout's file shows, each glyph coded against the shared
+// colours searched for the picture, each cell in the colour of least error with its glyph (hires
+// cells of 8 x 8 also in the glyph of least error), so that the file shows the work image
+// exactly. Nothing changes when the work image, the font or the chip's colours are missing, or
+// when the file would not come to the same screen.
 void limitWorkToGlyphs(Document& doc, int maxGlyphs);

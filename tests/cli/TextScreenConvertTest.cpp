@@ -99,11 +99,18 @@ TEST(CharacterLayouts, AfterMakeTheFileShowsTheWorkImage)
     struct Case {
         const char* format;
         const char* output;
+        std::vector<std::string> options;
     };
-    for (const Case c : {Case{"vic-chars", "out.bin"}, Case{"graphic24", "out.g24"}}) {
-        SCOPED_TRACE(c.format);
-        const auto r = testsupport::runProgram(
-            dir, "", {"convert", photo, dir.file(c.output), "--format", c.format, "--clusters", "256"}, "");
+    const Case cases[] = {
+        {"vic-chars", "out.bin", {"--clusters", "256"}},
+        {"graphic24", "out.g24", {"--clusters", "256"}},
+        {"vic-chars", "out.bin", {"--cell", "4x8", "--colours", "4", "--clusters", "128"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.options[1]);
+        std::vector<std::string> args = {"convert", photo, dir.file(c.output), "--format", c.format};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto r = testsupport::runProgram(dir, "", args, "");
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err.find("other colours"), std::string::npos) << r.err;
     }

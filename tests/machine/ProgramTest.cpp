@@ -229,15 +229,16 @@ Planes readPlanes(const std::string& path)
 // each work colour one chip colour, at least minColours of them.
 void expectShowsTheWorkImage(const C64& c64, const Planes& work, int minColours)
 {
-    ASSERT_EQ(work.width, 320);
+    ASSERT_TRUE(work.width == 320 || work.width == 160);   // a multicolour pixel is two wide
     ASSERT_EQ(work.height, 200);
+    const int xScale = 320 / work.width;
     std::array<std::optional<std::array<std::uint8_t, 3>>, 16> seen{};
     std::map<std::array<std::uint8_t, 3>, int> chipOf;
     int wrong = 0;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
             const int chip = c64.vic().pixel(x, y);
-            const auto yuv = work.at(x, y);
+            const auto yuv = work.at(x / xScale, y);
             auto& colour = seen[static_cast<std::size_t>(chip & 15)];
             if (!colour)
                 colour = yuv;
@@ -306,16 +307,23 @@ TEST(C64Programs, APhotoAsATextScreenOfAFixedCharacterSetShowsAsTheWorkImage)
     }
 }
 
-// After Make, the hires character program of a photo shows the work image convert ends with,
-// every cell in its colours: the background and each cell's colour are searched for the glyphs.
-TEST(C64Programs, AHiresCharacterProgramOfAPhotoShowsTheWorkImageExactly)
+// After Make, the character program of a photo shows the work image convert ends with, every
+// cell in its colours: the shared colours and each cell's colour are searched for the glyphs.
+TEST(C64Programs, ACharacterProgramOfAPhotoShowsTheWorkImageExactly)
 {
     TempDir dir;
-    for (const char* picture : {"hubble.jpg", "camera.pgm"}) {
-        SCOPED_TRACE(picture);
-        const auto made = convert(dir, testsupport::sourcePath(std::string("resources/samples/") + picture),
-                                  dir.file("chars.prg"),
-                                  {"--format", "vic-chars", "--clusters", "256", "--dump", dir.file("work.yuv")});
+    struct Case {
+        const char* picture;
+        std::vector<std::string> options;
+    };
+    const std::vector<std::string> multicolour = {"--cell", "4x8", "--colours", "4", "--clusters", "128"};
+    for (const Case& c : {Case{"hubble.jpg", {"--clusters", "256"}}, Case{"camera.pgm", {"--clusters", "256"}},
+                          Case{"hubble.jpg", multicolour}, Case{"horse.png", multicolour}}) {
+        SCOPED_TRACE(std::string(c.picture) + " " + c.options[1]);
+        std::vector<std::string> options = {"--format", "vic-chars", "--dump", dir.file("work.yuv")};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        const auto made = convert(dir, testsupport::sourcePath(std::string("resources/samples/") + c.picture),
+                                  dir.file("chars.prg"), options);
         ASSERT_EQ(made.status, 0) << made.err;
         EXPECT_EQ(made.err.find("other colours"), std::string::npos) << made.err;
         C64 c64;

@@ -21,14 +21,6 @@ constexpr int kRomBytes = 4096;
 // The mode "/Cell" asks for: four colours a cell is multicolour text, else hires.
 TextMode windowMode(const Workspace& ws) { return ws.controlInt(ctl::PerCell) == 4 ? TextMode::Multicolour : TextMode::Hires; }
 
-bool samePicture(const CYuvImage& a, const CYuvImage& b)
-{
-    const size_t n = size_t(a.width) * size_t(a.height);
-    return a.valid && b.valid && a.width == b.width && a.height == b.height &&
-           std::equal(a.yPlane, a.yPlane + n, b.yPlane) && std::equal(a.uPlane, a.uPlane + n, b.uPlane) &&
-           std::equal(a.vPlane, a.vPlane + n, b.vPlane);
-}
-
 } // namespace
 
 CommandResult runOldCharset(Workspace& ws)
