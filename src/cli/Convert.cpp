@@ -439,7 +439,8 @@ bool Road::runLayoutRoad()
                                                                                    : vic2::kMaxGlyphs);
     }
     if (o_.colours && !keepsFont(o_) &&
-        !step(ctl::Color, ColorParams{o_.colours, strengths(), o_.background, o_.bestColour, DitherMode(o_.ditherMode)}, "Color failed"))
+        !step(ctl::Color, ColorParams{o_.colours, strengths(), o_.background, o_.bestColour, DitherMode(o_.ditherMode),
+                                          LineMode(o_.lineMode), FliBug(o_.fliBug)}, "Color failed"))
         return false;
     if (o_.dither && !step(ctl::Dither, DitherParams{strengths()}, "Dither failed"))
         return false;
@@ -450,7 +451,6 @@ bool Road::runLayoutRoad()
 
 int Road::finish()
 {
-
     const CYuvImage& work = ws_.document().workImage();
     if (!o_.dumpFontPath.empty())
         if (auto error = writeYuvDump(ws_.document().clusterSet().fontImage, o_.dumpFontPath)) {

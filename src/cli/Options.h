@@ -79,6 +79,8 @@ struct ConvertOptions {
     std::string previewPath;
     bool previewStored = false;        // the preview in stored pixels, not as the screen shows them
     bool previewPal = false;           // the preview as a PAL screen shows it
+    int lineMode = 0;                  // the "Mode" item: a LineMode
+    int fliBug = 0;                    // the "FLI bug" item: a FliBug
     // A text screen of a fixed character set (--charset): its file, the half of a ROM image, the
     // mode, and what OUTPUT holds.
     std::string charsetPath;
