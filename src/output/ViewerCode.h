@@ -1,6 +1,6 @@
 #pragma once
 // The viewers of the runnable programs, assembled by the build from src/output/viewers/*.a (see
-// common.a there for what each sets and puts back) and embedded here.
+// common.a and flicommon.a there for what each sets and puts back) and embedded here.
 
 #include <cstdint>
 #include <span>
@@ -11,6 +11,8 @@ enum class ViewerKind {
     HiresBitmap,
     HiresCharacters,
     MulticolourCharacters,
+    Fli,    // line-by-line colours in multicolour: colour RAM, eight screens, bitmap
+    Afli,   // line-by-line colours in hires: eight screens, bitmap
     MulticolourText,   // colour RAM as it is: each character multicolour or hires by its colour
     ExtendedText,      // extended background colour mode, four backgrounds
 };
