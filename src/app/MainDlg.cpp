@@ -408,6 +408,8 @@ QGroupBox* CMainDlg::arrangeSource()
     scale->addWidget(labelOf(ctl::Scale));
     scale->addWidget(control(ctl::Scale), 1);
     scale->addWidget(control(ctl::Exchange));
+    scale->addWidget(labelOf(ctl::Target));
+    scale->addWidget(control(ctl::Target));
     sg->addLayout(scale, 3, 0, 1, 7);
     // The view's own row sits on the picture, as the work filter does on the work picture.
     auto* filter = new QHBoxLayout;

@@ -479,9 +479,11 @@ bool Road::runLayoutRoad()
                                               : layout.family == LayoutFamily::Vdc ? vdc::kMaxGlyphs
                                                                                    : vic2::kMaxGlyphs);
     }
-    if (o_.colours && !keepsFont(o_) &&
-        !step(ctl::Color, ColorParams{o_.colours, strengths(), o_.background, o_.bestColour, DitherMode(o_.ditherMode),
-                                          LineMode(o_.lineMode), FliBug(o_.fliBug)}, "Color failed"))
+    ColorParams color{o_.colours,          strengths(),           o_.background, o_.bestColour,
+                      DitherMode(o_.ditherMode), LineMode(o_.lineMode), FliBug(o_.fliBug)};
+    // A screen of one colour pair shows only the pair every cell is limited to.
+    color.screenPair = defaultsFor(layoutOf(*o_.format), false).screenPair;
+    if (o_.colours && !keepsFont(o_) && !step(ctl::Color, color, "Color failed"))
         return false;
     if (o_.dither && !step(ctl::Dither, DitherParams{strengths()}, "Dither failed"))
         return false;
