@@ -497,6 +497,18 @@ bool applyQuality(ConvertOptions& o, const std::string& value, std::string& erro
     return true;
 }
 
+bool applyFontQuality(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    static const char* const names[] = {"standard", "high", "best"};
+    for (int i = 0; i < 3; ++i)
+        if (value == names[i]) {
+            o.fontQuality = i;
+            return true;
+        }
+    error = quoted(value) + " is not standard, high or best";
+    return false;
+}
+
 bool applyBorder(ConvertOptions& o, const std::string& value, std::string& error)
 {
     long long n = 0;
@@ -850,10 +862,11 @@ const std::vector<ConvertOption>& convertOptions()
              applyNewLimit},
             {"font-dither", "on|off", "with --clusters: \"and Dither\", the final characters on the chip's colours",
              "on", applyFontDither},
-            {"font-quality", "standard|best",
-             "with --clusters: best adds passes of exact rebuilding and matching after Make (slower, closer to "
-             "the picture)",
-             "standard", applyQuality<&ConvertOptions::bestFont>},
+            {"font-quality", "standard|high|best",
+             "with --clusters: high goes on after Make until no cell moves, each cell to its nearest character "
+             "and each character the rounded mean of its cells; best also moves the least useful characters to "
+             "the cells served worst (slower, closer to the picture)",
+             "standard", applyFontQuality},
             {"dump-font", "FILE", "with --clusters: write the character set's font image as raw planes", "none",
              applyPath<&ConvertOptions::dumpFontPath>},
             {"dump", "FILE", "write the final work image as raw planes (as the dump verb)", "none",
@@ -1141,11 +1154,11 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
         error = "--colours and --dither exclude each other (Color dithers with the colours it picks)";
         return false;
     }
-    if (o.clusters == 0 && (o.fast || o.newLimit != -1 || !o.fontDither || o.bestFont || !o.dumpFontPath.empty())) {
+    if (o.clusters == 0 && (o.fast || o.newLimit != -1 || !o.fontDither || o.fontQuality != 0 || !o.dumpFontPath.empty())) {
         error = std::string(o.fast                ? "--fast"
                             : o.newLimit != -1    ? "--new"
                             : !o.fontDither       ? "--font-dither"
-                            : o.bestFont          ? "--font-quality"
+                            : o.fontQuality != 0  ? "--font-quality"
                                                   : "--dump-font") +
                 " needs --clusters N";
         return false;

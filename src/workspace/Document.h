@@ -26,7 +26,9 @@ class PictureDecoder;
 
 // How hard Make and Fast work on the final characters: as the window's own steps do, or with
 // passes of exact rebuilding and matching after them (slower, closer to the picture).
-enum class FontQuality { Standard, Best };
+// Standard: Make as its cycles leave it; High: Lloyd's passes to convergence after them; Best:
+// those and rounds that move poor characters to the cells served worst.
+enum class FontQuality { Standard, Best, High };
 
 // Why an operation of the document did not (wholly) happen.
 enum class DocumentError {
