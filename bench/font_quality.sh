@@ -4,8 +4,8 @@
 #   bench/font_quality.sh [BUILD_DIR] [SAMPLES_DIR]
 # Every picture is imported to 40 x 25 cells of 8 x 8 and its work image dumped; the baseline
 # (bench/kmeans_baseline.py, its fit alone timed) and Make at each font quality
-# (build/bench/make_quality: the Make command inside the process, true-colour font, the fastest
-# of three) build k characters of that dump. Prints one markdown table: PSNR of Y (dB), the
+# (build/bench/make_quality: the Make command inside the process, true-colour font) build k
+# characters of that dump; both times are the fastest of three runs. Prints one markdown table: PSNR of Y (dB), the
 # difference to k-means, the time, and the share of the k-means time.
 # KS="64 128" chooses the character counts.
 set -euo pipefail
@@ -31,7 +31,7 @@ for picture in "$samples"/*; do
     fi
     for k in $ks; do
         # "k=64 PSNR Y=26.98 U=41.02 V=38.29 time=0.187 s"
-        read -r ky kt < <(/usr/bin/python3 "$here/kmeans_baseline.py" "$work/source.yuv" --k "$k" |
+        read -r ky kt < <(/usr/bin/python3 "$here/kmeans_baseline.py" "$work/source.yuv" --k "$k" --repeats 3 |
             sed -E 's/.*Y=([^ ]+) .*time=([^ ]+) s/\1 \2/')
         row="| $name | $k | $ky | ${kt} s |"
         for q in standard high best; do

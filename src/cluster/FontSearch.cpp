@@ -224,77 +224,95 @@ public:
     // centres settle again, and the round is kept when the error went down.
     bool swapRound(int moves, int passes, int64_t& best)
     {
-        // Every cell's own and second-nearest distance, exactly (the state has converged).
-        std::fill(loss_.begin(), loss_.end(), 0);
-        std::fill(clusterError_.begin(), clusterError_.end(), 0);
-        std::fill(worst_.begin(), worst_.end(), -1);
-        std::fill(worstError_.begin(), worstError_.end(), -1);
-        for (int c = 0; c < cells_; ++c) {
-            const int k = owner(c);
-            const int32_t own = distance(c, k);
-            int32_t second = kFar;
-            int secondOwner = k;
-            float* bound = near_.empty() ? nullptr : nearRow(c);
-            double secondRoot = 1e300;
-            for (int j = 0; j < count_; ++j) {
-                if (j == k || (bound && bound[j] >= secondRoot) || floorOf(c, j) >= double(second))
-                    continue;
-                const int32_t d = squaredDistance<true>(cell(c), centre(j), stride_, second);
-                if (bound)
-                    bound[j] = below(std::sqrt(double(d)));
-                if (d < second) {
-                    secondRoot = std::sqrt(double(d));
-                    second = d;
-                    secondOwner = j;
+        // A failed round gave the state back as it was: what was measured of it still holds.
+        if (!measured_) {
+            // Every cell's own and second-nearest distance, exactly (the state has converged).
+            std::fill(loss_.begin(), loss_.end(), 0);
+            std::fill(clusterError_.begin(), clusterError_.end(), 0);
+            std::fill(worst_.begin(), worst_.end(), -1);
+            std::fill(worstError_.begin(), worstError_.end(), -1);
+            for (int c = 0; c < cells_; ++c) {
+                const int k = owner(c);
+                const int32_t own = distance(c, k);
+                int32_t second = kFar;
+                int secondOwner = k;
+                float* bound = near_.empty() ? nullptr : nearRow(c);
+                double secondRoot = 1e300;
+                if (bound && count_ > 1) {
+                    // The character of the lowest bound first: most often the second nearest, whose
+                    // distance then rules out most others by their bounds.
+                    int first = k == 0 ? 1 : 0;
+                    for (int j = 0; j < count_; ++j)
+                        if (j != k && bound[j] < bound[first])
+                            first = j;
+                    second = distance(c, first);
+                    secondOwner = first;
+                    secondRoot = std::sqrt(double(second));
+                    bound[first] = below(secondRoot);
+                }
+                for (int j = 0; j < count_; ++j) {
+                    if (j == secondOwner && j != k)
+                        continue;
+                    if (j == k || (bound && bound[j] >= secondRoot) || floorOf(c, j) >= double(second))
+                        continue;
+                    const int32_t d = squaredDistance<true>(cell(c), centre(j), stride_, second);
+                    if (bound)
+                        bound[j] = below(std::sqrt(double(d)));
+                    if (d < second) {
+                        secondRoot = std::sqrt(double(d));
+                        second = d;
+                        secondOwner = j;
+                    }
+                }
+                own_[size_t(c)] = own;
+                second_[size_t(c)] = secondOwner;
+                upper_[size_t(c)] = std::sqrt(double(own));
+                lower_[size_t(c)] = std::sqrt(double(second == kFar ? own : second));
+                loss_[size_t(k)] += int64_t(second == kFar ? own : second) - own;
+                clusterError_[size_t(k)] += own;
+                if (own > worstError_[size_t(k)]) {
+                    worstError_[size_t(k)] = own;
+                    worst_[size_t(k)] = c;
                 }
             }
-            own_[size_t(c)] = own;
-            second_[size_t(c)] = secondOwner;
-            upper_[size_t(c)] = std::sqrt(double(own));
-            lower_[size_t(c)] = std::sqrt(double(second == kFar ? own : second));
-            loss_[size_t(k)] += int64_t(second == kFar ? own : second) - own;
-            clusterError_[size_t(k)] += own;
-            if (own > worstError_[size_t(k)]) {
-                worstError_[size_t(k)] = own;
-                worst_[size_t(k)] = c;
-            }
-        }
-        std::iota(byLoss_.begin(), byLoss_.end(), 0);
-        std::sort(byLoss_.begin(), byLoss_.end(), [this](int a, int b) {
-            return loss_[size_t(a)] != loss_[size_t(b)] ? loss_[size_t(a)] < loss_[size_t(b)] : a < b;
-        });
-        std::iota(byError_.begin(), byError_.end(), 0);
-        std::sort(byError_.begin(), byError_.end(), [this](int a, int b) {
-            return clusterError_[size_t(a)] != clusterError_[size_t(b)] ? clusterError_[size_t(a)] > clusterError_[size_t(b)]
-                                                                        : a < b;
-        });
-        // The gains of the worst-served cells of the characters with the largest error.
-        int candidates = 0;
-        for (int i = 0; i < count_ && candidates < 2 * moves; ++i) {
-            const int t = byError_[size_t(i)];
-            if (members(t) < 2 || worstError_[size_t(t)] <= 0)
-                continue;
-            const int16_t* x = cell(worst_[size_t(t)]);
-            const float* summary = &cellSummary_[size_t(worst_[size_t(t)]) * 6];
-            int64_t gain = 0;
-            for (int c = 0; c < cells_; ++c) {
-                const int32_t own = own_[size_t(c)];
-                if (floorOf(&cellSummary_[size_t(c) * 6], summary) >= double(own))
+            std::iota(byLoss_.begin(), byLoss_.end(), 0);
+            std::sort(byLoss_.begin(), byLoss_.end(), [this](int a, int b) {
+                return loss_[size_t(a)] != loss_[size_t(b)] ? loss_[size_t(a)] < loss_[size_t(b)] : a < b;
+            });
+            std::iota(byError_.begin(), byError_.end(), 0);
+            std::sort(byError_.begin(), byError_.end(), [this](int a, int b) {
+                return clusterError_[size_t(a)] != clusterError_[size_t(b)] ? clusterError_[size_t(a)] > clusterError_[size_t(b)]
+                                                                            : a < b;
+            });
+            // The gains of the worst-served cells of the characters with the largest error.
+            candidates_ = 0;
+            for (int i = 0; i < count_ && candidates_ < 2 * moves; ++i) {
+                const int t = byError_[size_t(i)];
+                if (members(t) < 2 || worstError_[size_t(t)] <= 0)
                     continue;
-                const int32_t d = squaredDistance<true>(cell(c), x, stride_, own);
-                if (d < own)
-                    gain += own - d;
+                const int16_t* x = cell(worst_[size_t(t)]);
+                const float* summary = &cellSummary_[size_t(worst_[size_t(t)]) * 6];
+                int64_t gain = 0;
+                for (int c = 0; c < cells_; ++c) {
+                    const int32_t own = own_[size_t(c)];
+                    if (floorOf(&cellSummary_[size_t(c) * 6], summary) >= double(own))
+                        continue;
+                    const int32_t d = squaredDistance<true>(cell(c), x, stride_, own);
+                    if (d < own)
+                        gain += own - d;
+                }
+                gain_[size_t(t)] = gain;
+                byGain_[size_t(candidates_++)] = t;
             }
-            gain_[size_t(t)] = gain;
-            byGain_[size_t(candidates++)] = t;
+            std::sort(byGain_.begin(), byGain_.begin() + candidates_, [this](int a, int b) {
+                return gain_[size_t(a)] != gain_[size_t(b)] ? gain_[size_t(a)] > gain_[size_t(b)] : a < b;
+            });
+            measured_ = true;
         }
-        std::sort(byGain_.begin(), byGain_.begin() + candidates, [this](int a, int b) {
-            return gain_[size_t(a)] != gain_[size_t(b)] ? gain_[size_t(a)] > gain_[size_t(b)] : a < b;
-        });
         save();
         std::fill(used_.begin(), used_.end(), 0);
         int made = 0, victim = 0;
-        for (int i = 0; i < candidates && made < moves; ++i) {
+        for (int i = 0; i < candidates_ && made < moves; ++i) {
             const int t = byGain_[size_t(i)];
             if (used_[size_t(t)])
                 continue;
@@ -331,6 +349,7 @@ public:
         }
         if (after < best) {
             best = after;
+            measured_ = false;
             return true;
         }
         restore();
@@ -718,6 +737,8 @@ private:
     std::vector<int32_t> worst_, worstError_;
     std::vector<int> byLoss_, byError_, victims_, byGain_, second_;
     std::vector<int64_t> gain_;
+    int candidates_ = 0;
+    bool measured_ = false;
     std::vector<int32_t> splitSum_;
     std::vector<int32_t> own_;
     std::vector<double> savedUpper_, savedLower_, savedHalf_;

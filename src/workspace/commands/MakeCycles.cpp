@@ -15,8 +15,10 @@ namespace {
 
 // Lloyd's passes at most for each convergence; photographs settle in 10 to 40.
 constexpr int kConvergencePasses = 100;
-// Rounds of moving poor characters for the best font quality (some pictures stop sooner).
-constexpr int kSwapRounds = 10;
+// Rounds of moving poor characters for the high and best font qualities (some pictures stop
+// sooner): one takes most of the way, the others make up the rest.
+constexpr int kHighRounds = 1;
+constexpr int kBestRounds = 10;
 
 // Clusters that are not old-font characters.
 int newCount(const CClusterSet& set)
@@ -218,7 +220,7 @@ CommandResult MakeReport(Workspace& ws, const MakeStats& st, const MakeParams& p
             }
         } passes(ws);
         // Without a New limit the set grows to "Max" where the cycles stopped short of it.
-        const FontSearch search{kConvergencePasses, doc.fontQuality() == FontQuality::Best ? kSwapRounds : 0,
+        const FontSearch search{kConvergencePasses, doc.fontQuality() == FontQuality::Best ? kBestRounds : kHighRounds,
                                 params.newLimit < 0 ? std::max(0, set.maxClusters - set.clusterCount) : 0};
         set.SearchFont(doc.workImage(), search, &doc.oldFont(), &passes);
         if (passes.stopped) {
