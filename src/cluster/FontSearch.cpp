@@ -239,12 +239,18 @@ public:
                 float* bound = near_.empty() ? nullptr : nearRow(c);
                 double secondRoot = 1e300;
                 if (bound && count_ > 1) {
-                    // The character of the lowest bound first: most often the second nearest, whose
-                    // distance then rules out most others by their bounds.
-                    int first = k == 0 ? 1 : 0;
-                    for (int j = 0; j < count_; ++j)
-                        if (j != k && bound[j] < bound[first])
-                            first = j;
+                    // The second nearest of the last measure first, or else the character of the
+                    // lowest bound: its distance then rules out most others by their bounds.
+                    int first = second_[size_t(c)];
+                    if (first < 0 || first == k) {
+                        first = k == 0 ? 1 : 0;
+                        float least = bound[first];
+                        for (int j = 0; j < count_; ++j)
+                            if (j != k && bound[j] < least) {
+                                least = bound[j];
+                                first = j;
+                            }
+                    }
                     second = distance(c, first);
                     secondOwner = first;
                     secondRoot = std::sqrt(double(second));
@@ -385,7 +391,7 @@ public:
         splitSum_.assign(2 * size_t(stride_), 0);
         byGain_.assign(k, 0);
         own_.assign(size_t(cells_), 0);
-        second_.assign(size_t(cells_), 0);
+        second_.assign(size_t(cells_), -1);
         savedOwner_.assign(owner_.size(), 0);
         savedCentre_.assign(centre_.size(), 0);
         savedSum_.assign(sum_.size(), 0);
