@@ -908,9 +908,8 @@ const std::vector<ConvertOption>& convertOptions()
             {"font-dither", "on|off", "with --clusters: \"and Dither\", the final characters on the chip's colours",
              "on", applyFontDither},
             {"font-quality", "standard|high|best",
-             "with --clusters: high goes on after Make until no cell moves, each cell to its nearest character "
-             "and each character the rounded mean of its cells, and once moves the least useful characters to "
-             "the cells served worst; best moves them up to ten times (slower, closer to the picture)",
+             "with --clusters: high runs Make's characters to the means of their cells and moves the least "
+             "useful once; best moves them up to ten times (slower, closer to the picture)",
              "standard", applyFontQuality},
             {"dump-font", "FILE", "with --clusters: write the character set's font image as raw planes", "none",
              applyPath<&ConvertOptions::dumpFontPath>},
