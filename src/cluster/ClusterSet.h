@@ -120,7 +120,8 @@ public:
     // cell to its nearest character and every character to the rounded mean of its members until
     // nothing moves, then the rounds of search. Old characters keep their blocks. The font image
     // holds the characters afterwards; clusters left empty are dropped. The observer is told
-    // after the convergence and after each round (their number 1 + rounds).
+    // after each of Lloyd's passes of the first convergence, then after each round, of
+    // maxPasses + swapRounds in all; a stop keeps the state of the last whole pass or round.
     FontSearchResult SearchFont(const CYuvImage& image, const FontSearch& search, const CClusterSet* oldFont,
                                 PassObserver* observer = nullptr);
     // Every cluster's member list emptied before the cells join again (the cells' flags stay).

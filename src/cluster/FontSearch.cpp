@@ -123,6 +123,7 @@ public:
     }
 
     int count() const { return count_; }
+    bool stopped() const { return stopped_; }
     int cells() const { return cells_; }
     int owner(int c) const { return owner_[size_t(c)]; }
     int members(int k) const { return members_[size_t(k)]; }
@@ -180,7 +181,8 @@ public:
 
     // Lloyd's passes until no cell moves (or passes run out): the centres follow their members,
     // and a cell is searched only when its bounds no longer prove its centre the nearest.
-    int converge(int passes)
+    // The observer, when given, is told after every pass (done of total) and may stop them.
+    int converge(int passes, PassObserver* observer = nullptr, int total = 0)
     {
         int done = 0;
         while (done < passes) {
@@ -203,6 +205,10 @@ public:
             moved += refillEmpty();
             if (moved == 0)
                 break;
+            if (observer && !observer->passDone(done, total)) {
+                stopped_ = true;
+                break;
+            }
         }
         followCentres();
         return done;
@@ -738,6 +744,7 @@ private:
     std::vector<int> shifted_;
     double maxShift_ = 0, secondShift_ = 0;
     int maxShifted_ = -1;
+    bool stopped_ = false;
     // Swap rounds.
     std::vector<int64_t> loss_, clusterError_;
     std::vector<int32_t> worst_, worstError_;
@@ -772,10 +779,14 @@ FontSearchResult CClusterSet::SearchFont(const CYuvImage& image, const FontSearc
     Quantiser q(*this, image, oldFont);
     q.updateCentres();
     q.assignAll();
-    result.passes = q.converge(search.maxPasses);
+    // Progress: the passes of the first convergence count up to maxPasses (fewer when it
+    // settles sooner), the rounds after them.
+    const int total = search.maxPasses + search.swapRounds;
+    result.passes = q.converge(search.maxPasses, observer, total);
     int64_t error = q.error();
-    const int stages = 1 + search.swapRounds;
-    bool stopped = observer && !observer->passDone(1, stages);
+    bool stopped = q.stopped();
+    if (!stopped && observer && result.passes < search.maxPasses)
+        stopped = !observer->passDone(search.maxPasses, total);
     if (!stopped && search.swapRounds > 0) {
         q.prepareSwaps();
         // A quarter of the characters may move in the first round; a round that fails halves it.
@@ -786,7 +797,7 @@ FontSearchResult CClusterSet::SearchFont(const CYuvImage& image, const FontSearc
                 ++result.kept;
             else
                 moves /= 2;
-            if (observer && !observer->passDone(2 + round, stages)) {
+            if (observer && !observer->passDone(search.maxPasses + 1 + round, total)) {
                 stopped = true;
                 break;
             }
