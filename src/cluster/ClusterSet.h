@@ -121,7 +121,8 @@ public:
     // nothing moves, then the rounds of search. Old characters keep their blocks. The font image
     // holds the characters afterwards; clusters left empty are dropped. The observer is told
     // after each of Lloyd's passes of the first convergence, then after each round, of
-    // maxPasses + swapRounds in all; a stop keeps the state of the last whole pass or round.
+    // maxPasses + swapRounds in all (a picture of very many cells takes at most 8 passes); a stop
+    // keeps the state of the last whole pass or round.
     FontSearchResult SearchFont(const CYuvImage& image, const FontSearch& search, const CClusterSet* oldFont,
                                 PassObserver* observer = nullptr);
     // Every cluster's member list emptied before the cells join again (the cells' flags stay).

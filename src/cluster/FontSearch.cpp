@@ -26,6 +26,8 @@ constexpr int kTrialPasses = 4;
 // Bounds per cell and character up to this many (16 MiB): a photograph's 1000 cells and 512
 // characters take half a million.
 constexpr int64_t kMostBounds = int64_t(1) << 22;
+// Lloyd's passes at most of a convergence beyond that.
+constexpr int kPassesWithoutBounds = 8;
 
 // Squared difference of two vectors of n values (n a multiple of kLanes). Bounded: given up
 // once a block of values takes it to bound or more, as most characters are far from a cell.
@@ -124,6 +126,7 @@ public:
 
     int count() const { return count_; }
     bool stopped() const { return stopped_; }
+    bool boundsEach() const { return !near_.empty(); }
     int cells() const { return cells_; }
     int owner(int c) const { return owner_[size_t(c)]; }
     int members(int k) const { return members_[size_t(k)]; }
@@ -779,32 +782,35 @@ FontSearchResult CClusterSet::SearchFont(const CYuvImage& image, const FontSearc
     Quantiser q(*this, image, oldFont);
     q.updateCentres();
     q.assignAll();
-    // Progress: the passes of the first convergence count up to maxPasses (fewer when it
+    // Without a bound per cell and character a pass costs many times more: a large picture
+    // takes fewer of them.
+    const int passes = q.boundsEach() ? search.maxPasses : std::min(search.maxPasses, kPassesWithoutBounds);
+    // Progress: the passes of the first convergence count up to their limit (fewer when it
     // settles sooner), the rounds after them.
-    const int total = search.maxPasses + search.swapRounds;
-    result.passes = q.converge(search.maxPasses, observer, total);
+    const int total = passes + search.swapRounds;
+    result.passes = q.converge(passes, observer, total);
     int64_t error = q.error();
     bool stopped = q.stopped();
-    if (!stopped && observer && result.passes < search.maxPasses)
-        stopped = !observer->passDone(search.maxPasses, total);
+    if (!stopped && observer && result.passes < passes)
+        stopped = !observer->passDone(passes, total);
     if (!stopped && search.swapRounds > 0) {
         q.prepareSwaps();
         // A quarter of the characters may move in the first round; a round that fails halves it.
         int moves = std::max(1, q.count() / 4);
         for (int round = 0; round < search.swapRounds && moves > 0; ++round) {
             ++result.rounds;
-            if (q.swapRound(moves, search.maxPasses, error))
+            if (q.swapRound(moves, passes, error))
                 ++result.kept;
             else
                 moves /= 2;
-            if (observer && !observer->passDone(search.maxPasses + 1 + round, total)) {
+            if (observer && !observer->passDone(passes + 1 + round, total)) {
                 stopped = true;
                 break;
             }
         }
     }
     if (result.kept > 0 && !stopped) {
-        q.converge(search.maxPasses);
+        q.converge(passes);
         error = q.error();
     }
     result.error = error;
