@@ -41,7 +41,7 @@ for picture in "$samples"/*; do
             else
                 row+=" $(awk -v y="$y" -v b="$ky" -v t="$t" -v kt="$kt" 'BEGIN {
                     d = (y == "inf" || b == "inf") ? (y == b ? "0" : y == "inf" ? "+inf" : "-inf") : sprintf("%+.2f", y - b)
-                    printf "%s (%s) | %.1f ms (1/%.0f)", y, d, t * 1000, kt / t }') |"
+                    printf "%s (%s) | %.1f ms (1/%.1f)", y, d, t * 1000, kt / t }') |"
             fi
         done
         echo "$row"

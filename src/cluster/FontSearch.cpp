@@ -82,7 +82,13 @@ public:
     Quantiser(const CClusterSet& set, const CYuvImage& image, const CClusterSet* oldFont)
         : grid_(*set.analysis), pixels_(set.pixelsPerCell), cells_(set.cellCount), count_(set.clusterCount)
     {
-        stride_ = (3 * pixels_ + kLanes - 1) / kLanes * kLanes;
+        // A grey picture (no chroma in any cell, no old character) is searched on its luma alone.
+        const bool oldCharacters = std::any_of(set.clusters, set.clusters + count_, [](const Cluster& k) {
+            return (k.flags & clusterflag::OldCharacter) != 0;
+        });
+        planes_ = oldCharacters || hasChroma(image) ? 3 : 1;
+        values_ = planes_ * pixels_;
+        stride_ = (values_ + kLanes - 1) / kLanes * kLanes;
         x_.assign(size_t(cells_) * size_t(stride_), 0);
         for (int c = 0; c < cells_; ++c)
             gather(image, c, &x_[size_t(c) * size_t(stride_)]);
@@ -133,6 +139,8 @@ public:
     bool fixed(int k) const { return fixed_[size_t(k)] != 0; }
     const int16_t* centre(int k) const { return &centre_[size_t(k) * size_t(stride_)]; }
     const int16_t* cell(int c) const { return &x_[size_t(c) * size_t(stride_)]; }
+    // Pixel p of a character's plane (0 Y, 1 U, 2 V); a plane not searched is 0.
+    int value(int k, int plane, int p) const { return plane < planes_ ? centre(k)[plane * pixels_ + p] : 0; }
     int32_t distance(int c, int k) const { return squaredDistance<false>(cell(c), centre(k), stride_, 0); }
     // A lower bound of the squared distance of a cell to a character from their summaries.
     double floorOf(int c, int k) const { return floorOf(&cellSummary_[size_t(c) * 6], &centreSummary_[size_t(k) * 6]); }
@@ -153,7 +161,7 @@ public:
             // (2|s| + n) / 2n rounded down: the reciprocal's error stays far below the 1 / 2n
             // by which a quotient that is no integer misses one.
             const double reciprocal = 1.0 / (2.0 * members(k));
-            for (int i = 0; i < 3 * pixels_; ++i) {
+            for (int i = 0; i < values_; ++i) {
                 const int32_t whole = int32_t((2.0 * std::abs(s[i]) + members(k)) * reciprocal + 1e-9);
                 const int16_t m = int16_t(s[i] < 0 ? -whole : whole);
                 moved += (int32_t(m) - c[i]) * (int32_t(m) - c[i]);
@@ -376,7 +384,8 @@ public:
     {
         const int16_t* x = cell(c);
         const int16_t* k = centre(owner(c));
-        for (int ch = 0; ch < 3; ++ch) {
+        parts[1] = parts[2] = 0;
+        for (int ch = 0; ch < planes_; ++ch) {
             int32_t s = 0;
             for (int i = ch * pixels_; i < (ch + 1) * pixels_; ++i)
                 s += (int32_t(x[i]) - k[i]) * (int32_t(x[i]) - k[i]);
@@ -414,6 +423,16 @@ public:
 private:
     int16_t* centreOf(int k) { return &centre_[size_t(k) * size_t(stride_)]; }
 
+    // Whether any pixel of the grid has a U or V other than 0.
+    bool hasChroma(const CYuvImage& image) const
+    {
+        for (int y = 0; y < grid_.blocks / grid_.cols * grid_.cellH; ++y)
+            for (int x = 0; x < grid_.cols * grid_.cellW; ++x)
+                if (image.uPlane[image.index(x, y)] != 0 || image.vPlane[image.index(x, y)] != 0)
+                    return true;
+        return false;
+    }
+
     // A cell or font block as Y, U and V values, the rest of the stride zero.
     void gather(const CYuvImage& image, int block, int16_t* to) const
     {
@@ -422,8 +441,10 @@ private:
             const int row = image.index(x, y + j);
             for (int i = 0; i < grid_.cellW; ++i, ++p) {
                 to[p] = image.yPlane[row + i];
-                to[pixels_ + p] = image.uPlane[row + i];
-                to[2 * pixels_ + p] = image.vPlane[row + i];
+                if (planes_ == 3) {
+                    to[pixels_ + p] = image.uPlane[row + i];
+                    to[2 * pixels_ + p] = image.vPlane[row + i];
+                }
             }
         }
     }
@@ -432,7 +453,7 @@ private:
     {
         const int16_t* x = cell(c);
         int32_t* s = &sum_[size_t(k) * size_t(stride_)];
-        for (int i = 0; i < 3 * pixels_; ++i)
+        for (int i = 0; i < values_; ++i)
             s[i] += sign * x[i];
         members_[size_t(k)] += sign;
         changed_[size_t(k)] = 1;
@@ -519,7 +540,8 @@ private:
     // squared difference of those norms, channel by channel.
     void summarise(const int16_t* x, float* to) const
     {
-        for (int ch = 0; ch < 3; ++ch) {
+        std::fill(to, to + 6, 0.0f);
+        for (int ch = 0; ch < planes_; ++ch) {
             int64_t sum = 0, squares = 0;
             for (int i = ch * pixels_; i < (ch + 1) * pixels_; ++i) {
                 sum += x[i];
@@ -612,7 +634,7 @@ private:
     {
         int16_t* a = centreOf(t);
         int16_t* b = centreOf(v);
-        const int n = 3 * pixels_;
+        const int n = values_;
         for (int pass = 0; pass < 3; ++pass) {
             std::fill(splitSum_.begin(), splitSum_.end(), 0);
             int32_t countA = 0, countB = 0;
@@ -735,7 +757,7 @@ private:
     }
 
     BlockGrid grid_;
-    int pixels_, cells_, count_, stride_ = 0;
+    int pixels_, cells_, count_, planes_ = 3, values_ = 0, stride_ = 0;
     std::vector<int16_t> x_, centre_;
     std::vector<float> cellSummary_, centreSummary_;   // six values each: sums, then norms
     std::vector<int32_t> sum_, members_;
@@ -822,16 +844,15 @@ FontSearchResult CClusterSet::SearchFont(const CYuvImage& image, const FontSearc
     energyCount = 0;
     for (int k = 0; k < clusterCount; ++k) {
         Cluster& cluster = clusters[k];
-        const int16_t* c = q.centre(k);
         const int x = grid.left(k), y = grid.top(k);
         if (!q.fixed(k)) {
             int32_t dc[3] = {0, 0, 0};
             for (int j = 0, p = 0; j < grid.cellH; ++j) {
                 const int row = fontImage.index(x, y + j);
                 for (int i = 0; i < grid.cellW; ++i, ++p) {
-                    fontImage.yPlane[row + i] = uint8_t(std::clamp<int>(c[p], 0, 255));
-                    fontImage.uPlane[row + i] = int8_t(std::clamp<int>(c[pixelsPerCell + p], -128, 127));
-                    fontImage.vPlane[row + i] = int8_t(std::clamp<int>(c[2 * pixelsPerCell + p], -128, 127));
+                    fontImage.yPlane[row + i] = uint8_t(std::clamp(q.value(k, 0, p), 0, 255));
+                    fontImage.uPlane[row + i] = int8_t(std::clamp(q.value(k, 1, p), -128, 127));
+                    fontImage.vPlane[row + i] = int8_t(std::clamp(q.value(k, 2, p), -128, 127));
                     dc[0] += fontImage.yPlane[row + i];
                     dc[1] += fontImage.uPlane[row + i];
                     dc[2] += fontImage.vPlane[row + i];
@@ -841,9 +862,11 @@ FontSearchResult CClusterSet::SearchFont(const CYuvImage& image, const FontSearc
             v = ClusterVector{float(dc[0]), float(dc[1]), float(dc[2]), 0, 0, 0};
             const float mY = v.dcY / pixels, mU = v.dcU / pixels, mV = v.dcV / pixels;
             for (int p = 0; p < pixelsPerCell; ++p) {
-                v.acY += (mY - float(c[p])) * (mY - float(c[p]));
-                v.acU += (mU - float(c[pixelsPerCell + p])) * (mU - float(c[pixelsPerCell + p]));
-                v.acV += (mV - float(c[2 * pixelsPerCell + p])) * (mV - float(c[2 * pixelsPerCell + p]));
+                const float dY = mY - float(q.value(k, 0, p)), dU = mU - float(q.value(k, 1, p));
+                const float dV = mV - float(q.value(k, 2, p));
+                v.acY += dY * dY;
+                v.acU += dU * dU;
+                v.acV += dV * dV;
             }
             cluster.dcEnergy = std::fabs(v.dcY) + 0.75f * (std::fabs(v.dcU) + std::fabs(v.dcV));
             cluster.totalEnergy = std::sqrt(v.acY + v.acU + v.acV) * sqrtPixels + cluster.dcEnergy;
