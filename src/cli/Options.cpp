@@ -597,7 +597,7 @@ bool applyFontQuality(ConvertOptions& o, const std::string& value, std::string& 
 {
     static const char* const names[] = {"standard", "high", "best"};
     for (int i = 0; i < 3; ++i)
-        if (value == names[i]) {
+        if (sameIgnoringCase(names[i], value)) {
             o.fontQuality = i;
             return true;
         }

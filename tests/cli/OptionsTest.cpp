@@ -642,7 +642,7 @@ TEST(ConvertOptions, WordValuesAreTakenInAnyCase)
     EXPECT_EQ(o.loadAddress, -1);
     EXPECT_TRUE(o.previewStored);
     EXPECT_TRUE(o.previewPal);
-    EXPECT_TRUE(parse({"a.jpg", "b.ppm", "--clusters", "64", "--font-dither", "OFF", "--font-quality", "BEST"}).bestFont);
+    EXPECT_EQ(parse({"a.jpg", "b.ppm", "--clusters", "64", "--font-dither", "OFF", "--font-quality", "BEST"}).fontQuality, 2);
     EXPECT_FALSE(parse({"a.jpg", "b.ppm", "--clusters", "64", "--font-dither", "Off"}).fontDither);
 }
 
