@@ -10,6 +10,7 @@
 
 #include "image/ImportSettings.h"
 #include "output/Layouts.h"
+#include "workspace/TextScreenWork.h"
 #include "workspace/FileNames.h"
 
 // Whole-text numbers: no blanks, no trailing characters, no overflow.
@@ -68,7 +69,7 @@ struct ConvertOptions {
     bool fast = false;
     int newLimit = -1;                 // "New (clusters)": new characters beside an old font
     bool fontDither = true;            // "and Dither": the final font on the chip's colours
-    bool bestFont = false;             // passes of exact rebuilding and matching after Make
+    int fontQuality = 0;               // after Make: 0 nothing more, 1 Lloyd's passes, 2 and rounds of moves
     std::string dumpFontPath;
     bool dither = false;
     bool report = false;
@@ -80,6 +81,12 @@ struct ConvertOptions {
     bool previewPal = false;           // the preview as a PAL screen shows it
     int lineMode = 0;                  // the "Mode" item: a LineMode
     int fliBug = 0;                    // the "FLI bug" item: a FliBug
+    // A text screen of a fixed character set (--charset): its file, the half of a ROM image, the
+    // mode, and what OUTPUT holds.
+    std::string charsetPath;
+    CharsetHalf charsetHalf = CharsetHalf::None;
+    TextMode textMode = TextMode::Hires;
+    TextOutput textOutput = TextOutput::None;
 };
 
 // An option of "convert". The parser, the help text and the README's table of options all
