@@ -295,7 +295,15 @@ ColourLimitResult ColourLimitRun::passOne()
             CellStats record = scratch_.cell(c, r);
             // The columns the display cannot colour show only what it gives them.
             uint8_t fixed[4];
-            if (const int k = fliBugColours(job_.lineMode, job_.fliBug, c, cols_, backgroundOf(r), fixed); k > 0) {
+            int k = fliBugColours(job_.lineMode, job_.fliBug, c, cols_, backgroundOf(r), fixed);
+            if (const int lead = sharedScreenRow(job_.lineMode, r, rows_); k == 0 && lead >= 0) {
+                // The screen colours of the row below, with this line's own background.
+                std::memcpy(fixed, analysis.cell(c, lead).colours, sizeof fixed);
+                k = listLength(fixed);
+                if (fli_)
+                    fixed[0] = uint8_t(backgroundOf(r));
+            }
+            if (k > 0) {
                 ditherCell(source, inner, fixed, k, histogram);
                 std::memcpy(record.colours, fixed, sizeof record.colours);
                 std::memcpy(record.colourCounts, histogram, sizeof record.colourCounts);

@@ -8,6 +8,14 @@ using namespace linemode;
 int lineModeCellWidth(LineMode mode) { return mode == LineMode::Fli ? 4 : mode == LineMode::Afli ? 8 : 0; }
 int lineModeColours(LineMode mode) { return mode == LineMode::Fli ? 4 : mode == LineMode::Afli ? 2 : 0; }
 
+int sharedScreenRow(LineMode mode, int row, int rows)
+{
+    const int lowest = std::min(rows, kScreenRows) - 1;
+    if (mode == LineMode::Standard || lowest <= kLastFetchedRow || row < kLastFetchedRow || row >= lowest)
+        return -1;
+    return lowest;
+}
+
 int fliBugColours(LineMode mode, FliBug bug, int col, int cols, int background, uint8_t list[4])
 {
     if (mode == LineMode::Standard)

@@ -24,7 +24,15 @@ constexpr int kBugColumns = 3;             // character columns the per-line col
 constexpr uint8_t kBugScreenColour = 15;   // what the screen colours of those columns read as
 constexpr uint8_t kBugColourRam = 8;       // and their colour RAM
 constexpr int kColours = 16;
+constexpr int kLastFetchedRow = 196;      // the last picture row the display fetches a screen row for
+constexpr int kScreenRows = 200;
 } // namespace linemode
+
+// Raster lines past $F7 start no character row, so a picture at the screen's top shows in its rows
+// 197-199 the screen colours the display fetched for row 196: those four rows share them. The row
+// whose screen colours a row must take, -1 when its own are free. Rows are chosen from the bottom
+// up, so the group's lowest row is the free one.
+int sharedScreenRow(LineMode mode, int row, int rows);
 
 // The cell width and colours per cell of a mode; 0 for the standard one, which takes any.
 int lineModeCellWidth(LineMode mode);
