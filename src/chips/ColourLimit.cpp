@@ -287,6 +287,7 @@ ColourLimitResult ColourLimitRun::passOne()
     const PixelRect inner{1, 1, cw_ + 1, ch_ + 1};
     ditherer_.image = &cellImage_;
     uint8_t histogram[16];
+    const SharedRows shared = sharedScreenRows(job_.lineMode, rows_);
     for (int r = rows_ - 1; r >= 0; --r) {
         for (int c = cols_ - 1; c >= 0; --c) {
             const int x0 = c * cw_, y0 = r * ch_;
@@ -296,9 +297,10 @@ ColourLimitResult ColourLimitRun::passOne()
             // The columns the display cannot colour show only what it gives them.
             uint8_t fixed[4];
             int k = fliBugColours(job_.lineMode, job_.fliBug, c, cols_, backgroundOf(r), fixed);
-            if (const int lead = sharedScreenRow(job_.lineMode, r, rows_); k == 0 && lead >= 0) {
-                // The screen colours of the row below, with this line's own background.
-                std::memcpy(fixed, analysis.cell(c, lead).colours, sizeof fixed);
+            if (k == 0 && shared.holds(r) && r < shared.last) {
+                // The screen colours of the group's lowest row, chosen first, with this line's own
+                // background.
+                std::memcpy(fixed, analysis.cell(c, shared.last).colours, sizeof fixed);
                 k = listLength(fixed);
                 if (fli_)
                     fixed[0] = uint8_t(backgroundOf(r));

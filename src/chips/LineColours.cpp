@@ -8,12 +8,12 @@ using namespace linemode;
 int lineModeCellWidth(LineMode mode) { return mode == LineMode::Fli ? 4 : mode == LineMode::Afli ? 8 : 0; }
 int lineModeColours(LineMode mode) { return mode == LineMode::Fli ? 4 : mode == LineMode::Afli ? 2 : 0; }
 
-int sharedScreenRow(LineMode mode, int row, int rows)
+SharedRows sharedScreenRows(LineMode mode, int rows)
 {
     const int lowest = std::min(rows, kScreenRows) - 1;
-    if (mode == LineMode::Standard || lowest <= kLastFetchedRow || row < kLastFetchedRow || row >= lowest)
-        return -1;
-    return lowest;
+    if (mode == LineMode::Standard || lowest <= kLastFetchedRow)
+        return {};
+    return {kLastFetchedRow, lowest};
 }
 
 int fliBugColours(LineMode mode, FliBug bug, int col, int cols, int background, uint8_t list[4])

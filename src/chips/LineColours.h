@@ -29,10 +29,13 @@ constexpr int kScreenRows = 200;
 } // namespace linemode
 
 // Raster lines past $F7 start no character row, so a picture at the screen's top shows in its rows
-// 197-199 the screen colours the display fetched for row 196: those four rows share them. The row
-// whose screen colours a row must take, -1 when its own are free. Rows are chosen from the bottom
-// up, so the group's lowest row is the free one.
-int sharedScreenRow(LineMode mode, int row, int rows);
+// 197-199 the screen colours the display fetched for row 196: those rows share one screen row.
+// The rows from first to last do; none when first > last.
+struct SharedRows {
+    int first = 0, last = -1;
+    bool holds(int row) const { return row >= first && row <= last; }
+};
+SharedRows sharedScreenRows(LineMode mode, int rows);
 
 // The cell width and colours per cell of a mode; 0 for the standard one, which takes any.
 int lineModeCellWidth(LineMode mode);
