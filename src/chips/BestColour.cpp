@@ -24,6 +24,21 @@ constexpr float kPointWeight = 4.0f;
 // A colour that differs from more of its four neighbours costs this much per neighbour, times
 // the same factor of the luma strength: fewer isolated pixels.
 constexpr float kIsolationWeight = 800.0f;
+// Where the picture is smooth, a pixel's own luma difference is noise the eye sees at once,
+// while in detail it is lost among the picture's own changes. There each pixel's luma weighs
+// this much more, times the same factor, times how smooth the picture is around it (1 on a
+// flat area, towards 0 in detail); isolated pixels cost twice as much there.
+constexpr float kSmoothWeight = 24.0f;
+// And there, each step of a pixel's error from its four neighbours' (its luma, and this share
+// of its colour differences) costs this much, times the same factors: a dither's noise, while
+// an even offset over an area costs nothing. Small at the first strengths, it keeps most of
+// the blurred closeness; lower luma strengths make smooth areas ever quieter.
+constexpr float kStepWeight = 4.0f;
+constexpr float kStepChroma = 1.0f;
+// The neighbourhood smoothness is judged over, and the luma variance at which a pixel counts as
+// half smooth (about the noise of a dither between neighbouring lumas of the palette).
+constexpr double kSmoothSigma = 1.5;
+constexpr float kSmoothFloor = 300.0f;
 
 // ((1 - s) / s)^2: 0 at full strength, 1 at half, growing without bound towards 0.
 inline float weakness(float s)
@@ -106,12 +121,38 @@ private:
     // the present colour; the present colour may be outside the set, then a colour must go).
     int bestChange(int x, int y, const ColourSet& set, float& gain) const;
     int directSearchPass();
-    // A pixel's own difference from the picture, luma and the colour differences weighed.
-    float pointCost(Rgb e) const
+    // Per image pixel how smooth the picture is around it, 0..1.
+    void prepareSmoothness();
+    // The own difference e of pixel i from the picture, luma and the colour differences weighed.
+    float pointCost(Rgb e, size_t i) const
     {
         const float l = 0.299f * e.r + 0.587f * e.g + 0.114f * e.b;
         const float u = e.b - l, v = e.r - l;
-        return pointY_ * l * l + pointU_ * u * u + pointV_ * v * v;
+        return (pointY_ + smoothY_ * smooth_[i]) * l * l + pointU_ * u * u + pointV_ * v * v;
+    }
+    float isolationCost(size_t i) const { return isolation_ + smoothIsolation_ * smooth_[i]; }
+    // How far the error of colour c at (x, y) would step from its four neighbours' errors, luma
+    // first: the noise a smooth area shows, blind to an even offset.
+    float stepCost(int x, int y, int c) const
+    {
+        const size_t i = size_t(y) * size_t(w_) + size_t(x);
+        const Rgb e = palette_[c] - target_[i];
+        float sum = 0;
+        auto step = [&](size_t q) {
+            const Rgb d = e - (palette_[assigned_[q]] - target_[q]);
+            const float l = 0.299f * d.r + 0.587f * d.g + 0.114f * d.b;
+            const float u = d.b - l, v = d.r - l;
+            sum += l * l + kStepChroma * (u * u + v * v);
+        };
+        if (x > 0)
+            step(i - 1);
+        if (x + 1 < w_)
+            step(i + 1);
+        if (y > 0)
+            step(i - size_t(w_));
+        if (y + 1 < h_)
+            step(i + size_t(w_));
+        return sum;
     }
     // How many of the four neighbours of (x, y) hold another colour than c.
     int differingNeighbours(int x, int y, int c) const
@@ -141,6 +182,9 @@ private:
     const int cw_, ch_, cols_, rows_, w_, h_, widen_, dw_;
     DitherMode mode_ = DitherMode::Diffusion;
     float pointY_ = 0, pointU_ = 0, pointV_ = 0, isolation_ = 0;   // from the strengths
+    float smoothY_ = 0, smoothIsolation_ = 0;                         // the same, where smooth
+    std::vector<float> smooth_;                                       // per image pixel
+    float smoothStep_ = 0;                                            // the same for stepCost
     int colourCount_ = 0;
     int setSize_ = 2;
     Rgb palette_[kMaxColours];
@@ -206,6 +250,39 @@ void BestRun::prepareTarget()
             const size_t i = size_t(y) * size_t(w_) + size_t(x);
             target_[i] = {t.r * share, t.g * share, t.b * share};
             blurred_[i] = {b.r * share, b.g * share, b.b * share};
+        }
+}
+
+void BestRun::prepareSmoothness()
+{
+    // The local luma variance of the picture as the screen shows it; a pixel's smoothness is
+    // floor / (2 variance + floor), averaged over the neighbourhood its noise would be seen in.
+    RgbPlanes local;
+    local.width = dw_;
+    local.height = h_;
+    const size_t n = size_t(dw_) * size_t(h_);
+    local.r.resize(n);
+    local.g.resize(n);
+    local.b.assign(n, 0.0f);
+    for (size_t d = 0; d < n; ++d) {
+        const float l = 0.299f * targetPlanes_.r[d] + 0.587f * targetPlanes_.g[d] + 0.114f * targetPlanes_.b[d];
+        local.r[d] = l;
+        local.g[d] = l * l;
+    }
+    gaussianBlur(local, kSmoothSigma);
+    for (size_t d = 0; d < n; ++d) {
+        const float variance = std::max(0.0f, local.g[d] - local.r[d] * local.r[d]);
+        local.r[d] = kSmoothFloor / (2 * variance + kSmoothFloor);
+    }
+    local.g.assign(n, 0.0f);
+    gaussianBlur(local, kSmoothSigma);
+    smooth_.resize(size_t(w_) * size_t(h_));
+    for (int y = 0; y < h_; ++y)
+        for (int x = 0; x < w_; ++x) {
+            float sum = 0;
+            for (int j = 0; j < widen_; ++j)
+                sum += local.r[size_t(y) * size_t(dw_) + size_t(x * widen_ + j)];
+            smooth_[size_t(y) * size_t(w_) + size_t(x)] = sum / float(widen_);
         }
 }
 
@@ -519,7 +596,10 @@ int BestRun::bestChange(int x, int y, const ColourSet& set, float& gain) const
     Rgb sum;
     float square = 0;
     footprint(x, y, sum, square);
-    const float pointNow = pointCost(palette_[now] - target_[i]);
+    const float pointNow = pointCost(palette_[now] - target_[i], i);
+    const float isolation = isolationCost(i);
+    const float stepWeight = smoothStep_ * smooth_[i];
+    const float stepNow = stepWeight > 0 ? stepCost(x, y, now) : 0.0f;
     const int differingNow = differingNeighbours(x, y, now);
     const bool mustGo = !set.holds(now);
     int pick = now;
@@ -529,8 +609,9 @@ int BestRun::bestChange(int x, int y, const ColourSet& set, float& gain) const
         if (c == now)
             continue;
         const Rgb d = palette_[c] - palette_[now];
-        const float g = 2 * dot(d, sum) + dot(d, d) * square + pointCost(palette_[c] - target_[i]) - pointNow +
-                        isolation_ * float(differingNeighbours(x, y, c) - differingNow);
+        const float g = 2 * dot(d, sum) + dot(d, d) * square + pointCost(palette_[c] - target_[i], i) - pointNow +
+                        isolation * float(differingNeighbours(x, y, c) - differingNow) +
+                        (stepWeight > 0 ? stepWeight * (stepCost(x, y, c) - stepNow) : 0.0f);
         if (g < gain) {
             gain = g;
             pick = c;
@@ -689,6 +770,10 @@ ColourLimitResult BestRun::run()
     pointU_ = kPointWeight * weakness(job_.strengthU) * kernelSquare;
     pointV_ = kPointWeight * weakness(job_.strengthV) * kernelSquare;
     isolation_ = kIsolationWeight * weakness(job_.strengthY) * kernelSquare;
+    smoothY_ = kSmoothWeight * weakness(job_.strengthY) * kernelSquare;
+    smoothIsolation_ = kIsolationWeight * weakness(job_.strengthY) * kernelSquare;
+    smoothStep_ = kStepWeight * weakness(job_.strengthY) * kernelSquare;
+    prepareSmoothness();
     const int cells = cols_ * rows_;
     const int pool = kMaxColours + 1;
     pairCost_.resize(size_t(cw_) * size_t(ch_) * size_t(pool) * size_t(pool));
