@@ -596,6 +596,11 @@ std::string layoutDefault(const LayoutDescriptor& layout, const LayoutDefaults& 
 constexpr const char* kLayoutOptions[] = {"chip", "cell", "size", "out-pixel", "colours", "background",
                                           "load-address", "palette"};
 
+// The options that, given, leave Color as they say rather than the format's quiet best quality.
+constexpr const char* kQuietBestWithout[] = {"chip", "cell", "out-pixel", "colours", "background", "quality",
+                                             "strengths"};
+constexpr int kQuietStrengths[3] = {60, 70, 75};
+
 // The options the format brings that were not given.
 void applyFormatDefaults(ConvertOptions& o, const GivenOptions& given)
 {
@@ -613,6 +618,15 @@ void applyFormatDefaults(ConvertOptions& o, const GivenOptions& given)
         }
     }
     o.paletteByDefault = !given.count("palette") && !o.palettePath.empty();
+    // A multicolour picture left to the format's own Color comes out closest, and quiet where the
+    // picture is smooth, with the best quality at a lower luma strength.
+    bool colourOptionGiven = noColor;
+    for (const char* option : kQuietBestWithout)
+        colourOptionGiven = colourOptionGiven || given.count(option) > 0;
+    if (!colourOptionGiven && defaults.colours == 4 && defaults.cellW == 4) {
+        o.bestColour = true;
+        std::copy(std::begin(kQuietStrengths), std::end(kQuietStrengths), o.strengths);
+    }
 }
 
 // How the help names the layouts of a default: "the VIC-II formats" for a whole family, "the
@@ -744,7 +758,10 @@ std::string convertBody()
                       listOf(extensions) +
                       "; .prg writes a runnable C64 program of --format (koala when not given). The format brings the defaults it needs for the options not given; a VIC-II format other "
                       "than koala and graphic3 takes their cell, colours, out pixel and background when given "
-                      "--cell 4x8 or --colours 3 or 4. Options (also --NAME=VALUE):",
+                      "--cell 4x8 or --colours 3 or 4. Koala and graphic3 run Color as --quality best --strengths "
+                      "60,70,75 (in the --dither-mode given) unless --colours, --background, --quality, --strengths, "
+                      "--chip, --cell or --out-pixel is given. "
+                      "Options (also --NAME=VALUE):",
                   2);
     body += '\n';
     body += optionLines();

@@ -1,4 +1,5 @@
 // "convert" run in process on the sample camera picture (a 512 x 512 PGM, read without a decoder).
+#include <array>
 #include <gtest/gtest.h>
 
 
@@ -978,6 +979,67 @@ namespace {
 
 // --dither-mode: diffusion is the default file byte for byte, ordered and none write other
 // legal files whose every cell shows as the work image.
+// A Koala file left to its format runs the best quality at the quieter strengths; any of Color's
+// own options brings Color back as it is given, and a hires format keeps Color.
+TEST_F(Convert, AKoalaLeftToItsFormatTakesTheQuietBestQuality)
+{
+    struct Case {
+        const char* output;
+        std::vector<std::string> options;
+        bool sameAsLeftAlone;
+    };
+    const Case cases[] = {
+        {"o.koa", {"--quality", "best", "--strengths", "60,70,75", "--colours", "4", "--background", "auto"}, true},
+        {"o.koa", {"--dither-mode", "diffusion"}, true},
+        {"o.koa", {"--colours", "4"}, false},
+        {"o.koa", {"--quality", "standard"}, false},
+        {"o.koa", {"--strengths", "60,70,75"}, false},
+        {"o.koa", {"--quality", "best"}, false},
+        {"o.dd", {"--colours", "2"}, true},
+        {"o.dd", {"--colours", "2", "--quality", "best", "--strengths", "60,70,75"}, false},
+    };
+    for (const Case& c : cases) {
+        outputName = c.output;
+        convert({"--size", "40x25"}, 0, "hubble.jpg");
+        const std::vector<uint8_t> leftAlone = testsupport::readFile(dir.file(outputName));
+        std::vector<std::string> options = {"--size", "40x25"};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        convert(options, 0, "hubble.jpg");
+        EXPECT_EQ(testsupport::readFile(dir.file(outputName)) == leftAlone, c.sameAsLeftAlone)
+            << c.output << ' ' << c.options.front() << ' ' << c.options.back();
+    }
+}
+
+// At its first strengths Best leaves fewer isolated pixels and a truer structure than at full
+// strength (the blurred error alone), for little of the blurred closeness; the Koala left to its
+// format is quieter still than Color.
+TEST_F(Convert, BestIsQuieterAtItsStrengthsThanTheBlurredErrorAlone)
+{
+    outputName = "o.koa";
+    auto measures = [this](const std::vector<std::string>& given, const char* picture) {
+        std::vector<std::string> options = {"--size", "40x25", "--report"};
+        options.insert(options.end(), given.begin(), given.end());
+        out.str("");
+        convert(options, 0, picture);
+        const std::string text = out.str();
+        auto after = [&text](const char* line) {
+            const size_t at = text.find(line);
+            return at == std::string::npos ? std::nan("") : std::atof(text.c_str() + at + std::strlen(line));
+        };
+        return std::array<double, 3>{after("  sigma 1.0 = "), after("SSIM of the luma: "), after("Isolated pixels: ")};
+    };
+    for (const char* picture : {"camera.pgm", "hubble.jpg"}) {
+        const auto full = measures({"--colours", "4", "--quality", "best", "--strengths", "100,100,100"}, picture);
+        const auto first = measures({"--colours", "4", "--quality", "best"}, picture);
+        const auto color = measures({"--colours", "4"}, picture);
+        const auto leftAlone = measures({}, picture);
+        EXPECT_GT(first[0], full[0] - 1.0) << picture;
+        EXPECT_GT(first[1], full[1] + 0.01) << picture;
+        EXPECT_LT(first[2], full[2] * 0.8) << picture;
+        EXPECT_LT(leftAlone[2], color[2] * 0.5) << picture;
+    }
+}
+
 TEST_F(Convert, TheDitherModesWriteLegalFilesAndDiffusionIsTheDefault)
 {
     outputName = "o.koa";
