@@ -39,6 +39,10 @@ constexpr float kStepChroma = 1.0f;
 // half smooth (about the noise of a dither between neighbouring lumas of the palette).
 constexpr double kSmoothSigma = 1.5;
 constexpr float kSmoothFloor = 300.0f;
+// A regular pattern mixes a pair of colours farther apart than this, over the luma strength's
+// factor, only across a band that wide about the pair's middle: a quieter pattern, a little
+// less true in the mean.
+constexpr float kPatternBand = 13.0f;
 
 // ((1 - s) / s)^2: 0 at full strength, 1 at half, growing without bound towards 0.
 inline float weakness(float s)
@@ -185,6 +189,7 @@ private:
     float smoothY_ = 0, smoothIsolation_ = 0;                         // the same, where smooth
     std::vector<float> smooth_;                                       // per image pixel
     float smoothStep_ = 0;                                            // the same for stepCost
+    float patternBand_ = 0;   // with the pattern: the width of colour distance a far pair mixes over
     int colourCount_ = 0;
     int setSize_ = 2;
     Rgb palette_[kMaxColours];
@@ -455,6 +460,12 @@ int BestRun::placedColour(int x, int y, const ColourSet& set) const
                 a = set.colours[size_t(k)], b = cj, share = t;
             }
         }
+    if (patternBand_ > 0) {
+        // A far pair mixes only across a band about its middle: less of its loud pattern.
+        const Rgb ab = palette_[b] - palette_[a];
+        const float steep = std::max(1.0f, std::sqrt(dot(ab, ab)) / patternBand_);
+        share = std::clamp(0.5f + (share - 0.5f) * steep, 0.0f, 1.0f);
+    }
     return share > bayerThreshold(x, y) ? b : a;
 }
 
@@ -773,6 +784,8 @@ ColourLimitResult BestRun::run()
     smoothY_ = kSmoothWeight * weakness(job_.strengthY) * kernelSquare;
     smoothIsolation_ = kIsolationWeight * weakness(job_.strengthY) * kernelSquare;
     smoothStep_ = kStepWeight * weakness(job_.strengthY) * kernelSquare;
+    if (weakness(job_.strengthY) > 0)
+        patternBand_ = kPatternBand / weakness(job_.strengthY);
     prepareSmoothness();
     const int cells = cols_ * rows_;
     const int pool = kMaxColours + 1;

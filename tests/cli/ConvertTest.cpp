@@ -1037,6 +1037,11 @@ TEST_F(Convert, BestIsQuieterAtItsStrengthsThanTheBlurredErrorAlone)
         EXPECT_GT(first[1], full[1] + 0.01) << picture;
         EXPECT_LT(first[2], full[2] * 0.8) << picture;
         EXPECT_LT(leftAlone[2], color[2] * 0.5) << picture;
+        const auto pattern = measures({"--dither-mode", "ordered"}, picture);
+        const auto fullPattern = measures(
+            {"--colours", "4", "--quality", "best", "--strengths", "100,100,100", "--dither-mode", "ordered"}, picture);
+        EXPECT_LT(pattern[2], fullPattern[2] * 0.5) << picture;
+        EXPECT_GT(pattern[1], fullPattern[1]) << picture;
     }
 }
 
