@@ -339,7 +339,8 @@ TEST_F(Program, OneWordVic2FilesAreInTheMeasuredPalette)
 }
 
 // The PAL preview: displayed at the PAL pixel aspect (320 hires pixels make 300), or one picture
-// pixel per stored pixel; the window's "PAL" filter is what export-view writes of it.
+// pixel per stored pixel; the window's "PAL" filter is what export-view writes of it, at the PAL
+// aspect too: as high as the plain view, its width 0.936 of it.
 TEST_F(Program, ThePalPreviewHasThePalAspectAndTheFilterShowsIt)
 {
     struct Case {
@@ -373,8 +374,9 @@ TEST_F(Program, ThePalPreviewHasThePalAspectAndTheFilterShowsIt)
     const QImage pixels = view("(all)", "all.png");
     const QImage pal = view("PAL", "pal-view.png");
     ASSERT_FALSE(pal.isNull());
-    EXPECT_EQ(pal.size(), pixels.size());
-    EXPECT_NE(pal, pixels);
+    EXPECT_EQ(pal.height(), pixels.height());
+    EXPECT_NEAR(pal.width(), pixels.width() * 0.936, 1.0) << pixels.width();
+    EXPECT_LT(pal.width(), pixels.width());
 }
 
 // An option the format cannot honour stops convert before it starts, naming both.
