@@ -64,6 +64,12 @@ struct Rgb {
 inline Rgb operator-(Rgb a, Rgb b) { return {a.r - b.r, a.g - b.g, a.b - b.b}; }
 inline float dot(Rgb a, Rgb b) { return a.r * b.r + a.g * b.g + a.b * b.b; }
 inline Rgb operator*(Rgb a, float t) { return {a.r * t, a.g * t, a.b * t}; }
+// The grey of a colour's luma: what of it the PAL screen carries as luma.
+inline Rgb greyOf(Rgb a)
+{
+    const float l = 0.299f * a.r + 0.587f * a.g + 0.114f * a.b;
+    return {l, l, l};
+}
 
 // How far p stays from what a dither of a and b gives: the squared distance to the nearest mix
 // of the two, and the share noise of that mix (t (1 - t) |ab|^2) that the blur leaves.
@@ -102,6 +108,7 @@ private:
     void preparePalette();
     void prepareTarget();
     void prepareKernel();
+    void preparePalKernels(const std::vector<double>& taps);
     // Scores every set of the cell and keeps the best ones in sets (best first); returns the
     // cost of the best. shared: the colour every set holds, or -1.
     float chooseSets(int col, int row, int shared, int candidates, ColourSet* sets, int keep);
@@ -119,7 +126,11 @@ private:
     void footprint(int x, int y, Rgb& sum, float& square) const;
     // The blurred change of one unit at pixel (x, y), over its window of kw x kh display
     // pixels; near the edges what falls outside is mirrored back in, as the blur does.
-    const float* kernelOf(int x, int y) const;
+    const float* kernelOf(int x, int y) const { return kernelOf(x, y, kernel_, folded_); }
+    const float* kernelOf(int x, int y, const std::vector<float>& kernel, std::vector<float>& folded) const;
+    // footprint with the PAL screen's two kernels: the sums with the luma's and the colour
+    // differences' kernel, and the square sums of each and of their product.
+    void palFootprint(int x, int y, Rgb& sumY, Rgb& sumC, float& squareY, float& squareC, float& squareYC) const;
     void spread(int x, int y, Rgb delta);
     // The colour of set that lowers the blurred error most at (x, y) and by how much (0 for
     // the present colour; the present colour may be outside the set, then a colour must go).
@@ -200,6 +211,14 @@ private:
     RgbPlanes error_;            // display pixels: the blurred difference of result and target
     std::vector<float> kernel_;  // kw x kh: the blurred change one image pixel makes
     int radius_ = 0, kw_ = 0, kh_ = 0;
+    // Where the window of a pixel's change starts, left of its first display column and above
+    // its row: the blur's radius, and with the PAL screen its wider smear too.
+    int padX_ = 0, padTop_ = 0;
+    // Judged as a PAL screen shows it: kernel_ is then the change of a pixel's luma, chroma_
+    // that of its colour differences (smeared across and with the line below).
+    bool pal_ = false;
+    std::vector<float> chroma_;
+    mutable std::vector<float> foldedChroma_;
     mutable std::vector<float> folded_;   // kernelOf's kernel near the edges
     std::vector<uint8_t> assigned_;          // per image pixel, its colour
     std::vector<ColourSet> chosen_;          // per cell
@@ -295,6 +314,11 @@ void BestRun::prepareKernel()
 {
     const std::vector<double> taps = gaussianTaps(kSigma);
     radius_ = int(taps.size()) - 1;
+    if (pal_) {
+        preparePalKernels(taps);
+        return;
+    }
+    padX_ = padTop_ = radius_;
     kw_ = 2 * radius_ + widen_;
     kh_ = 2 * radius_ + 1;
     kernel_.assign(size_t(kw_) * size_t(kh_), 0.0f);
@@ -308,6 +332,47 @@ void BestRun::prepareKernel()
             kernel_[size_t(dy + radius_) * size_t(kw_) + size_t(dx + radius_)] =
                 float(across * taps[size_t(std::abs(dy))]);
         }
+}
+
+void BestRun::preparePalKernels(const std::vector<double>& taps)
+{
+    // Across, per display column from -smear: the luma [1/8, 3/4, 1/8] and the colour
+    // differences [1/8, 1/4, 1/4, 1/4, 1/8] of each display column the pixel covers; down,
+    // the colour differences go half into the line below (its delay line averages them in).
+    constexpr int smear = 2;
+    const double luma[2 * smear + 1] = {0, 0.125, 0.75, 0.125, 0};
+    const double chroma[2 * smear + 1] = {0.125, 0.25, 0.25, 0.25, 0.125};
+    const int across = widen_ + 2 * smear;
+    std::vector<double> lumaAcross(size_t(across), 0.0), chromaAcross(size_t(across), 0.0);
+    for (int j = 0; j < widen_; ++j)
+        for (int t = 0; t <= 2 * smear; ++t) {
+            lumaAcross[size_t(j + t)] += luma[t];
+            chromaAcross[size_t(j + t)] += chroma[t];
+        }
+    padX_ = radius_ + smear;
+    padTop_ = radius_;
+    kw_ = 2 * padX_ + widen_;
+    kh_ = 2 * radius_ + 2;
+    kernel_.assign(size_t(kw_) * size_t(kh_), 0.0f);
+    chroma_.assign(kernel_.size(), 0.0f);
+    folded_.assign(kernel_.size(), 0.0f);
+    foldedChroma_.assign(kernel_.size(), 0.0f);
+    auto tap = [&](int d) { return std::abs(d) <= radius_ ? taps[size_t(std::abs(d))] : 0.0; };
+    for (int ky = 0; ky < kh_; ++ky) {
+        const int dy = ky - padTop_;
+        const double lumaDown = tap(dy), chromaDown = 0.5 * (tap(dy) + tap(dy - 1));
+        for (int kx = 0; kx < kw_; ++kx) {
+            // Display column kx - padX_ from the pixel's first; smeared column t - smear.
+            double l = 0, c = 0;
+            for (int t = 0; t < across; ++t) {
+                const double g = tap(kx - padX_ - (t - smear));
+                l += lumaAcross[size_t(t)] * g;
+                c += chromaAcross[size_t(t)] * g;
+            }
+            kernel_[size_t(ky) * size_t(kw_) + size_t(kx)] = float(l * lumaDown);
+            chroma_[size_t(ky) * size_t(kw_) + size_t(kx)] = float(c * chromaDown);
+        }
+    }
 }
 
 float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSet* sets, int keep)
@@ -526,6 +591,23 @@ void BestRun::measureError()
     error_.r.resize(size_t(dw_) * size_t(h_));
     error_.g.resize(error_.r.size());
     error_.b.resize(error_.r.size());
+    if (pal_) {
+        // The picture's low-pass taken away, then every pixel's PAL screen added as the search
+        // spreads it, so that the two always agree.
+        error_.r = targetPlanes_.r;
+        error_.g = targetPlanes_.g;
+        error_.b = targetPlanes_.b;
+        gaussianBlur(error_, kSigma);
+        for (size_t d = 0; d < error_.r.size(); ++d) {
+            error_.r[d] = -error_.r[d];
+            error_.g[d] = -error_.g[d];
+            error_.b[d] = -error_.b[d];
+        }
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x)
+                spread(x, y, palette_[assigned_[size_t(y) * size_t(w_) + size_t(x)]]);
+        return;
+    }
     for (int y = 0; y < h_; ++y)
         for (int x = 0; x < w_; ++x) {
             const Rgb c = palette_[assigned_[size_t(y) * size_t(w_) + size_t(x)]];
@@ -539,26 +621,26 @@ void BestRun::measureError()
     gaussianBlur(error_, kSigma);
 }
 
-const float* BestRun::kernelOf(int x, int y) const
+const float* BestRun::kernelOf(int x, int y, const std::vector<float>& kernel, std::vector<float>& folded) const
 {
-    const int left = x * widen_ - radius_, top = y - radius_;
+    const int left = x * widen_ - padX_, top = y - padTop_;
     if (left >= 0 && left + kw_ <= dw_ && top >= 0 && top + kh_ <= h_)
-        return kernel_.data();
-    std::fill(folded_.begin(), folded_.end(), 0.0f);
+        return kernel.data();
+    std::fill(folded.begin(), folded.end(), 0.0f);
     for (int ky = 0; ky < kh_; ++ky) {
         const int fy = mirroredIndex(top + ky, h_) - top;
         for (int kx = 0; kx < kw_; ++kx) {
             const int fx = mirroredIndex(left + kx, dw_) - left;
             if (fx >= 0 && fx < kw_ && fy >= 0 && fy < kh_)
-                folded_[size_t(fy) * size_t(kw_) + size_t(fx)] += kernel_[size_t(ky) * size_t(kw_) + size_t(kx)];
+                folded[size_t(fy) * size_t(kw_) + size_t(fx)] += kernel[size_t(ky) * size_t(kw_) + size_t(kx)];
         }
     }
-    return folded_.data();
+    return folded.data();
 }
 
 void BestRun::footprint(int x, int y, Rgb& sum, float& square) const
 {
-    const int left = x * widen_ - radius_, top = y - radius_;
+    const int left = x * widen_ - padX_, top = y - padTop_;
     const int kx0 = std::max(0, -left), kx1 = std::min(kw_, dw_ - left);
     const int ky0 = std::max(0, -top), ky1 = std::min(kh_, h_ - top);
     const float* kernel = kernelOf(x, y);
@@ -580,12 +662,57 @@ void BestRun::footprint(int x, int y, Rgb& sum, float& square) const
     square = sq;
 }
 
-void BestRun::spread(int x, int y, Rgb delta)
+void BestRun::palFootprint(int x, int y, Rgb& sumY, Rgb& sumC, float& squareY, float& squareC,
+                           float& squareYC) const
 {
-    const int left = x * widen_ - radius_, top = y - radius_;
+    const int left = x * widen_ - padX_, top = y - padTop_;
     const int kx0 = std::max(0, -left), kx1 = std::min(kw_, dw_ - left);
     const int ky0 = std::max(0, -top), ky1 = std::min(kh_, h_ - top);
     const float* kernel = kernelOf(x, y);
+    const float* chroma = kernelOf(x, y, chroma_, foldedChroma_);
+    Rgb sy, sc;
+    float qy = 0, qc = 0, qyc = 0;
+    for (int ky = ky0; ky < ky1; ++ky) {
+        const size_t at = size_t(ky) * size_t(kw_);
+        const size_t row = size_t(top + ky) * size_t(dw_) + size_t(left);
+        for (int kx = kx0; kx < kx1; ++kx) {
+            const float l = kernel[at + size_t(kx)], c = chroma[at + size_t(kx)];
+            const Rgb e{error_.r[row + size_t(kx)], error_.g[row + size_t(kx)], error_.b[row + size_t(kx)]};
+            sy = {sy.r + l * e.r, sy.g + l * e.g, sy.b + l * e.b};
+            sc = {sc.r + c * e.r, sc.g + c * e.g, sc.b + c * e.b};
+            qy += l * l;
+            qc += c * c;
+            qyc += l * c;
+        }
+    }
+    sumY = sy;
+    sumC = sc;
+    squareY = qy;
+    squareC = qc;
+    squareYC = qyc;
+}
+
+void BestRun::spread(int x, int y, Rgb delta)
+{
+    const int left = x * widen_ - padX_, top = y - padTop_;
+    const int kx0 = std::max(0, -left), kx1 = std::min(kw_, dw_ - left);
+    const int ky0 = std::max(0, -top), ky1 = std::min(kh_, h_ - top);
+    const float* kernel = kernelOf(x, y);
+    if (pal_) {
+        const Rgb luma = greyOf(delta), colour = delta - luma;
+        const float* chroma = kernelOf(x, y, chroma_, foldedChroma_);
+        for (int ky = ky0; ky < ky1; ++ky) {
+            const size_t at = size_t(ky) * size_t(kw_);
+            const size_t row = size_t(top + ky) * size_t(dw_) + size_t(left);
+            for (int kx = kx0; kx < kx1; ++kx) {
+                const float l = kernel[at + size_t(kx)], c = chroma[at + size_t(kx)];
+                error_.r[row + size_t(kx)] += l * luma.r + c * colour.r;
+                error_.g[row + size_t(kx)] += l * luma.g + c * colour.g;
+                error_.b[row + size_t(kx)] += l * luma.b + c * colour.b;
+            }
+        }
+        return;
+    }
     for (int ky = ky0; ky < ky1; ++ky) {
         const float* k = &kernel[size_t(ky) * size_t(kw_)];
         const size_t row = size_t(top + ky) * size_t(dw_) + size_t(left);
@@ -604,9 +731,12 @@ int BestRun::bestChange(int x, int y, const ColourSet& set, float& gain) const
 {
     const size_t i = size_t(y) * size_t(w_) + size_t(x);
     const int now = assigned_[i];
-    Rgb sum;
-    float square = 0;
-    footprint(x, y, sum, square);
+    Rgb sum, sumC;
+    float square = 0, squareC = 0, squareYC = 0;
+    if (pal_)
+        palFootprint(x, y, sum, sumC, square, squareC, squareYC);
+    else
+        footprint(x, y, sum, square);
     const float pointNow = pointCost(palette_[now] - target_[i], i);
     const float isolation = isolationCost(i);
     const float stepWeight = smoothStep_ * smooth_[i];
@@ -620,7 +750,15 @@ int BestRun::bestChange(int x, int y, const ColourSet& set, float& gain) const
         if (c == now)
             continue;
         const Rgb d = palette_[c] - palette_[now];
-        const float g = 2 * dot(d, sum) + dot(d, d) * square + pointCost(palette_[c] - target_[i], i) - pointNow +
+        float blurred = 0;
+        if (pal_) {
+            const Rgb luma = greyOf(d), colour = d - luma;
+            blurred = 2 * (dot(luma, sum) + dot(colour, sumC)) + dot(luma, luma) * square +
+                      dot(colour, colour) * squareC + 2 * dot(luma, colour) * squareYC;
+        } else {
+            blurred = 2 * dot(d, sum) + dot(d, d) * square;
+        }
+        const float g = blurred + pointCost(palette_[c] - target_[i], i) - pointNow +
                         isolation * float(differingNeighbours(x, y, c) - differingNow) +
                         (stepWeight > 0 ? stepWeight * (stepCost(x, y, c) - stepNow) : 0.0f);
         if (g < gain) {
@@ -659,9 +797,9 @@ void BestRun::tryAlternatives()
     const int keep = effort_.alternatives;
     for (int r = 0; r < rows_ && tick(); ++r)
         for (int c = 0; c < cols_; ++c) {
-            const int left = c * cw_ * widen_ - radius_, top = r * ch_ - radius_;
-            const int x0 = std::max(0, left), x1 = std::min(dw_, (c + 1) * cw_ * widen_ + radius_);
-            const int y0 = std::max(0, top), y1 = std::min(h_, (r + 1) * ch_ + radius_);
+            const int left = c * cw_ * widen_ - padX_, top = r * ch_ - padTop_;
+            const int x0 = std::max(0, left), x1 = std::min(dw_, (c + 1) * cw_ * widen_ + kw_ - widen_ - padX_);
+            const int y0 = std::max(0, top), y1 = std::min(h_, (r + 1) * ch_ + kh_ - 1 - padTop_);
             ColourSet& current = chosen_[size_t(r * cols_ + c)];
             for (int a = 0; a < keep; ++a) {
                 const ColourSet& other = alternatives_[size_t((r * cols_ + c) * keep + a)];
@@ -769,6 +907,7 @@ ColourLimitResult BestRun::run()
 {
     setSize_ = job_.maxColours;
     mode_ = job_.dither;
+    pal_ = job_.palScreen;
     if (mode_ == DitherMode::Diffusion && job_.strengthY <= 0 && job_.strengthU <= 0 && job_.strengthV <= 0)
         mode_ = DitherMode::None;
     preparePalette();
@@ -791,7 +930,7 @@ ColourLimitResult BestRun::run()
     const int pool = kMaxColours + 1;
     pairCost_.resize(size_t(cw_) * size_t(ch_) * size_t(pool) * size_t(pool));
     cellBlurred_.resize(size_t(cw_) * size_t(ch_));
-    savedError_.resize(size_t(cw_ * widen_ + 2 * radius_) * size_t(ch_ + 2 * radius_) * 3);
+    savedError_.resize(size_t(cw_ * widen_ + kw_ - widen_) * size_t(ch_ + kh_ - 1) * 3);
     savedColours_.resize(size_t(cw_) * size_t(ch_));
     assigned_.assign(size_t(w_) * size_t(h_), 0);
     chosen_.assign(size_t(cells), ColourSet());

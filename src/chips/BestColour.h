@@ -31,13 +31,16 @@ struct BestColourJob {
     float strengthV = 1.0f;
     // The placement the colours are searched for.
     DitherMode dither = DitherMode::Diffusion;
+    // Judged as a PAL screen shows the result (its luma and colour differences smeared as
+    // palScreen does, then low-passed), against the picture: the mixes such a screen makes count.
+    bool palScreen = false;
 
     BestColourJob() = default;
     // The picture, chip, colours per cell, background, strengths and dither of a plain colour limit.
     BestColourJob(const ColourLimitJob& limit, int widenBy)
         : image(limit.image), analysis(limit.analysis), chip(limit.chip), chipIsTed(limit.chipIsTed),
           maxColours(limit.maxColours), background(limit.background), widen(widenBy), strengthY(limit.strengthY),
-          strengthU(limit.strengthU), strengthV(limit.strengthV), dither(limit.dither)
+          strengthU(limit.strengthU), strengthV(limit.strengthV), dither(limit.dither), palScreen(limit.palScreen)
     {
     }
 };

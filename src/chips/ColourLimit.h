@@ -81,6 +81,8 @@ struct ColourLimitJob {
     float strengthV = 0.75f;
     // How pass 2 places each cell's colours; pass 1 chooses them by diffusion whatever it is.
     DitherMode dither = DitherMode::Diffusion;
+    // The best quality judges the result as a PAL screen shows it (the standard one ignores it).
+    bool palScreen = false;
 };
 constexpr int kNoBackground = -1;
 

@@ -486,6 +486,11 @@ bool applyDisplay(ConvertOptions& o, const std::string& value, std::string& erro
     return applyTwoWords(o.previewPal, value, "pixels", "pal", error);
 }
 
+bool applyTarget(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    return applyTwoWords(o.palTarget, value, "pixels", "pal", error);
+}
+
 template <bool ConvertOptions::*best>
 bool applyQuality(ConvertOptions& o, const std::string& value, std::string& error)
 {
@@ -884,6 +889,10 @@ const std::vector<ConvertOption>& convertOptions()
             {"display", "pixels|pal",
              "with --preview: the pixels, or the picture as a PAL screen shows it (PAL aspect)",
              "pixels", applyDisplay},
+            {"target", "pixels|pal",
+             "with --quality best: judge the result by its pixels, or as a PAL screen shows it (its colours "
+             "smeared across and with the line above), so that the mixes such a screen makes count",
+             "pixels", applyTarget},
             {"output-dir", "DIR",
              "convert one or more INPUTs, each into DIR/NAME.EXT (also -o DIR): NAME is the INPUT's name, EXT the "
              "extension of --format (its name for a format without one), or the INPUT's own for .bmp, .ppm and "
@@ -1148,6 +1157,10 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
     }
     if (o.colours == 0 && o.bestColour) {
         error = "--quality needs --colours N (the best quality is one of Color)";
+        return false;
+    }
+    if (o.palTarget && !o.bestColour) {
+        error = "--target pal needs --quality best (the standard quality places colours by the pixels)";
         return false;
     }
     if (o.colours == 0 && o.ditherMode != 0) {

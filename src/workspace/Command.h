@@ -118,6 +118,7 @@ struct ColorParams {
     int background = 0;       // the "Background" item
     bool best = false;        // "Best"
     DitherMode dither = DitherMode::Diffusion;   // "Dithering"
+    bool palScreen = false;   // Best judged as a PAL screen shows the result
 };
 struct DitherParams {
     Strengths strengths;

@@ -108,6 +108,17 @@ std::string otherCellsWarning(const std::string& path, int other, int cells)
            std::to_string(cells) + " cells will show other colours (no shared background)\n";
 }
 
+// Each command line is refused, its message starting as given.
+void expectRefused(const std::vector<std::pair<std::vector<std::string>, std::string>>& cases)
+{
+    for (const auto& [args, message] : cases) {
+        ConvertOptions o;
+        std::string error;
+        EXPECT_FALSE(parseConvertArguments(args, o, error)) << message;
+        EXPECT_EQ(error.find(message), 0u) << error;
+    }
+}
+
 class Convert : public testing::Test {
 protected:
     testsupport::TempDir dir;
@@ -326,17 +337,12 @@ TEST_F(Convert, RunnableProgramsShowTheWorkImage)
         expectScreenShows(*screen, VideoChip::VIC2, p, 0);
         EXPECT_EQ(err.str(), "");
     }
-    for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+    expectRefused({
              {{"a.jpg", "a.prg", "--format", "graphic24"}, "no runnable program: graphic24 needs a C128 to be shown"},
              {{"a.jpg", "a.bin", "--format", "vdc-graphic8", "--prg"}, "no runnable program: vdc-graphic8 needs a C128"},
              {{"a.jpg", "a.prg", "--format", "vic-bitmap"}, "no runnable program: vic-bitmap is no whole picture"},
              {{"a.jpg", "a.koa", "--border", "3"}, "--border needs a runnable program"},
-             {{"a.jpg", "a.prg", "--border", "16"}, "--border: \"16\" is not a colour 0..15"}}) {
-        ConvertOptions o;
-        std::string error;
-        EXPECT_FALSE(parseConvertArguments(args, o, error)) << message;
-        EXPECT_EQ(error.find(message), 0u) << error;
-    }
+             {{"a.jpg", "a.prg", "--border", "16"}, "--border: \"16\" is not a colour 0..15"}});
 }
 
 // The C64's characters from a character set: the program shows what the layout's own file shows.
@@ -1043,6 +1049,30 @@ TEST_F(Convert, BestIsQuieterAtItsStrengthsThanTheBlurredErrorAlone)
         EXPECT_LT(pattern[2], fullPattern[2] * 0.5) << picture;
         EXPECT_GT(pattern[1], fullPattern[1]) << picture;
     }
+}
+
+// --target pal judges Best as the PAL screen shows its picture: a Koala left to its format or
+// any --quality best takes it and draws another picture in legal cells; without the best
+// quality it is refused.
+TEST_F(Convert, TheTargetPalJudgesTheBestQualityOnThePalScreen)
+{
+    outputName = "o.koa";
+    for (const std::vector<std::string>& best :
+         {std::vector<std::string>{}, std::vector<std::string>{"--colours", "4", "--quality", "best"}}) {
+        std::vector<std::string> options = {"--size", "40x25", "--report"};
+        options.insert(options.end(), best.begin(), best.end());
+        convert(options, 0, "hubble.jpg");
+        const std::vector<uint8_t> pixels = testsupport::readFile(dir.file(outputName));
+        options.insert(options.end(), {"--target", "pal"});
+        out.str("");
+        convert(options, 0, "hubble.jpg");
+        EXPECT_NE(out.str().find("Cells shown in other colours: 0\n"), std::string::npos) << out.str();
+        EXPECT_NE(testsupport::readFile(dir.file(outputName)), pixels) << best.size();
+    }
+    expectRefused({
+             {{"a.jpg", "a.koa", "--colours", "4", "--target", "pal"}, "--target pal needs --quality best"},
+             {{"a.jpg", "a.dd", "--target", "pal"}, "--target pal needs --quality best"},
+             {{"a.jpg", "a.koa", "--target", "crt"}, "--target: \"crt\" is not pixels or pal"}});
 }
 
 TEST_F(Convert, TheDitherModesWriteLegalFilesAndDiffusionIsTheDefault)

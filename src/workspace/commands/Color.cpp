@@ -159,6 +159,7 @@ CommandResult runColor(Workspace& ws, const ColorParams& params)
     job.strengthU = params.strengths.u;
     job.strengthV = params.strengths.v;
     job.dither = params.dither;
+    job.palScreen = params.palScreen;
     const int background = params.background;
     const bool autoBackground = background == item::BackgroundAuto && job.maxColours == 4;
     if (background >= item::BackgroundColour)
