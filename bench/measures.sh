@@ -18,20 +18,7 @@ build=${1:-build}
 previews=${2:-}
 shift $(( $# > 2 ? 2 : $# ))
 samples=("$@")
-if [ ${#samples[@]} -eq 0 ]; then
-    samples=(resources/samples)
-    [ -d ../shared/samples ] && samples+=(../shared/samples)
-fi
-tool=$build/pictavorn
-measure=$build/bench/picture_measures
-here=$(cd "$(dirname "$0")" && pwd)
-other=$here/.retropixels/node_modules/.bin/retropixels
-if [ ! -x "$other" ]; then
-    echo "installing retropixels 0.8.1 into bench/.retropixels" >&2
-    npm install --prefix "$here/.retropixels" --no-audit --no-fund retropixels@0.8.1 >&2
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/retropixels.sh"
 
 # The figures of a result picture: its import at the mode's cells, measured.
 score() {   # picture, cell, widen

@@ -110,8 +110,15 @@ private:
     void prepareKernel();
     void preparePalKernels(const std::vector<double>& taps);
     // Scores every set of the cell and keeps the best ones in sets (best first); returns the
-    // cost of the best. shared: the colour every set holds, or -1.
-    float chooseSets(int col, int row, int shared, int candidates, ColourSet* sets, int keep);
+    // cost of the best. fixed: the fixedCount colours every set holds (first, in that order);
+    // with candidates below 0 the set of them alone.
+    float chooseSets(int col, int row, const int* fixed, int fixedCount, int candidates, ColourSet* sets, int keep);
+    // FLI: each character's colour RAM colour beside the background.
+    void chooseColourRam(int background);
+    // FLI with the background searched: each raster line's own, for the colour RAM chosen.
+    void searchLineBackgrounds();
+    // The colours a cell must hold, its set when the FLI bug decides it alone; the count of them.
+    int fixedColours(int col, int row, int shared, int fixed[2], ColourSet& forced) const;
     int searchBackground();
     void diffuse();
     // Each pixel the nearest colour of its cell's set, or ordered between the set's two that
@@ -226,8 +233,11 @@ private:
     // Scratch of chooseSets, sized once.
     std::vector<float> pairCost_;
     std::vector<Rgb> cellBlurred_;
+    int context_ = 0;   // rows above and below a cell its sets are judged on
     std::vector<float> savedError_;
     std::vector<uint8_t> savedColours_;
+    std::vector<uint8_t> colourRam_;   // FLI: per character, cols x ceil(rows / 8)
+    std::vector<int> lineBackground_;  // FLI: per row of cells, when searched
     // Progress in rows of cells over every step; a stop asked for ends the run at the next row.
     int done_ = 0, total_ = 1;
     bool stopped_ = false;
@@ -375,28 +385,39 @@ void BestRun::preparePalKernels(const std::vector<double>& taps)
     }
 }
 
-float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSet* sets, int keep)
+float BestRun::chooseSets(int col, int row, const int* fixed, int fixedCount, int candidates, ColourSet* sets,
+                          int keep)
 {
-    const int n = cw_ * ch_;
+    const auto isFixed = [&](int c) {
+        for (int i = 0; i < fixedCount; ++i)
+            if (fixed[i] == c)
+                return true;
+        return false;
+    };
     // Without a dither each pixel shows one colour: the set is judged on the pixels themselves.
+    // A cell of one pixel row is judged with the rows above and below it too: its own few
+    // pixels' low-passed colours alone call for the colours between the picture's, not for
+    // those that mix to them.
     const std::vector<Rgb>& judged = mode_ == DitherMode::None ? target_ : blurred_;
-    for (int y = 0; y < ch_; ++y)
+    const int y0 = std::max(0, row * ch_ - context_), y1 = std::min(h_, (row + 1) * ch_ + context_);
+    const int n = cw_ * (y1 - y0);
+    for (int y = y0; y < y1; ++y)
         for (int x = 0; x < cw_; ++x)
-            cellBlurred_[size_t(y * cw_ + x)] = judged[size_t(row * ch_ + y) * size_t(w_) + size_t(col * cw_ + x)];
+            cellBlurred_[size_t((y - y0) * cw_ + x)] = judged[size_t(y) * size_t(w_) + size_t(col * cw_ + x)];
 
     // The colours to draw from: the shared one, then those nearest to most of the cell's
     // pixels (the nearest counts twice, the second nearest once), then the closest overall.
-    int pool[kMaxColours + 1];
+    int pool[kMaxColours + 2];
     int poolSize = 0;
-    if (shared >= 0)
-        pool[poolSize++] = shared;
+    for (int i = 0; i < fixedCount; ++i)
+        pool[poolSize++] = fixed[i];
     float closeness[kMaxColours] = {};
     int votes[kMaxColours] = {};
     for (int p = 0; p < n; ++p) {
         int first = -1, second = -1;
         float d1 = std::numeric_limits<float>::infinity(), d2 = d1;
         for (int c = 0; c < colourCount_; ++c) {
-            if (!usable_[c] || c == shared)
+            if (!usable_[c] || isFixed(c))
                 continue;
             const Rgb d = cellBlurred_[size_t(p)] - palette_[c];
             const float e = dot(d, d);
@@ -416,13 +437,14 @@ float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSe
     int order[kMaxColours];
     int orderSize = 0;
     for (int c = 0; c < colourCount_; ++c)
-        if (usable_[c] && c != shared)
+        if (usable_[c] && !isFixed(c))
             order[orderSize++] = c;
     std::sort(order, order + orderSize, [&](int a, int b) {
         return votes[a] != votes[b] ? votes[a] > votes[b] : closeness[a] < closeness[b];
     });
-    const int free = setSize_ - (shared >= 0 ? 1 : 0);
-    const int take = std::min(orderSize, std::max(candidates, free));
+    const int free = setSize_ - fixedCount;
+    // Negative candidates: the fixed colours alone.
+    const int take = candidates < 0 ? 0 : std::min(orderSize, std::max(candidates, free));
     for (int i = 0; i < take; ++i)
         pool[poolSize++] = order[i];
 
@@ -438,13 +460,12 @@ float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSe
 
     for (int k = 0; k < keep; ++k)
         sets[k] = ColourSet();
-    const int members = std::min(setSize_, poolSize);
+    const int members = candidates < 0 ? poolSize : std::min(setSize_, poolSize);
     int pick[kMaxSet];
-    const int first = shared >= 0 ? 1 : 0;
-    if (first)
-        pick[0] = 0;
-    // Every combination of the free places from the pool, in increasing index order.
-    for (int i = first; i < members; ++i)
+    const int first = std::min(fixedCount, members);
+    // The fixed colours, then every combination of the free places from the pool, in
+    // increasing index order.
+    for (int i = 0; i < members; ++i)
         pick[i] = i;
     while (true) {
         float cost = 0;
@@ -496,8 +517,14 @@ int BestRun::searchBackground()
         ColourSet one;
         int r = 0;
         for (; r < rows_ && total < best && tick(); ++r)
-            for (int c = 0; c < cols_; ++c)
-                total += chooseSets(c, r, b, quick, &one, 1);
+            for (int c = 0; c < cols_; ++c) {
+                // The columns the FLI bug decides show what the background makes of them.
+                uint8_t list[4];
+                const int bug = fliBugColours(job_.lineMode, job_.fliBug, c, cols_, b, list);
+                int forced[4];
+                std::copy(list, list + 4, forced);
+                total += bug > 0 ? chooseSets(c, r, forced, bug, -1, &one, 1) : chooseSets(c, r, &b, 1, quick, &one, 1);
+            }
         if (r < rows_ && !stopped_)
             tick(rows_ - r);   // the rows a hopeless candidate skips
         if (total < best) {
@@ -506,6 +533,65 @@ int BestRun::searchBackground()
         }
     }
     return chosen;
+}
+
+void BestRun::chooseColourRam(int background)
+{
+    std::vector<float> cost(size_t(w_) * size_t(h_) * linemode::kColours, std::numeric_limits<float>::infinity());
+    for (size_t i = 0; i < size_t(w_) * size_t(h_); ++i)
+        for (int k = 0; k < colourCount_; ++k) {
+            const Rgb d = blurred_[i] - palette_[k];
+            cost[i * linemode::kColours + size_t(k)] = dot(d, d);
+        }
+    colourRam_ = ::chooseColourRam(cost, cols_, rows_, background, usable_);
+}
+
+void BestRun::searchLineBackgrounds()
+{
+    const int quick = std::max(setSize_ - 1, effort_.candidates - 2);
+    ColourSet one;
+    for (int r = 0; r < rows_ && !stopped_; ++r) {
+        double best = std::numeric_limits<double>::infinity();
+        for (int b = 0; b < colourCount_; ++b) {
+            if (!usable_[b])
+                continue;
+            double total = 0;
+            for (int c = 0; c < cols_ && total < best; ++c) {
+                int fixed[2];
+                ColourSet forced;
+                const int count = fixedColours(c, r, b, fixed, forced);
+                if (forced.count > 0) {
+                    int listed[kMaxSet];
+                    std::copy(forced.colours.begin(), forced.colours.begin() + forced.count, listed);
+                    total += chooseSets(c, r, listed, forced.count, -1, &one, 1);
+                } else {
+                    total += chooseSets(c, r, fixed, count, quick, &one, 1);
+                }
+            }
+            if (total < best) {
+                best = total;
+                lineBackground_[size_t(r)] = b;
+            }
+        }
+    }
+}
+
+int BestRun::fixedColours(int col, int row, int shared, int fixed[2], ColourSet& forced) const
+{
+    uint8_t list[4];
+    const int bug = fliBugColours(job_.lineMode, job_.fliBug, col, cols_, shared, list);
+    if (bug > 0) {
+        forced.count = bug;
+        std::copy(list, list + 4, forced.colours.begin());
+        forced.cost = 0;
+        return 0;
+    }
+    int count = 0;
+    if (shared >= 0)
+        fixed[count++] = shared;
+    if (!colourRam_.empty())
+        fixed[count++] = colourRam_[size_t(row / linemode::kCharacterRows) * size_t(cols_) + size_t(col)];
+    return count;
 }
 
 int BestRun::placedColour(int x, int y, const ColourSet& set) const
@@ -887,6 +973,13 @@ void BestRun::writeResult()
             std::fill(cell.colours, cell.colours + 4, uint8_t(0xFF));
             for (int k = 0; k < set.count; ++k)
                 cell.colours[k] = set.colours[size_t(k)];
+            // A FLI row's set holds the background and the colour RAM colour first; its list
+            // keeps each bit pair's place.
+            uint8_t list[4];
+            if (!colourRam_.empty() && fliBugColours(job_.lineMode, job_.fliBug, c, cols_, 0, list) == 0) {
+                const int ram = colourRam_[size_t(r / linemode::kCharacterRows) * size_t(cols_) + size_t(c)];
+                fliCellList(set.colours.data(), set.count, set.colours[0], ram, cell.colours);
+            }
             int counts[kMaxColours] = {};
             for (int y = r * ch_; y < (r + 1) * ch_; ++y)
                 for (int x = c * cw_; x < (c + 1) * cw_; ++x)
@@ -928,8 +1021,10 @@ ColourLimitResult BestRun::run()
     prepareSmoothness();
     const int cells = cols_ * rows_;
     const int pool = kMaxColours + 1;
-    pairCost_.resize(size_t(cw_) * size_t(ch_) * size_t(pool) * size_t(pool));
-    cellBlurred_.resize(size_t(cw_) * size_t(ch_));
+    context_ = ch_ == 1 ? 1 : 0;
+    const size_t judgedPixels = size_t(cw_) * size_t(ch_ + 2 * context_);
+    pairCost_.resize(judgedPixels * size_t(pool) * size_t(pool));
+    cellBlurred_.resize(judgedPixels);
     savedError_.resize(size_t(cw_ * widen_ + kw_ - widen_) * size_t(ch_ + kh_ - 1) * 3);
     savedColours_.resize(size_t(cw_) * size_t(ch_));
     assigned_.assign(size_t(w_) * size_t(h_), 0);
@@ -952,11 +1047,26 @@ ColourLimitResult BestRun::run()
     // Two colours are few enough to try every pair of the palette.
     const int candidates = setSize_ == 2 ? colourCount_ : effort_.candidates;
     std::vector<ColourSet> ranked(size_t(keep) + 1);
+    if (job_.lineMode == LineMode::Fli && setSize_ == 4) {
+        chooseColourRam(shared);
+        if (searching) {
+            lineBackground_.assign(size_t(rows_), shared);
+            searchLineBackgrounds();
+        }
+    }
     for (int r = 0; r < rows_; ++r) {
         if (!tick())
             return ColourLimitResult::Cancelled;
         for (int c = 0; c < cols_; ++c) {
-            chooseSets(c, r, shared, candidates, ranked.data(), keep + 1);
+            int fixed[2];
+            ColourSet forced;
+            const int fixedCount =
+                fixedColours(c, r, lineBackground_.empty() ? shared : lineBackground_[size_t(r)], fixed, forced);
+            if (forced.count > 0) {
+                chosen_[size_t(r * cols_ + c)] = forced;
+                continue;   // no other set for it to try
+            }
+            chooseSets(c, r, fixed, fixedCount, candidates, ranked.data(), keep + 1);
             chosen_[size_t(r * cols_ + c)] = ranked[0];
             for (int a = 0; a < keep; ++a)
                 alternatives_[size_t((r * cols_ + c) * keep + a)] =

@@ -31,6 +31,8 @@ struct BestColourJob {
     float strengthV = 1.0f;
     // The placement the colours are searched for.
     DitherMode dither = DitherMode::Diffusion;
+    LineMode lineMode = LineMode::Standard;   // as ColourLimitJob's
+    FliBug fliBug = FliBug::Blank;
     // Judged as a PAL screen shows the result (its luma and colour differences smeared as
     // palScreen does, then low-passed), against the picture: the mixes such a screen makes count.
     bool palScreen = false;
@@ -40,7 +42,8 @@ struct BestColourJob {
     BestColourJob(const ColourLimitJob& limit, int widenBy)
         : image(limit.image), analysis(limit.analysis), chip(limit.chip), chipIsTed(limit.chipIsTed),
           maxColours(limit.maxColours), background(limit.background), widen(widenBy), strengthY(limit.strengthY),
-          strengthU(limit.strengthU), strengthV(limit.strengthV), dither(limit.dither), palScreen(limit.palScreen)
+          strengthU(limit.strengthU), strengthV(limit.strengthV), dither(limit.dither), lineMode(limit.lineMode),
+          fliBug(limit.fliBug), palScreen(limit.palScreen)
     {
     }
 };

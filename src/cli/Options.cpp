@@ -322,6 +322,37 @@ bool applyDitherMode(ConvertOptions& o, const std::string& value, std::string& e
     return true;
 }
 
+// An item of a window list named in any case; its place in the list, or -1.
+int itemIn(const std::vector<std::string>& names, const std::string& value)
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        if (sameIgnoringCase(names[i].c_str(), value))
+            return int(i);
+    return -1;
+}
+
+bool applyLineMode(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    const int found = itemIn(lineModeNames(), value);
+    if (found < 0) {
+        error = quoted(value) + " is not standard, fli or afli";
+        return false;
+    }
+    o.lineMode = found;
+    return true;
+}
+
+bool applyFliBug(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    const int found = itemIn(fliBugNames(), value);
+    if (found < 0) {
+        error = quoted(value) + " is not blank, use or blank-both";
+        return false;
+    }
+    o.fliBug = found;
+    return true;
+}
+
 // "$1C00", "0x1c00", "7168" or "none"; the whole text a number of its base. Decimal stays
 // decimal whatever its leading zeros ("024576" is 24576), as the help promises.
 bool applyLoadAddress(ConvertOptions& o, const std::string& value, std::string& error)
@@ -588,7 +619,9 @@ std::string layoutDefault(const LayoutDescriptor& layout, const LayoutDefaults& 
     if (option == "colours")
         return d.colours ? std::to_string(d.colours) : "";
     if (option == "background")
-        return d.autoBackground ? "auto" : "";
+        return d.autoBackground ? "auto" : d.background >= 0 ? std::to_string(d.background) : "";
+    if (option == "mode")
+        return d.lineMode != 0 ? lineModeNames()[size_t(d.lineMode)] : "";
     if (option == "load-address")
         return layout.conventionalAddress >= 0 ? formatLoadAddress(layout.conventionalAddress) : "";
     // The measured colours show a VIC-II picture truer than the chip's tables.
@@ -599,7 +632,8 @@ std::string layoutDefault(const LayoutDescriptor& layout, const LayoutDefaults& 
 
 // The options a layout brings, in the order they are applied.
 constexpr const char* kLayoutOptions[] = {"chip", "cell", "size", "out-pixel", "colours", "background",
-                                          "load-address", "palette"};
+                                          "load-address", "palette",
+                                          "mode"};
 
 // The options that, given, leave Color as they say rather than the format's quiet best quality.
 constexpr const char* kQuietBestWithout[] = {"chip", "cell", "out-pixel", "colours", "background", "quality",
@@ -628,7 +662,7 @@ void applyFormatDefaults(ConvertOptions& o, const GivenOptions& given)
     bool colourOptionGiven = noColor;
     for (const char* option : kQuietBestWithout)
         colourOptionGiven = colourOptionGiven || given.count(option) > 0;
-    if (!colourOptionGiven && defaults.colours == 4 && defaults.cellW == 4) {
+    if (!colourOptionGiven && defaults.colours == 4 && defaults.cellW == 4 && defaults.cellH == 8) {
         o.bestColour = true;
         std::copy(std::begin(kQuietStrengths), std::end(kQuietStrengths), o.strengths);
     }
@@ -652,11 +686,22 @@ std::string formatsPhrase(const std::vector<const LayoutDescriptor*>& group,
         }
         if (inGroup == 0)
             continue;
+        // The family but a few: those few are shorter to name.
+        std::vector<std::string> excluded;
+        for (const LayoutDescriptor* l : layouts())
+            if (l->family == family && !std::count(group.begin(), group.end(), l) &&
+                !std::count(named.begin(), named.end(), l))
+                excluded.push_back(l->formatName);
         if (inGroup == members)
             parts.push_back(std::string("the ") + familyName + " formats");
         else if (inGroup + namedBefore == members)
             parts.push_back(std::string("the other ") + familyName + " formats");
-        else
+        else if (int(excluded.size()) * 2 < inGroup) {
+            std::string but;
+            for (const std::string& name : excluded)
+                but += (but.empty() ? "" : " and ") + name;
+            parts.push_back(std::string(namedBefore ? "the other " : "the ") + familyName + " formats but " + but);
+        } else
             for (const LayoutDescriptor* l : group)
                 if (l->family == family)
                     parts.push_back(l->formatName);
@@ -763,9 +808,7 @@ std::string convertBody()
                       listOf(extensions) +
                       "; .prg writes a runnable C64 program of --format (koala when not given). The format brings the defaults it needs for the options not given; a VIC-II format other "
                       "than koala and graphic3 takes their cell, colours, out pixel and background when given "
-                      "--cell 4x8 or --colours 3 or 4. Koala and graphic3 run Color as --quality best --strengths "
-                      "60,70,75 (in the --dither-mode given) unless --colours, --background, --quality, --strengths, "
-                      "--chip, --cell or --out-pixel is given. "
+                      "--cell 4x8 or --colours 3 or 4. "
                       "Options (also --NAME=VALUE):",
                   2);
     body += '\n';
@@ -833,7 +876,7 @@ const std::vector<ConvertOption>& convertOptions()
             {"quality", "standard|best",
              "with --colours: best searches each cell's colours and places them against the picture as the "
              "screen shows it, low-passed as the eye sees it; with 4 colours the shared background too (slower, "
-             "closer to the picture)",
+             "closer; koala's default)",
              "standard", applyQuality<&ConvertOptions::bestColour>},
             {"dither-mode", "diffusion|ordered|none",
              "with --colours: how Color places each cell's colours (\"Dithering\"): error diffusion, a regular "
@@ -890,8 +933,7 @@ const std::vector<ConvertOption>& convertOptions()
              "with --preview: the pixels, or the picture as a PAL screen shows it (PAL aspect)",
              "pixels", applyDisplay},
             {"target", "pixels|pal",
-             "with --quality best: judge the result by its pixels, or as a PAL screen shows it (its colours "
-             "smeared across and with the line above), so that the mixes such a screen makes count",
+             "Best judged on its pixels or a PAL screen",
              "pixels", applyTarget},
             {"output-dir", "DIR",
              "convert one or more INPUTs, each into DIR/NAME.EXT (also -o DIR): NAME is the INPUT's name, EXT the "
@@ -904,6 +946,11 @@ const std::vector<ConvertOption>& convertOptions()
             {"jobs", "N", "with --output-dir: pictures converted at once, 1..256", "one per core", applyJobs},
             {"verbose", "", "print every message and Quick Info line of the commands", "off",
              applyFlag<&ConvertOptions::verbose>},
+            {"mode", "standard|fli|afli",
+             "with --colours: \"Mode\", the colours of a character's pixel rows (fli 4x1 cells, afli 8x1)",
+             "standard", applyLineMode},
+            {"fli-bug", "blank|use|blank-both", "\"FLI bug\": the three leftmost columns blank, used, or blank on both sides",
+             "blank", applyFliBug},
             {"help", "", "print this help", "", applyFlag<&ConvertOptions::help>},
         };
         t.insert(t.end(), rest.begin(), rest.end());
@@ -944,12 +991,17 @@ std::string requirementText(const LayoutDescriptor& layout, Requirement requirem
     case Requirement::Met: return "";
     case Requirement::Chip: return needs + (vic2 ? "--chip VIC-II" : "--chip VDC");
     case Requirement::Cells:
+        if (!layout.fliSections.empty())
+            return needs + (layout.cellMode == CellMode::Hires ? "--cell 8x1 with --colours 2"
+                                                               : "--cell 4x1 with --colours 3 or 4");
         return needs + (layout.cellMode == CellMode::Hires         ? "--cell 8x8 with --colours 2"
                         : layout.cellMode == CellMode::Multicolour ? "--cell 4x8 with --colours 3 or 4"
                                                                    : "--cell 8x8 with --colours 2, or --cell 4x8 with --colours 3 or 4");
     case Requirement::Cell8x8: return needs + "--cell 8x8";
     case Requirement::CellAtMost8x16: return needs + "--cell of at most 8x16";
     case Requirement::ScreenSize:
+        if (!layout.fliSections.empty())
+            return needs + "--size " + layoutDefault(layout, layout.defaults, "size") + " (the whole screen)";
         return needs + "--size of at most " + layoutDefault(layout, layout.defaults, "size") + " cells";
     case Requirement::Font: return needs + "--clusters N (a font)";
     case Requirement::NoFont: return needs + "no --clusters (a font)";
