@@ -376,6 +376,8 @@ bool Road::report()
 int Road::run()
 {
     ws_.initialise(kConsoleMonitor);
+    // Nothing is taken back on the way to one file: no copies of the work are kept.
+    ws_.document().setHistoryLimits(0, 0);
 
     // The chip of Color, Dither and Save As, as its list chooses it.
     ws_.chooseItem(ctl::Chip, o_.chip);

@@ -606,7 +606,7 @@ TEST_F(Program, APhonePhotoCroppedSizedConvertedWithAnEditedPaletteAndSaved)
                                            "saveas \"VIC-II Image\" \"" +
                                            dir.file("phone.koa") + "\"\ndump work \"" + dir.file("work.yuv") + "\"\n");
     ASSERT_EQ(r.status, 0) << r.err << r.out;
-    EXPECT_NE(r.out.find("[Dialog] OK\n160\n200\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[Dialog] OK\n[Quick Info] Imported phone.jpg: 160 x 200 pixels, 40 x 25 cells of 4 x 8\n160\n200\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("[Palette] VIC-II 6 40 "), std::string::npos) << r.out;
     EXPECT_EQ(testsupport::readFile(dir.file("phone.koa")).size(), 10003u);
 
