@@ -801,7 +801,8 @@ std::string convertBody()
         extensions.push_back(std::string(".") + l->extension + " " + l->description);
     std::string body = "  ";
     appendWrapped(body,
-                  "Imports INPUT with the import settings, copies it to the work image, runs Make (or Fast) when "
+                  "Imports INPUT (DISK.d64:NAME: the file NAME on a disk image) with the import settings, copies "
+                  "it to the work image, runs Make (or Fast) when "
                   "--clusters is given, Color when --colours is given (or Dither when --dither is given) and saves "
                   "the work image as OUTPUT. The format "
                   "comes from --format or from the extension of OUTPUT: " +
@@ -892,7 +893,7 @@ const std::vector<ConvertOption>& convertOptions()
             {"vdc-header", "on|off", "the 16-byte header of a VDC layout that has one", "on", applyVdcHeader},
             {"prg", "",
              "write a runnable C64 program: a BASIC line (SYS 2061) at $0801, a viewer and the picture in one "
-             "load, shown until a key is pressed (koala, doodle or vic-chars; koala when no --format is given); "
+             "load, shown until a key is pressed (koala, doodle, vic-chars, fli or afli; koala when no --format is given); "
              "also for an OUTPUT ending in .prg",
              "off", applyFlag<&ConvertOptions::program>},
             {"border", "N", "with a runnable program: the border colour, a chip colour 0..15",
