@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The quality report's three measures beside another converter: every sample photograph as one
 # 320 x 200 picture (the program's own import at 40 x 25 cells), converted by `pictavorn convert`
-# (one word, and --quality best) and by retropixels 0.8.1 (its default and four other settings),
+# (Color as --colours gives it, diffused and ordered; --quality best; one word, diffused and
+# ordered) and by retropixels 0.8.1 (its default and four other settings),
 # as Koala (multicolour) and as Doodle (hires). Each result is read back through the same import
 # (`--dump`) and scored by bench/picture_measures against the imported picture: the blurred PSNR
 # (sigma 1), the SSIM of the luma of the displayed picture and the share of isolated pixels.
@@ -10,7 +11,7 @@
 # The samples default to resources/samples and, when it is there, ../shared/samples; a picture
 # in several files of one name (hubble.jpg, hubble.bmp) is measured once, the first found. With
 # PREVIEW_DIR, writes NAME-koala-measures.png and NAME-doodle-measures.png there: the picture,
-# one word, Best and retropixels' default.
+# Color, Color ordered, Best, one word and retropixels' default.
 # retropixels is installed from npm into bench/.retropixels when it is missing; nothing else needs it.
 set -euo pipefail
 build=${1:-build}
@@ -37,16 +38,24 @@ measure_sample() {   # picture, name
     local picture=$1 stem=$2
     for mode in koala doodle; do
         if [ $mode = koala ]; then
-            cell=4x8; widen=2; ext=koa; hires=(); name=Koala
+            cell=4x8; widen=2; ext=koa; hires=(); name=Koala; colours=4
         else
-            cell=8x8; widen=1; ext=dd; hires=(-h); name=Doodle
+            cell=8x8; widen=1; ext=dd; hires=(-h); name=Doodle; colours=2
         fi
         "$tool" convert "$work/source.png" "$work/s.ppm" --size 40x25 --cell $cell --out-pixel $widen \
             --dump "$work/source-$cell.yuv" > /dev/null
-        "$tool" convert "$work/source.png" "$work/o.$ext" --preview "$work/ours.png" > /dev/null
-        row "$stem" "$name" "pictavorn, one word" "$(score "$work/ours.png" $cell $widen)"
+        "$tool" convert "$work/source.png" "$work/o.$ext" --colours $colours --preview "$work/color.png" > /dev/null
+        row "$stem" "$name" "pictavorn, --colours $colours" "$(score "$work/color.png" $cell $widen)"
+        "$tool" convert "$work/source.png" "$work/o.$ext" --colours $colours --dither-mode ordered \
+            --preview "$work/ordered.png" > /dev/null
+        row "$stem" "$name" "pictavorn, --colours $colours --dither-mode ordered" "$(score "$work/ordered.png" $cell $widen)"
         "$tool" convert "$work/source.png" "$work/o.$ext" --quality best --preview "$work/best.png" > /dev/null
         row "$stem" "$name" "pictavorn, --quality best" "$(score "$work/best.png" $cell $widen)"
+        "$tool" convert "$work/source.png" "$work/o.$ext" --preview "$work/ours.png" > /dev/null
+        row "$stem" "$name" "pictavorn, one word" "$(score "$work/ours.png" $cell $widen)"
+        "$tool" convert "$work/source.png" "$work/o.$ext" --dither-mode ordered --preview "$work/ours-ordered.png" \
+            > /dev/null
+        row "$stem" "$name" "pictavorn, --dither-mode ordered" "$(score "$work/ours-ordered.png" $cell $widen)"
         for setting in "default" "-d bayer2x2" "-d bayer8x8" "-r 0" "-c yuv"; do
             options=()
             [ "$setting" != default ] && read -r -a options <<< "$setting"
@@ -56,8 +65,8 @@ measure_sample() {   # picture, name
             row "$stem" "$name" "retropixels $setting" "$(score "$work/other.png" $cell $widen)"
         done
         if [ -n "$previews" ]; then
-            "$build/bench/side_by_side" "$previews/$stem-$mode-measures.png" 1 "$work/source.png" "$work/ours.png" \
-                "$work/best.png" "$work/other-default.png"
+            "$build/bench/side_by_side" "$previews/$stem-$mode-measures.png" 1 "$work/source.png" "$work/color.png" \
+                "$work/ordered.png" "$work/best.png" "$work/ours.png" "$work/other-default.png"
         fi
     done
 }

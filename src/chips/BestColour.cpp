@@ -24,6 +24,25 @@ constexpr float kPointWeight = 4.0f;
 // A colour that differs from more of its four neighbours costs this much per neighbour, times
 // the same factor of the luma strength: fewer isolated pixels.
 constexpr float kIsolationWeight = 800.0f;
+// Where the picture is smooth, a pixel's own luma difference is noise the eye sees at once,
+// while in detail it is lost among the picture's own changes. There each pixel's luma weighs
+// this much more, times the same factor, times how smooth the picture is around it (1 on a
+// flat area, towards 0 in detail); isolated pixels cost twice as much there.
+constexpr float kSmoothWeight = 24.0f;
+// And there, each step of a pixel's error from its four neighbours' (its luma, and this share
+// of its colour differences) costs this much, times the same factors: a dither's noise, while
+// an even offset over an area costs nothing. Small at the first strengths, it keeps most of
+// the blurred closeness; lower luma strengths make smooth areas ever quieter.
+constexpr float kStepWeight = 4.0f;
+constexpr float kStepChroma = 1.0f;
+// The neighbourhood smoothness is judged over, and the luma variance at which a pixel counts as
+// half smooth (about the noise of a dither between neighbouring lumas of the palette).
+constexpr double kSmoothSigma = 1.5;
+constexpr float kSmoothFloor = 300.0f;
+// A regular pattern mixes a pair of colours farther apart than this, over the luma strength's
+// factor, only across a band that wide about the pair's middle: a quieter pattern, a little
+// less true in the mean.
+constexpr float kPatternBand = 13.0f;
 
 // ((1 - s) / s)^2: 0 at full strength, 1 at half, growing without bound towards 0.
 inline float weakness(float s)
@@ -45,6 +64,12 @@ struct Rgb {
 inline Rgb operator-(Rgb a, Rgb b) { return {a.r - b.r, a.g - b.g, a.b - b.b}; }
 inline float dot(Rgb a, Rgb b) { return a.r * b.r + a.g * b.g + a.b * b.b; }
 inline Rgb operator*(Rgb a, float t) { return {a.r * t, a.g * t, a.b * t}; }
+// The grey of a colour's luma: what of it the PAL screen carries as luma.
+inline Rgb greyOf(Rgb a)
+{
+    const float l = 0.299f * a.r + 0.587f * a.g + 0.114f * a.b;
+    return {l, l, l};
+}
 
 // How far p stays from what a dither of a and b gives: the squared distance to the nearest mix
 // of the two, and the share noise of that mix (t (1 - t) |ab|^2) that the blur leaves.
@@ -83,6 +108,7 @@ private:
     void preparePalette();
     void prepareTarget();
     void prepareKernel();
+    void preparePalKernels(const std::vector<double>& taps);
     // Scores every set of the cell and keeps the best ones in sets (best first); returns the
     // cost of the best. fixed: the fixedCount colours every set holds (first, in that order);
     // with candidates below 0 the set of them alone.
@@ -107,18 +133,48 @@ private:
     void footprint(int x, int y, Rgb& sum, float& square) const;
     // The blurred change of one unit at pixel (x, y), over its window of kw x kh display
     // pixels; near the edges what falls outside is mirrored back in, as the blur does.
-    const float* kernelOf(int x, int y) const;
+    const float* kernelOf(int x, int y) const { return kernelOf(x, y, kernel_, folded_); }
+    const float* kernelOf(int x, int y, const std::vector<float>& kernel, std::vector<float>& folded) const;
+    // footprint with the PAL screen's two kernels: the sums with the luma's and the colour
+    // differences' kernel, and the square sums of each and of their product.
+    void palFootprint(int x, int y, Rgb& sumY, Rgb& sumC, float& squareY, float& squareC, float& squareYC) const;
     void spread(int x, int y, Rgb delta);
     // The colour of set that lowers the blurred error most at (x, y) and by how much (0 for
     // the present colour; the present colour may be outside the set, then a colour must go).
     int bestChange(int x, int y, const ColourSet& set, float& gain) const;
     int directSearchPass();
-    // A pixel's own difference from the picture, luma and the colour differences weighed.
-    float pointCost(Rgb e) const
+    // Per image pixel how smooth the picture is around it, 0..1.
+    void prepareSmoothness();
+    // The own difference e of pixel i from the picture, luma and the colour differences weighed.
+    float pointCost(Rgb e, size_t i) const
     {
         const float l = 0.299f * e.r + 0.587f * e.g + 0.114f * e.b;
         const float u = e.b - l, v = e.r - l;
-        return pointY_ * l * l + pointU_ * u * u + pointV_ * v * v;
+        return (pointY_ + smoothY_ * smooth_[i]) * l * l + pointU_ * u * u + pointV_ * v * v;
+    }
+    float isolationCost(size_t i) const { return isolation_ + smoothIsolation_ * smooth_[i]; }
+    // How far the error of colour c at (x, y) would step from its four neighbours' errors, luma
+    // first: the noise a smooth area shows, blind to an even offset.
+    float stepCost(int x, int y, int c) const
+    {
+        const size_t i = size_t(y) * size_t(w_) + size_t(x);
+        const Rgb e = palette_[c] - target_[i];
+        float sum = 0;
+        auto step = [&](size_t q) {
+            const Rgb d = e - (palette_[assigned_[q]] - target_[q]);
+            const float l = 0.299f * d.r + 0.587f * d.g + 0.114f * d.b;
+            const float u = d.b - l, v = d.r - l;
+            sum += l * l + kStepChroma * (u * u + v * v);
+        };
+        if (x > 0)
+            step(i - 1);
+        if (x + 1 < w_)
+            step(i + 1);
+        if (y > 0)
+            step(i - size_t(w_));
+        if (y + 1 < h_)
+            step(i + size_t(w_));
+        return sum;
     }
     // How many of the four neighbours of (x, y) hold another colour than c.
     int differingNeighbours(int x, int y, int c) const
@@ -148,6 +204,10 @@ private:
     const int cw_, ch_, cols_, rows_, w_, h_, widen_, dw_;
     DitherMode mode_ = DitherMode::Diffusion;
     float pointY_ = 0, pointU_ = 0, pointV_ = 0, isolation_ = 0;   // from the strengths
+    float smoothY_ = 0, smoothIsolation_ = 0;                         // the same, where smooth
+    std::vector<float> smooth_;                                       // per image pixel
+    float smoothStep_ = 0;                                            // the same for stepCost
+    float patternBand_ = 0;   // with the pattern: the width of colour distance a far pair mixes over
     int colourCount_ = 0;
     int setSize_ = 2;
     Rgb palette_[kMaxColours];
@@ -158,6 +218,14 @@ private:
     RgbPlanes error_;            // display pixels: the blurred difference of result and target
     std::vector<float> kernel_;  // kw x kh: the blurred change one image pixel makes
     int radius_ = 0, kw_ = 0, kh_ = 0;
+    // Where the window of a pixel's change starts, left of its first display column and above
+    // its row: the blur's radius, and with the PAL screen its wider smear too.
+    int padX_ = 0, padTop_ = 0;
+    // Judged as a PAL screen shows it: kernel_ is then the change of a pixel's luma, chroma_
+    // that of its colour differences (smeared across and with the line below).
+    bool pal_ = false;
+    std::vector<float> chroma_;
+    mutable std::vector<float> foldedChroma_;
     mutable std::vector<float> folded_;   // kernelOf's kernel near the edges
     std::vector<uint8_t> assigned_;          // per image pixel, its colour
     std::vector<ColourSet> chosen_;          // per cell
@@ -211,10 +279,48 @@ void BestRun::prepareTarget()
         }
 }
 
+void BestRun::prepareSmoothness()
+{
+    // The local luma variance of the picture as the screen shows it; a pixel's smoothness is
+    // floor / (2 variance + floor), averaged over the neighbourhood its noise would be seen in.
+    RgbPlanes local;
+    local.width = dw_;
+    local.height = h_;
+    const size_t n = size_t(dw_) * size_t(h_);
+    local.r.resize(n);
+    local.g.resize(n);
+    local.b.assign(n, 0.0f);
+    for (size_t d = 0; d < n; ++d) {
+        const float l = 0.299f * targetPlanes_.r[d] + 0.587f * targetPlanes_.g[d] + 0.114f * targetPlanes_.b[d];
+        local.r[d] = l;
+        local.g[d] = l * l;
+    }
+    gaussianBlur(local, kSmoothSigma);
+    for (size_t d = 0; d < n; ++d) {
+        const float variance = std::max(0.0f, local.g[d] - local.r[d] * local.r[d]);
+        local.r[d] = kSmoothFloor / (2 * variance + kSmoothFloor);
+    }
+    local.g.assign(n, 0.0f);
+    gaussianBlur(local, kSmoothSigma);
+    smooth_.resize(size_t(w_) * size_t(h_));
+    for (int y = 0; y < h_; ++y)
+        for (int x = 0; x < w_; ++x) {
+            float sum = 0;
+            for (int j = 0; j < widen_; ++j)
+                sum += local.r[size_t(y) * size_t(dw_) + size_t(x * widen_ + j)];
+            smooth_[size_t(y) * size_t(w_) + size_t(x)] = sum / float(widen_);
+        }
+}
+
 void BestRun::prepareKernel()
 {
     const std::vector<double> taps = gaussianTaps(kSigma);
     radius_ = int(taps.size()) - 1;
+    if (pal_) {
+        preparePalKernels(taps);
+        return;
+    }
+    padX_ = padTop_ = radius_;
     kw_ = 2 * radius_ + widen_;
     kh_ = 2 * radius_ + 1;
     kernel_.assign(size_t(kw_) * size_t(kh_), 0.0f);
@@ -228,6 +334,47 @@ void BestRun::prepareKernel()
             kernel_[size_t(dy + radius_) * size_t(kw_) + size_t(dx + radius_)] =
                 float(across * taps[size_t(std::abs(dy))]);
         }
+}
+
+void BestRun::preparePalKernels(const std::vector<double>& taps)
+{
+    // Across, per display column from -smear: the luma [1/8, 3/4, 1/8] and the colour
+    // differences [1/8, 1/4, 1/4, 1/4, 1/8] of each display column the pixel covers; down,
+    // the colour differences go half into the line below (its delay line averages them in).
+    constexpr int smear = 2;
+    const double luma[2 * smear + 1] = {0, 0.125, 0.75, 0.125, 0};
+    const double chroma[2 * smear + 1] = {0.125, 0.25, 0.25, 0.25, 0.125};
+    const int across = widen_ + 2 * smear;
+    std::vector<double> lumaAcross(size_t(across), 0.0), chromaAcross(size_t(across), 0.0);
+    for (int j = 0; j < widen_; ++j)
+        for (int t = 0; t <= 2 * smear; ++t) {
+            lumaAcross[size_t(j + t)] += luma[t];
+            chromaAcross[size_t(j + t)] += chroma[t];
+        }
+    padX_ = radius_ + smear;
+    padTop_ = radius_;
+    kw_ = 2 * padX_ + widen_;
+    kh_ = 2 * radius_ + 2;
+    kernel_.assign(size_t(kw_) * size_t(kh_), 0.0f);
+    chroma_.assign(kernel_.size(), 0.0f);
+    folded_.assign(kernel_.size(), 0.0f);
+    foldedChroma_.assign(kernel_.size(), 0.0f);
+    auto tap = [&](int d) { return std::abs(d) <= radius_ ? taps[size_t(std::abs(d))] : 0.0; };
+    for (int ky = 0; ky < kh_; ++ky) {
+        const int dy = ky - padTop_;
+        const double lumaDown = tap(dy), chromaDown = 0.5 * (tap(dy) + tap(dy - 1));
+        for (int kx = 0; kx < kw_; ++kx) {
+            // Display column kx - padX_ from the pixel's first; smeared column t - smear.
+            double l = 0, c = 0;
+            for (int t = 0; t < across; ++t) {
+                const double g = tap(kx - padX_ - (t - smear));
+                l += lumaAcross[size_t(t)] * g;
+                c += chromaAcross[size_t(t)] * g;
+            }
+            kernel_[size_t(ky) * size_t(kw_) + size_t(kx)] = float(l * lumaDown);
+            chroma_[size_t(ky) * size_t(kw_) + size_t(kx)] = float(c * chromaDown);
+        }
+    }
 }
 
 float BestRun::chooseSets(int col, int row, const int* fixed, int fixedCount, int candidates, ColourSet* sets,
@@ -456,6 +603,12 @@ int BestRun::placedColour(int x, int y, const ColourSet& set) const
                 a = set.colours[size_t(k)], b = cj, share = t;
             }
         }
+    if (patternBand_ > 0) {
+        // A far pair mixes only across a band about its middle: less of its loud pattern.
+        const Rgb ab = palette_[b] - palette_[a];
+        const float steep = std::max(1.0f, std::sqrt(dot(ab, ab)) / patternBand_);
+        share = std::clamp(0.5f + (share - 0.5f) * steep, 0.0f, 1.0f);
+    }
     return share > bayerThreshold(x, y) ? b : a;
 }
 
@@ -516,6 +669,23 @@ void BestRun::measureError()
     error_.r.resize(size_t(dw_) * size_t(h_));
     error_.g.resize(error_.r.size());
     error_.b.resize(error_.r.size());
+    if (pal_) {
+        // The picture's low-pass taken away, then every pixel's PAL screen added as the search
+        // spreads it, so that the two always agree.
+        error_.r = targetPlanes_.r;
+        error_.g = targetPlanes_.g;
+        error_.b = targetPlanes_.b;
+        gaussianBlur(error_, kSigma);
+        for (size_t d = 0; d < error_.r.size(); ++d) {
+            error_.r[d] = -error_.r[d];
+            error_.g[d] = -error_.g[d];
+            error_.b[d] = -error_.b[d];
+        }
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x)
+                spread(x, y, palette_[assigned_[size_t(y) * size_t(w_) + size_t(x)]]);
+        return;
+    }
     for (int y = 0; y < h_; ++y)
         for (int x = 0; x < w_; ++x) {
             const Rgb c = palette_[assigned_[size_t(y) * size_t(w_) + size_t(x)]];
@@ -529,26 +699,26 @@ void BestRun::measureError()
     gaussianBlur(error_, kSigma);
 }
 
-const float* BestRun::kernelOf(int x, int y) const
+const float* BestRun::kernelOf(int x, int y, const std::vector<float>& kernel, std::vector<float>& folded) const
 {
-    const int left = x * widen_ - radius_, top = y - radius_;
+    const int left = x * widen_ - padX_, top = y - padTop_;
     if (left >= 0 && left + kw_ <= dw_ && top >= 0 && top + kh_ <= h_)
-        return kernel_.data();
-    std::fill(folded_.begin(), folded_.end(), 0.0f);
+        return kernel.data();
+    std::fill(folded.begin(), folded.end(), 0.0f);
     for (int ky = 0; ky < kh_; ++ky) {
         const int fy = mirroredIndex(top + ky, h_) - top;
         for (int kx = 0; kx < kw_; ++kx) {
             const int fx = mirroredIndex(left + kx, dw_) - left;
             if (fx >= 0 && fx < kw_ && fy >= 0 && fy < kh_)
-                folded_[size_t(fy) * size_t(kw_) + size_t(fx)] += kernel_[size_t(ky) * size_t(kw_) + size_t(kx)];
+                folded[size_t(fy) * size_t(kw_) + size_t(fx)] += kernel[size_t(ky) * size_t(kw_) + size_t(kx)];
         }
     }
-    return folded_.data();
+    return folded.data();
 }
 
 void BestRun::footprint(int x, int y, Rgb& sum, float& square) const
 {
-    const int left = x * widen_ - radius_, top = y - radius_;
+    const int left = x * widen_ - padX_, top = y - padTop_;
     const int kx0 = std::max(0, -left), kx1 = std::min(kw_, dw_ - left);
     const int ky0 = std::max(0, -top), ky1 = std::min(kh_, h_ - top);
     const float* kernel = kernelOf(x, y);
@@ -570,12 +740,57 @@ void BestRun::footprint(int x, int y, Rgb& sum, float& square) const
     square = sq;
 }
 
-void BestRun::spread(int x, int y, Rgb delta)
+void BestRun::palFootprint(int x, int y, Rgb& sumY, Rgb& sumC, float& squareY, float& squareC,
+                           float& squareYC) const
 {
-    const int left = x * widen_ - radius_, top = y - radius_;
+    const int left = x * widen_ - padX_, top = y - padTop_;
     const int kx0 = std::max(0, -left), kx1 = std::min(kw_, dw_ - left);
     const int ky0 = std::max(0, -top), ky1 = std::min(kh_, h_ - top);
     const float* kernel = kernelOf(x, y);
+    const float* chroma = kernelOf(x, y, chroma_, foldedChroma_);
+    Rgb sy, sc;
+    float qy = 0, qc = 0, qyc = 0;
+    for (int ky = ky0; ky < ky1; ++ky) {
+        const size_t at = size_t(ky) * size_t(kw_);
+        const size_t row = size_t(top + ky) * size_t(dw_) + size_t(left);
+        for (int kx = kx0; kx < kx1; ++kx) {
+            const float l = kernel[at + size_t(kx)], c = chroma[at + size_t(kx)];
+            const Rgb e{error_.r[row + size_t(kx)], error_.g[row + size_t(kx)], error_.b[row + size_t(kx)]};
+            sy = {sy.r + l * e.r, sy.g + l * e.g, sy.b + l * e.b};
+            sc = {sc.r + c * e.r, sc.g + c * e.g, sc.b + c * e.b};
+            qy += l * l;
+            qc += c * c;
+            qyc += l * c;
+        }
+    }
+    sumY = sy;
+    sumC = sc;
+    squareY = qy;
+    squareC = qc;
+    squareYC = qyc;
+}
+
+void BestRun::spread(int x, int y, Rgb delta)
+{
+    const int left = x * widen_ - padX_, top = y - padTop_;
+    const int kx0 = std::max(0, -left), kx1 = std::min(kw_, dw_ - left);
+    const int ky0 = std::max(0, -top), ky1 = std::min(kh_, h_ - top);
+    const float* kernel = kernelOf(x, y);
+    if (pal_) {
+        const Rgb luma = greyOf(delta), colour = delta - luma;
+        const float* chroma = kernelOf(x, y, chroma_, foldedChroma_);
+        for (int ky = ky0; ky < ky1; ++ky) {
+            const size_t at = size_t(ky) * size_t(kw_);
+            const size_t row = size_t(top + ky) * size_t(dw_) + size_t(left);
+            for (int kx = kx0; kx < kx1; ++kx) {
+                const float l = kernel[at + size_t(kx)], c = chroma[at + size_t(kx)];
+                error_.r[row + size_t(kx)] += l * luma.r + c * colour.r;
+                error_.g[row + size_t(kx)] += l * luma.g + c * colour.g;
+                error_.b[row + size_t(kx)] += l * luma.b + c * colour.b;
+            }
+        }
+        return;
+    }
     for (int ky = ky0; ky < ky1; ++ky) {
         const float* k = &kernel[size_t(ky) * size_t(kw_)];
         const size_t row = size_t(top + ky) * size_t(dw_) + size_t(left);
@@ -594,10 +809,16 @@ int BestRun::bestChange(int x, int y, const ColourSet& set, float& gain) const
 {
     const size_t i = size_t(y) * size_t(w_) + size_t(x);
     const int now = assigned_[i];
-    Rgb sum;
-    float square = 0;
-    footprint(x, y, sum, square);
-    const float pointNow = pointCost(palette_[now] - target_[i]);
+    Rgb sum, sumC;
+    float square = 0, squareC = 0, squareYC = 0;
+    if (pal_)
+        palFootprint(x, y, sum, sumC, square, squareC, squareYC);
+    else
+        footprint(x, y, sum, square);
+    const float pointNow = pointCost(palette_[now] - target_[i], i);
+    const float isolation = isolationCost(i);
+    const float stepWeight = smoothStep_ * smooth_[i];
+    const float stepNow = stepWeight > 0 ? stepCost(x, y, now) : 0.0f;
     const int differingNow = differingNeighbours(x, y, now);
     const bool mustGo = !set.holds(now);
     int pick = now;
@@ -607,8 +828,17 @@ int BestRun::bestChange(int x, int y, const ColourSet& set, float& gain) const
         if (c == now)
             continue;
         const Rgb d = palette_[c] - palette_[now];
-        const float g = 2 * dot(d, sum) + dot(d, d) * square + pointCost(palette_[c] - target_[i]) - pointNow +
-                        isolation_ * float(differingNeighbours(x, y, c) - differingNow);
+        float blurred = 0;
+        if (pal_) {
+            const Rgb luma = greyOf(d), colour = d - luma;
+            blurred = 2 * (dot(luma, sum) + dot(colour, sumC)) + dot(luma, luma) * square +
+                      dot(colour, colour) * squareC + 2 * dot(luma, colour) * squareYC;
+        } else {
+            blurred = 2 * dot(d, sum) + dot(d, d) * square;
+        }
+        const float g = blurred + pointCost(palette_[c] - target_[i], i) - pointNow +
+                        isolation * float(differingNeighbours(x, y, c) - differingNow) +
+                        (stepWeight > 0 ? stepWeight * (stepCost(x, y, c) - stepNow) : 0.0f);
         if (g < gain) {
             gain = g;
             pick = c;
@@ -645,9 +875,9 @@ void BestRun::tryAlternatives()
     const int keep = effort_.alternatives;
     for (int r = 0; r < rows_ && tick(); ++r)
         for (int c = 0; c < cols_; ++c) {
-            const int left = c * cw_ * widen_ - radius_, top = r * ch_ - radius_;
-            const int x0 = std::max(0, left), x1 = std::min(dw_, (c + 1) * cw_ * widen_ + radius_);
-            const int y0 = std::max(0, top), y1 = std::min(h_, (r + 1) * ch_ + radius_);
+            const int left = c * cw_ * widen_ - padX_, top = r * ch_ - padTop_;
+            const int x0 = std::max(0, left), x1 = std::min(dw_, (c + 1) * cw_ * widen_ + kw_ - widen_ - padX_);
+            const int y0 = std::max(0, top), y1 = std::min(h_, (r + 1) * ch_ + kh_ - 1 - padTop_);
             ColourSet& current = chosen_[size_t(r * cols_ + c)];
             for (int a = 0; a < keep; ++a) {
                 const ColourSet& other = alternatives_[size_t((r * cols_ + c) * keep + a)];
@@ -762,6 +992,7 @@ ColourLimitResult BestRun::run()
 {
     setSize_ = job_.maxColours;
     mode_ = job_.dither;
+    pal_ = job_.palScreen;
     if (mode_ == DitherMode::Diffusion && job_.strengthY <= 0 && job_.strengthU <= 0 && job_.strengthV <= 0)
         mode_ = DitherMode::None;
     preparePalette();
@@ -774,13 +1005,19 @@ ColourLimitResult BestRun::run()
     pointU_ = kPointWeight * weakness(job_.strengthU) * kernelSquare;
     pointV_ = kPointWeight * weakness(job_.strengthV) * kernelSquare;
     isolation_ = kIsolationWeight * weakness(job_.strengthY) * kernelSquare;
+    smoothY_ = kSmoothWeight * weakness(job_.strengthY) * kernelSquare;
+    smoothIsolation_ = kIsolationWeight * weakness(job_.strengthY) * kernelSquare;
+    smoothStep_ = kStepWeight * weakness(job_.strengthY) * kernelSquare;
+    if (weakness(job_.strengthY) > 0)
+        patternBand_ = kPatternBand / weakness(job_.strengthY);
+    prepareSmoothness();
     const int cells = cols_ * rows_;
     const int pool = kMaxColours + 1;
     context_ = ch_ == 1 ? 1 : 0;
     const size_t judgedPixels = size_t(cw_) * size_t(ch_ + 2 * context_);
     pairCost_.resize(judgedPixels * size_t(pool) * size_t(pool));
     cellBlurred_.resize(judgedPixels);
-    savedError_.resize(size_t(cw_ * widen_ + 2 * radius_) * size_t(ch_ + 2 * radius_) * 3);
+    savedError_.resize(size_t(cw_ * widen_ + kw_ - widen_) * size_t(ch_ + kh_ - 1) * 3);
     savedColours_.resize(size_t(cw_) * size_t(ch_));
     assigned_.assign(size_t(w_) * size_t(h_), 0);
     chosen_.assign(size_t(cells), ColourSet());

@@ -33,6 +33,9 @@ struct BestColourJob {
     DitherMode dither = DitherMode::Diffusion;
     LineMode lineMode = LineMode::Standard;   // as ColourLimitJob's
     FliBug fliBug = FliBug::Blank;
+    // Judged as a PAL screen shows the result (its luma and colour differences smeared as
+    // palScreen does, then low-passed), against the picture: the mixes such a screen makes count.
+    bool palScreen = false;
 
     BestColourJob() = default;
     // The picture, chip, colours per cell, background, strengths and dither of a plain colour limit.
@@ -40,7 +43,7 @@ struct BestColourJob {
         : image(limit.image), analysis(limit.analysis), chip(limit.chip), chipIsTed(limit.chipIsTed),
           maxColours(limit.maxColours), background(limit.background), widen(widenBy), strengthY(limit.strengthY),
           strengthU(limit.strengthU), strengthV(limit.strengthV), dither(limit.dither), lineMode(limit.lineMode),
-          fliBug(limit.fliBug)
+          fliBug(limit.fliBug), palScreen(limit.palScreen)
     {
     }
 };

@@ -89,6 +89,8 @@ struct ColourLimitJob {
     // With two colours per cell: the pair every cell takes, in this order (a screen of one
     // colour pair), or kNoBackground each.
     int screenPair[2] = {-1, -1};
+    // The best quality judges the result as a PAL screen shows it (the standard one ignores it).
+    bool palScreen = false;
 };
 constexpr int kNoBackground = -1;
 

@@ -587,6 +587,11 @@ bool applyDisplay(ConvertOptions& o, const std::string& value, std::string& erro
     return applyTwoWords(o.previewPal, value, "pixels", "pal", error);
 }
 
+bool applyTarget(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    return applyTwoWords(o.palTarget, value, "pixels", "pal", error);
+}
+
 template <bool ConvertOptions::*best>
 bool applyQuality(ConvertOptions& o, const std::string& value, std::string& error)
 {
@@ -723,6 +728,11 @@ constexpr const char* kLayoutOptions[] = {"chip", "cell", "size", "out-pixel", "
                                           "load-address", "palette",
                                           "mode"};
 
+// The options that, given, leave Color as they say rather than the format's quiet best quality.
+constexpr const char* kQuietBestWithout[] = {"chip", "cell", "out-pixel", "colours", "background", "quality",
+                                             "strengths"};
+constexpr int kQuietStrengths[3] = {60, 70, 75};
+
 // The options the format brings that were not given.
 void applyFormatDefaults(ConvertOptions& o, const GivenOptions& given)
 {
@@ -740,6 +750,15 @@ void applyFormatDefaults(ConvertOptions& o, const GivenOptions& given)
         }
     }
     o.paletteByDefault = !given.count("palette") && !o.palettePath.empty();
+    // A multicolour picture left to the format's own Color comes out closest, and quiet where the
+    // picture is smooth, with the best quality at a lower luma strength.
+    bool colourOptionGiven = noColor;
+    for (const char* option : kQuietBestWithout)
+        colourOptionGiven = colourOptionGiven || given.count(option) > 0;
+    if (!colourOptionGiven && defaults.colours == 4 && defaults.cellW == 4 && defaults.cellH == 8) {
+        o.bestColour = true;
+        std::copy(std::begin(kQuietStrengths), std::end(kQuietStrengths), o.strengths);
+    }
 }
 
 // How the help names the layouts of a default: "the VIC-II formats" for a whole family, "the
@@ -883,7 +902,8 @@ std::string convertBody()
                       listOf(extensions) +
                       "; .prg writes a runnable C64 program of --format (koala when not given). The format brings the defaults it needs for the options not given; a VIC-II format other "
                       "than koala and graphic3 takes their cell, colours, out pixel and background when given "
-                      "--cell 4x8 or --colours 3 or 4. Options (also --NAME=VALUE):",
+                      "--cell 4x8 or --colours 3 or 4. "
+                      "Options (also --NAME=VALUE):",
                   2);
     body += '\n';
     body += optionLines();
@@ -951,7 +971,7 @@ const std::vector<ConvertOption>& convertOptions()
             {"quality", "standard|best",
              "with --colours: best searches each cell's colours and places them against the picture as the "
              "screen shows it, low-passed as the eye sees it; with 4 colours the shared background too (slower, "
-             "closer to the picture)",
+             "closer; koala's default)",
              "standard", applyQuality<&ConvertOptions::bestColour>},
             {"dither-mode", "diffusion|ordered|none",
              "with --colours: how Color places each cell's colours (\"Dithering\"): error diffusion, a regular "
@@ -1007,6 +1027,9 @@ const std::vector<ConvertOption>& convertOptions()
             {"display", "pixels|pal",
              "with --preview: the pixels, or the picture as a PAL screen shows it (PAL aspect)",
              "pixels", applyDisplay},
+            {"target", "pixels|pal",
+             "Best judged on its pixels or a PAL screen",
+             "pixels", applyTarget},
             {"output-dir", "DIR",
              "convert one or more INPUTs, each into DIR/NAME.EXT (also -o DIR): NAME is the INPUT's name, EXT the "
              "extension of --format (its name for a format without one), else .koa, or the INPUT's own for .bmp, "
@@ -1284,6 +1307,10 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
     }
     if (o.colours == 0 && o.bestColour) {
         error = "--quality needs --colours N (the best quality is one of Color)";
+        return false;
+    }
+    if (o.palTarget && !o.bestColour) {
+        error = "--target pal needs --quality best (the standard quality places colours by the pixels)";
         return false;
     }
     if (o.colours == 0 && o.ditherMode != 0) {

@@ -64,6 +64,7 @@ struct ConvertOptions {
     int background = 0;                // the "Background" item: none, auto, then colours 0..15
     bool bestColour = false;           // Color as "Best" does it
     int ditherMode = 0;                // the "Dithering" item: diffusion, ordered, none
+    bool palTarget = false;            // Best judged as a PAL screen shows the result
     int strengths[3] = {80, 70, 75};   // "Y", "U", "V" in percent
     int clusters = 0;                  // "Max" for Make (or Fast); 0: no character set
     bool fast = false;

@@ -122,6 +122,7 @@ struct ColorParams {
     LineMode lineMode = LineMode::Standard;       // "Mode"
     FliBug fliBug = FliBug::Blank;                // "FLI bug"
     bool screenPair = false;  // with two colours: one pair for every cell, the screen's
+    bool palScreen = false;   // Best judged as a PAL screen shows the result
 };
 struct DitherParams {
     Strengths strengths;

@@ -405,6 +405,39 @@ DocumentError Document::restoreChipColours(VideoChip chip, const std::vector<Chi
     return buildNearestTable(palette, nullptr) ? DocumentError::None : DocumentError::OutOfMemory;
 }
 
+bool Document::recolourWork(const std::vector<ChipColor>& before)
+{
+    const CAnalysisData& a = workAnalysis_;
+    if (!workImage_.valid || a.state != AnalysisColourLimited || a.cellW <= 0 || a.cellH <= 0)
+        return false;
+    const ChipPalette& now = currentChip();
+    const int count = std::min<int>(int(before.size()), now.count);
+    bool changed = false;
+    for (int r = 0; r < a.rows(); ++r)
+        for (int c = 0; c < a.cols(); ++c) {
+            const CellStats& cell = a.cell(c, r);
+            for (int y = r * a.cellH; y < std::min((r + 1) * a.cellH, workImage_.height); ++y)
+                for (int x = c * a.cellW; x < std::min((c + 1) * a.cellW, workImage_.width); ++x) {
+                    const int i = workImage_.index(x, y);
+                    for (const uint8_t k : cell.colours) {
+                        if (k >= count)
+                            continue;
+                        const ChipColor& was = before[k];
+                        if (workImage_.yPlane[i] != was.y || workImage_.uPlane[i] != was.u ||
+                            workImage_.vPlane[i] != was.v)
+                            continue;
+                        const ChipColor& is = now.colours[k];
+                        changed = changed || is.y != was.y || is.u != was.u || is.v != was.v;
+                        workImage_.yPlane[i] = is.y;
+                        workImage_.uPlane[i] = is.u;
+                        workImage_.vPlane[i] = is.v;
+                        break;
+                    }
+                }
+        }
+    return changed;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Steps of the work
 

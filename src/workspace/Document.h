@@ -156,6 +156,10 @@ public:
     // (a cancelled edit): only the table follows.
     DocumentError setChipColours(VideoChip chip, const std::vector<ChipColor>& colours);
     DocumentError restoreChipColours(VideoChip chip, const std::vector<ChipColor>& colours);
+    // A colour-limited work image keeps its cells' chip colours when the current chip's colours
+    // change from before: each pixel that shows one of its cell's colours as before shows that
+    // colour as the chip has it now. True when any pixel changed.
+    bool recolourWork(const std::vector<ChipColor>& before);
 
     // Parts edited in place, each by those named. The work pixels: Dither, Color and Build
     // Image (realignWork follows where the cells must be measured anew). The work cells: their colour

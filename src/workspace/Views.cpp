@@ -27,10 +27,11 @@ int Workspace::renderImage(const CYuvImage& image, Raster& view, int w, int h, i
 }
 
 // Both views take the source image's size, so that source and work show alike: the target's
-// pixel aspect on this monitor, then at most 320 wide and 240 high.
-void Workspace::viewSize(int& dw, int& dh, float& s) const
+// pixel aspect on this monitor (a PAL screen's pixels a little narrower), then at most 320 wide
+// and 240 high.
+void Workspace::viewSize(int& dw, int& dh, float& s, bool pal) const
 {
-    viewSizeOf(doc_.sourceImage().width, doc_.sourceImage().height, dw, dh, s);
+    viewSizeOf(doc_.sourceImage().width, doc_.sourceImage().height, dw, dh, s, pal);
 }
 
 void Workspace::showNextImportScale()
@@ -46,7 +47,7 @@ void Workspace::showNextImportScale()
     setControlText(ctl::Scale, scale);
 }
 
-void Workspace::viewSizeOf(int sourceWidth, int sourceHeight, int& dw, int& dh, float& s) const
+void Workspace::viewSizeOf(int sourceWidth, int sourceHeight, int& dw, int& dh, float& s, bool pal) const
 {
     // An absurd pixel ratio gives a view too narrow or too flat to draw, never an overflow.
     const double width = sourceWidth * doc_.importSettings().outPixel / window_.drawnPixel();
@@ -61,6 +62,9 @@ void Workspace::viewSizeOf(int sourceWidth, int sourceHeight, int& dw, int& dh, 
         dw = int(dw * s);
         dh = int(dh * s);
     }
+    // At the same scale, the PAL screen's pixels are narrower.
+    if (pal)
+        dw = int(dw * kPalPixelAspect + 0.5);
     // However flat or narrow, a view keeps a pixel each way, so that it can be drawn.
     dw = std::max(dw, 1);
     dh = std::max(dh, 1);
@@ -76,6 +80,9 @@ void Workspace::RenderSourceView()
     setControlText(ctl::Scale, scale);
     if (!ui_.showsViews())
         return;
+    // The scale told is the pictures' own; a PAL view is narrower.
+    if (selection(ctl::FilterSource) == kDisplayPal)
+        viewSize(dw, dh, s, true);
 
     // Render into a fresh raster: a failure leaves the view as it was.
     Raster view;
@@ -103,7 +110,7 @@ void Workspace::RenderWorkView(const CYuvImage* image)
     }
     int dw = 0, dh = 0;
     float s = 1;
-    viewSize(dw, dh, s);
+    viewSize(dw, dh, s, selection(ctl::FilterWork) == kDisplayPal);
     window_.workView() = Raster();
     if (isWork)
         window_.workViewClean() = Raster();

@@ -143,10 +143,10 @@ private:
     void refreshAvailability();
     // The work image differs from the one last saved (or there is one and none was saved).
     bool workUnsaved() const;
-    // View size of both views: dw x dh at scale s.
-    void viewSize(int& dw, int& dh, float& s) const;
+    // View size of both views: dw x dh at scale s; a PAL view at the PAL pixel aspect.
+    void viewSize(int& dw, int& dh, float& s, bool pal = false) const;
     // The same for a source image of width x height.
-    void viewSizeOf(int width, int height, int& dw, int& dh, float& s) const;
+    void viewSizeOf(int width, int height, int& dw, int& dh, float& s, bool pal = false) const;
     // RenderToBitmap of a view in a "Filter" type, the PAL screen at the target's pixel width.
     int renderImage(const CYuvImage& image, Raster& view, int w, int h, int type) const;
 

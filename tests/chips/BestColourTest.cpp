@@ -9,6 +9,7 @@
 
 #include "chips/BestColour.h"
 #include "image/DisplayBlur.h"
+#include "image/PalScreen.h"
 #include "support/Hosts.h"
 #include "support/TestSupport.h"
 
@@ -37,6 +38,22 @@ protected:
         job.chip = &chips[VideoChip::VIC2];
         job.maxColours = 4;
         job.widen = 2;
+    }
+
+    // Every pixel of the image shows one of its 4 x 8 cell's colours, as the files need.
+    void expectCellsColours(const CAnalysisData& grid, int what) const
+    {
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const CellStats& cell = grid.cell(x / 4, y / 8);
+                const size_t i = size_t(y * image.width + x);
+                bool listed = false;
+                for (int k = 0; k < 4 && cell.colours[k] != 0xFF; ++k) {
+                    const ChipColor& c = job.chip->colours[cell.colours[k]];
+                    listed = listed || (image.yPlane[i] == c.y && image.uPlane[i] == c.u && image.vPlane[i] == c.v);
+                }
+                ASSERT_TRUE(listed) << what << " " << x << "," << y;
+            }
     }
 };
 
@@ -265,18 +282,44 @@ TEST_F(BestEngine, OrderedAndNoneKeepToEachCellsColours)
         BestColourJob run = job;
         run.dither = mode;
         ASSERT_EQ(bestColourLimit(run, host), ColourLimitResult::Done);
-        for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < image.width; ++x) {
-                const CellStats& cell = analysis.cell(x / 4, y / 8);
-                const size_t i = size_t(y * image.width + x);
-                bool listed = false;
-                for (int k = 0; k < 4 && cell.colours[k] != 0xFF; ++k) {
-                    const ChipColor& c = job.chip->colours[cell.colours[k]];
-                    listed = listed || (image.yPlane[i] == c.y && image.uPlane[i] == c.u && image.vPlane[i] == c.v);
-                }
-                ASSERT_TRUE(listed) << int(mode) << " " << x << "," << y;
-            }
+        expectCellsColours(analysis, int(mode));
     }
+}
+
+// Judged as a PAL screen shows it, Best comes closer to the picture on that screen than when
+// judged by its pixels, and still keeps every pixel to its cell's colours.
+TEST_F(BestEngine, ThePalTargetComesCloserOnThePalScreen)
+{
+    QuietHost host;
+    CYuvImage source;
+    ASSERT_TRUE(testsupport::fillNoise(source, 64, 32, 11, -60, 60));
+    RgbPlanes wanted;
+    ASSERT_TRUE(displayRgb(source, 2, wanted));
+    gaussianBlur(wanted, 1.0);
+    auto palError = [&](bool pal) {
+        image.CopyFrom(source);
+        CAnalysisData grid;
+        EXPECT_EQ(grid.Reanalyse(image, 4, 8), 0);
+        grid.Finish(image);
+        BestColourJob run = job;
+        run.analysis = &grid;
+        run.palScreen = pal;
+        EXPECT_EQ(bestColourLimit(run, host), ColourLimitResult::Done);
+        expectCellsColours(grid, pal);
+        CYuvImage screen;
+        EXPECT_TRUE(palScreen(image, 2, image.width * 2, screen));
+        RgbPlanes shown;
+        EXPECT_TRUE(displayRgb(screen, 1, shown));
+        gaussianBlur(shown, 1.0);
+        double squares = 0;
+        for (size_t d = 0; d < shown.r.size(); ++d) {
+            const double r = shown.r[d] - wanted.r[d], g = shown.g[d] - wanted.g[d], b = shown.b[d] - wanted.b[d];
+            squares += r * r + g * g + b * b;
+        }
+        return squares;
+    };
+    const double pixels = palError(false), pal = palError(true);
+    EXPECT_LT(pal, pixels * 0.95) << "pixels " << pixels << ", PAL " << pal;
 }
 
 // Lower strengths keep each pixel nearer its own colour: the plain squared difference from the

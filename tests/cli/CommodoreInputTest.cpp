@@ -189,7 +189,8 @@ TEST_F(CommodoreInput, ALengthWithoutAnAddressOrNameOfTheLayoutIsNoPicture)
 // multicolour pixel two wide), read with the import's options like any other.
 TEST_F(CommodoreInput, ACommodoreFileTakesTheImportOptions)
 {
-    const std::string koala = written("h.koa");
+    // The window's Color writes the Koala the luma scale is checked on.
+    const std::string koala = written("h.koa", {"--colours", "4"});
     const std::string doodle = written("h.dd");
     const Dump plain = opened(koala, {"--cell", "4x8"});
     ASSERT_EQ(plain.width, 160);

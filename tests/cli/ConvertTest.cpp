@@ -1,4 +1,5 @@
 // "convert" run in process on the sample camera picture (a 512 x 512 PGM, read without a decoder).
+#include <array>
 #include <gtest/gtest.h>
 
 
@@ -108,6 +109,17 @@ std::string otherCellsWarning(const std::string& path, int other, int cells,
 {
     return "pictavorn: convert: warning: Saved " + path + ": " + std::to_string(other) + " of " +
            std::to_string(cells) + " cells will show other colours (" + shared + ")\n";
+}
+
+// Each command line is refused, its message starting as given.
+void expectRefused(const std::vector<std::pair<std::vector<std::string>, std::string>>& cases)
+{
+    for (const auto& [args, message] : cases) {
+        ConvertOptions o;
+        std::string error;
+        EXPECT_FALSE(parseConvertArguments(args, o, error)) << message;
+        EXPECT_EQ(error.find(message), 0u) << error;
+    }
 }
 
 class Convert : public testing::Test {
@@ -379,17 +391,12 @@ TEST_F(Convert, RunnableProgramsShowTheWorkImage)
         expectScreenShows(*screen, VideoChip::VIC2, p, 0);
         EXPECT_EQ(err.str(), "");
     }
-    for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+    expectRefused({
              {{"a.jpg", "a.prg", "--format", "graphic24"}, "no runnable program: graphic24 needs a C128 to be shown"},
              {{"a.jpg", "a.bin", "--format", "vdc-graphic8", "--prg"}, "no runnable program: vdc-graphic8 needs a C128"},
              {{"a.jpg", "a.prg", "--format", "vic-bitmap"}, "no runnable program: vic-bitmap is no whole picture"},
              {{"a.jpg", "a.koa", "--border", "3"}, "--border needs a runnable program"},
-             {{"a.jpg", "a.prg", "--border", "16"}, "--border: \"16\" is not a colour 0..15"}}) {
-        ConvertOptions o;
-        std::string error;
-        EXPECT_FALSE(parseConvertArguments(args, o, error)) << message;
-        EXPECT_EQ(error.find(message), 0u) << error;
-    }
+             {{"a.jpg", "a.prg", "--border", "16"}, "--border: \"16\" is not a colour 0..15"}});
 }
 
 // The C64's characters from a character set: the program shows what the layout's own file shows.
@@ -1081,6 +1088,96 @@ namespace {
 
 // --dither-mode: diffusion is the default file byte for byte, ordered and none write other
 // legal files whose every cell shows as the work image.
+// A Koala file left to its format runs the best quality at the quieter strengths; any of Color's
+// own options brings Color back as it is given, and a hires format keeps Color.
+TEST_F(Convert, AKoalaLeftToItsFormatTakesTheQuietBestQuality)
+{
+    struct Case {
+        const char* output;
+        std::vector<std::string> options;
+        bool sameAsLeftAlone;
+    };
+    const Case cases[] = {
+        {"o.koa", {"--quality", "best", "--strengths", "60,70,75", "--colours", "4", "--background", "auto"}, true},
+        {"o.koa", {"--dither-mode", "diffusion"}, true},
+        {"o.koa", {"--colours", "4"}, false},
+        {"o.koa", {"--quality", "standard"}, false},
+        {"o.koa", {"--strengths", "60,70,75"}, false},
+        {"o.koa", {"--quality", "best"}, false},
+        {"o.dd", {"--colours", "2"}, true},
+        {"o.dd", {"--colours", "2", "--quality", "best", "--strengths", "60,70,75"}, false},
+    };
+    for (const Case& c : cases) {
+        outputName = c.output;
+        convert({"--size", "40x25"}, 0, "hubble.jpg");
+        const std::vector<uint8_t> leftAlone = testsupport::readFile(dir.file(outputName));
+        std::vector<std::string> options = {"--size", "40x25"};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        convert(options, 0, "hubble.jpg");
+        EXPECT_EQ(testsupport::readFile(dir.file(outputName)) == leftAlone, c.sameAsLeftAlone)
+            << c.output << ' ' << c.options.front() << ' ' << c.options.back();
+    }
+}
+
+// At its first strengths Best leaves fewer isolated pixels and a truer structure than at full
+// strength (the blurred error alone), for little of the blurred closeness; the Koala left to its
+// format is quieter still than Color.
+TEST_F(Convert, BestIsQuieterAtItsStrengthsThanTheBlurredErrorAlone)
+{
+    outputName = "o.koa";
+    auto measures = [this](const std::vector<std::string>& given, const char* picture) {
+        std::vector<std::string> options = {"--size", "40x25", "--report"};
+        options.insert(options.end(), given.begin(), given.end());
+        out.str("");
+        convert(options, 0, picture);
+        const std::string text = out.str();
+        auto after = [&text](const char* line) {
+            const size_t at = text.find(line);
+            return at == std::string::npos ? std::nan("") : std::atof(text.c_str() + at + std::strlen(line));
+        };
+        return std::array<double, 3>{after("  sigma 1.0 = "), after("SSIM of the luma: "), after("Isolated pixels: ")};
+    };
+    for (const char* picture : {"camera.pgm", "hubble.jpg"}) {
+        const auto full = measures({"--colours", "4", "--quality", "best", "--strengths", "100,100,100"}, picture);
+        const auto first = measures({"--colours", "4", "--quality", "best"}, picture);
+        const auto color = measures({"--colours", "4"}, picture);
+        const auto leftAlone = measures({}, picture);
+        EXPECT_GT(first[0], full[0] - 1.5) << picture;
+        EXPECT_GT(first[1], full[1] + 0.01) << picture;
+        EXPECT_LT(first[2], full[2] * 0.8) << picture;
+        EXPECT_LT(leftAlone[2], color[2] * 0.5) << picture;
+        const auto pattern = measures({"--dither-mode", "ordered"}, picture);
+        const auto fullPattern = measures(
+            {"--colours", "4", "--quality", "best", "--strengths", "100,100,100", "--dither-mode", "ordered"}, picture);
+        EXPECT_LT(pattern[2], fullPattern[2] * 0.5) << picture;
+        EXPECT_GT(pattern[1], fullPattern[1]) << picture;
+    }
+}
+
+// --target pal judges Best as the PAL screen shows its picture: a Koala left to its format or
+// any --quality best takes it and draws another picture in legal cells; without the best
+// quality it is refused.
+TEST_F(Convert, TheTargetPalJudgesTheBestQualityOnThePalScreen)
+{
+    outputName = "o.koa";
+    for (const std::vector<std::string>& best :
+         {std::vector<std::string>{}, std::vector<std::string>{"--colours", "4", "--quality", "best"}}) {
+        std::vector<std::string> options = {"--size", "40x25", "--report"};
+        options.insert(options.end(), best.begin(), best.end());
+        convert(options, 0, "hubble.jpg");
+        const std::vector<uint8_t> pixels = testsupport::readFile(dir.file(outputName));
+        options.insert(options.end(), {"--target", "pal"});
+        out.str("");
+        convert(options, 0, "hubble.jpg");
+        EXPECT_NE(out.str().find("Cells shown in other colours: 0\n"), std::string::npos) << out.str();
+        EXPECT_NE(testsupport::readFile(dir.file(outputName)), pixels) << best.size();
+    }
+    expectRefused({
+             {{"a.jpg", "a.koa", "--colours", "4", "--target", "pal"}, "--target pal needs --quality best"},
+             {{"a.jpg", "a.dd", "--target", "pal"}, "--target pal needs --quality best"},
+             {{"a.jpg", "a.koa", "--target", "crt"}, "--target: \"crt\" is not pixels or pal"}});
+}
+
 TEST_F(Convert, TheDitherModesWriteLegalFilesAndDiffusionIsTheDefault)
 {
     outputName = "o.koa";

@@ -3,7 +3,10 @@
 
 #include <QColorSpace>
 #include <QImage>
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -337,7 +340,8 @@ TEST_F(Program, OneWordVic2FilesAreInTheMeasuredPalette)
 }
 
 // The PAL preview: displayed at the PAL pixel aspect (320 hires pixels make 300), or one picture
-// pixel per stored pixel; the window's "PAL" filter is what export-view writes of it.
+// pixel per stored pixel; the window's "PAL" filter is what export-view writes of it, at the PAL
+// aspect too: as high as the plain view, its width 0.936 of it.
 TEST_F(Program, ThePalPreviewHasThePalAspectAndTheFilterShowsIt)
 {
     struct Case {
@@ -371,8 +375,9 @@ TEST_F(Program, ThePalPreviewHasThePalAspectAndTheFilterShowsIt)
     const QImage pixels = view("(all)", "all.png");
     const QImage pal = view("PAL", "pal-view.png");
     ASSERT_FALSE(pal.isNull());
-    EXPECT_EQ(pal.size(), pixels.size());
-    EXPECT_NE(pal, pixels);
+    EXPECT_EQ(pal.height(), pixels.height());
+    EXPECT_NEAR(pal.width(), pixels.width() * 0.936, 1.0) << pixels.width();
+    EXPECT_LT(pal.width(), pixels.width());
 }
 
 // An option the format cannot honour stops convert before it starts, naming both.
@@ -507,6 +512,62 @@ TEST_F(Program, PaletteEditOffersTheBundledPalettes)
         run({"run", "-"}, "dialog \"Edit TED Palette (128 colors)\" choose Bundled pepto\npress \"Edit...\"\n");
     EXPECT_EQ(ted.status, 1);
     EXPECT_NE(ted.err.find("\"Bundled\" is disabled"), std::string::npos) << ted.err;
+}
+
+// A colour-limited work image keeps its cells' chip colours when Palette Edit loads a palette:
+// every pixel shows the same colour index in the loaded colours; Cancel puts the old ones back.
+TEST_F(Program, LoadingAPaletteRecoloursTheColourLimitedWorkImage)
+{
+    auto coloursOf = [](const std::string& out, size_t from) {
+        std::vector<std::array<int, 3>> colours(16, {-1, -1, -1});
+        for (int k = 0; k < 16; ++k) {
+            const std::string key = "[Palette] VIC-II " + std::to_string(k) + ' ';
+            const size_t at = out.find(key, from);
+            if (at != std::string::npos)
+                std::sscanf(out.c_str() + at + key.size(), "%d %d %d", &colours[k][0], &colours[k][1], &colours[k][2]);
+        }
+        return colours;
+    };
+    auto indexOf = [](const std::vector<std::array<int, 3>>& colours, int y, int u, int v) {
+        for (int k = 0; k < 16; ++k)
+            if (colours[k][0] == y && colours[k][1] == u && colours[k][2] == v)
+                return k;
+        return -1;
+    };
+    for (const char* end : {"OK", "Cancel"}) {
+        const std::string script = "set File \"" + sample("hubble.jpg") +
+                                   "\"\nset \"Cell X\" 4\npress Import\npress Copy\nchoose Chip VIC-II\nset /Cell 4\n"
+                                   "choose Background Auto\npress Color\npalette\ndump work \"" +
+                                   dir.file("before.yuv") +
+                                   "\"\ndialog \"Edit VIC-II Palette (16 colors)\" choose Bundled pepto\n"
+                                   "dialog \"Edit VIC-II Palette (16 colors)\" press " +
+                                   end + "\npress \"Edit...\"\npalette\ndump work \"" + dir.file("after.yuv") +
+                                   "\"\n";
+        const Result r = run({"run", "-"}, script);
+        ASSERT_EQ(r.status, 0) << r.err << r.out;
+        const std::vector<std::array<int, 3>> was = coloursOf(r.out, 0);
+        const std::vector<std::array<int, 3>> now = coloursOf(r.out, r.out.find("[Palette]", r.out.find("[Palette] VIC-II 15 ")) + 1);
+        const std::vector<uint8_t> before = testsupport::readFile(dir.file("before.yuv"));
+        const std::vector<uint8_t> after = testsupport::readFile(dir.file("after.yuv"));
+        ASSERT_EQ(before.size(), after.size());
+        const size_t header = size_t(std::find(before.begin(), before.end(), uint8_t('\n')) - before.begin()) + 1;
+        const size_t n = (before.size() - header) / 3;
+        ASSERT_GT(n, 0u);
+        int changed = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const int k = indexOf(was, before[header + i], int8_t(before[header + n + i]), int8_t(before[header + 2 * n + i]));
+            ASSERT_GE(k, 0) << "pixel " << i << " is no chip colour";
+            const std::array<int, 3> shown = {after[header + i], int8_t(after[header + n + i]), int8_t(after[header + 2 * n + i])};
+            ASSERT_EQ(shown, now[size_t(k)]) << end << ": pixel " << i << " of colour " << k;
+            changed += shown != was[size_t(k)];
+        }
+        if (std::string(end) == "OK") {
+            EXPECT_GT(changed, 0);
+        } else {
+            EXPECT_EQ(changed, 0);
+            EXPECT_EQ(now, was);
+        }
+    }
 }
 
 // The window's whole road on a phone-sized photograph: cropped and sized to 40 x 25 cells in

@@ -248,6 +248,7 @@ CommandResult runColor(Workspace& ws, const ColorParams& params)
     job.dither = params.dither;
     job.lineMode = params.lineMode;
     job.fliBug = params.fliBug;
+    job.palScreen = params.palScreen;
     const int background = params.background;
     const bool autoBackground = background == item::BackgroundAuto && job.maxColours == 4;
     const bool onePair = params.screenPair && job.maxColours == 2;

@@ -14,11 +14,19 @@ CommandResult runEditPalette(Workspace& ws)
     ChipPalette& palette = doc.editCurrentChip();
     const std::vector<ChipColor> opening(palette.colours, palette.colours + palette.count);
     PaletteEditModel model(palette, chipName(doc.currentChipId()), ws.ui());
+    // A colour-limited work image keeps its cells' chip colours in the colours the chip has.
+    std::vector<ChipColor> shown = opening;
+    auto recolour = [&doc, &palette, &shown] {
+        const bool changed = doc.recolourWork(shown);
+        shown.assign(palette.colours, palette.colours + palette.count);
+        return changed;
+    };
     // The views show a loaded palette at once: the chip's tables follow its colours first.
-    auto redraw = [&ws, &doc, &palette] {
+    auto redraw = [&ws, &doc, &palette, &recolour] {
         const std::vector<ChipColor> colours(palette.colours, palette.colours + palette.count);
         if (doc.setChipColours(doc.currentChipId(), colours) != DocumentError::None)
             return;
+        recolour();
         if (doc.sourceImage().valid)
             ws.RenderSourceView();
         if (doc.workImage().valid)
@@ -38,7 +46,8 @@ CommandResult runEditPalette(Workspace& ws)
                                    : doc.restoreChipColours(doc.currentChipId(), opening);
     if (error != DocumentError::None)
         return CommandResult::stopped("Out of memory for color indexing");
-    if (changed || (!ok && loaded)) {
+    const bool recoloured = recolour();
+    if (changed || (!ok && loaded) || recoloured) {
         // The chip filters of both views show the colours the chip keeps.
         if (doc.sourceImage().valid)
             ws.RenderSourceView();
