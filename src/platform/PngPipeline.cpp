@@ -568,14 +568,15 @@ private:
             progress_.advance(0, first, true);
             return false;
         }
+        // A failure shows from the first row not inflated whole, at the latest with the last.
         const size_t bytes = stride_ * size_t(end - first);
-        int64_t done = end;
-        if (!inflateInto(filtered_.row(first), bytes))
-            done = first + int64_t(bytes - zstream_->avail_out) / int64_t(stride_);
-        else if (end == height_ && !finishData())
-            done = height_ - 1;
-        progress_.advance(0, done, done < end || end == height_);
-        return done == end;
+        const bool inflated = inflateInto(filtered_.row(first), bytes);
+        int64_t done = inflated ? end : first + int64_t(bytes - zstream_->avail_out) / int64_t(stride_);
+        const bool ok = inflated && (end < height_ || finishData());
+        if (!ok)
+            done = std::min<int64_t>(done, height_ - 1);
+        progress_.advance(0, done, !ok || end == height_);
+        return ok;
     }
 
     // ---- unfiltering, strip by strip ----
