@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Proves that a speed change left the results alone: converts pictures with a range of settings
-# (the samples, a small JPEG and large PNGs of every kind) with two builds of the program and compares every file each writes (output, raw planes,
+# (the samples, a small JPEG and large PNGs of every kind, Best) with two builds of the program and compares every file each writes (output, raw planes,
 # preview), its printed report and its exit status. Run from the repository's root:
 #   bench/same_output.sh OLD_PROGRAM NEW_PROGRAM [SAMPLES_DIR]
 # Exit status 1 when any case differs.
@@ -63,6 +63,9 @@ $work/large-grey.png o.pgm --grey --size 40x25
 $work/large-grey16.png o.koa
 $work/large-alpha.png o.koa
 $work/large-alpha16.png o.ppm --size 60x40 --crop 3,5,7,9
+$work/small.jpg o.koa --quality best
+$work/small.jpg o.dd --quality best
+hubble.jpg o.koa --quality best --dither-mode ordered --background 6
 LIST
 echo "$cases cases, $differ different"
 [ "$differ" -eq 0 ]

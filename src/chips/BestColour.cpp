@@ -1,13 +1,16 @@
 #include "chips/BestColour.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <new>
+#include <functional>
 #include <vector>
 
 #include "chips/CellPlacement.h"
+#include "chips/ParallelFor.h"
 #include "image/DisplayBlur.h"
 
 namespace {
@@ -69,6 +72,12 @@ struct ColourSet {
     }
 };
 
+// Scratch of chooseSets, one for each thread, sized once.
+struct SetScratch {
+    std::vector<float> pairCost;
+    std::vector<Rgb> cellBlurred;
+};
+
 class BestRun {
 public:
     BestRun(const BestColourJob& job, ColourLimitHost& host, const BestColourEffort& effort)
@@ -85,7 +94,7 @@ private:
     void prepareKernel();
     // Scores every set of the cell and keeps the best ones in sets (best first); returns the
     // cost of the best. shared: the colour every set holds, or -1.
-    float chooseSets(int col, int row, int shared, int candidates, ColourSet* sets, int keep);
+    float chooseSets(int col, int row, int shared, int candidates, ColourSet* sets, int keep, SetScratch& s) const;
     int searchBackground();
     void diffuse();
     // Each pixel the nearest colour of its cell's set, or ordered between the set's two that
@@ -122,6 +131,11 @@ private:
     }
     void tryAlternatives();
     void writeResult();
+    // Steps of independent items (candidates, rows of cells) go to every thread: each row any
+    // thread finishes is told to the host by the calling thread, one report a row, in order.
+    void forEachItem(int count, const std::function<void(int item, SetScratch& s)>& body);
+    void rowFinished(const SetScratch& s, int rows = 1);
+    bool catchUp();
     // One row of cells through a step: told to the host, whose answer may stop the run.
     bool tick(int rows = 1)
     {
@@ -155,9 +169,10 @@ private:
     std::vector<uint8_t> assigned_;          // per image pixel, its colour
     std::vector<ColourSet> chosen_;          // per cell
     std::vector<ColourSet> alternatives_;    // per cell, effort.alternatives further sets
-    // Scratch of chooseSets, sized once.
-    std::vector<float> pairCost_;
-    std::vector<Rgb> cellBlurred_;
+    std::vector<SetScratch> scratch_;   // one for each thread
+    std::atomic<int> finished_{0};      // rows of the present step done by any thread
+    int reported_ = 0;                  // of those, told to the host
+    std::atomic<bool> halt_{false};     // the host said stop: every thread leaves its item
     std::vector<float> savedError_;
     std::vector<uint8_t> savedColours_;
     // Progress in rows of cells over every step; a stop asked for ends the run at the next row.
@@ -228,14 +243,14 @@ void BestRun::prepareKernel()
         }
 }
 
-float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSet* sets, int keep)
+float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSet* sets, int keep, SetScratch& s) const
 {
     const int n = cw_ * ch_;
     // Without a dither each pixel shows one colour: the set is judged on the pixels themselves.
     const std::vector<Rgb>& judged = mode_ == DitherMode::None ? target_ : blurred_;
     for (int y = 0; y < ch_; ++y)
         for (int x = 0; x < cw_; ++x)
-            cellBlurred_[size_t(y * cw_ + x)] = judged[size_t(row * ch_ + y) * size_t(w_) + size_t(col * cw_ + x)];
+            s.cellBlurred[size_t(y * cw_ + x)] = judged[size_t(row * ch_ + y) * size_t(w_) + size_t(col * cw_ + x)];
 
     // The colours to draw from: the shared one, then those nearest to most of the cell's
     // pixels (the nearest counts twice, the second nearest once), then the closest overall.
@@ -251,7 +266,7 @@ float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSe
         for (int c = 0; c < colourCount_; ++c) {
             if (!usable_[c] || c == shared)
                 continue;
-            const Rgb d = cellBlurred_[size_t(p)] - palette_[c];
+            const Rgb d = s.cellBlurred[size_t(p)] - palette_[c];
             const float e = dot(d, d);
             closeness[c] += e;
             if (e < d1) {
@@ -284,10 +299,10 @@ float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSe
     for (int p = 0; p < n; ++p)
         for (int i = 0; i < poolSize; ++i)
             for (int j = i; j < poolSize; ++j)
-                pairCost_[size_t(p) * stride + size_t(i * poolSize + j)] =
+                s.pairCost[size_t(p) * stride + size_t(i * poolSize + j)] =
                     mode_ == DitherMode::None && j != i
                         ? std::numeric_limits<float>::infinity()
-                        : mixCost(cellBlurred_[size_t(p)], palette_[pool[i]], palette_[pool[j]], kMixNoise);
+                        : mixCost(s.cellBlurred[size_t(p)], palette_[pool[i]], palette_[pool[j]], kMixNoise);
 
     for (int k = 0; k < keep; ++k)
         sets[k] = ColourSet();
@@ -302,7 +317,7 @@ float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSe
     while (true) {
         float cost = 0;
         for (int p = 0; p < n; ++p) {
-            const float* row0 = &pairCost_[size_t(p) * stride];
+            const float* row0 = &s.pairCost[size_t(p) * stride];
             float best = std::numeric_limits<float>::infinity();
             for (int a = 0; a < members; ++a)
                 for (int b = a; b < members; ++b)
@@ -336,29 +351,71 @@ float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSe
     return sets[0].cost;
 }
 
-// The shared colour whose best sets serve the whole picture best.
+// The shared colour whose best sets serve the whole picture best. A candidate is given up once
+// its running total passes the least whole total found (it cannot be the best then): of the
+// least totals the first wins, however the candidates were spread over the threads.
 int BestRun::searchBackground()
 {
     const int quick = std::max(setSize_ - 1, effort_.candidates - 2);
-    double best = std::numeric_limits<double>::infinity();
-    int chosen = 0;
-    for (int b = 0; b < colourCount_ && !stopped_; ++b) {
-        if (!usable_[b])
-            continue;
+    std::vector<int> candidates;
+    for (int b = 0; b < colourCount_; ++b)
+        if (usable_[b])
+            candidates.push_back(b);
+    std::vector<double> totals(candidates.size(), std::numeric_limits<double>::infinity());
+    std::atomic<double> least{std::numeric_limits<double>::infinity()};
+    forEachItem(int(candidates.size()), [&](int i, SetScratch& scratch) {
         double total = 0;
         ColourSet one;
         int r = 0;
-        for (; r < rows_ && total < best && tick(); ++r)
+        for (; r < rows_ && total <= least.load() && !halt_; ++r) {
             for (int c = 0; c < cols_; ++c)
-                total += chooseSets(c, r, b, quick, &one, 1);
-        if (r < rows_ && !stopped_)
-            tick(rows_ - r);   // the rows a hopeless candidate skips
-        if (total < best) {
-            best = total;
-            chosen = b;
+                total += chooseSets(c, r, candidates[size_t(i)], quick, &one, 1, scratch);
+            rowFinished(scratch);
         }
-    }
+        if (r < rows_) {
+            rowFinished(scratch, rows_ - r);   // the rows a hopeless candidate skips
+            return;
+        }
+        totals[size_t(i)] = total;
+        for (double seen = least.load(); total < seen && !least.compare_exchange_weak(seen, total);) {
+        }
+    });
+    double best = std::numeric_limits<double>::infinity();
+    int chosen = 0;
+    for (size_t i = 0; i < candidates.size(); ++i)
+        if (totals[i] < best) {
+            best = totals[i];
+            chosen = candidates[i];
+        }
     return chosen;
+}
+
+void BestRun::forEachItem(int count, const std::function<void(int item, SetScratch& s)>& body)
+{
+    finished_ = 0;
+    reported_ = 0;
+    parallelFor(count, int(scratch_.size()), [&](int item, int worker) {
+        if (!halt_)
+            body(item, scratch_[size_t(worker)]);
+    }, [&](int) { return catchUp(); });
+    catchUp();
+}
+
+// A row done by a thread; the calling thread tells the host of every row done so far.
+void BestRun::rowFinished(const SetScratch& s, int rows)
+{
+    finished_.fetch_add(rows);
+    if (&s == &scratch_[0])
+        catchUp();
+}
+
+// On the calling thread: a report for each row finished since the last, until one says stop.
+bool BestRun::catchUp()
+{
+    for (const int now = finished_.load(); reported_ < now && !halt_; ++reported_)
+        if (!tick())
+            halt_ = true;
+    return !halt_;
 }
 
 int BestRun::placedColour(int x, int y, const ColourSet& set) const
@@ -691,8 +748,11 @@ ColourLimitResult BestRun::run()
     isolation_ = kIsolationWeight * weakness(job_.strengthY) * kernelSquare;
     const int cells = cols_ * rows_;
     const int pool = kMaxColours + 1;
-    pairCost_.resize(size_t(cw_) * size_t(ch_) * size_t(pool) * size_t(pool));
-    cellBlurred_.resize(size_t(cw_) * size_t(ch_));
+    scratch_.resize(size_t(std::max(1, std::min(threadsFor(job_.threads), rows_))));
+    for (SetScratch& scratch : scratch_) {
+        scratch.pairCost.resize(size_t(cw_) * size_t(ch_) * size_t(pool) * size_t(pool));
+        scratch.cellBlurred.resize(size_t(cw_) * size_t(ch_));
+    }
     savedError_.resize(size_t(cw_ * widen_ + 2 * radius_) * size_t(ch_ + 2 * radius_) * 3);
     savedColours_.resize(size_t(cw_) * size_t(ch_));
     assigned_.assign(size_t(w_) * size_t(h_), 0);
@@ -714,18 +774,20 @@ ColourLimitResult BestRun::run()
     done_ = rows_ * backgrounds;
     // Two colours are few enough to try every pair of the palette.
     const int candidates = setSize_ == 2 ? colourCount_ : effort_.candidates;
-    std::vector<ColourSet> ranked(size_t(keep) + 1);
-    for (int r = 0; r < rows_; ++r) {
-        if (!tick())
-            return ColourLimitResult::Cancelled;
+    std::vector<std::vector<ColourSet>> ranked(scratch_.size(), std::vector<ColourSet>(size_t(keep) + 1));
+    forEachItem(rows_, [&](int r, SetScratch& scratch) {
+        std::vector<ColourSet>& best = ranked[size_t(&scratch - scratch_.data())];
         for (int c = 0; c < cols_; ++c) {
-            chooseSets(c, r, shared, candidates, ranked.data(), keep + 1);
-            chosen_[size_t(r * cols_ + c)] = ranked[0];
+            chooseSets(c, r, shared, candidates, best.data(), keep + 1, scratch);
+            chosen_[size_t(r * cols_ + c)] = best[0];
             for (int a = 0; a < keep; ++a)
                 alternatives_[size_t((r * cols_ + c) * keep + a)] =
-                    ranked[size_t(a) + 1].count > 0 ? ranked[size_t(a) + 1] : ColourSet();
+                    best[size_t(a) + 1].count > 0 ? best[size_t(a) + 1] : ColourSet();
         }
-    }
+        rowFinished(scratch);
+    });
+    if (stopped_)
+        return ColourLimitResult::Cancelled;
     if (mode_ != DitherMode::Diffusion) {
         // A regular pattern or plain colours: the blurred error's search would scatter them,
         // but a pattern's cell may still take one of its other sets.

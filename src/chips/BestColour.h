@@ -31,6 +31,8 @@ struct BestColourJob {
     float strengthV = 1.0f;
     // The placement the colours are searched for.
     DitherMode dither = DitherMode::Diffusion;
+    // The threads the search may use, 0 for one per core; the result is the same on any number.
+    int threads = 0;
 
     BestColourJob() = default;
     // The picture, chip, colours per cell, background, strengths and dither of a plain colour limit.

@@ -395,7 +395,7 @@ int Road::run()
             return 1;
     }
     if (o_.colours && !keepsFont(o_) &&
-        !step(ctl::Color, ColorParams{o_.colours, strengths(), o_.background, o_.bestColour, DitherMode(o_.ditherMode)}, "Color failed"))
+        !step(ctl::Color, ColorParams{o_.colours, strengths(), o_.background, o_.bestColour, DitherMode(o_.ditherMode), o_.jobs}, "Color failed"))
         return 1;
     if (o_.dither && !step(ctl::Dither, DitherParams{strengths()}, "Dither failed"))
         return 1;

@@ -875,7 +875,10 @@ const std::vector<ConvertOption>& convertOptions()
              "or --format with --prg) or the file of --format; a disk the pictures would overfill is refused "
              "with the blocks needed and free",
              "one INPUT OUTPUT", applyOutputDir},
-            {"jobs", "N", "with --output-dir: pictures converted at once, 1..256", "one per core", applyJobs},
+            {"jobs", "N",
+             "with --output-dir: pictures converted at once, each on one core; else the threads one picture's "
+             "--quality best searches on (the same result on any number), 1..256",
+             "one per core", applyJobs},
             {"verbose", "", "print every message and Quick Info line of the commands", "off",
              applyFlag<&ConvertOptions::verbose>},
             {"help", "", "print this help", "", applyFlag<&ConvertOptions::help>},
@@ -1059,10 +1062,6 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
             }
         o.inputs = positional;
         return true;
-    }
-    if (o.jobs != 0) {
-        error = "--jobs needs --output-dir DIR";
-        return false;
     }
     if (positional.size() != 2) {
         error = positional.size() < 2 ? "convert needs INPUT and OUTPUT"

@@ -118,6 +118,7 @@ struct ColorParams {
     int background = 0;       // the "Background" item
     bool best = false;        // "Best"
     DitherMode dither = DitherMode::Diffusion;   // "Dithering"
+    int threads = 0;          // of "Best": 0 for one per core
 };
 struct DitherParams {
     Strengths strengths;
