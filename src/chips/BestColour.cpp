@@ -1,5 +1,9 @@
 #include "chips/BestColour.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <array>
@@ -107,6 +111,9 @@ private:
     // The footprint sums of the blurred error around pixel (x, y): dot with the kernel, and
     // the kernel's own square sum, both over the taps inside the picture.
     void footprint(int x, int y, Rgb& sum, float& square) const;
+    // The footprints of pixels x..x+3 of row y at once, each summed in the order footprint
+    // sums it; false (nothing done) unless all four lie wholly inside the picture.
+    bool fourFootprints(int x, int y, Rgb* sums, float* squares) const;
     // The blurred change of one unit at pixel (x, y), over its window of kw x kh display
     // pixels; near the edges what falls outside is mirrored back in, as the blur does.
     const float* kernelOf(int x, int y) const;
@@ -114,6 +121,24 @@ private:
     // The colour of set that lowers the blurred error most at (x, y) and by how much (0 for
     // the present colour; the present colour may be outside the set, then a colour must go).
     int bestChange(int x, int y, const ColourSet& set, float& gain) const;
+    int bestChange(int x, int y, const ColourSet& set, float& gain, Rgb sum, float square) const;
+    // The footprints of the next pixels of a row, taken four at a time; a change under them
+    // makes them stale (count 0).
+    struct Ahead {
+        Rgb sums[4];
+        float squares[4];
+        int x = 0, y = -1, count = 0;
+    };
+    int bestChange(int x, int y, const ColourSet& set, float& gain, Ahead& ahead) const
+    {
+        if (y != ahead.y || x < ahead.x || x >= ahead.x + ahead.count) {
+            ahead.count = fourFootprints(x, y, ahead.sums, ahead.squares) ? 4 : 0;
+            ahead.x = x, ahead.y = y;
+        }
+        if (ahead.count == 0)
+            return bestChange(x, y, set, gain);
+        return bestChange(x, y, set, gain, ahead.sums[x - ahead.x], ahead.squares[x - ahead.x]);
+    }
     int directSearchPass();
     // A pixel's own difference from the picture, luma and the colour differences weighed.
     float pointCost(Rgb e) const
@@ -134,6 +159,10 @@ private:
     // Steps of independent items (candidates, rows of cells) go to every thread: each row any
     // thread finishes is told to the host by the calling thread, one report a row, in order.
     void forEachItem(int count, const std::function<void(int item, SetScratch& s)>& body);
+    void blur(RgbPlanes& planes) const
+    {
+        parallelFor(3, int(scratch_.size()), [&](int plane, int) { gaussianBlur(planes, kSigma, plane); });
+    }
     void rowFinished(const SetScratch& s, int rows = 1);
     bool catchUp();
     // One row of cells through a step: told to the host, whose answer may stop the run.
@@ -206,7 +235,7 @@ void BestRun::prepareTarget()
 {
     displayRgb(image_, widen_, targetPlanes_);
     RgbPlanes low = targetPlanes_;
-    gaussianBlur(low, kSigma);
+    blur(low);
     target_.resize(size_t(w_) * size_t(h_));
     blurred_.resize(target_.size());
     const float share = 1.0f / float(widen_);
@@ -505,7 +534,7 @@ void BestRun::measureError()
                 error_.b[d] = c.b - targetPlanes_.b[d];
             }
         }
-    gaussianBlur(error_, kSigma);
+    blur(error_);
 }
 
 const float* BestRun::kernelOf(int x, int y) const
@@ -569,13 +598,63 @@ void BestRun::spread(int x, int y, Rgb delta)
     }
 }
 
+bool BestRun::fourFootprints(int x, int y, Rgb* sums, float* squares) const
+{
+#if defined(__SSE2__)
+    const int left = x * widen_ - radius_, top = y - radius_;
+    if (x + 3 >= w_ || left < 0 || left + 3 * widen_ + kw_ > dw_ || top < 0 || top + kh_ > h_ || widen_ > 2)
+        return false;
+    // Lane j holds pixel x + j: the same products added in the same order as one at a time.
+    __m128 sr = _mm_setzero_ps(), sg = sr, sb = sr, sq = sr;
+    for (int ky = 0; ky < kh_; ++ky) {
+        const float* k = &kernel_[size_t(ky) * size_t(kw_)];
+        const size_t row = size_t(top + ky) * size_t(dw_) + size_t(left);
+        const float* er = &error_.r[row];
+        const float* eg = &error_.g[row];
+        const float* eb = &error_.b[row];
+        for (int kx = 0; kx < kw_; ++kx) {
+            const __m128 kk = _mm_set1_ps(k[kx]);
+            __m128 r, g, b;
+            if (widen_ == 1) {
+                r = _mm_loadu_ps(er + kx), g = _mm_loadu_ps(eg + kx), b = _mm_loadu_ps(eb + kx);
+            } else {
+                // Every second display pixel: the pixels' windows start two apart.
+                r = _mm_shuffle_ps(_mm_loadu_ps(er + kx), _mm_loadu_ps(er + kx + 4), _MM_SHUFFLE(2, 0, 2, 0));
+                g = _mm_shuffle_ps(_mm_loadu_ps(eg + kx), _mm_loadu_ps(eg + kx + 4), _MM_SHUFFLE(2, 0, 2, 0));
+                b = _mm_shuffle_ps(_mm_loadu_ps(eb + kx), _mm_loadu_ps(eb + kx + 4), _MM_SHUFFLE(2, 0, 2, 0));
+            }
+            sr = _mm_add_ps(sr, _mm_mul_ps(kk, r));
+            sg = _mm_add_ps(sg, _mm_mul_ps(kk, g));
+            sb = _mm_add_ps(sb, _mm_mul_ps(kk, b));
+            sq = _mm_add_ps(sq, _mm_mul_ps(kk, kk));
+        }
+    }
+    float r[4], g[4], b[4];
+    _mm_storeu_ps(r, sr);
+    _mm_storeu_ps(g, sg);
+    _mm_storeu_ps(b, sb);
+    _mm_storeu_ps(squares, sq);
+    for (int j = 0; j < 4; ++j)
+        sums[j] = {r[j], g[j], b[j]};
+    return true;
+#else
+    (void)x, (void)y, (void)sums, (void)squares;
+    return false;
+#endif
+}
+
 int BestRun::bestChange(int x, int y, const ColourSet& set, float& gain) const
 {
-    const size_t i = size_t(y) * size_t(w_) + size_t(x);
-    const int now = assigned_[i];
     Rgb sum;
     float square = 0;
     footprint(x, y, sum, square);
+    return bestChange(x, y, set, gain, sum, square);
+}
+
+int BestRun::bestChange(int x, int y, const ColourSet& set, float& gain, Rgb sum, float square) const
+{
+    const size_t i = size_t(y) * size_t(w_) + size_t(x);
+    const int now = assigned_[i];
     const float pointNow = pointCost(palette_[now] - target_[i]);
     const int differingNow = differingNeighbours(x, y, now);
     const bool mustGo = !set.holds(now);
@@ -602,15 +681,17 @@ int BestRun::directSearchPass()
     for (int y = 0; y < h_ && !stopped_; ++y) {
         if (y % ch_ == 0 && !tick())
             break;
+        Ahead ahead;
         for (int x = 0; x < w_; ++x) {
             float gain = 0;
             const ColourSet& set = setOf(x, y);
             const size_t i = size_t(y) * size_t(w_) + size_t(x);
-            const int pick = bestChange(x, y, set, gain);
+            const int pick = bestChange(x, y, set, gain, ahead);
             if (pick != assigned_[i] && gain < -1e-3f) {
                 spread(x, y, palette_[pick] - palette_[assigned_[i]]);
                 assigned_[i] = uint8_t(pick);
                 ++changes;
+                ahead.count = 0;
             }
         }
     }
@@ -661,17 +742,20 @@ void BestRun::tryAlternatives()
                     total = windowEnergy(x0, x1, y0, y1) - before;
                 }
                 for (int sweep = 0; sweep < (mode_ == DitherMode::Ordered ? 0 : 2); ++sweep)
-                    for (int y = r * ch_; y < (r + 1) * ch_; ++y)
+                    for (int y = r * ch_; y < (r + 1) * ch_; ++y) {
+                        Ahead ahead;
                         for (int x = c * cw_; x < (c + 1) * cw_; ++x) {
                             float gain = 0;
                             const size_t i = size_t(y) * size_t(w_) + size_t(x);
-                            const int pick = bestChange(x, y, other, gain);
+                            const int pick = bestChange(x, y, other, gain, ahead);
                             if (pick != assigned_[i] && (gain < 0 || !other.holds(assigned_[i]))) {
                                 spread(x, y, palette_[pick] - palette_[assigned_[i]]);
                                 assigned_[i] = uint8_t(pick);
                                 total += gain;
+                                ahead.count = 0;
                             }
                         }
+                    }
                 if (total < -1e-3) {
                     std::swap(current, alternatives_[size_t((r * cols_ + c) * keep + a)]);
                     continue;
@@ -736,6 +820,12 @@ ColourLimitResult BestRun::run()
     mode_ = job_.dither;
     if (mode_ == DitherMode::Diffusion && job_.strengthY <= 0 && job_.strengthU <= 0 && job_.strengthV <= 0)
         mode_ = DitherMode::None;
+    const int pool = kMaxColours + 1;
+    scratch_.resize(size_t(std::max(1, std::min(threadsFor(job_.threads), rows_))));
+    for (SetScratch& scratch : scratch_) {
+        scratch.pairCost.resize(size_t(cw_) * size_t(ch_) * size_t(pool) * size_t(pool));
+        scratch.cellBlurred.resize(size_t(cw_) * size_t(ch_));
+    }
     preparePalette();
     prepareTarget();
     prepareKernel();
@@ -747,12 +837,6 @@ ColourLimitResult BestRun::run()
     pointV_ = kPointWeight * weakness(job_.strengthV) * kernelSquare;
     isolation_ = kIsolationWeight * weakness(job_.strengthY) * kernelSquare;
     const int cells = cols_ * rows_;
-    const int pool = kMaxColours + 1;
-    scratch_.resize(size_t(std::max(1, std::min(threadsFor(job_.threads), rows_))));
-    for (SetScratch& scratch : scratch_) {
-        scratch.pairCost.resize(size_t(cw_) * size_t(ch_) * size_t(pool) * size_t(pool));
-        scratch.cellBlurred.resize(size_t(cw_) * size_t(ch_));
-    }
     savedError_.resize(size_t(cw_ * widen_ + 2 * radius_) * size_t(ch_ + 2 * radius_) * 3);
     savedColours_.resize(size_t(cw_) * size_t(ch_));
     assigned_.assign(size_t(w_) * size_t(h_), 0);
