@@ -5,7 +5,7 @@
 # of the small one on one core and on four. Run from the repository's root:
 #   bench/against_other.sh [BUILD_DIR] [RUNS]
 # Prints a table: the median wall-clock time of each program, their ratio, and the peak
-# memory of ours. retropixels is installed from npm into bench/.retropixels when missing.
+# memory of ours; then the start of a process that links Qt and does nothing, for scale. retropixels is installed from npm into bench/.retropixels when missing.
 set -euo pipefail
 build=${1:-build}
 runs=${2:-5}
@@ -24,12 +24,11 @@ export QT_QPA_PLATFORM=offscreen
 "$build/bench/make_photo" "$work/large8.png" 4000 3000 resources/samples/hubble.jpg 8 2> /dev/null
 "$build/bench/make_photo" "$work/large16.png" 4000 3000 resources/samples/hubble.jpg 16 2> /dev/null
 
-ms() {   # the wall-clock milliseconds of a command
-    local start end
-    start=$(date +%s%N)
+ms() {   # the wall-clock microseconds of a command (no process of its own to start)
+    local start=$EPOCHREALTIME
     "$@" > /dev/null 2>&1
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000))
+    local end=$EPOCHREALTIME
+    awk -v a="$start" -v b="$end" 'BEGIN {printf "%d\n", (b - a) * 1000000}'
 }
 median() { sort -n | awk '{v[NR] = $1} END {printf "%.1f", v[int((NR + 1) / 2)] / 1000}'; }
 peak() {   # MiB
@@ -60,4 +59,12 @@ row() {   # label, picture, our options...
 row "320 x 200 JPEG, one word" "$work/small.jpg"
 row "4000 x 3000 8-bit PNG, one word" "$work/large8.png"
 row "4000 x 3000 16-bit PNG, one word" "$work/large16.png"
-row "320 x 200 JPEG, --quality best" "$work/small.jpg" --quality best
+row "320 x 200 JPEG, --quality best --jobs 1" "$work/small.jpg" --quality best --jobs 1
+row "320 x 200 JPEG, --quality best --jobs 4" "$work/small.jpg" --quality best --jobs 4
+printf 'int main() { return 0; }\n' > "$work/empty.cpp"
+if c++ "$work/empty.cpp" -o "$work/empty" -Wl,--no-as-needed $(pkg-config --libs Qt6Widgets) 2> /dev/null; then
+    : > "$work/a"
+    for ((i = 0; i < runs; ++i)); do ms "$work/empty" >> "$work/a"; done
+    echo
+    echo "A process that links Qt's widgets and does nothing: $(median < "$work/a") ms"
+fi

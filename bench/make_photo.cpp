@@ -27,7 +27,7 @@ int main(int argc, char** argv)
                 image.setPixel(x, y, qRgb(x, y, (x * y) >> 8));
     }
     const std::string kind = argc > 5 ? argv[5] : "8";
-    const bool deep = kind.size() > 2 && kind.compare(kind.size() - 2, 2, "16") == 0;
+    const bool deep = kind.size() >= 2 && kind.compare(kind.size() - 2, 2, "16") == 0;
     if (deep)
         image = image.convertToFormat(QImage::Format_RGBX64);
     image = image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
