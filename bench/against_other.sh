@@ -11,11 +11,8 @@ build=${1:-build}
 runs=${2:-5}
 tool=$build/pictavorn
 here=$(cd "$(dirname "$0")" && pwd)
-other=$here/.retropixels/node_modules/.bin/retropixels
-if [ ! -x "$other" ]; then
-    echo "installing retropixels 0.8.1 into bench/.retropixels" >&2
-    npm install --prefix "$here/.retropixels" --no-audit --no-fund retropixels@0.8.1 >&2
-fi
+# shellcheck source=bench/other_converter.sh
+source "$here/other_converter.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen

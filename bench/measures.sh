@@ -24,11 +24,8 @@ fi
 tool=$build/pictavorn
 measure=$build/bench/picture_measures
 here=$(cd "$(dirname "$0")" && pwd)
-other=$here/.retropixels/node_modules/.bin/retropixels
-if [ ! -x "$other" ]; then
-    echo "installing retropixels 0.8.1 into bench/.retropixels" >&2
-    npm install --prefix "$here/.retropixels" --no-audit --no-fund retropixels@0.8.1 >&2
-fi
+# shellcheck source=bench/other_converter.sh
+source "$here/other_converter.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -396,17 +396,7 @@ public:
             }
             if (!(c[4] & 0x20) || std::memcmp(c + 4, "tRNS", 4) == 0 || length > kMaxAncillary)
                 return false;
-            uint32_t sum = crc(0, c + 4, 4);
-            for (size_t left = length; left > 0;) {
-                size_t n = left;
-                const uint8_t* p = input_.take(n);
-                if (!p)
-                    return false;
-                sum = crc(sum, p, n);
-                left -= n;
-            }
-            uint8_t stored[4];
-            if (!input_.read(stored, 4) || big32(stored) != sum)
+            if (!finishChunk(length, crc(0, c + 4, 4)))
                 return false;
         }
 
@@ -547,16 +537,22 @@ private:
             if (z.avail_in == 0 && !feed())
                 return false;
         }
-        for (size_t left = chunkLeft_; left > 0;) {
+        return finishChunk(chunkLeft_, chunkCrc_);
+    }
+
+    // Reads the last left bytes of a chunk whose check sum so far is sum, and its check sum.
+    bool finishChunk(size_t left, uint32_t sum)
+    {
+        while (left > 0) {
             size_t n = left;
             const uint8_t* p = input_.take(n);
             if (!p)
                 return false;
-            chunkCrc_ = crc(chunkCrc_, p, n);
+            sum = crc(sum, p, n);
             left -= n;
         }
         uint8_t stored[4];
-        return input_.read(stored, 4) && big32(stored) == chunkCrc_;
+        return input_.read(stored, 4) && big32(stored) == sum;
     }
 
     // Fills the batch's slot once the last strip is done with the batch that was there.
