@@ -124,7 +124,12 @@ private:
 // after it to free the slot it fills.
 class Progress {
 public:
-    void reset(int stages) { rows_.assign(size_t(stages), 0), ended_.assign(size_t(stages), false); }
+    void reset(int stages)
+    {
+        rows_.assign(size_t(stages), 0);
+        ended_.assign(size_t(stages), false);
+        stopped_ = false;
+    }
 
     // The rows stage has done once it has done at least rows or ended; -1 once stopped.
     int64_t waitFor(int stage, int64_t rows)
@@ -417,15 +422,6 @@ public:
             !finished_.allocate(slots, 3 * size_t(width)))
             return false;
         progress_.reset(strips_ + 2);
-        if (threaded) {
-            try {
-                threads_.emplace_back([this] { runInflater(); });
-                for (int k = 0; k < strips_; ++k)
-                    threads_.emplace_back([this, k] { runStrip(k); });
-            } catch (const std::system_error&) {
-                return false;
-            }
-        }
         threaded_ = threaded;
         return true;
     }
@@ -434,6 +430,9 @@ public:
     {
         if (failed_ || index < next_ || index >= height_)
             return false;
+        // The threads start with the first row asked for, once the file is this reader's alone.
+        if (threaded_ && next_ == 0 && threads_.empty())
+            startThreads();
         for (; next_ <= index; ++next_) {
             if (!threaded_ && next_ % kRowsPerBatch == 0) {
                 const int64_t b = next_ / kRowsPerBatch;
@@ -460,6 +459,24 @@ private:
     int taker() const { return strips_ + 1; }
     int64_t batches() const { return (height_ + kRowsPerBatch - 1) / kRowsPerBatch; }
     int64_t endOf(int64_t batch) const { return std::min<int64_t>((batch + 1) * kRowsPerBatch, height_); }
+
+    // The strips first, then the inflater: until it runs nothing is read, so when a thread
+    // cannot start the stages run on the calling thread instead, as for a small picture.
+    void startThreads()
+    {
+        try {
+            for (int k = 0; k < strips_; ++k)
+                threads_.emplace_back([this, k] { runStrip(k); });
+            threads_.emplace_back([this] { runInflater(); });
+        } catch (const std::system_error&) {
+            progress_.stop();
+            for (std::thread& t : threads_)
+                t.join();
+            threads_.clear();
+            threaded_ = false;
+            progress_.reset(strips_ + 2);
+        }
+    }
 
     void runInflater()
     {
