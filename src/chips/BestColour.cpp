@@ -117,6 +117,7 @@ private:
     // The blurred change of one unit at pixel (x, y), over its window of kw x kh display
     // pixels; near the edges what falls outside is mirrored back in, as the blur does.
     const float* kernelOf(int x, int y) const;
+    void foldKernel(int left, int top, std::vector<float>& out) const;
     void spread(int x, int y, Rgb delta);
     // The colour of set that lowers the blurred error most at (x, y) and by how much (0 for
     // the present colour; the present colour may be outside the set, then a colour must go).
@@ -194,7 +195,9 @@ private:
     RgbPlanes error_;            // display pixels: the blurred difference of result and target
     std::vector<float> kernel_;  // kw x kh: the blurred change one image pixel makes
     int radius_ = 0, kw_ = 0, kh_ = 0;
-    mutable std::vector<float> folded_;   // kernelOf's kernel near the edges
+    // kernelOf's kernels near the edges, by how far they pass them (made on the calling thread).
+    mutable std::vector<float> folded_;
+    mutable std::vector<std::vector<float>> foldedAtEdges_;
     std::vector<uint8_t> assigned_;          // per image pixel, its colour
     std::vector<ColourSet> chosen_;          // per cell
     std::vector<ColourSet> alternatives_;    // per cell, effort.alternatives further sets
@@ -261,6 +264,7 @@ void BestRun::prepareKernel()
     kh_ = 2 * radius_ + 1;
     kernel_.assign(size_t(kw_) * size_t(kh_), 0.0f);
     folded_.assign(kernel_.size(), 0.0f);
+    foldedAtEdges_.assign(size_t(2 * kw_) * size_t(2 * kh_), {});
     for (int dy = -radius_; dy <= radius_; ++dy)
         for (int dx = -radius_; dx < radius_ + widen_; ++dx) {
             double across = 0;
@@ -537,21 +541,44 @@ void BestRun::measureError()
     blur(error_);
 }
 
-const float* BestRun::kernelOf(int x, int y) const
+// How a window of size starting at start passes the ends of a line of n: 0 not at all, 1..size-1
+// over the start, size + 1.. over the end; -1 when the line is too short to tell them apart.
+int edgeClass(int start, int size, int n)
 {
-    const int left = x * widen_ - radius_, top = y - radius_;
-    if (left >= 0 && left + kw_ <= dw_ && top >= 0 && top + kh_ <= h_)
-        return kernel_.data();
-    std::fill(folded_.begin(), folded_.end(), 0.0f);
+    if (n < 2 * size)
+        return -1;
+    return start < 0 ? -start : start + size > n ? size + (start + size - n) : 0;
+}
+
+void BestRun::foldKernel(int left, int top, std::vector<float>& out) const
+{
+    out.assign(kernel_.size(), 0.0f);
     for (int ky = 0; ky < kh_; ++ky) {
         const int fy = mirroredIndex(top + ky, h_) - top;
         for (int kx = 0; kx < kw_; ++kx) {
             const int fx = mirroredIndex(left + kx, dw_) - left;
             if (fx >= 0 && fx < kw_ && fy >= 0 && fy < kh_)
-                folded_[size_t(fy) * size_t(kw_) + size_t(fx)] += kernel_[size_t(ky) * size_t(kw_) + size_t(kx)];
+                out[size_t(fy) * size_t(kw_) + size_t(fx)] += kernel_[size_t(ky) * size_t(kw_) + size_t(kx)];
         }
     }
-    return folded_.data();
+}
+
+const float* BestRun::kernelOf(int x, int y) const
+{
+    const int left = x * widen_ - radius_, top = y - radius_;
+    if (left >= 0 && left + kw_ <= dw_ && top >= 0 && top + kh_ <= h_)
+        return kernel_.data();
+    // Near the edges the folded kernel depends only on how far the window passes them: each
+    // one is made once.
+    const int ix = edgeClass(left, kw_, dw_), iy = edgeClass(top, kh_, h_);
+    if (ix < 0 || iy < 0) {
+        foldKernel(left, top, folded_);
+        return folded_.data();
+    }
+    std::vector<float>& kernel = foldedAtEdges_[size_t(iy) * size_t(2 * kw_) + size_t(ix)];
+    if (kernel.empty())
+        foldKernel(left, top, kernel);
+    return kernel.data();
 }
 
 void BestRun::footprint(int x, int y, Rgb& sum, float& square) const
