@@ -9,12 +9,9 @@
 set -euo pipefail
 build=${1:-build}
 runs=${2:-5}
-tool=$build/pictavorn
-here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=bench/other_converter.sh
-source "$here/other_converter.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+samples=()
+# shellcheck source=bench/retropixels.sh
+. "$(dirname "$0")/retropixels.sh"
 export QT_QPA_PLATFORM=offscreen
 
 "$build/bench/make_photo" "$work/small.jpg" 320 200 resources/samples/hubble.jpg

@@ -17,17 +17,7 @@ build=${1:-build}
 previews=${2:-}
 shift $(( $# > 2 ? 2 : $# ))
 samples=("$@")
-if [ ${#samples[@]} -eq 0 ]; then
-    samples=(resources/samples)
-    [ -d ../shared/samples ] && samples+=(../shared/samples)
-fi
-tool=$build/pictavorn
-measure=$build/bench/picture_measures
-here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=bench/other_converter.sh
-source "$here/other_converter.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/retropixels.sh"
 
 # The figures of a result picture: its import at the mode's cells, measured.
 score() {   # picture, cell, widen

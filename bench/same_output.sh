@@ -66,6 +66,9 @@ $work/large-alpha16.png o.ppm --size 60x40 --crop 3,5,7,9
 $work/small.jpg o.koa --quality best
 $work/small.jpg o.dd --quality best
 hubble.jpg o.koa --quality best --dither-mode ordered --background 6
+$work/small.jpg o.fli --quality best
+$work/small.jpg o.bml --quality best
+$work/small.jpg o.afl --quality best
 LIST
 echo "$cases cases, $differ different"
 [ "$differ" -eq 0 ]

@@ -108,6 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cellH = layout.defaults.cellH ? layout.defaults.cellH : 8;
     }
     int cols = 1 + in.next() % 96, rows = 1 + in.next() % 32;   // the VDC screen is 80 x 25
+    // The line-by-line layouts take the whole screen of pixel rows, or nothing.
+    if (shape & 0x40 && !layout.fliSections.empty())
+        cols = layout.defaults.columns, rows = layout.defaults.rows;
     if (cols * rows > kMaxCells)
         rows = kMaxCells / cols;
     SaveSettings settings;

@@ -415,6 +415,16 @@ QGroupBox* CMainDlg::arrangeColour()
     chip->addWidget(control(ctl::Dither));
     chip->addWidget(control(ctl::Chip), 1);
     chip->addWidget(control(ctl::EditPalette));
+    chip->addWidget(labelOf(ctl::Background));
+    chip->addWidget(control(ctl::Background));
+    // The two lists of the line-by-line modes take little room: their items are short words.
+    for (int id : {ctl::LineMode, ctl::FliBug})
+        if (auto* combo = controlAs<QComboBox>(id)) {
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(4);
+        }
+    control(ctl::FliBug)->setToolTip(QStringLiteral("FLI and AFLI: the three leftmost columns, which show no colours "
+                                                    "of their own: blank, used, or blank on both sides"));
     cg->addLayout(chip, 0, 0, 1, 8);
     control(ctl::Chip)->setToolTip(QStringLiteral("Video chip"));
 
@@ -442,8 +452,12 @@ QGroupBox* CMainDlg::arrangeColour()
     limit->addStretch(1);
     limit->addWidget(labelOf(ctl::PerCell));
     limit->addWidget(control(ctl::PerCell));
-    limit->addWidget(labelOf(ctl::Background));
-    limit->addWidget(control(ctl::Background));
+    limit->addWidget(labelOf(ctl::LineMode));
+    limit->addWidget(control(ctl::LineMode));
+    control(ctl::LineMode)->setToolTip(QStringLiteral("The colours each pixel row of a character may take: the cell's "
+                                                      "own, FLI or AFLI (sets the chip, cells and colours)"));
+    limit->addWidget(labelOf(ctl::FliBug));
+    limit->addWidget(control(ctl::FliBug));
     cg->addLayout(limit, 2, 0, 1, 8);
     return colour;
 }

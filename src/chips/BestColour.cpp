@@ -97,8 +97,16 @@ private:
     void prepareTarget();
     void prepareKernel();
     // Scores every set of the cell and keeps the best ones in sets (best first); returns the
-    // cost of the best. shared: the colour every set holds, or -1.
-    float chooseSets(int col, int row, int shared, int candidates, ColourSet* sets, int keep, SetScratch& s) const;
+    // cost of the best. fixed: the fixedCount colours every set holds (first, in that order);
+    // with candidates below 0 the set of them alone.
+    float chooseSets(int col, int row, const int* fixed, int fixedCount, int candidates, ColourSet* sets, int keep,
+                     SetScratch& s) const;
+    // FLI: each character's colour RAM colour beside the background.
+    void chooseColourRam(int background);
+    // FLI with the background searched: each raster line's own, for the colour RAM chosen.
+    void searchLineBackgrounds();
+    // The colours a cell must hold, its set when the FLI bug decides it alone; the count of them.
+    int fixedColours(int col, int row, int shared, int fixed[2], ColourSet& forced) const;
     int searchBackground();
     void diffuse();
     // Each pixel the nearest colour of its cell's set, or ordered between the set's two that
@@ -114,6 +122,7 @@ private:
     // The footprints of pixels x..x+3 of row y at once, each summed in the order footprint
     // sums it; false (nothing done) unless all four lie wholly inside the picture.
     bool fourFootprints(int x, int y, Rgb* sums, float* squares) const;
+
     // The blurred change of one unit at pixel (x, y), over its window of kw x kh display
     // pixels; near the edges what falls outside is mirrored back in, as the blur does.
     const float* kernelOf(int x, int y) const;
@@ -140,6 +149,7 @@ private:
             return bestChange(x, y, set, gain);
         return bestChange(x, y, set, gain, ahead.sums[x - ahead.x], ahead.squares[x - ahead.x]);
     }
+
     int directSearchPass();
     // A pixel's own difference from the picture, luma and the colour differences weighed.
     float pointCost(Rgb e) const
@@ -205,8 +215,11 @@ private:
     std::atomic<int> finished_{0};      // rows of the present step done by any thread
     int reported_ = 0;                  // of those, told to the host
     std::atomic<bool> halt_{false};     // the host said stop: every thread leaves its item
+    int context_ = 0;   // rows above and below a cell its sets are judged on
     std::vector<float> savedError_;
     std::vector<uint8_t> savedColours_;
+    std::vector<uint8_t> colourRam_;   // FLI: per character, cols x ceil(rows / 8)
+    std::vector<int> lineBackground_;  // FLI: per row of cells, when searched
     // Progress in rows of cells over every step; a stop asked for ends the run at the next row.
     int done_ = 0, total_ = 1;
     bool stopped_ = false;
@@ -276,28 +289,39 @@ void BestRun::prepareKernel()
         }
 }
 
-float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSet* sets, int keep, SetScratch& s) const
+float BestRun::chooseSets(int col, int row, const int* fixed, int fixedCount, int candidates, ColourSet* sets,
+                          int keep, SetScratch& s) const
 {
-    const int n = cw_ * ch_;
+    const auto isFixed = [&](int c) {
+        for (int i = 0; i < fixedCount; ++i)
+            if (fixed[i] == c)
+                return true;
+        return false;
+    };
     // Without a dither each pixel shows one colour: the set is judged on the pixels themselves.
+    // A cell of one pixel row is judged with the rows above and below it too: its own few
+    // pixels' low-passed colours alone call for the colours between the picture's, not for
+    // those that mix to them.
     const std::vector<Rgb>& judged = mode_ == DitherMode::None ? target_ : blurred_;
-    for (int y = 0; y < ch_; ++y)
+    const int y0 = std::max(0, row * ch_ - context_), y1 = std::min(h_, (row + 1) * ch_ + context_);
+    const int n = cw_ * (y1 - y0);
+    for (int y = y0; y < y1; ++y)
         for (int x = 0; x < cw_; ++x)
-            s.cellBlurred[size_t(y * cw_ + x)] = judged[size_t(row * ch_ + y) * size_t(w_) + size_t(col * cw_ + x)];
+            s.cellBlurred[size_t((y - y0) * cw_ + x)] = judged[size_t(y) * size_t(w_) + size_t(col * cw_ + x)];
 
     // The colours to draw from: the shared one, then those nearest to most of the cell's
     // pixels (the nearest counts twice, the second nearest once), then the closest overall.
-    int pool[kMaxColours + 1];
+    int pool[kMaxColours + 2];
     int poolSize = 0;
-    if (shared >= 0)
-        pool[poolSize++] = shared;
+    for (int i = 0; i < fixedCount; ++i)
+        pool[poolSize++] = fixed[i];
     float closeness[kMaxColours] = {};
     int votes[kMaxColours] = {};
     for (int p = 0; p < n; ++p) {
         int first = -1, second = -1;
         float d1 = std::numeric_limits<float>::infinity(), d2 = d1;
         for (int c = 0; c < colourCount_; ++c) {
-            if (!usable_[c] || c == shared)
+            if (!usable_[c] || isFixed(c))
                 continue;
             const Rgb d = s.cellBlurred[size_t(p)] - palette_[c];
             const float e = dot(d, d);
@@ -317,13 +341,14 @@ float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSe
     int order[kMaxColours];
     int orderSize = 0;
     for (int c = 0; c < colourCount_; ++c)
-        if (usable_[c] && c != shared)
+        if (usable_[c] && !isFixed(c))
             order[orderSize++] = c;
     std::sort(order, order + orderSize, [&](int a, int b) {
         return votes[a] != votes[b] ? votes[a] > votes[b] : closeness[a] < closeness[b];
     });
-    const int free = setSize_ - (shared >= 0 ? 1 : 0);
-    const int take = std::min(orderSize, std::max(candidates, free));
+    const int free = setSize_ - fixedCount;
+    // Negative candidates: the fixed colours alone.
+    const int take = candidates < 0 ? 0 : std::min(orderSize, std::max(candidates, free));
     for (int i = 0; i < take; ++i)
         pool[poolSize++] = order[i];
 
@@ -339,13 +364,12 @@ float BestRun::chooseSets(int col, int row, int shared, int candidates, ColourSe
 
     for (int k = 0; k < keep; ++k)
         sets[k] = ColourSet();
-    const int members = std::min(setSize_, poolSize);
+    const int members = candidates < 0 ? poolSize : std::min(setSize_, poolSize);
     int pick[kMaxSet];
-    const int first = shared >= 0 ? 1 : 0;
-    if (first)
-        pick[0] = 0;
-    // Every combination of the free places from the pool, in increasing index order.
-    for (int i = first; i < members; ++i)
+    const int first = std::min(fixedCount, members);
+    // The fixed colours, then every combination of the free places from the pool, in
+    // increasing index order.
+    for (int i = 0; i < members; ++i)
         pick[i] = i;
     while (true) {
         float cost = 0;
@@ -397,12 +421,20 @@ int BestRun::searchBackground()
     std::vector<double> totals(candidates.size(), std::numeric_limits<double>::infinity());
     std::atomic<double> least{std::numeric_limits<double>::infinity()};
     forEachItem(int(candidates.size()), [&](int i, SetScratch& scratch) {
+        int b = candidates[size_t(i)];
         double total = 0;
         ColourSet one;
         int r = 0;
         for (; r < rows_ && total <= least.load() && !halt_; ++r) {
-            for (int c = 0; c < cols_; ++c)
-                total += chooseSets(c, r, candidates[size_t(i)], quick, &one, 1, scratch);
+            for (int c = 0; c < cols_; ++c) {
+                // The columns the FLI bug decides show what the background makes of them.
+                uint8_t list[4];
+                const int bug = fliBugColours(job_.lineMode, job_.fliBug, c, cols_, b, list);
+                int forced[4];
+                std::copy(list, list + 4, forced);
+                total += bug > 0 ? chooseSets(c, r, forced, bug, -1, &one, 1, scratch)
+                                 : chooseSets(c, r, &b, 1, quick, &one, 1, scratch);
+            }
             rowFinished(scratch);
         }
         if (r < rows_) {
@@ -449,6 +481,66 @@ bool BestRun::catchUp()
         if (!tick())
             halt_ = true;
     return !halt_;
+}
+
+void BestRun::chooseColourRam(int background)
+{
+    std::vector<float> cost(size_t(w_) * size_t(h_) * linemode::kColours, std::numeric_limits<float>::infinity());
+    for (size_t i = 0; i < size_t(w_) * size_t(h_); ++i)
+        for (int k = 0; k < colourCount_; ++k) {
+            const Rgb d = blurred_[i] - palette_[k];
+            cost[i * linemode::kColours + size_t(k)] = dot(d, d);
+        }
+    colourRam_ = ::chooseColourRam(cost, cols_, rows_, background, usable_);
+}
+
+void BestRun::searchLineBackgrounds()
+{
+    const int quick = std::max(setSize_ - 1, effort_.candidates - 2);
+    // Each row of cells chooses its own: the rows go to every thread.
+    forEachItem(rows_, [&](int r, SetScratch& scratch) {
+        ColourSet one;
+        double best = std::numeric_limits<double>::infinity();
+        for (int b = 0; b < colourCount_; ++b) {
+            if (!usable_[b])
+                continue;
+            double total = 0;
+            for (int c = 0; c < cols_ && total < best; ++c) {
+                int fixed[2];
+                ColourSet forced;
+                const int count = fixedColours(c, r, b, fixed, forced);
+                if (forced.count > 0) {
+                    int listed[kMaxSet];
+                    std::copy(forced.colours.begin(), forced.colours.begin() + forced.count, listed);
+                    total += chooseSets(c, r, listed, forced.count, -1, &one, 1, scratch);
+                } else {
+                    total += chooseSets(c, r, fixed, count, quick, &one, 1, scratch);
+                }
+            }
+            if (total < best) {
+                best = total;
+                lineBackground_[size_t(r)] = b;
+            }
+        }
+    });
+}
+
+int BestRun::fixedColours(int col, int row, int shared, int fixed[2], ColourSet& forced) const
+{
+    uint8_t list[4];
+    const int bug = fliBugColours(job_.lineMode, job_.fliBug, col, cols_, shared, list);
+    if (bug > 0) {
+        forced.count = bug;
+        std::copy(list, list + 4, forced.colours.begin());
+        forced.cost = 0;
+        return 0;
+    }
+    int count = 0;
+    if (shared >= 0)
+        fixed[count++] = shared;
+    if (!colourRam_.empty())
+        fixed[count++] = colourRam_[size_t(row / linemode::kCharacterRows) * size_t(cols_) + size_t(col)];
+    return count;
 }
 
 int BestRun::placedColour(int x, int y, const ColourSet& set) const
@@ -629,7 +721,8 @@ bool BestRun::fourFootprints(int x, int y, Rgb* sums, float* squares) const
 {
 #if defined(__SSE2__)
     const int left = x * widen_ - radius_, top = y - radius_;
-    if (x + 3 >= w_ || left < 0 || left + 3 * widen_ + kw_ > dw_ || top < 0 || top + kh_ > h_ || widen_ > 2)
+    // The loads reach 3 (widen 1) or 7 (widen 2) floats past a window's start.
+    if (x + 3 >= w_ || widen_ > 2 || left < 0 || left + kw_ + (widen_ == 1 ? 3 : 7) > dw_ || top < 0 || top + kh_ > h_)
         return false;
     // Lane j holds pixel x + j: the same products added in the same order as one at a time.
     __m128 sr = _mm_setzero_ps(), sg = sr, sb = sr, sq = sr;
@@ -825,6 +918,13 @@ void BestRun::writeResult()
             std::fill(cell.colours, cell.colours + 4, uint8_t(0xFF));
             for (int k = 0; k < set.count; ++k)
                 cell.colours[k] = set.colours[size_t(k)];
+            // A FLI row's set holds the background and the colour RAM colour first; its list
+            // keeps each bit pair's place.
+            uint8_t list[4];
+            if (!colourRam_.empty() && fliBugColours(job_.lineMode, job_.fliBug, c, cols_, 0, list) == 0) {
+                const int ram = colourRam_[size_t(r / linemode::kCharacterRows) * size_t(cols_) + size_t(c)];
+                fliCellList(set.colours.data(), set.count, set.colours[0], ram, cell.colours);
+            }
             int counts[kMaxColours] = {};
             for (int y = r * ch_; y < (r + 1) * ch_; ++y)
                 for (int x = c * cw_; x < (c + 1) * cw_; ++x)
@@ -848,10 +948,12 @@ ColourLimitResult BestRun::run()
     if (mode_ == DitherMode::Diffusion && job_.strengthY <= 0 && job_.strengthU <= 0 && job_.strengthV <= 0)
         mode_ = DitherMode::None;
     const int pool = kMaxColours + 1;
+    context_ = ch_ == 1 ? 1 : 0;
+    const size_t judgedPixels = size_t(cw_) * size_t(ch_ + 2 * context_);
     scratch_.resize(size_t(std::max(1, std::min(threadsFor(job_.threads), rows_))));
     for (SetScratch& scratch : scratch_) {
-        scratch.pairCost.resize(size_t(cw_) * size_t(ch_) * size_t(pool) * size_t(pool));
-        scratch.cellBlurred.resize(size_t(cw_) * size_t(ch_));
+        scratch.pairCost.resize(judgedPixels * size_t(pool) * size_t(pool));
+        scratch.cellBlurred.resize(judgedPixels);
     }
     preparePalette();
     prepareTarget();
@@ -886,10 +988,25 @@ ColourLimitResult BestRun::run()
     // Two colours are few enough to try every pair of the palette.
     const int candidates = setSize_ == 2 ? colourCount_ : effort_.candidates;
     std::vector<std::vector<ColourSet>> ranked(scratch_.size(), std::vector<ColourSet>(size_t(keep) + 1));
+    if (job_.lineMode == LineMode::Fli && setSize_ == 4) {
+        chooseColourRam(shared);
+        if (searching) {
+            lineBackground_.assign(size_t(rows_), shared);
+            searchLineBackgrounds();
+        }
+    }
     forEachItem(rows_, [&](int r, SetScratch& scratch) {
         std::vector<ColourSet>& best = ranked[size_t(&scratch - scratch_.data())];
         for (int c = 0; c < cols_; ++c) {
-            chooseSets(c, r, shared, candidates, best.data(), keep + 1, scratch);
+            int fixed[2];
+            ColourSet forced;
+            const int fixedCount =
+                fixedColours(c, r, lineBackground_.empty() ? shared : lineBackground_[size_t(r)], fixed, forced);
+            if (forced.count > 0) {
+                chosen_[size_t(r * cols_ + c)] = forced;
+                continue;   // no other set for it to try
+            }
+            chooseSets(c, r, fixed, fixedCount, candidates, best.data(), keep + 1, scratch);
             chosen_[size_t(r * cols_ + c)] = best[0];
             for (int a = 0; a < keep; ++a)
                 alternatives_[size_t((r * cols_ + c) * keep + a)] =

@@ -31,6 +31,8 @@ struct BestColourJob {
     float strengthV = 1.0f;
     // The placement the colours are searched for.
     DitherMode dither = DitherMode::Diffusion;
+    LineMode lineMode = LineMode::Standard;   // as ColourLimitJob's
+    FliBug fliBug = FliBug::Blank;
     // The threads the search may use, 0 for one per core; the result is the same on any number.
     int threads = 0;
 
@@ -39,7 +41,8 @@ struct BestColourJob {
     BestColourJob(const ColourLimitJob& limit, int widenBy)
         : image(limit.image), analysis(limit.analysis), chip(limit.chip), chipIsTed(limit.chipIsTed),
           maxColours(limit.maxColours), background(limit.background), widen(widenBy), strengthY(limit.strengthY),
-          strengthU(limit.strengthU), strengthV(limit.strengthV), dither(limit.dither)
+          strengthU(limit.strengthU), strengthV(limit.strengthV), dither(limit.dither), lineMode(limit.lineMode),
+          fliBug(limit.fliBug)
     {
     }
 };

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "cluster/CellSums.h"
 
@@ -197,6 +198,9 @@ private:
     ColourLimitResult passTwo();
     ColourLimitResult placeChosenColours();
     void fitBackground(CellStats& record, const PixelRect& source, const PixelRect& inner, uint8_t* histogram);
+    void chooseColourRam();
+    void fitCharacterColours(CellStats& record, int col, int row, const PixelRect& source, const PixelRect& inner,
+                             uint8_t* histogram);
     int ditherCell(const PixelRect& source, const PixelRect& inner, const uint8_t* list, int k, uint8_t* histogram);
 
     const ColourLimitJob& job_;
@@ -208,6 +212,10 @@ private:
     CellWork work_;
     int cols_ = 0, rows_ = 0, cw_ = 0, ch_ = 0, n_ = 0;
     int lw_ = 0, lh_ = 0;
+    // FLI: the shared background and each character's colour RAM colour.
+    bool fli_ = false;
+    int lineBackground_ = 0;
+    std::vector<uint8_t> colourRam_;
 };
 
 ColourLimitResult ColourLimitRun::run()
@@ -246,6 +254,12 @@ ColourLimitResult ColourLimitRun::run()
     work_.cellW = cw_;
     work_.cellH = ch_;
 
+    fli_ = job_.lineMode == LineMode::Fli && m == 4;
+    const bool given = job_.background >= 0 && job_.background < 16;
+    lineBackground_ = given ? job_.background : 0;
+    if (fli_)
+        chooseColourRam();
+
     const CacheCounts before = cacheCounts(*job_.cache);
     analysis.ClearColourCounts();
     const ColourLimitResult first = passOne();
@@ -270,6 +284,16 @@ ColourLimitResult ColourLimitRun::passOne()
             const PixelRect source{x0, y0, x0 + cw_, y0 + ch_};
             cellStatistics(workingCopy_, scratch_, c, r);
             CellStats record = scratch_.cell(c, r);
+            // The columns the display cannot colour show only what it gives them.
+            uint8_t fixed[4];
+            if (const int k = fliBugColours(job_.lineMode, job_.fliBug, c, cols_, lineBackground_, fixed); k > 0) {
+                ditherCell(source, inner, fixed, k, histogram);
+                std::memcpy(record.colours, fixed, sizeof record.colours);
+                std::memcpy(record.colourCounts, histogram, sizeof record.colourCounts);
+                copyCell(workingCopy_, cellImage_, inner, x0, y0, lw_, lh_, lw_, lh_);
+                analysis.cell(c, r) = record;
+                continue;
+            }
             const uint32_t signature = cellSignature(record, n_);
             if (!cache.newSlot(*job_.chip))
                 return ColourLimitResult::Stopped;
@@ -329,7 +353,9 @@ ColourLimitResult ColourLimitRun::passOne()
                 std::memcpy(record.colourCounts, choice.histogram, sizeof record.colourCounts);
             }
 
-            if (job_.background >= 0 && job_.background < 16 && m == 4)
+            if (fli_)
+                fitCharacterColours(record, c, r, source, inner, histogram);
+            else if (job_.background >= 0 && job_.background < 16 && m == 4)
                 fitBackground(record, source, inner, histogram);
 
             // The error that left the cell reaches the cells to its left and above.
@@ -390,6 +416,58 @@ void ColourLimitRun::fitBackground(CellStats& record, const PixelRect& source, c
     if (present)
         return;   // the dither already had it: nothing changes but the order
     ditherCell(source, inner, list, k + 1, histogram);
+    std::memcpy(record.colourCounts, histogram, sizeof record.colourCounts);
+}
+
+// Each character's colour RAM colour, from the picture as it was given.
+void ColourLimitRun::chooseColourRam()
+{
+    const CYuvImage& image = *job_.image;
+    const ChipPalette& chip = *job_.chip;
+    const int w = image.width, h = image.height;
+    std::vector<float> cost(size_t(w) * size_t(h) * linemode::kColours, 1e30f);
+    bool usable[linemode::kColours] = {};
+    const int colours = std::min<int>(chip.count, linemode::kColours);
+    for (int k = 0; k < colours; ++k)
+        usable[k] = true;
+    for (int i = 0; i < w * h; ++i)
+        for (int k = 0; k < colours; ++k) {
+            const float dy = float(image.yPlane[i]) - float(chip.colours[k].y);
+            const float du = float(image.uPlane[i]) - float(chip.colours[k].u);
+            const float dv = float(image.vPlane[i]) - float(chip.colours[k].v);
+            cost[size_t(i) * linemode::kColours + size_t(k)] = 2 * dy * dy + du * du + dv * dv;
+        }
+    colourRam_ = ::chooseColourRam(cost, cols_, rows_, lineBackground_, usable);
+}
+
+// A FLI cell keeps the background and its character's colour RAM colour; of the others it chose,
+// the two that dither its pixels best stay.
+void ColourLimitRun::fitCharacterColours(CellStats& record, int col, int row, const PixelRect& source,
+                                         const PixelRect& inner, uint8_t* histogram)
+{
+    const int ram = colourRam_[size_t(row / linemode::kCharacterRows) * size_t(cols_) + size_t(col)];
+    uint8_t others[4];
+    int k = 0;
+    for (int i = 0; i < 4 && record.colours[i] != 0xFF; ++i)
+        if (record.colours[i] != lineBackground_ && record.colours[i] != ram)
+            others[k++] = record.colours[i];
+    uint8_t list[4], best[4];
+    fliCellList(others, std::min(k, 2), lineBackground_, ram, best);
+    if (k > 2) {
+        int bestCost = -1;
+        for (int a = 0; a < k; ++a)
+            for (int b = a + 1; b < k; ++b) {
+                const uint8_t pair[2] = {others[a], others[b]};
+                fliCellList(pair, 2, lineBackground_, ram, list);
+                const int cost = ditherCell(source, inner, list, 4, histogram);
+                if (bestCost < 0 || cost < bestCost) {
+                    bestCost = cost;
+                    std::memcpy(best, list, sizeof best);
+                }
+            }
+    }
+    std::memcpy(record.colours, best, sizeof record.colours);
+    ditherCell(source, inner, best, 4, histogram);
     std::memcpy(record.colourCounts, histogram, sizeof record.colourCounts);
 }
 

@@ -11,6 +11,7 @@
 #include "chips/CellPlacement.h"
 #include "palette/ChipPalette.h"
 #include "chips/Ditherer.h"
+#include "chips/LineColours.h"
 #include "chips/ReduceCell.h"
 #include "chips/SubsetCache.h"
 #include "cluster/AnalysisData.h"
@@ -81,6 +82,10 @@ struct ColourLimitJob {
     float strengthV = 0.75f;
     // How pass 2 places each cell's colours; pass 1 chooses them by diffusion whatever it is.
     DitherMode dither = DitherMode::Diffusion;
+    // Colours for every pixel row of a character (cells of one row each, see LineColours.h),
+    // and what the leftmost columns show then.
+    LineMode lineMode = LineMode::Standard;
+    FliBug fliBug = FliBug::Blank;
 };
 constexpr int kNoBackground = -1;
 

@@ -395,7 +395,8 @@ int Road::run()
             return 1;
     }
     if (o_.colours && !keepsFont(o_) &&
-        !step(ctl::Color, ColorParams{o_.colours, strengths(), o_.background, o_.bestColour, DitherMode(o_.ditherMode), o_.jobs}, "Color failed"))
+        !step(ctl::Color, ColorParams{o_.colours, strengths(), o_.background, o_.bestColour, DitherMode(o_.ditherMode),
+                                          LineMode(o_.lineMode), FliBug(o_.fliBug), o_.jobs}, "Color failed"))
         return 1;
     if (o_.dither && !step(ctl::Dither, DitherParams{strengths()}, "Dither failed"))
         return 1;

@@ -322,6 +322,37 @@ bool applyDitherMode(ConvertOptions& o, const std::string& value, std::string& e
     return true;
 }
 
+// An item of a window list named in any case; its place in the list, or -1.
+int itemIn(const std::vector<std::string>& names, const std::string& value)
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        if (sameIgnoringCase(names[i].c_str(), value))
+            return int(i);
+    return -1;
+}
+
+bool applyLineMode(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    const int found = itemIn(lineModeNames(), value);
+    if (found < 0) {
+        error = quoted(value) + " is not standard, fli or afli";
+        return false;
+    }
+    o.lineMode = found;
+    return true;
+}
+
+bool applyFliBug(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    const int found = itemIn(fliBugNames(), value);
+    if (found < 0) {
+        error = quoted(value) + " is not blank, use or blank-both";
+        return false;
+    }
+    o.fliBug = found;
+    return true;
+}
+
 // "$1C00", "0x1c00", "7168" or "none"; the whole text a number of its base. Decimal stays
 // decimal whatever its leading zeros ("024576" is 24576), as the help promises.
 bool applyLoadAddress(ConvertOptions& o, const std::string& value, std::string& error)
@@ -583,7 +614,9 @@ std::string layoutDefault(const LayoutDescriptor& layout, const LayoutDefaults& 
     if (option == "colours")
         return d.colours ? std::to_string(d.colours) : "";
     if (option == "background")
-        return d.autoBackground ? "auto" : "";
+        return d.autoBackground ? "auto" : d.background >= 0 ? std::to_string(d.background) : "";
+    if (option == "mode")
+        return d.lineMode != 0 ? lineModeNames()[size_t(d.lineMode)] : "";
     if (option == "load-address")
         return layout.conventionalAddress >= 0 ? formatLoadAddress(layout.conventionalAddress) : "";
     // The measured colours show a VIC-II picture truer than the chip's tables.
@@ -594,7 +627,8 @@ std::string layoutDefault(const LayoutDescriptor& layout, const LayoutDefaults& 
 
 // The options a layout brings, in the order they are applied.
 constexpr const char* kLayoutOptions[] = {"chip", "cell", "size", "out-pixel", "colours", "background",
-                                          "load-address", "palette"};
+                                          "load-address", "palette",
+                                          "mode"};
 
 // The options the format brings that were not given.
 void applyFormatDefaults(ConvertOptions& o, const GivenOptions& given)
@@ -633,11 +667,22 @@ std::string formatsPhrase(const std::vector<const LayoutDescriptor*>& group,
         }
         if (inGroup == 0)
             continue;
+        // The family but a few: those few are shorter to name.
+        std::vector<std::string> excluded;
+        for (const LayoutDescriptor* l : layouts())
+            if (l->family == family && !std::count(group.begin(), group.end(), l) &&
+                !std::count(named.begin(), named.end(), l))
+                excluded.push_back(l->formatName);
         if (inGroup == members)
             parts.push_back(std::string("the ") + familyName + " formats");
         else if (inGroup + namedBefore == members)
             parts.push_back(std::string("the other ") + familyName + " formats");
-        else
+        else if (int(excluded.size()) * 2 < inGroup) {
+            std::string but;
+            for (const std::string& name : excluded)
+                but += (but.empty() ? "" : " and ") + name;
+            parts.push_back(std::string(namedBefore ? "the other " : "the ") + familyName + " formats but " + but);
+        } else
             for (const LayoutDescriptor* l : group)
                 if (l->family == family)
                     parts.push_back(l->formatName);
@@ -876,11 +921,16 @@ const std::vector<ConvertOption>& convertOptions()
              "with the blocks needed and free",
              "one INPUT OUTPUT", applyOutputDir},
             {"jobs", "N",
-             "with --output-dir: pictures converted at once, each on one core; else the threads one picture's "
-             "--quality best searches on (the same result on any number), 1..256",
+             "with --output-dir: pictures converted at once, one core each; else the threads of --quality best, "
+             "1..256",
              "one per core", applyJobs},
             {"verbose", "", "print every message and Quick Info line of the commands", "off",
              applyFlag<&ConvertOptions::verbose>},
+            {"mode", "standard|fli|afli",
+             "with --colours: \"Mode\", the colours of a character's pixel rows (fli 4x1 cells, afli 8x1)",
+             "standard", applyLineMode},
+            {"fli-bug", "blank|use|blank-both", "\"FLI bug\": the three leftmost columns blank, used, or blank on both sides",
+             "blank", applyFliBug},
             {"help", "", "print this help", "", applyFlag<&ConvertOptions::help>},
         };
         t.insert(t.end(), rest.begin(), rest.end());
@@ -921,12 +971,17 @@ std::string requirementText(const LayoutDescriptor& layout, Requirement requirem
     case Requirement::Met: return "";
     case Requirement::Chip: return needs + (vic2 ? "--chip VIC-II" : "--chip VDC");
     case Requirement::Cells:
+        if (!layout.fliSections.empty())
+            return needs + (layout.cellMode == CellMode::Hires ? "--cell 8x1 with --colours 2"
+                                                               : "--cell 4x1 with --colours 3 or 4");
         return needs + (layout.cellMode == CellMode::Hires         ? "--cell 8x8 with --colours 2"
                         : layout.cellMode == CellMode::Multicolour ? "--cell 4x8 with --colours 3 or 4"
                                                                    : "--cell 8x8 with --colours 2, or --cell 4x8 with --colours 3 or 4");
     case Requirement::Cell8x8: return needs + "--cell 8x8";
     case Requirement::CellAtMost8x16: return needs + "--cell of at most 8x16";
     case Requirement::ScreenSize:
+        if (!layout.fliSections.empty())
+            return needs + "--size " + layoutDefault(layout, layout.defaults, "size") + " (the whole screen)";
         return needs + "--size of at most " + layoutDefault(layout, layout.defaults, "size") + " cells";
     case Requirement::Font: return needs + "--clusters N (a font)";
     case Requirement::NoFont: return needs + "no --clusters (a font)";

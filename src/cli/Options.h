@@ -78,6 +78,8 @@ struct ConvertOptions {
     std::string previewPath;
     bool previewStored = false;        // the preview in stored pixels, not as the screen shows them
     bool previewPal = false;           // the preview as a PAL screen shows it
+    int lineMode = 0;                  // the "Mode" item: a LineMode
+    int fliBug = 0;                    // the "FLI bug" item: a FliBug
 };
 
 // An option of "convert". The parser, the help text and the README's table of options all

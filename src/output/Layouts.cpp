@@ -5,6 +5,8 @@
 #include <ostream>
 
 #include "cluster/AnalysisData.h"
+#include "chips/LineColours.h"
+#include "output/FliFile.h"
 #include "output/VdcWriter.h"
 #include "output/Vic2Writer.h"
 
@@ -26,6 +28,15 @@ constexpr vic2::Section vic2ColourRam[] = {ColourRam};
 constexpr vic2::Section vic2Characters[] = {Font, Matrix, MatrixTail, ColourRam, SharedColours};
 } // namespace sections
 
+// The layouts of line-by-line colours, after the public descriptions of FLI Designer, FLI Graph
+// and the AFLI editor's files (see FliFile.h).
+namespace fliSections {
+using enum fli::Section;
+constexpr fli::Section designer[] = {ColourRam, Screens, Bitmap};
+constexpr fli::Section graph[] = {LineBackgrounds, ColourRam, Screens, Bitmap};
+constexpr fli::Section afli[] = {Screens, Bitmap};
+} // namespace fliSections
+
 namespace vdcSections {
 using enum vdc::Section;
 constexpr vdc::Section graphic6[] = {Header, Bitmap, ColourByte};
@@ -45,6 +56,16 @@ constexpr int kVic2Columns = 40, kVdcColumns = 80, kScreenRows = 25;
 constexpr LayoutDefaults kMulticolourDefaults{int(VideoChip::VIC2), 4, 8, kVic2Columns, kScreenRows, "2.000", 4, true};
 constexpr LayoutDefaults kHiresDefaults{int(VideoChip::VIC2), 0, 0, kVic2Columns, kScreenRows, nullptr, 2, false};
 constexpr LayoutDefaults kVdcDefaults{int(VideoChip::VDC), 0, 0, kVdcColumns, kScreenRows, "0.500", 2, false};
+
+// A grid of one cell per character row over the whole screen: 4 x 1 cells of four colours in
+// FLI, 8 x 1 of two in AFLI.
+constexpr LayoutDefaults kFliDefaults{int(VideoChip::VIC2), 4, 1, kVic2Columns, kScreenRows * 8, "2.000", 4, true,
+                                      -1, int(LineMode::Fli)};
+// The FLI Designer file keeps no background: the display shows black there.
+constexpr LayoutDefaults kFliBlackDefaults{int(VideoChip::VIC2), 4, 1, kVic2Columns, kScreenRows * 8, "2.000", 4,
+                                           false, 0, int(LineMode::Fli)};
+constexpr LayoutDefaults kAfliDefaults{int(VideoChip::VIC2), 8, 1, kVic2Columns, kScreenRows * 8, nullptr, 2, false,
+                                       -1, int(LineMode::Afli)};
 
 Requirement anyCells(const LayoutDescriptor&, const LayoutInput&) { return Requirement::Met; }
 
@@ -81,6 +102,26 @@ Requirement vic2Cells(const LayoutDescriptor& l, const LayoutInput& in)
     if (!in.hasFont && (l.needsFont || (l.fontWhenHires && in.cellW == 8)))
         return Requirement::Font;
     return glyphsAndBackground(l, in);
+}
+
+// Cells of one character row each, as wide as the mode's, with their colours, over the whole
+// screen; AFLI keeps no shared background.
+Requirement lineCells(const LayoutDescriptor& l, const LayoutInput& in)
+{
+    if (in.chip != VideoChip::VIC2)
+        return Requirement::Chip;
+    const bool multicolour = l.cellMode == CellMode::Multicolour;
+    const bool fits = in.cellH == 1 && in.cellW == (multicolour ? 4 : 8) && in.coloured &&
+                      (multicolour ? in.coloursPerCell >= 3 && in.coloursPerCell <= 4 : in.coloursPerCell == 2);
+    if (!fits)
+        return Requirement::Cells;
+    if (in.columns != kVic2Columns || in.rows != kScreenRows * 8)
+        return Requirement::ScreenSize;
+    if (in.hasFont && !in.fontDropped)
+        return Requirement::NoFont;
+    if (in.background && !multicolour)
+        return Requirement::NoBackground;
+    return Requirement::Met;
 }
 
 // One bitmap byte a cell row and at most 16 rows; the graphic screens take 8 x 8 cells on the
@@ -232,11 +273,38 @@ constexpr LayoutDescriptor kVdcFonts{
     .radioCaption = "Fonts only", .dialogAddress = 0x2000, .keepsFont = true, .needsFont = true,
     .vdcSections = vdcSections::fonts, .defaults = kVdcDefaults, .write = writeVdc, .check = vdcCells};
 
+constexpr LayoutDescriptor kFliDesigner{
+    .type = FliDesigner, .family = LayoutFamily::Vic2, .formatName = "fli",
+    .description = "FLI Designer image", .extension = "fli",
+    .otherExtension = nullptr, .filterName = "FLI Designer", .radioPosition = 8, .radioControl = 1166,
+    .radioCaption = "FLI Image\r\n($3c00 Color RAM, $4000 eight matrices, $6000 multi-color bitmap)",
+    .dialogAddress = 0x3C00, .conventionalAddress = 0x3C00, .cellMode = CellMode::Multicolour,
+    .needsColours = true, .showsPicture = true, .measured = true, .screenColours = ScreenColours::Always,
+    .fliSections = fliSections::designer, .defaults = kFliBlackDefaults, .write = writeFli, .check = lineCells};
+constexpr LayoutDescriptor kFliGraph{
+    .type = FliGraph, .family = LayoutFamily::Vic2, .formatName = "fli-graph",
+    .description = "FLI Graph image", .extension = "bml",
+    .otherExtension = nullptr, .filterName = "FLI Graph", .radioPosition = 9, .radioControl = 1168,
+    .radioCaption = "FLI Graph Image\r\n($3b00 line backgrounds, $3c00 Color RAM, $4000 eight matrices, $6000 bitmap)",
+    .dialogAddress = 0x3B00, .conventionalAddress = 0x3B00,
+    .cellMode = CellMode::Multicolour, .needsColours = true, .showsPicture = true, .measured = true,
+    .screenColours = ScreenColours::Always, .fliSections = fliSections::graph, .defaults = kFliDefaults,
+    .write = writeFli, .check = lineCells};
+constexpr LayoutDescriptor kAfli{
+    .type = Afli, .family = LayoutFamily::Vic2, .formatName = "afli",
+    .description = "AFLI image", .extension = "afl",
+    .otherExtension = nullptr, .filterName = "AFLI", .radioPosition = 10, .radioControl = 1167,
+    .radioCaption = "AFLI Image\r\n($4000 eight matrices, $6000 high-res bitmap)", .dialogAddress = 0x4000,
+    .conventionalAddress = 0x4000, .cellMode = CellMode::Hires, .needsColours = true, .showsPicture = true,
+    .measured = true, .screenColours = ScreenColours::Always, .fliSections = fliSections::afli, .defaults = kAfliDefaults, .write = writeFli,
+    .check = lineCells};
+
 // The registration of every layout.
 constexpr const LayoutDescriptor* kLayouts[] = {
     &kColourBmp, &kGreyBmp,    &kPpm,       &kPgm,        &kKoala,       &kDoodle,         &kGraphic3,
     &kGraphic24, &kVic2Bitmap, &kVic2Matrix, &kVic2ColourRam, &kVic2Font, &kVic2Characters, &kGraphic6,     &kGraphic79,
     &kGraphic8,  &kVdcDynamic, &kVdcBitmap, &kVdcAttributes, &kVdcMatrix, &kVdcFonts,
+    &kFliDesigner, &kFliGraph, &kAfli,
 };
 
 // The raster families name their files by extension in the save dialog; the others do not.
@@ -353,9 +421,12 @@ bool familyOffered(LayoutFamily family, const LayoutInput& in, int pixelW, int p
     switch (family) {
     case LayoutFamily::Colour24:
     case LayoutFamily::Grey8: return true;
-    case LayoutFamily::Vic2:
-        return in.chip == VideoChip::VIC2 && coloured && in.cellH == 8 && perCell <= 4 &&
-               in.columns <= kVic2Columns && in.rows <= kScreenRows && in.cellW == (perCell <= 2 ? 8 : 4);
+    case LayoutFamily::Vic2: {
+        // A cell for each character row over the whole screen: the layouts of line-by-line colours.
+        const bool lines = in.cellH == 1 && in.columns == kVic2Columns && in.rows == kScreenRows * 8;
+        return in.chip == VideoChip::VIC2 && coloured && (in.cellH == 8 || lines) && perCell <= 4 &&
+               in.columns <= kVic2Columns && (lines || in.rows <= kScreenRows) && in.cellW == (perCell <= 2 ? 8 : 4);
+    }
     case LayoutFamily::Vdc:
         return in.chip == VideoChip::VDC && coloured && perCell <= 2 && in.cellW <= 8 && in.cellH <= 16 &&
                pixelW <= kVdcMaxWidth && pixelH <= kVdcMaxHeight;

@@ -37,6 +37,13 @@ namespace vic2 {
 enum class Section { Matrix, MatrixTail, ColourRam, ColourRamTail, Bitmap, Font, Background, SharedColours };
 } // namespace vic2
 
+namespace fli {
+// The parts of a file of line-by-line colours, in the order a layout writes them: a background
+// per raster line, the colour RAM, the eight screens (one per pixel row of a character), the
+// bitmap.
+enum class Section { LineBackgrounds, ColourRam, Screens, Bitmap };
+} // namespace fli
+
 namespace vdc {
 // The parts of a file, in the order a layout writes them. A header is written only when asked.
 enum class Section { Header, Bitmap, BitmapPad, ColourByte, Matrix, MatrixTail, Attributes, AttributesTail, Fonts };
@@ -88,6 +95,8 @@ struct LayoutDefaults {
     const char* outPixel = nullptr;
     int colours = 0;            // "/Cell" for Color
     bool autoBackground = false;
+    int background = -1;        // a chip colour every cell starts with, when the file keeps none
+    int lineMode = 0;           // a LineMode: the colours each pixel row of a character may take
 };
 
 // Whether a layout keeps colours for the whole screen (a background register, one colour pair)
@@ -131,6 +140,8 @@ struct LayoutDescriptor {
     ScreenColours screenColours = ScreenColours::None;
     std::span<const vic2::Section> vic2Sections{};
     std::span<const vdc::Section> vdcSections{};
+    // The layouts of line-by-line colours (FLI, AFLI): their sections instead of the VIC-II ones.
+    std::span<const fli::Section> fliSections{};
     LayoutDefaults defaults{};
     // The viewer of its runnable program (the multicolour one of a character layout with 4-wide
     // cells); none for a part alone and for a layout only a C128 shows (needsC128, and every

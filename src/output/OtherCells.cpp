@@ -2,6 +2,7 @@
 
 #include "cluster/AnalysisData.h"
 #include "image/YuvImage.h"
+#include "output/FliFile.h"
 #include "output/VdcDecoder.h"
 #include "output/VdcWriter.h"
 #include "output/Vic2Decoder.h"
@@ -32,9 +33,22 @@ bool gridPicture(const Screen& screen, int x0, int y0, const ChipPalette& palett
     return true;
 }
 
+// The layouts of line-by-line colours fill the screen with cells of one character row.
+bool fliPicture(const std::vector<uint8_t>& file, const FileLayout& layout, const ChipPalette& palette,
+                const CAnalysisData& grid, CYuvImage& shown)
+{
+    if (grid.cellH != 1 || grid.cols() != fli::kColumns || grid.rows() != fli::kLines)
+        return false;
+    const std::optional<FliParts> parts = splitFli(file, layout.saveType, layout.withLoadAddress);
+    const std::optional<Vic2Screen> screen = parts ? decodeFli(*parts) : std::nullopt;
+    return screen && screen->width == grid.cols() * grid.cellW && gridPicture(*screen, 0, 0, palette, grid, shown);
+}
+
 bool vic2Picture(const std::vector<uint8_t>& file, const FileLayout& layout, const ChipPalette& palette,
                  const CAnalysisData& grid, CYuvImage& shown)
 {
+    if (!layoutOf(layout.saveType).fliSections.empty())
+        return fliPicture(file, layout, palette, grid, shown);
     if (grid.cellH != 8 || (grid.cellW != 4 && grid.cellW != 8))
         return false;
     const vic2::ScreenPlacement place = vic2::placeOnScreen(grid.cols(), grid.rows());

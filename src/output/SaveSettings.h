@@ -12,6 +12,9 @@ enum class SaveType : int {
     Graphic6 = 12, Graphic79 = 13, Graphic8 = 14, VdcDynamic = 15,
     VdcBitmap = 16, VdcFonts = 17, VdcMatrix = 18, VdcAttributes = 19,
     Vic2Characters = 20,
+    FliDesigner = 21,
+    FliGraph = 22,
+    Afli = 23,
 };
 
 struct SaveSettings {

@@ -2,6 +2,7 @@
 
 #include "image/YuvImage.h"
 #include "output/ByteReader.h"
+#include "output/FliFile.h"
 #include "output/Layouts.h"
 #include "output/SaveSettings.h"
 #include "output/Vic2Writer.h"
@@ -24,6 +25,9 @@ constexpr Vic2Form kVic2Forms[] = {
     {9024, SaveType::Doodle, false, -1},
     {10048, SaveType::Graphic3, true, -1},
     {9000, std::nullopt, false, 0x2000},   // a hires bitmap at $2000, its matrix after it
+    {17216, SaveType::FliDesigner, true, -1},
+    {17472, SaveType::FliGraph, true, -1},
+    {16192, SaveType::Afli, false, -1},
 };
 
 // Whether a file of the form loads at address: where its layout's dialog puts it, or where the
@@ -106,6 +110,10 @@ std::optional<Vic2Screen> readVic2File(const std::vector<uint8_t>& file)
     const Vic2Form* form = formOf(int64_t(file.size()), withLoadAddress);
     if (!form)
         return std::nullopt;
+    if (form->saveType && !layoutOf(*form->saveType).fliSections.empty()) {
+        const std::optional<FliParts> lines = splitFli(file, *form->saveType, withLoadAddress);
+        return lines ? decodeFli(*lines) : std::nullopt;
+    }
     std::optional<Vic2Parts> parts;
     if (form->saveType) {
         parts = splitVic2(file, *form->saveType, withLoadAddress);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "chips/CellPlacement.h"
+#include "chips/LineColours.h"
 #include "image/ImportSettings.h"
 #include "output/SaveSettings.h"
 #include "workspace/UserInterface.h"
@@ -118,6 +119,8 @@ struct ColorParams {
     int background = 0;       // the "Background" item
     bool best = false;        // "Best"
     DitherMode dither = DitherMode::Diffusion;   // "Dithering"
+    LineMode lineMode = LineMode::Standard;       // "Mode"
+    FliBug fliBug = FliBug::Blank;                // "FLI bug"
     int threads = 0;          // of "Best": 0 for one per core
 };
 struct DitherParams {

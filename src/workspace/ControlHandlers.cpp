@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "output/Layouts.h"
 #include "workspace/Workspace.h"
 
 namespace {
@@ -100,6 +101,37 @@ void chipChosen(Workspace& ws, int id)
         ws.document().selectChip(VideoChip(position));   // the chip list holds the chips in their own order
 }
 
+// "Mode": the chip, cells, output size, out pixel, colours per cell and background the mode's
+// first layout brings; back to cells 8 high for the standard modes.
+void lineModeChosen(Workspace& ws, int id)
+{
+    const int mode = ws.selection(id);
+    const LayoutDescriptor* layout = nullptr;
+    for (const LayoutDescriptor* l : layouts())
+        if (mode != int(LineMode::Standard) && l->defaults.lineMode == mode) {
+            layout = l;
+            break;
+        }
+    if (!layout) {
+        if (ws.document().importSettings().cellHeight == 1)
+            ws.setControlText(ctl::CellY, "8");
+        return;
+    }
+    const LayoutDefaults& d = layout->defaults;
+    ws.chooseItem(ctl::Chip, d.chip);
+    ws.setControlText(ctl::CellX, std::to_string(d.cellW));
+    ws.setControlText(ctl::CellY, std::to_string(d.cellH));
+    ws.setControlText(ctl::OutPixel, d.outPixel ? d.outPixel : "1.000");
+    ws.setControlText(ctl::PerCell, std::to_string(d.colours));
+    ws.setSelection(ctl::Background, d.autoBackground    ? item::BackgroundAuto
+                                     : d.background >= 0 ? item::BackgroundColour + d.background
+                                                         : item::BackgroundNone);
+    ImportSettings s = ws.document().importSettings();
+    s.outCols = d.columns;
+    s.outRows = d.rows;
+    ws.document().setImportSettings(s);
+}
+
 void sourceFilterChosen(Workspace& ws, int)
 {
     if (ws.document().sourceImage().valid)
@@ -139,6 +171,7 @@ const std::vector<ControlHandler>& controlHandlers()
         {ctl::FilterWork,     nullptr,          nullptr,       workFilterChosen},
         {ctl::SelectShow,     nullptr,          nullptr,       markingChosen},
         {ctl::ItemShows,      nullptr,          nullptr,       markingChosen},
+        {ctl::LineMode,       nullptr,          nullptr,       lineModeChosen},
     };
     return table;
 }

@@ -45,6 +45,8 @@ const std::vector<ControlSpec>& controlTable()
         {ctl::Background, K::DropList, "Background", "Background", A::Colour, 0},
         {ctl::BestColour, K::CheckBox, "Best", "Best", A::Colour, 0},
         {ctl::Dithering, K::DropList, "Dithering", "Dithering", A::Colour, 0},
+        {ctl::LineMode, K::DropList, "Mode", "Mode", A::Colour, 0},
+        {ctl::FliBug, K::DropList, "FLI bug", "FLI bug", A::Colour, 0},
         {ctl::SelectAllInList, K::Button, "Select All in List", "Select All in List", A::Clusters, 0},
         {ctl::ClearList, K::Button, "Clear", "Clear (list)", A::Clusters, 0},
         {ctl::ClusterList, K::ListView, "", "Cluster list", A::Clusters, 0},
@@ -153,6 +155,18 @@ const std::vector<std::string>& selectShowNames()
 const std::vector<std::string>& ditheringNames()
 {
     static const std::vector<std::string> names = {"diffusion", "ordered", "none"};
+    return names;
+}
+
+const std::vector<std::string>& lineModeNames()
+{
+    static const std::vector<std::string> names = {"Standard", "FLI", "AFLI"};
+    return names;
+}
+
+const std::vector<std::string>& fliBugNames()
+{
+    static const std::vector<std::string> names = {"blank", "use", "blank-both"};
     return names;
 }
 

@@ -23,6 +23,7 @@ enum Id : int {
     Make = 1043, Fast = 1054, AndDither = 1047,
     WaveletType = 1063, Apply = 1064,
     QuickInfo = 1042, SelectArea = 1026, SelectShow = 1030, ErrorInfo = 1022, SaveAs = 1024,
+    LineMode = 1069, FliBug = 1070,
 };
 } // namespace ctl
 
@@ -82,5 +83,7 @@ const std::vector<std::string>& itemShowsNames();
 const std::vector<std::string>& selectAreaNames();
 const std::vector<std::string>& selectShowNames();
 const std::vector<std::string>& backgroundNames();   // "none", "auto", "0" .. "15"
+const std::vector<std::string>& lineModeNames();    // "Standard", "FLI", "AFLI", as LineMode counts
+const std::vector<std::string>& fliBugNames();      // "blank", "use", "blank-both", as FliBug counts
 const std::vector<std::string>& ditheringNames();    // "diffusion", "ordered", "none", as DitherMode counts
 

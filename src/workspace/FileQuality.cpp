@@ -47,11 +47,23 @@ std::optional<SaveType> qualityLayout(const Document& doc)
                                 grid.rows() <= vdc::kRows;
         return fitsScreen ? SaveType::Graphic8 : SaveType::VdcDynamic;
     }
+    const bool multicolour = grid.cellW == 4;
+    // A cell for each pixel row of a character over the whole screen: measured as the
+    // line-by-line layout last saved; else the work image shows itself (whatever mode made it,
+    // it is the picture such a file of it would show).
+    if (grid.cellH == 1) {
+        const LayoutDescriptor* kept = findLayout(last);
+        const bool fits = doc.currentChipId() == VideoChip::VIC2 && (multicolour || grid.cellW == 8) &&
+                          grid.cols() == vic2::kColumns && grid.rows() == vic2::kRows * 8;
+        if (fits && measured(last, LayoutFamily::Vic2) && !kept->fliSections.empty() &&
+            kept->cellMode == (multicolour ? CellMode::Multicolour : CellMode::Hires))
+            return last;
+        return std::nullopt;
+    }
     if (doc.currentChipId() != VideoChip::VIC2 || grid.cellH != 8 || (grid.cellW != 4 && grid.cellW != 8) ||
         grid.cols() > vic2::kColumns || grid.rows() > vic2::kRows)
         return std::nullopt;
-    const bool multicolour = grid.cellW == 4;
-    if (measured(last, LayoutFamily::Vic2) &&
+    if (measured(last, LayoutFamily::Vic2) && layoutOf(last).fliSections.empty() &&
         layoutOf(last).cellMode == (multicolour ? CellMode::Multicolour : CellMode::Hires))
         return last;
     return multicolour ? SaveType::Koala : SaveType::Doodle;

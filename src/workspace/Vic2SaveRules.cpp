@@ -9,7 +9,7 @@
 
 namespace {
 
-// "Matrix only" can always be written, so it stands in for a refused layout.
+// "Matrix only" can be written from any cells 8 high, so it stands in for a refused layout.
 constexpr SaveType kFallback = SaveType::Vic2Matrix;
 
 std::string trimmed(const std::string& text)
@@ -110,33 +110,41 @@ bool saveAllowedIn(LayoutFamily family, SaveType saveType, const LayoutInput& ce
     return layout && layout->family == family && checkLayout(*layout, cells) == Requirement::Met;
 }
 
-bool vic2SaveAllowed(SaveType saveType, int cellWidth, bool coloured, bool hasFont)
+bool vic2SaveAllowed(SaveType saveType, int cellWidth, bool coloured, bool hasFont, int cellHeight)
 {
     LayoutInput cells;
     cells.chip = VideoChip::VIC2;
     cells.cellW = cellWidth;
-    cells.cellH = 8;
+    cells.cellH = cellHeight;
     cells.columns = vic2::kColumns;
-    cells.rows = vic2::kRows;
+    cells.rows = cellHeight == 1 ? vic2::kRows * 8 : vic2::kRows;
     cells.coloursPerCell = cellWidth == 8 ? 2 : 4;
     cells.coloured = coloured;
     cells.hasFont = hasFont;
     return saveAllowedIn(LayoutFamily::Vic2, saveType, cells);
 }
 
-Vic2SaveChoice startVic2Save(SaveType saveType, int loadAddress, int cellWidth, bool coloured, bool hasFont)
+Vic2SaveChoice startVic2Save(SaveType saveType, int loadAddress, int cellWidth, bool coloured, bool hasFont,
+                             int cellHeight)
 {
     const std::span<const Vic2SaveRadio> radios = vic2SaveRadios();
     Vic2SaveChoice c;
     c.cellWidth = cellWidth;
+    c.cellHeight = cellHeight;
     c.coloured = coloured;
     c.hasFont = hasFont;
     for (const Vic2SaveRadio& r : radios)
-        c.enabled.push_back(vic2SaveAllowed(r.saveType, cellWidth, coloured, hasFont));
+        c.enabled.push_back(vic2SaveAllowed(r.saveType, cellWidth, coloured, hasFont, cellHeight));
     // A layout that cannot be written is never preselected: "Matrix only" always can be.
     int radio = vic2RadioOf(saveType);
     if (radio < 0 || !c.enabled[size_t(radio)])
         radio = vic2RadioOf(kFallback);
+    // Cells of one pixel row refuse it too: then the first layout that takes them.
+    if (!c.enabled[size_t(radio)]) {
+        const auto first = std::find(c.enabled.begin(), c.enabled.end(), true);
+        if (first != c.enabled.end())
+            radio = int(first - c.enabled.begin());
+    }
     c.includeAddress = vic2::hasLoadAddress(loadAddress);
     c.loadAddress = c.includeAddress ? 0 : -1;
     c.addressEnabled = c.includeAddress;

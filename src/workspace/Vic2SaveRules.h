@@ -80,6 +80,7 @@ void selectSaveRadioOf(Choice& c, std::span<const Vic2SaveRadio> radios, int rad
 struct Vic2SaveChoice {
     // Given.
     int cellWidth = 8;
+    int cellHeight = 8;      // 1: a cell for each pixel row of a character (FLI, AFLI)
     bool coloured = false;   // the cells have their colour lists
     bool hasFont = false;
     // Shown and handed back (saveType, loadAddress).
@@ -96,11 +97,13 @@ struct Vic2SaveChoice {
 // Whether saveType is a layout of the family whose descriptor's check the cells pass.
 bool saveAllowedIn(LayoutFamily family, SaveType saveType, const LayoutInput& cells);
 // Whether a layout can be written from these cells: its descriptor's check on the cells the
-// dialog is opened for (8 high, on the screen, as many colours as their width takes).
-bool vic2SaveAllowed(SaveType saveType, int cellWidth, bool coloured, bool hasFont);
+// dialog is opened for (8 high, or 1 high for the layouts of line-by-line colours, on the screen,
+// as many colours as their width takes).
+bool vic2SaveAllowed(SaveType saveType, int cellWidth, bool coloured, bool hasFont, int cellHeight = 8);
 
 // The dialog as it opens: the remembered layout when it can be written, else "Matrix only".
-Vic2SaveChoice startVic2Save(SaveType saveType, int loadAddress, int cellWidth, bool coloured, bool hasFont);
+Vic2SaveChoice startVic2Save(SaveType saveType, int loadAddress, int cellWidth, bool coloured, bool hasFont,
+                             int cellHeight = 8);
 // A radio clicked; false (nothing changes) when it is disabled or not there.
 bool pickVic2Radio(Vic2SaveChoice& choice, int radio);
 // "Include CBM load address" ticked or unticked.

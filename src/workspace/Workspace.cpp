@@ -63,6 +63,10 @@ void Workspace::initialise(const MonitorInfo& monitor)
     setSelection(ctl::Background, item::BackgroundNone);
     window_.find(ctl::Dithering)->items = ditheringNames();
     setSelection(ctl::Dithering, item::DitheringDiffusion);
+    window_.find(ctl::LineMode)->items = lineModeNames();
+    setSelection(ctl::LineMode, int(LineMode::Standard));
+    window_.find(ctl::FliBug)->items = fliBugNames();
+    setSelection(ctl::FliBug, int(FliBug::Blank));
 
     window_.find(ctl::ItemShows)->items = itemShowsNames();
     setSelection(ctl::ItemShows, item::AllCells);

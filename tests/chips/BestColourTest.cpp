@@ -238,7 +238,7 @@ TEST_F(BestEngine, ProgressComesRowByRowAndAStopIsTakenAtOnce)
 
 // Best spreads its candidates and rows of cells over threads: on any number of them the
 // picture and the cells' colours come out as on one, for every number of colours, with the
-// shared colour searched for or given, in every placement.
+// shared colour searched for or given, in every placement and with colours by the line.
 TEST_F(BestEngine, AnyNumberOfThreadsGivesWhatOneGives)
 {
     CYuvImage photo;
@@ -247,20 +247,27 @@ TEST_F(BestEngine, AnyNumberOfThreadsGivesWhatOneGives)
         int colours;
         int background;
         DitherMode dither;
+        LineMode lines = LineMode::Standard;
+        int cellW = 4, cellH = 8;
     };
     for (const Case c : {Case{2, kNoBackground, DitherMode::Diffusion}, Case{3, kNoBackground, DitherMode::Diffusion},
                          Case{4, kNoBackground, DitherMode::Diffusion}, Case{4, 6, DitherMode::Diffusion},
-                         Case{4, kNoBackground, DitherMode::Ordered}, Case{4, kNoBackground, DitherMode::None}}) {
+                         Case{4, kNoBackground, DitherMode::Ordered}, Case{4, kNoBackground, DitherMode::None},
+                         Case{4, kNoBackground, DitherMode::Diffusion, LineMode::Fli, 4, 1},
+                         Case{4, 0, DitherMode::Diffusion, LineMode::Fli, 4, 1},
+                         Case{2, kNoBackground, DitherMode::Diffusion, LineMode::Afli, 8, 1}}) {
         SCOPED_TRACE(std::to_string(c.colours) + " colours, background " + std::to_string(c.background) + ", mode " +
-                     std::to_string(int(c.dither)));
+                     std::to_string(int(c.dither)) + ", lines " + std::to_string(int(c.lines)));
         std::vector<uint8_t> first;
         std::vector<int> firstCells;
         for (const int threads : {1, 2, 3, 7, 64}) {
             SCOPED_TRACE(threads);
             image.CopyFrom(photo);
-            ASSERT_EQ(analysis.Reanalyse(image, 4, 8), 0);
+            ASSERT_EQ(analysis.Reanalyse(image, c.cellW, c.cellH), 0);
             analysis.Finish(image);
             BestColourJob run = job;
+            run.widen = c.cellW == 4 ? 2 : 1;
+            run.lineMode = c.lines;
             run.maxColours = c.colours;
             run.background = c.background;
             run.dither = c.dither;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -997,6 +998,58 @@ TEST_F(Convert, TheDitherModesWriteLegalFilesAndDiffusionIsTheDefault)
     EXPECT_NE(files[2], files[0]);
     EXPECT_NE(files[3], files[0]);
     EXPECT_NE(files[3], files[2]);
+}
+
+// A one-word convert to each file of line-by-line colours writes the whole screen at the
+// format's address, and the file shows the work image pixel by pixel, the leftmost columns as
+// --fli-bug asks.
+TEST_F(Convert, TheLineByLineFilesShowTheWorkImageWithNoOtherOption)
+{
+    struct Case {
+        const char* name;
+        size_t length;
+        int address;
+        std::vector<std::string> options;
+        bool blankLeft, blankRight;
+    };
+    const Case cases[] = {
+        {"o.fli", 17218, 0x3C00, {}, true, false},
+        {"o.bml", 17474, 0x3B00, {}, true, false},
+        {"o.afl", 16194, 0x4000, {}, true, false},
+        {"o.bml", 17474, 0x3B00, {"--quality", "best", "--fli-bug", "blank-both"}, true, true},
+        {"o.fli", 17218, 0x3C00, {"--quality", "best", "--fli-bug", "use"}, false, false},
+        {"o.afl", 16194, 0x4000, {"--quality", "best", "--fli-bug", "blank-both"}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.options.empty() ? "" : " " + c.options[1] + " " + c.options[3]));
+        outputName = c.name;
+        const Planes p = convert(c.options, 0, "hubble.jpg");
+        const bool hires = std::string(c.name) == "o.afl";
+        ASSERT_EQ(p.width, hires ? 320 : 160);
+        ASSERT_EQ(p.height, 200);
+        const std::vector<uint8_t> bytes = testsupport::readFile(dir.file(c.name));
+        ASSERT_EQ(bytes.size(), c.length);
+        EXPECT_EQ(bytes[0] | bytes[1] << 8, c.address);
+        const std::optional<Vic2Screen> screen = readVic2File(bytes);
+        ASSERT_TRUE(screen);
+        expectScreenShows(*screen, VideoChip::VIC2, p, 0);
+        // Blank columns hold one colour a line: the background (light grey in hires).
+        const int columnW = hires ? 8 : 4;
+        int blankLines = 0, blankRightLines = 0;
+        for (int y = 0; y < 200; ++y) {
+            std::set<int> left, right;
+            for (int x = 0; x < 3 * columnW; ++x) {
+                left.insert(screen->at(x, y));
+                right.insert(screen->at(screen->width - 1 - x, y));
+            }
+            blankLines += left.size() == 1 && (!hires || *left.begin() == 15);
+            blankRightLines += right.size() == 1;
+        }
+        EXPECT_EQ(blankLines == 200, c.blankLeft) << blankLines;
+        if (c.blankRight) {
+            EXPECT_EQ(blankRightLines, 200);
+        }
+    }
 }
 
 } // namespace

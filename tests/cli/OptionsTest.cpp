@@ -390,13 +390,17 @@ TEST(ConvertOptions, HelpShowsTheFormatsDefaults)
         else if (!help.empty() && help.back() != ' ')
             help += ' ';
     for (const char* shown : {"[TED; VIC-II for the VIC-II formats; VDC for the VDC formats]",
-                              "[8x8; 4x8 for koala and graphic3]",
-                              "[0x0; 40x25 for the VIC-II formats; 80x25 for the VDC formats]",
-                              "[1.000; 2.000 for koala and graphic3; 0.500 for the VDC formats]",
-                              "[no Color; 4 for koala and graphic3; 2 for the other VIC-II formats and the VDC formats]",
-                              "[none; auto for koala and graphic3]",
-                              "[the layout's own; $6000 for koala; $5C00 for doodle]",
-                              "[the chip's own; colodore for the VIC-II formats]"})
+                              "[8x8; 4x8 for koala and graphic3; 4x1 for fli and fli-graph; 8x1 for afli]",
+                              "[0x0; 40x25 for the VIC-II formats but fli and fli-graph and afli; 80x25 for the VDC formats; "
+                              "40x200 for the other VIC-II formats]",
+                              "[1.000; 2.000 for koala and graphic3 and fli and fli-graph; 0.500 for the VDC formats]",
+                              "[no Color; 4 for koala and graphic3 and fli and fli-graph; 2 for the other VIC-II formats and the "
+                              "VDC formats]",
+                              "[none; auto for koala and graphic3 and fli-graph; 0 for fli]",
+                              "[the layout's own; $6000 for koala; $5C00 for doodle; $3C00 for fli; $3B00 for fli-graph; $4000 for "
+                              "afli]",
+                              "[the chip's own; colodore for the VIC-II formats]",
+                              "[standard; FLI for fli and fli-graph; AFLI for afli]"})
         EXPECT_NE(help.find(shown), std::string::npos) << shown << "\n" << convertHelpText();
 }
 

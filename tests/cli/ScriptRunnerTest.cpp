@@ -7,7 +7,9 @@
 
 #include "cli/ConsoleUi.h"
 #include "cli/ScriptRunner.h"
+#include "output/Vic2Decoder.h"
 #include "palette/ChipPalette.h"
+#include "platform/QtPictureDecoder.h"
 #include "support/TestSupport.h"
 #include "workspace/Workspace.h"
 
@@ -855,6 +857,50 @@ TEST_F(ScriptOnPicture, CloseAsksAboutUnsavedWorkAndEndsTheScriptOnYes)
     out.str("");
     ASSERT_EQ(run("saveas \"8-Bit Gray scale (BMP / PGM)\" \"" + dir.file("w.pgm") + "\"\nclose\n"), 0) << err.str();
     EXPECT_EQ(out.str().find(question), std::string::npos) << "saved: no question";
+}
+
+// "Mode" sets what its layouts need, the Save VIC-II dialog then offers them, "Standard" takes
+// the cells back to 8 high, and the file written opens again.
+TEST(ScriptModes, ChoosingAModeSetsTheCellsColoursAndChipItsLayoutsNeed)
+{
+    testsupport::TempDir dir;
+    const std::string fli = dir.file("o.fli"), afl = dir.file("o.afl");
+    const std::string script = "choose Mode FLI\n"
+                               "print Chip\nprint \"Cell X\"\nprint \"Cell Y\"\nprint /Cell\nprint Background\n"
+                               "set File \"" + testsupport::sourcePath("resources/samples/horse.png") + "\"\n"
+                               "press Import\npress Copy\npress Color\n"
+                               "print \"Cell Y (work)\"\n"
+                               "dialog \"Save VIC-II...\" print \"Koala Image\"\n"
+                               "dialog \"Save VIC-II...\" press \"FLI Image\"\n"
+                               "saveas \"VIC-II Image\" \"" + fli + "\"\n"
+                               "choose Mode AFLI\nchoose \"FLI bug\" blank-both\ntick Best on\n"
+                               "print \"Cell X\"\nprint /Cell\nprint Background\n"
+                               "press Import\npress Copy\npress Color\n"
+                               "dialog \"Save VIC-II...\" press \"AFLI Image\"\n"
+                               "saveas \"VIC-II Image\" \"" + afl + "\"\n"
+                               "choose Mode Standard\nprint \"Cell Y\"\n"
+                               // The file written opens in the window as the picture its screen shows.
+                               "set File \"" + fli + "\"\npress Import\nprint Width\nprint Height\n";
+    std::ostringstream out, err;
+    QtPictureDecoder decoder;
+    ASSERT_EQ(runScript(script, "modes.pvs", out, err, &decoder), 0) << err.str() << out.str();
+    const std::string o = out.str();
+    // Chip, cells, colours and background, the work cells, the dialog, AFLI's, then Standard's cells.
+    EXPECT_EQ(o.rfind("VIC-II\n4\n1\n4\n0\n", 0), 0u) << o;
+    for (const char* printed : {"\n1\n[Save Image As...] VIC-II Image\n[Save VIC-II...] Koala Image: off (disabled)\n",
+                                "[Save As] " , "\n8\n2\nnone\n[Save Image As...]"})
+        EXPECT_NE(o.find(printed), std::string::npos) << printed << "\n" << o;
+    EXPECT_EQ(o.substr(o.size() - 11), "\n8\n320\n200\n") << o;
+    const std::vector<uint8_t> written = testsupport::readFile(fli), hires = testsupport::readFile(afl);
+    ASSERT_EQ(written.size(), 17218u);
+    ASSERT_EQ(hires.size(), 16194u);
+    EXPECT_EQ(written[0] | written[1] << 8, 0x3C00);
+    const std::optional<Vic2Screen> screen = readVic2File(hires);
+    ASSERT_TRUE(screen);
+    // Blank on both sides: light grey, as the display shows the leftmost columns.
+    for (int y : {0, 100, 199})
+        for (int x : {0, 23, 296, 319})
+            EXPECT_EQ(screen->at(x, y), 15) << x << "," << y;
 }
 
 } // namespace

@@ -158,7 +158,10 @@ TEST(SaveVic2, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
     EXPECT_EQ(dialog.radio(1)->text(),
               QStringLiteral("Koala Image\n($2000 multi-color bitmap, $3f40 matrix, $4328 Color RAM)"));
     EXPECT_EQ(dialog.radio(7)->text(), QStringLiteral("Font only"));
-    const bool enabled[] = {false, true, true, false, true, true, true, false};
+    EXPECT_EQ(dialog.radio(8)->text(),
+              QStringLiteral("FLI Image\n($3c00 Color RAM, $4000 eight matrices, $6000 multi-color bitmap)"));
+    // The line-by-line layouts take cells of one pixel row.
+    const bool enabled[] = {false, true, true, false, true, true, true, false, false, false, false};
     for (int i = 0; i < int(vic2SaveRadios().size()); ++i) {
         EXPECT_EQ(dialog.radio(i)->isEnabled(), enabled[i]) << i;
         EXPECT_EQ(dialog.radio(i)->isChecked(), i == 1) << i;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "chips/LineColours.h"
 #include "cluster/AnalysisData.h"
 #include "image/YuvImage.h"
 #include "output/Layouts.h"
@@ -47,6 +48,11 @@ std::unique_ptr<Cells> cellsFor(const LayoutDescriptor& layout, int cols, int ro
         for (int i = 0; i < p->coloursPerCell; ++i)
             cell.colours[i] = uint8_t(5 * i);   // black first: the border a centred screen shows
         cell.cluster = uint16_t(k);
+        // The columns of line-by-line layouts that show no colours of their own hold what they show.
+        uint8_t bug[4];
+        if (const int n = fliBugColours(LineMode(d.lineMode), FliBug::Use, k % cols, cols, 0, bug); n > 0)
+            for (int i = 0; i < p->coloursPerCell; ++i)
+                cell.colours[i] = bug[i % n];
     }
     const ChipPalette& palette = p->palette();
     for (int y = 0; y < h; ++y)
@@ -71,7 +77,9 @@ TEST(LayoutRoundTrip, EveryLayoutsDecoderReadsWhatItsWriterWrote)
         if (!l->write)
             continue;
         SCOPED_TRACE(l->formatName);
-        const int cols = 16, rows = 12;   // fewer cells than glyphs: each cell its own character
+        // Fewer cells than glyphs: each cell its own character; the line-by-line layouts fill the screen.
+        const bool lines = !l->fliSections.empty();
+        const int cols = lines ? l->defaults.columns : 16, rows = lines ? l->defaults.rows : 12;
         const auto p = cellsFor(*l, cols, rows);
         SaveSettings settings;
         settings.saveType = l->type;

@@ -116,7 +116,8 @@ TEST(Layouts, EveryLayoutBelongsToOneFamilyWithItsRadioSectionsAndWriter)
         ASSERT_TRUE(l->check);
         const bool cbm = l->family == LayoutFamily::Vic2 || l->family == LayoutFamily::Vdc;
         EXPECT_EQ(l->write != nullptr, cbm);
-        EXPECT_EQ(!l->vic2Sections.empty(), l->family == LayoutFamily::Vic2);
+        EXPECT_EQ(!l->vic2Sections.empty() || !l->fliSections.empty(), l->family == LayoutFamily::Vic2);
+        EXPECT_FALSE(!l->vic2Sections.empty() && !l->fliSections.empty()) << "one section table a layout";
         EXPECT_EQ(!l->vdcSections.empty(), l->family == LayoutFamily::Vdc);
         const bool radio = cbm && l->type != SaveType::Vic2Characters;
         EXPECT_EQ(l->radioPosition >= 0, radio);

@@ -27,7 +27,7 @@ TEST(Vic2SaveRules, LoadAddressIsReadByItsPrefixAndRefusedOutsideSixteenBits)
 }
 
 // Which layouts the dialog offers, in radio order: Doodle, Koala, Graphic 3, Graphic 2/4,
-// bitmap, matrix, colour RAM, font.
+// bitmap, matrix, colour RAM, font, FLI, FLI Graph, AFLI.
 struct StartCase {
     SaveType saveType;
     int loadAddress, cellWidth;
@@ -37,12 +37,13 @@ struct StartCase {
     int address;
     const char* addressText;
     const char* enabled;
+    int cellHeight = 8;
 };
 
 void PrintTo(const StartCase& c, std::ostream* os)
 {
     *os << "type " << c.saveType << " address " << c.loadAddress << " cell " << c.cellWidth
-        << (c.coloured ? " coloured" : "") << (c.hasFont ? " font" : "");
+        << (c.coloured ? " coloured" : "") << (c.hasFont ? " font" : "") << " high " << c.cellHeight;
 }
 
 class Vic2SaveStart : public testing::TestWithParam<StartCase> {};
@@ -50,7 +51,7 @@ class Vic2SaveStart : public testing::TestWithParam<StartCase> {};
 TEST_P(Vic2SaveStart, PreselectsWhatCanBeWrittenWithItsAddress)
 {
     const StartCase& p = GetParam();
-    const Vic2SaveChoice c = startVic2Save(p.saveType, p.loadAddress, p.cellWidth, p.coloured, p.hasFont);
+    const Vic2SaveChoice c = startVic2Save(p.saveType, p.loadAddress, p.cellWidth, p.coloured, p.hasFont, p.cellHeight);
     EXPECT_EQ(c.selection, p.selection);
     EXPECT_EQ(c.saveType, p.chosenType);
     EXPECT_EQ(c.loadAddress, p.address);
@@ -69,16 +70,21 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Vic2SaveStart,
     testing::Values(
         // The remembered layout and the radio's own address.
-        StartCase{SaveType::Koala, 0, 4, true, false, 1, SaveType::Koala, 0x2000, "$2000", "01101110"},
-        StartCase{SaveType::Vic2Font, 0xC000, 4, true, true, 7, SaveType::Vic2Font, 0x2000, "$2000", "01111111"},
-        StartCase{SaveType::Doodle, 0x1C00, 8, true, false, 0, SaveType::Doodle, 0x1C00, "$1C00", "10001100"},
+        StartCase{SaveType::Koala, 0, 4, true, false, 1, SaveType::Koala, 0x2000, "$2000", "01101110000"},
+        StartCase{SaveType::Vic2Font, 0xC000, 4, true, true, 7, SaveType::Vic2Font, 0x2000, "$2000", "01111111000"},
+        StartCase{SaveType::Doodle, 0x1C00, 8, true, false, 0, SaveType::Doodle, 0x1C00, "$1C00", "10001100000"},
         // Refused: Koala of hires cells, Doodle without colours; "Matrix only" instead.
-        StartCase{SaveType::Koala, 0x2000, 8, true, false, 5, SaveType::Vic2Matrix, 0x1C00, "$1C00", "10001100"},
-        StartCase{SaveType::Doodle, 0x1C00, 8, false, true, 5, SaveType::Vic2Matrix, 0x1C00, "$1C00", "00010111"},
+        StartCase{SaveType::Koala, 0x2000, 8, true, false, 5, SaveType::Vic2Matrix, 0x1C00, "$1C00", "10001100000"},
+        StartCase{SaveType::Doodle, 0x1C00, 8, false, true, 5, SaveType::Vic2Matrix, 0x1C00, "$1C00", "00010111000"},
         // A raster save type, and addresses that are not in use: the box stays unticked.
-        StartCase{SaveType::ColourBmp, 0, 4, true, false, 5, SaveType::Vic2Matrix, 0x1C00, "$1C00", "01101110"},
-        StartCase{SaveType::Koala, -1, 4, true, false, 1, SaveType::Koala, -1, "", "01101110"},
-        StartCase{SaveType::Koala, 0x10000, 4, true, false, 1, SaveType::Koala, -1, "", "01101110"}));
+        StartCase{SaveType::ColourBmp, 0, 4, true, false, 5, SaveType::Vic2Matrix, 0x1C00, "$1C00", "01101110000"},
+        StartCase{SaveType::Koala, -1, 4, true, false, 1, SaveType::Koala, -1, "", "01101110000"},
+        StartCase{SaveType::Koala, 0x10000, 4, true, false, 1, SaveType::Koala, -1, "", "01101110000"},
+        // A cell for each pixel row of a character: only the line-by-line layouts, the first of
+        // them standing in for a refused one.
+        StartCase{SaveType::Koala, 0, 4, true, false, 8, SaveType::FliDesigner, 0x3C00, "$3C00", "00000000110", 1},
+        StartCase{SaveType::FliGraph, 0, 4, true, false, 9, SaveType::FliGraph, 0x3B00, "$3B00", "00000000110", 1},
+        StartCase{SaveType::Afli, 0, 8, true, false, 10, SaveType::Afli, 0x4000, "$4000", "00000000001", 1}));
 
 TEST(Vic2SaveRules, RadiosTakeTheirAddressOnlyWhileOneIsInUse)
 {

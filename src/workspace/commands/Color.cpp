@@ -159,6 +159,8 @@ CommandResult runColor(Workspace& ws, const ColorParams& params)
     job.strengthU = params.strengths.u;
     job.strengthV = params.strengths.v;
     job.dither = params.dither;
+    job.lineMode = params.lineMode;
+    job.fliBug = params.fliBug;
     const int background = params.background;
     const bool autoBackground = background == item::BackgroundAuto && job.maxColours == 4;
     if (background >= item::BackgroundColour)

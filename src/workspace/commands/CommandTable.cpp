@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "workspace/Command.h"
 
 #include "workspace/Controls.h"
@@ -31,7 +33,8 @@ ImportParams importParams(const Workspace& ws) { return {ws.text(ctl::File), ws.
 ColorParams colorParams(const Workspace& ws)
 {
     return {ws.controlInt(ctl::PerCell), strengths(ws), ws.selection(ctl::Background), ws.checked(ctl::BestColour),
-            DitherMode(ws.selection(ctl::Dithering))};
+            DitherMode(ws.selection(ctl::Dithering)), LineMode(std::max(0, ws.selection(ctl::LineMode))),
+            FliBug(std::max(0, ws.selection(ctl::FliBug)))};
 }
 
 DitherParams ditherParams(const Workspace& ws) { return {strengths(ws)}; }

@@ -80,7 +80,7 @@ bool layoutAllowed(const Document& doc, const LayoutInput& cells, const LayoutDe
     if (!offered(doc, cells, layout.family))
         return false;
     if (layout.family == LayoutFamily::Vic2)
-        return vic2SaveAllowed(layout.type, cells.cellW, cells.coloured, cells.hasFont);
+        return vic2SaveAllowed(layout.type, cells.cellW, cells.coloured, cells.hasFont, cells.cellH);
     if (layout.family == LayoutFamily::Vdc)
         return vdcSaveAllowed(layout.type, cells.cellW, cells.cellH, cells.columns, cells.rows, cells.hasFont);
     return true;
@@ -106,7 +106,7 @@ Vic2SaveChoice vic2SaveStart(const Document& doc)
     const SaveSettings& saved = doc.saveSettings();
     const CAnalysisData& a = doc.workAnalysis();
     return startVic2Save(saved.saveType, saved.loadAddress, a.cellW, a.state >= AnalysisColourLimited,
-                         doc.clusterSet().fontImage.valid);
+                         doc.clusterSet().fontImage.valid, a.cellH);
 }
 
 VdcSaveChoice vdcSaveStart(const Document& doc)
@@ -182,7 +182,7 @@ CommandResult saveAsFromWindow(Workspace& ws, CommandParams& given)
             return CommandResult::cancelled();
         const Vic2SaveChoice& vic2 = dialog.choice();
         // A layout the dialog would not offer is not written.
-        if (!vic2SaveAllowed(vic2.saveType, workAnalysis.cellW, cells.coloured, cells.hasFont))
+        if (!vic2SaveAllowed(vic2.saveType, workAnalysis.cellW, cells.coloured, cells.hasFont, workAnalysis.cellH))
             return CommandResult::cancelled();
         takeVic2Save(vic2, params);
     }
