@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QSettings>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -85,7 +86,11 @@ int guiMain(int argc, char** argv, const std::string& picture)
     // The desktop entry's name: the window is matched to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("pictavorn"));
 
+    // The person's settings, in the desktop's place for them (XDG_CONFIG_HOME/pictavorn).
+    QApplication::setOrganizationName(QStringLiteral("pictavorn"));
+    QSettings settings;
     CMainDlg window;
+    window.useSettings(&settings);
     if (!picture.empty()) {
         // Imported once the window is on the screen, so its messages have a parent to sit on.
         QTimer::singleShot(0, &window, [&window, picture] {

@@ -18,6 +18,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -27,6 +29,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
@@ -93,6 +96,8 @@ QMessageBox::StandardButton standardButton(Answer answer)
     case Answer::Cancel: return QMessageBox::Cancel;
     case Answer::Yes: return QMessageBox::Yes;
     case Answer::No: return QMessageBox::No;
+    case Answer::Save: return QMessageBox::Save;
+    case Answer::Discard: return QMessageBox::Discard;
     }
     return QMessageBox::Ok;
 }
@@ -124,6 +129,7 @@ QLabel* makeView(QWidget* parent)
 {
     auto* view = new CRasterView(QSize(kViewWidth, kViewHeight), parent);
     view->setMinimumSize(kViewWidth / 2, kViewHeight / 2);
+    view->setZoom(0);
     view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     view->setAlignment(Qt::AlignCenter);
     view->setFrameShape(QFrame::NoFrame);
@@ -165,8 +171,10 @@ CMainDlg::CMainDlg(const MonitorInfo& monitor, QWidget* parent) : QDialog(parent
 
     ws_ = std::make_unique<Workspace>(static_cast<UserInterface&>(*this), &decoder_);
     ws_->initialise(monitor);
+    createMenus();
     for (const ControlSpec& def : controlTable())
         refresh(def.id);
+    titleChanged();
     controls_.at(ctl::File)->setFocus();
 }
 
@@ -305,6 +313,9 @@ QWidget* CMainDlg::createControl(const ControlSpec& def)
         QLabel* view = makeView(this);
         if (id == ctl::WorkPicture)
             view->installEventFilter(this);   // a click on it reports a cell
+        connect(static_cast<CRasterView*>(view), &CRasterView::zoomStepped, this, [this, view](int step) {
+            ws_->zoomBy(step, static_cast<CRasterView*>(view)->shownFactor());
+        });
         return view;
     }
     case ControlKind::Spin: {
@@ -362,7 +373,9 @@ void CMainDlg::arrange()
 
 QSize CMainDlg::contentsMinimumSize() const
 {
-    return scroll_->widget()->minimumSizeHint();
+    // The menu bar sits above the controls.
+    const int menu = menuBar_ ? menuBar_->sizeHint().height() : 0;
+    return scroll_->widget()->minimumSizeHint() + QSize(0, menu);
 }
 
 // Source: the picture file, the settings of the next import and the source picture.
@@ -376,6 +389,7 @@ QGroupBox* CMainDlg::arrangeSource()
     file->addWidget(labelOf(ctl::File));
     file->addWidget(control(ctl::File), 1);
     file->addWidget(control(ctl::Browse));
+    file->addWidget(control(ctl::Open));
     file->addWidget(control(ctl::Import));
     file->addWidget(control(ctl::Advanced));
     sg->addLayout(file, 0, 0, 1, 7);
@@ -581,6 +595,18 @@ QHBoxLayout* CMainDlg::arrangeBottom()
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    // An edit takes Ctrl+Z and Ctrl+Shift+Z while it has typing to take back; else they undo
+    // and redo the work, wherever the focus is.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* edit = qobject_cast<QLineEdit*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        if (edit && ((undo_ && undo_->shortcuts().contains(pressed) && !edit->isUndoAvailable()) ||
+                     (redo_ && redo_->shortcuts().contains(pressed) && !edit->isRedoAvailable()))) {
+            event->ignore();
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease && watched == control(ctl::WorkPicture)) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && ws_)
@@ -664,6 +690,7 @@ void CMainDlg::quit()
         return;
     if (!closed_) {
         closed_ = true;
+        storeSettings();
         ws_->close();
     }
     clusterInfo_->hide();
@@ -716,11 +743,14 @@ void CMainDlg::pressButton(int id)
     if (outer == 0) {
         runningCommand_ = id;
         commandClock_.start();
+        // Work known to be long shows its row before it starts, so the window never looks stuck.
+        if (ws_->available(id) && ws_->longWork(id))
+            showProgress(0, 0);
     }
     ws_->press(id);
     if (outer == 0) {
         runningCommand_ = 0;
-        progressRow_->hide();
+        hideProgress();
     }
 }
 
@@ -869,6 +899,7 @@ void CMainDlg::showMessage(const std::string& text, const std::string& caption, 
     QMessageBox box(boxIcon(icon), qs(caption), messageText(text), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+    repaintUnderway();
 }
 
 void CMainDlg::present(const CommandResult& result)
@@ -886,15 +917,20 @@ Answer CMainDlg::ask(const std::string& text, const std::string& caption, Button
     case Buttons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
     case Buttons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
     case Buttons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case Buttons::SaveDiscardCancel: set = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel; break;
     }
     QMessageBox box(boxIcon(icon), qs(caption), messageText(text), set, this);
     box.setTextFormat(Qt::PlainText);
     if (set.testFlag(standardButton(defaultAnswer)))
         box.setDefaultButton(standardButton(defaultAnswer));
-    switch (box.exec()) {
+    const int chosen = box.exec();
+    repaintUnderway();
+    switch (chosen) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
+    case QMessageBox::Save: return Answer::Save;
+    case QMessageBox::Discard: return Answer::Discard;
     case QMessageBox::Cancel: return Answer::Cancel;
     default: break;
     }
@@ -943,7 +979,12 @@ bool CMainDlg::chooseFile(const FileDialogRequest& request, std::string& path)
     return true;
 }
 
-DialogEnd CMainDlg::runDialog(DialogModel& dialog) { return CModelDlg::run(dialog, this); }
+DialogEnd CMainDlg::runDialog(DialogModel& dialog)
+{
+    const DialogEnd end = CModelDlg::run(dialog, this);
+    repaintUnderway();
+    return end;
+}
 
 void CMainDlg::beep(int, int) { QApplication::beep(); }
 
@@ -999,15 +1040,37 @@ QString cancelNote(int command)
 
 void CMainDlg::showProgress(int done, int total)
 {
-    if (runningCommand_ == 0 || commandClock_.elapsed() < progressDelay_)
+    if (runningCommand_ == 0)
         return;
     if (!progressRow_->isVisible()) {
+        if (commandClock_.elapsed() < progressDelay_ && !ws_->longWork(runningCommand_))
+            return;
         progressNote_->setText(cancelNote(runningCommand_));
         progressNote_->setToolTip(progressNote_->text());
+        // The row takes Quick Info's place, so that what Cancel leaves can be read whole.
+        control(ctl::QuickInfo)->hide();
+        labelOf(ctl::QuickInfo)->hide();
         progressRow_->show();
+        // Drawn now: the work may take a while before its first step.
+        progressRow_->repaint();
     }
-    progressBar_->setRange(0, std::max(total, 1));
-    progressBar_->setValue(std::clamp(done, 0, std::max(total, 1)));
+    // No total yet: the bar moves without a measure.
+    progressBar_->setRange(0, std::max(total, 0));
+    progressBar_->setValue(std::clamp(done, 0, std::max(total, 0)));
+}
+
+void CMainDlg::hideProgress()
+{
+    progressRow_->hide();
+    control(ctl::QuickInfo)->show();
+    labelOf(ctl::QuickInfo)->show();
+}
+
+void CMainDlg::repaintUnderway()
+{
+    // A box closed while a command goes on: the window is drawn again where it stood, at once.
+    if (runningCommand_ != 0)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool CMainDlg::progress(int done, int total)
@@ -1025,4 +1088,226 @@ bool CMainDlg::progress(int done, int total)
     const bool goOn = !stopRequested_;
     stopRequested_ = false;
     return goOn;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The menu bar: the buttons' commands where a desktop program has them, with their shortcuts
+
+void CMainDlg::createMenus()
+{
+    menuBar_ = new QMenuBar(this);
+    layout()->setMenuBar(menuBar_);
+
+    QMenu* file = menuBar_->addMenu(QStringLiteral("&File"));
+    QAction* open = file->addAction(QStringLiteral("&Open..."), this, [this] { pressButton(ctl::Open); });
+    // Written out: a desktop without a theme gives some of the standard keys none.
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    recentMenu_ = file->addMenu(QStringLiteral("Open &Recent"));
+    connect(recentMenu_, &QMenu::aboutToShow, this, &CMainDlg::fillRecentMenu);
+    fillRecentMenu();
+    file->addSeparator();
+    QAction* save = file->addAction(QStringLiteral("&Save As..."), this, [this] { pressButton(ctl::SaveAs); });
+    save->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+    file->addSeparator();
+    QAction* quitAction = file->addAction(QStringLiteral("&Quit"), this, [this] { reject(); });
+    quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu* edit = menuBar_->addMenu(QStringLiteral("&Edit"));
+    undo_ = edit->addAction(QStringLiteral("&Undo"), this, [this] { ws_->undo(); });
+    undo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redo_ = edit->addAction(QStringLiteral("&Redo"), this, [this] { ws_->redo(); });
+    redo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+
+    QMenu* view = menuBar_->addMenu(QStringLiteral("&View"));
+    auto* source = controlAs<CRasterView>(ctl::SourcePicture);
+    QAction* in = view->addAction(QStringLiteral("Zoom &In"), this, [this, source] { ws_->zoomBy(1, source->shownFactor()); });
+    in->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    QAction* out = view->addAction(QStringLiteral("Zoom &Out"), this, [this, source] { ws_->zoomBy(-1, source->shownFactor()); });
+    out->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    QAction* fit = view->addAction(QStringLiteral("Zoom to &Fit"), this, [this] { ws_->setViewZoom(0); });
+    fit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    view->addSeparator();
+    // The work view's "Filter", as its list holds it.
+    filterMenu_ = view->addMenu(QStringLiteral("Display &Filter"));
+    connect(filterMenu_, &QMenu::aboutToShow, this, [this] {
+        filterMenu_->clear();
+        const ControlState& filter = ws_->control(ctl::FilterWork);
+        for (int i = 0; i < int(filter.items.size()); ++i) {
+            QAction* item = filterMenu_->addAction(qs(filter.items[size_t(i)]), this, [this, i] {
+                ws_->setSelection(ctl::FilterWork, i);
+                ws_->chooseItem(ctl::FilterWork, i);
+            });
+            item->setCheckable(true);
+            item->setChecked(i == filter.selection);
+        }
+    });
+
+    QMenu* help = menuBar_->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("&About Pictavorn..."), this, [this] { ws_->about(); });
+    // The actions work while the menus are closed, wherever the focus is.
+    addActions({open, save, quitAction, undo_, redo_, in, out, fit});
+    updateActions();
+}
+
+void CMainDlg::fillRecentMenu()
+{
+    recentMenu_->clear();
+    for (const std::string& path : ws_->recentFiles()) {
+        const QString file = qs(path);
+        recentMenu_->addAction(QFileInfo(file).fileName(), this, [this, path] {
+            ws_->setControlText(ctl::File, path);
+            pressButton(ctl::Import);
+        })->setToolTip(file);
+    }
+    recentMenu_->setEnabled(!ws_->recentFiles().empty());
+}
+
+void CMainDlg::updateActions()
+{
+    if (!undo_)
+        return;
+    const WorkHistory& history = ws_->document().history();
+    undo_->setEnabled(ws_->canUndo());
+    undo_->setText(ws_->canUndo() ? QStringLiteral("&Undo %1").arg(qs(history.undoName())) : QStringLiteral("&Undo"));
+    redo_->setEnabled(ws_->canRedo());
+    redo_->setText(ws_->canRedo() ? QStringLiteral("&Redo %1").arg(qs(history.redoName())) : QStringLiteral("&Redo"));
+    recentMenu_->setEnabled(!ws_->recentFiles().empty());
+}
+
+void CMainDlg::titleChanged()
+{
+    setWindowTitle(qs(ws_->titleText()));
+    updateActions();
+}
+
+void CMainDlg::zoomChanged()
+{
+    for (int id : {int(ctl::SourcePicture), int(ctl::WorkPicture)})
+        controlAs<CRasterView>(id)->setZoom(ws_->viewZoom());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings kept between runs
+
+namespace setting {
+const QString chip = QStringLiteral("chip");
+const QString cellX = QStringLiteral("cellX");
+const QString cellY = QStringLiteral("cellY");
+const QString outPixel = QStringLiteral("outPixel");
+const QString folder = QStringLiteral("lastFolder");
+const QString geometry = QStringLiteral("geometry");
+const QString recent = QStringLiteral("recentFiles");
+const QString palettes = QStringLiteral("palette/");
+const QString mode = QStringLiteral("mode");
+// A "Target" list, once the window has one, is kept as "Mode" is: its item's text under this key,
+// chosen first when the settings are read (it sets the rest), by keptList and chooseKept.
+const QString target = QStringLiteral("target");
+
+// The text of a list's chosen item, kept; and chosen again, when the list still has it.
+void keptList(QSettings& s, const QString& key, const ControlState& list)
+{
+    if (list.selection >= 0 && list.selection < int(list.items.size()))
+        s.setValue(key, QString::fromStdString(list.items[size_t(list.selection)]));
+}
+
+void chooseKept(QSettings& s, const QString& key, Workspace& ws, int id)
+{
+    const QString kept = s.value(key).toString();
+    const std::vector<std::string>& items = ws.control(id).items;
+    for (int i = 0; i < int(items.size()); ++i)
+        if (QString::fromStdString(items[size_t(i)]) == kept) {
+            ws.setSelection(id, i);
+            ws.chooseItem(id, i);
+        }
+}
+} // namespace setting
+
+void CMainDlg::useSettings(QSettings* settings)
+{
+    settings_ = settings;
+    if (!settings_)
+        return;
+    QSettings& s = *settings_;
+    // The mode first: it sets the chip and the cells, which follow as they were kept.
+    setting::chooseKept(s, setting::mode, *ws_, ctl::LineMode);
+    setting::chooseKept(s, setting::chip, *ws_, ctl::Chip);
+    const ControlState& chips = ws_->control(ctl::Chip);
+    // Each chip's colours as the person left them (the chip list holds the chips in their order).
+    for (int chip = 0; chip < int(chips.items.size()) && chip < kChipCount; ++chip) {
+        const QStringList values = s.value(setting::palettes + qs(chips.items[size_t(chip)])).toStringList();
+        const VideoChip chipId = VideoChip(chip);
+        if (values.isEmpty())
+            continue;
+        std::vector<ChipColor> colours(ws_->document().chips()[chipId].colours,
+                                       ws_->document().chips()[chipId].colours + ws_->document().chips()[chipId].count);
+        if (values.size() != qsizetype(colours.size()) * 3)
+            continue;
+        for (size_t i = 0; i < colours.size(); ++i) {
+            colours[i].y = uint8_t(std::clamp(values[qsizetype(3 * i)].toInt(), 0, 255));
+            colours[i].u = int8_t(std::clamp(values[qsizetype(3 * i + 1)].toInt(), -128, 127));
+            colours[i].v = int8_t(std::clamp(values[qsizetype(3 * i + 2)].toInt(), -128, 127));
+        }
+        ws_->document().setChipColours(chipId, colours);
+    }
+    for (const auto& [key, id] : {std::pair{setting::cellX, int(ctl::CellX)}, std::pair{setting::cellY, int(ctl::CellY)},
+                                  std::pair{setting::outPixel, int(ctl::OutPixel)}}) {
+        const QString value = s.value(key).toString();
+        if (!value.isEmpty()) {
+            ws_->setControlText(id, value.toStdString());
+            ws_->leaveControl(id);
+        }
+    }
+    ws_->setStartFolder(s.value(setting::folder).toString().toStdString());
+    std::vector<std::string> recent;
+    for (const QString& file : s.value(setting::recent).toStringList())
+        recent.push_back(file.toStdString());
+    ws_->setRecentFiles(recent);
+    const QByteArray geometry = s.value(setting::geometry).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    updateActions();
+}
+
+void CMainDlg::storeSettings()
+{
+    if (!settings_)
+        return;
+    QSettings& s = *settings_;
+    const ControlState& chips = ws_->control(ctl::Chip);
+    setting::keptList(s, setting::chip, chips);
+    setting::keptList(s, setting::mode, ws_->control(ctl::LineMode));
+    for (int chip = 0; chip < int(chips.items.size()) && chip < kChipCount; ++chip) {
+        const QString key = setting::palettes + qs(chips.items[size_t(chip)]);
+        const ChipPalette& palette = ws_->document().chips()[VideoChip(chip)];
+        int factoryCount = 0;
+        const ChipColor* factory = ChipPalettes::factoryColours(VideoChip(chip), factoryCount);
+        bool asMade = factory && factoryCount == palette.count;
+        for (int i = 0; asMade && i < palette.count; ++i)
+            asMade = factory[i].y == palette.colours[i].y && factory[i].u == palette.colours[i].u &&
+                     factory[i].v == palette.colours[i].v;
+        // Only colours the person changed are kept: the program's own may improve.
+        if (asMade) {
+            s.remove(key);
+            continue;
+        }
+        QStringList values;
+        for (int i = 0; i < palette.count; ++i)
+            values << QString::number(palette.colours[i].y) << QString::number(palette.colours[i].u)
+                   << QString::number(palette.colours[i].v);
+        s.setValue(key, values);
+    }
+    s.setValue(setting::cellX, qs(ws_->text(ctl::CellX)));
+    s.setValue(setting::cellY, qs(ws_->text(ctl::CellY)));
+    s.setValue(setting::outPixel, qs(ws_->text(ctl::OutPixel)));
+    // The folder of the picture last named, or of the file last saved.
+    const std::string& saved = ws_->document().saveSettings().path;
+    const QString last = qs(!saved.empty() ? saved : !ws_->text(ctl::File).empty() ? ws_->text(ctl::File) : ws_->startFolder());
+    if (!last.isEmpty())
+        s.setValue(setting::folder, QFileInfo(last).isDir() ? QFileInfo(last).absoluteFilePath() : QFileInfo(last).absolutePath());
+    QStringList recent;
+    for (const std::string& file : ws_->recentFiles())
+        recent << qs(file);
+    s.setValue(setting::recent, recent);
+    s.setValue(setting::geometry, saveGeometry());
+    s.sync();
 }

@@ -14,6 +14,10 @@
 #include "workspace/UserInterface.h"
 
 class CClusterInfoDlg;
+class QAction;
+class QMenu;
+class QMenuBar;
+class QSettings;
 class QGroupBox;
 class QHBoxLayout;
 class QItemSelection;
@@ -43,7 +47,7 @@ public:
     QLabel* labelOf(int id) const;
     CClusterInfoDlg* clusterInfo() const { return clusterInfo_; }
     QPushButton* aboutButton() const { return about_; }
-    // The size the controls need to show without scrolling.
+    // The size the controls and the menu bar need to show without scrolling.
     QSize contentsMinimumSize() const;
 
     // A button pressed: its command runs, with the progress row shown while it takes long.
@@ -56,6 +60,14 @@ public:
     QLabel* progressNote() const { return progressNote_; }
     // How long a command runs before the row shows (half a second).
     void setProgressDelay(int milliseconds) { progressDelay_ = milliseconds; }
+    // The settings kept between runs: read now (mode, chip, palettes, cell size, out pixel,
+    // last folder, recent files, geometry) and written when the window closes. Without them (the
+    // tests' windows) nothing is read or written.
+    void useSettings(QSettings* settings);
+    void storeSettings();
+    QMenuBar* menuBar() const { return menuBar_; }
+    QAction* undoAction() const { return undo_; }
+    QAction* redoAction() const { return redo_; }
 
     // UserInterface
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
@@ -73,6 +85,8 @@ public:
     bool progress(int done, int total) override;
     bool chooseFile(const FileDialogRequest& request, std::string& path) override;
     DialogEnd runDialog(DialogModel& dialog) override;
+    void titleChanged() override;
+    void zoomChanged() override;
 
 public slots:
     // Escape and the close box: the workspace shuts down, then the window ends, after asking
@@ -89,6 +103,9 @@ protected:
 
 private:
     void createControls();
+    void createMenus();
+    void fillRecentMenu();
+    void updateActions();
     QWidget* createControl(const ControlSpec& def);
     void arrange();
     QGroupBox* arrangeSource();
@@ -104,6 +121,8 @@ private:
     void listSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void workPictureReleased(const QPoint& at);
     void showProgress(int done, int total);
+    void hideProgress();
+    void repaintUnderway();
 
     QtPictureDecoder decoder_;
     std::unique_ptr<Workspace> ws_;
@@ -119,6 +138,12 @@ private:
     int runningCommand_ = 0;       // its id; 0 for none
     int progressDelay_ = 500;
     QScrollArea* scroll_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QMenu* filterMenu_ = nullptr;
+    QAction* undo_ = nullptr;
+    QAction* redo_ = nullptr;
+    QSettings* settings_ = nullptr;
     QScreen* watchedScreen_ = nullptr;
     QMetaObject::Connection screenConnection_;
     bool screenHooked_ = false;

@@ -17,6 +17,7 @@
 
 #include "cli/Interrupt.h"
 #include "cli/Options.h"
+#include "cli/TemporaryFolder.h"
 #include "image/PictureFile.h"
 #include "workspace/FileNames.h"
 #include "output/D64Image.h"
@@ -121,29 +122,6 @@ std::vector<std::string> convertWords(const ConvertOptions& o, const BatchJob& j
     words.insert(words.end(), {"--jobs", "1", "--", job.input, job.output});
     return words;
 }
-
-// A folder of its own for the files of a disk image, removed with everything in it.
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "pictavorn-disk-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ec;
-        if (!path_.empty())
-            fs::remove_all(path_, ec);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // A file a picture's convert wrote; empty when it cannot be read, is no regular file or is
 // larger than any picture file.

@@ -15,13 +15,15 @@ const char* answerName(Answer answer)
     case Answer::Cancel: return "cancel";
     case Answer::Yes: return "yes";
     case Answer::No: return "no";
+    case Answer::Save: return "save";
+    case Answer::Discard: return "discard";
     }
     return "ok";
 }
 
 bool answerByName(const std::string& name, Answer& answer)
 {
-    for (Answer a : {Answer::Ok, Answer::Cancel, Answer::Yes, Answer::No})
+    for (Answer a : {Answer::Ok, Answer::Cancel, Answer::Yes, Answer::No, Answer::Save, Answer::Discard})
         if (name == answerName(a)) {
             answer = a;
             return true;
@@ -38,6 +40,7 @@ bool fits(Answer a, Buttons buttons)
     case Buttons::OkCancel: return a == Answer::Ok || a == Answer::Cancel;
     case Buttons::YesNo: return a == Answer::Yes || a == Answer::No;
     case Buttons::YesNoCancel: return a == Answer::Yes || a == Answer::No || a == Answer::Cancel;
+    case Buttons::SaveDiscardCancel: return a == Answer::Save || a == Answer::Discard || a == Answer::Cancel;
     }
     return false;
 }
@@ -49,6 +52,7 @@ const char* buttonsName(Buttons buttons)
     case Buttons::OkCancel: return "OK, Cancel";
     case Buttons::YesNo: return "Yes, No";
     case Buttons::YesNoCancel: return "Yes, No, Cancel";
+    case Buttons::SaveDiscardCancel: return "Save, Discard, Cancel";
     }
     return "";
 }

@@ -14,10 +14,12 @@
 #include <sstream>
 
 #include "cli/ConsoleUi.h"
+#include "cli/DiskInput.h"
 #include "cli/ImageExport.h"
 #include "cli/Interrupt.h"
 #include "cli/Options.h"
 #include "cli/ScriptRunner.h"
+#include "cli/TemporaryFolder.h"
 #include "image/PictureFile.h"
 #include "output/FileWriter.h"
 #include "output/Vic2Writer.h"
@@ -123,6 +125,7 @@ private:
     bool report();
 
     ImportParams importParams() const;
+    bool takeDiskInput();
     Strengths strengths() const
     {
         return Strengths::ofPercent(o_.strengths[0], o_.strengths[1], o_.strengths[2]);
@@ -132,6 +135,8 @@ private:
     static constexpr int kDefaultPerCell = 2;   // "/Cell" as the window starts
 
     const ConvertOptions& o_;
+    std::string importPath_;                     // the input, or its copy off a disk image
+    std::optional<TemporaryFolder> diskFolder_;  // where that copy is
     std::ostream& out_;
     std::ostream& err_;
     ConvertConsole ui_;
@@ -251,11 +256,43 @@ bool Road::savePalette()
     return true;
 }
 
+// "disk.d64:NAME": the file is copied off the image into a folder of its own and imported from
+// there.
+bool Road::takeDiskInput()
+{
+    importPath_ = o_.input;
+    const std::optional<DiskInputName> onDisk = diskInputName(o_.input);
+    if (!onDisk)
+        return true;
+    std::string error;
+    const std::optional<std::vector<uint8_t>> bytes = readDiskInput(*onDisk, error);
+    if (!bytes) {
+        err_ << "pictavorn: convert: " << error << '\n';
+        return false;
+    }
+    diskFolder_.emplace("pictavorn-input-");
+    FileWriter file;
+    const std::string copy = diskFolder_->path() + "/picture";
+    std::optional<FileError> failed;
+    if (diskFolder_->path().empty() || (failed = file.create(copy))) {
+        err_ << "pictavorn: convert: " << o_.input << ": no room for the file off the disk image"
+             << (failed ? ": " + failed->text : std::string()) << '\n';
+        return false;
+    }
+    file.write(bytes->data(), bytes->size());
+    if ((failed = file.commit())) {
+        err_ << "pictavorn: convert: " << o_.input << ": " << failed->text << '\n';
+        return false;
+    }
+    importPath_ = copy;
+    return true;
+}
+
 ImportParams Road::importParams() const
 {
     // The import settings as "Advanced..." names them, with the cell size and the pixel aspect
     // of their own options (the aspect read as its edit reads it).
-    ImportParams params{o_.input, o_.import};
+    ImportParams params{importPath_, o_.import};
     const ImportSettings& start = ws_.document().importSettings();
     params.settings.cellWidth = o_.cellWidth > 0 ? o_.cellWidth : start.cellWidth;
     params.settings.cellHeight = o_.cellHeight > 0 ? o_.cellHeight : start.cellHeight;
@@ -376,10 +413,14 @@ bool Road::report()
 int Road::run()
 {
     ws_.initialise(kConsoleMonitor);
+    // Nothing is taken back on the way to one file: no copies of the work are kept.
+    ws_.document().setHistoryLimits(0, 0);
 
     // The chip of Color, Dither and Save As, as its list chooses it.
     ws_.chooseItem(ctl::Chip, o_.chip);
     if (!o_.palettePath.empty() && !loadPalette())
+        return 1;
+    if (!takeDiskInput())
         return 1;
     if (!step(ctl::Import, importParams(), o_.input + " could not be imported", o_.input))
         return 1;

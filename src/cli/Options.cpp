@@ -782,7 +782,8 @@ std::string convertBody()
         extensions.push_back(std::string(".") + l->extension + " " + l->description);
     std::string body = "  ";
     appendWrapped(body,
-                  "Imports INPUT with the import settings, copies it to the work image, runs Make (or Fast) when "
+                  "Imports INPUT (DISK.d64:NAME: the file NAME on a disk image) with the import settings, copies "
+                  "it to the work image, runs Make (or Fast) when "
                   "--clusters is given, Color when --colours is given (or Dither when --dither is given) and saves "
                   "the work image as OUTPUT. The format "
                   "comes from --format or from the extension of OUTPUT: " +
@@ -872,7 +873,7 @@ const std::vector<ConvertOption>& convertOptions()
             {"vdc-header", "on|off", "the 16-byte header of a VDC layout that has one", "on", applyVdcHeader},
             {"prg", "",
              "write a runnable C64 program: a BASIC line (SYS 2061) at $0801, a viewer and the picture in one "
-             "load, shown until a key is pressed (koala, doodle or vic-chars; koala when no --format is given); "
+             "load, shown until a key is pressed (koala, doodle, vic-chars, fli or afli; koala when no --format is given); "
              "also for an OUTPUT ending in .prg",
              "off", applyFlag<&ConvertOptions::program>},
             {"border", "N", "with a runnable program: the border colour, a chip colour 0..15",
@@ -1272,9 +1273,16 @@ std::string runHelpText()
            "                          a convert option above without its dashes (crop, size,\n"
            "                          luma-scale, ..., grey on|off)\n"
            "  about                   show the About box\n"
-           "  close                   Escape in the window: asks \"Quit without saving the work image?\"\n"
-           "                          while the work image is not saved; Yes (or nothing to lose)\n"
-           "                          ends the script there\n"
+           "  close                   Escape in the window: while the work image is not saved, asks\n"
+           "                          to save it (answer save, discard or cancel, the default);\n"
+           "                          discard, a save that is made, or nothing to lose ends the\n"
+           "                          script there\n"
+           "  undo, redo              take back the last change of the work image or the clusters,\n"
+           "                          or take it again (Ctrl+Z, Ctrl+Shift+Z in the window)\n"
+           "  title                   print the window's title, \"[Title] TEXT\"\n"
+           "  recent                  print the pictures imported lately, \"[Recent] PATH\" a line\n"
+           "  zoom in|out|fit|N       draw the views N times (in, out: a step from now; fit: the\n"
+           "                          largest whole factor that fits), \"[Zoom] Nx|fit\"\n"
            "  palette                 print the chip's colours, \"[Palette] CHIP I Y U V\" a line\n"
            "  settings                print the import settings, \"[Settings] NAME VALUE\" a line\n"
            "  click work X Y          release the left button at X, Y of the work picture as shown\n"

@@ -304,6 +304,42 @@ bool parseSettings(const Workspace&, const Words&, Command& c, std::string&)
     return true;
 }
 
+bool parseUndo(const Workspace&, const Words& words, Command& c, std::string&)
+{
+    c.verb = words[0] == "undo" ? Verb::Undo : Verb::Redo;
+    return true;
+}
+
+bool parseTitle(const Workspace&, const Words&, Command& c, std::string&)
+{
+    c.verb = Verb::Title;
+    return true;
+}
+
+bool parseRecent(const Workspace&, const Words&, Command& c, std::string&)
+{
+    c.verb = Verb::Recent;
+    return true;
+}
+
+// "zoom in|out|fit|N": in and out step from the factor drawn now, N sets it (1 to 16).
+bool parseZoom(const Workspace&, const Words& words, Command& c, std::string& error)
+{
+    long long n = 0;
+    if (words[1] == "in" || words[1] == "out")
+        c.x = words[1] == "in" ? 1 : -1;
+    else if (words[1] == "fit")
+        c.y = 0;
+    else if (parseInteger(words[1], n) && n >= 1 && n <= Workspace::kMaxZoom)
+        c.y = int(n);
+    else {
+        error = "zoom takes in, out, fit or a whole factor 1 to 16, not " + quoted(words[1]);
+        return false;
+    }
+    c.verb = Verb::Zoom;
+    return true;
+}
+
 // "file PATH": the answer of the next file dialog opened inside a dialog.
 bool parseFile(const Workspace&, const Words& words, Command& c, std::string&)
 {
@@ -373,6 +409,11 @@ constexpr VerbRule kVerbs[] = {
     {"click", 3, "click work X Y", parseClick},
     {"select-cluster", 2, "select-cluster K on|off", parseSelectCluster},
     {"file", 1, "file PATH", parseFile},
+    {"undo", 0, "undo", parseUndo},
+    {"redo", 0, "redo", parseUndo},
+    {"title", 0, "title", parseTitle},
+    {"recent", 0, "recent", parseRecent},
+    {"zoom", 1, "zoom in|out|fit|N", parseZoom},
 };
 
 } // namespace
@@ -585,6 +626,21 @@ bool ScriptRunner::execute(const Command& c)
         return true;
     case Verb::Palette: printPalette(); return true;
     case Verb::Settings: printSettings(); return true;
+    case Verb::Undo: return presented(c, ws_.undo());
+    case Verb::Redo: return presented(c, ws_.redo());
+    case Verb::Title: out_ << "[Title] " << ws_.titleText() << '\n'; return true;
+    case Verb::Recent:
+        for (const std::string& file : ws_.recentFiles())
+            out_ << "[Recent] " << file << '\n';
+        return true;
+    case Verb::Zoom:
+        // A console draws no views: a view at "fit" counts as drawn whole.
+        if (c.x != 0)
+            ws_.zoomBy(c.x, ws_.viewZoom());
+        else
+            ws_.setViewZoom(c.y);
+        out_ << "[Zoom] " << (ws_.viewZoom() == 0 ? std::string("fit") : std::to_string(ws_.viewZoom()) + "x") << '\n';
+        return true;
     }
     return true;
 }

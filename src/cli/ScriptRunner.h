@@ -30,6 +30,7 @@ public:
     enum class Verb {
         Set, Choose, Tick, Press, Answer, Print, PrintClusterWindow, ExportView, Dump, SaveAs, Advanced, About, Palette, Settings,
         Click, SelectCluster, Dialog, File, Close,
+        Undo, Redo, Title, Recent, Zoom,
     };
     enum class Image { Source, Work, Font };
     struct Command {

@@ -45,6 +45,9 @@ CBigViewDlg::CBigViewDlg(BigViewDialog& model, QWidget* parent)
     grid->activate();
     minSize_ = sizeHint().expandedTo(minimumSizeHint());
     resize(minSize_);
+    // The picture opens as large as the screen takes it at a whole factor.
+    const QSize room = pictureRoom();
+    bigView_.openInRoom(room.width(), room.height());
     start();
     afterAction();   // the picture of the entry it opens on
 }
@@ -55,21 +58,39 @@ QLineEdit* CBigViewDlg::displaySize() const { return controlAs<QLineEdit>(bigvie
 QComboBox* CBigViewDlg::scale() const { return controlAs<QComboBox>(bigview::Scale); }
 CRasterView* CBigViewDlg::picture() const { return controlAs<CRasterView>(bigview::Picture); }
 
+QSize CBigViewDlg::windowRoom() const
+{
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return QSize();
+    const QRect avail = screen->availableGeometry();
+    return {std::max(minSize_.width(), avail.width() - 32), std::max(minSize_.height(), avail.height() - 64)};
+}
+
+QSize CBigViewDlg::pictureRoom() const
+{
+    const QSize window = windowRoom();
+    if (!window.isValid())
+        return QSize();
+    layout()->activate();
+    const QPoint corner = scroll_->pos();
+    // What bigViewWindowSize adds around the picture.
+    return {window.width() - corner.x() - 14, window.height() - corner.y() - 30};
+}
+
 void CBigViewDlg::afterAction()
 {
     int w, h;
-    if (!bigView_.model().displaySize(bigView_.entry(), w, h))
+    if (!bigView_.displaySize(w, h))
         return;
     layout()->activate();
     const QPoint corner = scroll_->pos();
     int width, height;
     bigViewWindowSize(corner.x(), corner.y(), w, h, minSize_.width(), minSize_.height(), width, height);
     // A picture larger than the screen scrolls instead of pushing the window off it.
-    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect avail = screen->availableGeometry();
-        width = std::min(width, std::max(minSize_.width(), avail.width() - 32));
-        height = std::min(height, std::max(minSize_.height(), avail.height() - 64));
+    if (const QSize room = windowRoom(); room.isValid()) {
+        width = std::min(width, room.width());
+        height = std::min(height, room.height());
     }
     resize(width, height);
     if (bigView_.renderFailed()) {

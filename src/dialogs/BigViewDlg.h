@@ -21,6 +21,9 @@ public:
     QComboBox* scale() const;
     CRasterView* picture() const;
     QSize minimumWindowSize() const { return minSize_; }
+    // The most the window may take of its screen, and what that leaves the picture.
+    QSize windowRoom() const;
+    QSize pictureRoom() const;
 
 protected:
     // A new scale: the window's size for its picture, or the message that it could not be made.

@@ -1,29 +1,89 @@
 #include "dialogs/RasterView.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QStyle>
+#include <QWheelEvent>
 
 CRasterView::CRasterView(QSize preferred, QWidget* parent) : QLabel(parent), preferred_(preferred) {}
 
 void CRasterView::setImage(const QImage& image)
 {
+    const bool resized = image.size() != image_.size();
     image_ = image;
     shown_ = QPixmap();
     shownRatio_ = 0;
+    if (resized && zoom_ > 0)
+        askForRoom();
     update();
+}
+
+void CRasterView::setZoom(int zoom)
+{
+    if (!ownMinimum_.isValid())
+        ownMinimum_ = minimumSize();
+    zoom_ = std::max(zoom, 0);
+    askForRoom();
+    shown_ = QPixmap();
+    shownRatio_ = 0;
+    update();
+}
+
+// A zoomed picture takes its room whole: the window grows, or scrolls.
+void CRasterView::askForRoom()
+{
+    const QMargins frame = contentsMargins();
+    const QSize room = zoom_ > 0 && !image_.isNull()
+                           ? image_.size() * zoom_ + QSize(frame.left() + frame.right(), frame.top() + frame.bottom())
+                           : QSize(0, 0);
+    setMinimumSize(ownMinimum_.expandedTo(room));
+    updateGeometry();
 }
 
 QRect CRasterView::pictureRect() const
 {
     const QRect area = contentsRect();
     QSize size = image_.size();
+    if (!image_.isNull()) {
+        // The largest whole factor that fits, or the one asked for.
+        const int fits = std::min(area.width() / size.width(), area.height() / size.height());
+        size *= zoom_ > 0 ? zoom_ : zoom_ == 0 ? std::max(fits, 1) : 1;
+    }
     if (size.width() > area.width() || size.height() > area.height())
         size = size.scaled(area.size(), Qt::KeepAspectRatio);
     return QStyle::alignedRect(layoutDirection(), alignment(), size, area);
 }
 
+int CRasterView::shownFactor() const
+{
+    if (image_.isNull())
+        return 0;
+    const QSize drawn = pictureRect().size();
+    const int factor = drawn.width() / image_.width();
+    return factor >= 1 && drawn == image_.size() * factor ? factor : 0;
+}
+
+void CRasterView::wheelEvent(QWheelEvent* event)
+{
+    // A view that never zooms leaves the wheel to what holds it (Big View's scrolling).
+    if (zoom_ < 0) {
+        QLabel::wheelEvent(event);
+        return;
+    }
+    wheelTurn_ += event->angleDelta().y();
+    event->accept();
+    while (wheelTurn_ >= 120 || wheelTurn_ <= -120) {
+        const int step = wheelTurn_ > 0 ? 1 : -1;
+        wheelTurn_ -= step * 120;
+        emit zoomStepped(step);
+    }
+}
+
 QSize CRasterView::sizeHint() const
 {
+    if (zoom_ > 0 && !image_.isNull())
+        return minimumSize().expandedTo(preferred_.isValid() ? preferred_ : image_.size());
     return preferred_.isValid() ? preferred_ : image_.size();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A picture of a view: a label that draws its image itself, one picture pixel as a crisp block
-// of device pixels at any device pixel ratio. A label smaller than the picture shows it shrunk
-// to fit, nearest pixel, never blended.
+// of device pixels at any device pixel ratio. It draws the picture at the largest whole factor
+// that fits, or at the zoom asked for (the label then asks for that room); a label smaller than
+// the picture shows it shrunk to fit, nearest pixel, never blended. The wheel over a view that
+// zooms asks to zoom.
 
 #include <QImage>
 #include <QLabel>
@@ -22,11 +24,28 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // 0: the largest whole factor that fits; n: each picture pixel n x n logical pixels. A view
+    // never zoomed shows the picture as it is (shrunk when larger than the view).
+    void setZoom(int zoom);
+    int zoom() const { return zoom_; }
+    // The whole factor the picture is drawn at now; 0 when it is shrunk to fit or empty.
+    int shownFactor() const;
+
+signals:
+    // The wheel turned over the picture: one step in (1) or out (-1).
+    void zoomStepped(int step);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void askForRoom();
+
     QSize preferred_;
+    QSize ownMinimum_;   // the minimum set before any zoom
+    int zoom_ = -1;   // -1: never zoomed
+    int wheelTurn_ = 0;   // eighths of a degree not yet a step
     QImage image_;
     QPixmap shown_;   // the image at the device pixels of pictureRect(), made when those change
     QSize shownDevice_;

@@ -280,7 +280,8 @@ constexpr LayoutDescriptor kFliDesigner{
     .radioCaption = "FLI Image\r\n($3c00 Color RAM, $4000 eight matrices, $6000 multi-color bitmap)",
     .dialogAddress = 0x3C00, .conventionalAddress = 0x3C00, .cellMode = CellMode::Multicolour,
     .needsColours = true, .showsPicture = true, .measured = true, .screenColours = ScreenColours::Always,
-    .fliSections = fliSections::designer, .defaults = kFliBlackDefaults, .write = writeFli, .check = lineCells};
+    .fliSections = fliSections::designer, .defaults = kFliBlackDefaults, .viewer = ViewerKind::Fli,
+    .write = writeFli, .check = lineCells};
 constexpr LayoutDescriptor kFliGraph{
     .type = FliGraph, .family = LayoutFamily::Vic2, .formatName = "fli-graph",
     .description = "FLI Graph image", .extension = "bml",
@@ -296,8 +297,8 @@ constexpr LayoutDescriptor kAfli{
     .otherExtension = nullptr, .filterName = "AFLI", .radioPosition = 10, .radioControl = 1167,
     .radioCaption = "AFLI Image\r\n($4000 eight matrices, $6000 high-res bitmap)", .dialogAddress = 0x4000,
     .conventionalAddress = 0x4000, .cellMode = CellMode::Hires, .needsColours = true, .showsPicture = true,
-    .measured = true, .screenColours = ScreenColours::Always, .fliSections = fliSections::afli, .defaults = kAfliDefaults, .write = writeFli,
-    .check = lineCells};
+    .measured = true, .screenColours = ScreenColours::Always, .fliSections = fliSections::afli, .defaults = kAfliDefaults,
+    .viewer = ViewerKind::Afli, .write = writeFli, .check = lineCells};
 
 // The registration of every layout.
 constexpr const LayoutDescriptor* kLayouts[] = {

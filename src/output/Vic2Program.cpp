@@ -21,9 +21,10 @@ constexpr int kSharedValues = kValues + 5;
 constexpr size_t at(int address) { return size_t(address - kLoadAddress + 2); }
 
 bool bitmapViewer(ViewerKind kind) { return kind == ViewerKind::MulticolourBitmap || kind == ViewerKind::HiresBitmap; }
+bool lineViewer(ViewerKind kind) { return kind == ViewerKind::Fli || kind == ViewerKind::Afli; }
 bool colourRamViewer(ViewerKind kind) { return kind != ViewerKind::HiresBitmap; }
 
-// The layouts with a viewer, for the refusals: "koala, doodle or vic-chars".
+// The layouts with a viewer, for the refusals: "koala, doodle, vic-chars, fli or afli".
 std::string layoutsWithViewer()
 {
     std::vector<const char*> names;
@@ -62,6 +63,8 @@ size_t programBytes(const LayoutDescriptor& layout)
 {
     if (programPossible(layout) != ProgramRefusal::None)
         return 0;
+    if (lineViewer(layout.viewer))
+        return at(kLineEnd);
     return at(bitmapViewer(layout.viewer) ? kBitmapEnd : kFontEnd);
 }
 
@@ -76,6 +79,9 @@ ProgramRefusal programPossible(const LayoutDescriptor& layout)
 {
     if (layout.needsC128 || layout.family == LayoutFamily::Vdc)
         return ProgramRefusal::NeedsC128;
+    if (std::find(layout.fliSections.begin(), layout.fliSections.end(), fli::Section::LineBackgrounds) !=
+        layout.fliSections.end())
+        return ProgramRefusal::LineBackgrounds;
     if (layout.viewer == ViewerKind::None)
         return ProgramRefusal::NoViewer;
     return ProgramRefusal::None;
@@ -91,6 +97,9 @@ std::string programRefusalText(ProgramRefusal refusal, const LayoutDescriptor& l
     case ProgramRefusal::NoViewer:
         return name + " is no whole picture: a runnable program holds " + layoutsWithViewer();
     case ProgramRefusal::FileShort: return "the " + name + " file lacks a part the program shows";
+    case ProgramRefusal::LineBackgrounds:
+        return name + " changes the background on every raster line, for which the FLI viewer's 23 cycles a line "
+                      "leave no time: a runnable program holds " + layoutsWithViewer();
     case ProgramRefusal::ColourRamAbove7:
         return "multicolour characters show their own colours 0 to 7 only: a cell of this " + name +
                " picture has one of 8 to 15";
@@ -103,6 +112,8 @@ ProgramFile vic2Program(const LayoutDescriptor& layout, const std::vector<uint8_
     if (const ProgramRefusal why = programPossible(layout); why != ProgramRefusal::None)
         return {{}, why};
     const ViewerKind kind = viewerFor(layout, cellWidth);
+    if (lineViewer(kind))
+        return lineColourProgram(kind, file, border);
     const std::optional<Vic2Parts> parts = splitVic2(file, layout.type, false);
     const bool bitmap = bitmapViewer(kind);
     if (!parts || !parts->matrix || (bitmap ? !parts->bitmap : !parts->font) ||
@@ -142,6 +153,26 @@ ProgramFile vic2Program(const LayoutDescriptor& layout, const std::vector<uint8_
     return program;
 }
 
+ProgramFile lineColourProgram(ViewerKind kind, std::span<const uint8_t> file, int border)
+{
+    const bool colourRam = kind == ViewerKind::Fli;
+    if (!lineViewer(kind) || file.size() < (colourRam ? kFliFileBytes : kAfliFileBytes))
+        return {{}, ProgramRefusal::FileShort};
+    ProgramFile program;
+    std::vector<uint8_t>& bytes = program.bytes;
+    bytes.assign(at(kLineEnd), 0);
+    bytes[0] = uint8_t(kLoadAddress);
+    bytes[1] = uint8_t(kLoadAddress >> 8);
+    const std::span<const uint8_t> code = viewerCode(kind);
+    put(bytes, kLoadAddress, code.data(), code.size());
+    // The file's sections in its order, from where it loads on.
+    const int first = colourRam ? kLineColourRam : kLineScreens;
+    put(bytes, first, file.data(), size_t(kLineEnd - first));
+    bytes[at(kBorderValue)] = uint8_t(border >= 0 ? border & 15 : 0);
+    bytes[at(kBackgroundValue)] = 0;
+    return program;
+}
+
 std::optional<ProgramContents> readVic2Program(const std::vector<uint8_t>& bytes)
 {
     if (bytes.size() < 2 || bytes[0] != uint8_t(kLoadAddress) || bytes[1] != uint8_t(kLoadAddress >> 8))
@@ -170,4 +201,43 @@ std::optional<ProgramContents> readVic2Program(const std::vector<uint8_t>& bytes
         return contents;
     }
     return std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> pictureFileOfProgram(const std::vector<uint8_t>& bytes)
+{
+    for (const ViewerKind kind : {ViewerKind::Fli, ViewerKind::Afli}) {
+        if (bytes.size() != at(kLineEnd) || bytes[0] != uint8_t(kLoadAddress) ||
+            bytes[1] != uint8_t(kLoadAddress >> 8) || !holdsViewer(bytes, viewerCode(kind)))
+            continue;
+        const int first = kind == ViewerKind::Fli ? kLineColourRam : kLineScreens;
+        std::vector<uint8_t> file = {uint8_t(first), uint8_t(first >> 8)};
+        file.insert(file.end(), bytes.begin() + std::ptrdiff_t(at(first)), bytes.end());
+        return file;
+    }
+    const std::optional<ProgramContents> contents = readVic2Program(bytes);
+    if (!contents || !bitmapViewer(contents->viewer))
+        return std::nullopt;
+    const LayoutDescriptor& layout =
+        layoutOf(contents->viewer == ViewerKind::MulticolourBitmap ? SaveType::Koala : SaveType::Doodle);
+    const Vic2Parts& parts = contents->parts;
+    std::vector<uint8_t> file = {uint8_t(layout.conventionalAddress), uint8_t(layout.conventionalAddress >> 8)};
+    auto append = [&file](const uint8_t* from, size_t n) {
+        if (from)
+            file.insert(file.end(), from, from + n);
+        else
+            file.insert(file.end(), n, 0);
+    };
+    for (const Section section : sections(layout.type)) {
+        switch (section) {
+        case Section::Matrix: append(parts.matrix, kScreenCells); break;
+        case Section::MatrixTail:
+        case Section::ColourRamTail: append(nullptr, kTailBytes); break;
+        case Section::ColourRam: append(parts.colourRam, kScreenCells); break;
+        case Section::Bitmap: append(parts.bitmap, kBitmapBytes); break;
+        case Section::Background: file.push_back(uint8_t(parts.background & 15)); break;
+        case Section::Font:
+        case Section::SharedColours: return std::nullopt;
+        }
+    }
+    return file;
 }

@@ -1,11 +1,19 @@
 #pragma once
 // The viewers of the runnable programs, assembled by the build from src/output/viewers/*.a (see
-// common.a there for what each sets and puts back) and embedded here.
+// common.a and flicommon.a there for what each sets and puts back) and embedded here.
 
 #include <cstdint>
 #include <span>
 
-enum class ViewerKind { None, MulticolourBitmap, HiresBitmap, HiresCharacters, MulticolourCharacters };
+enum class ViewerKind {
+    None,
+    MulticolourBitmap,
+    HiresBitmap,
+    HiresCharacters,
+    MulticolourCharacters,
+    Fli,    // line-by-line colours in multicolour: colour RAM, eight screens, bitmap
+    Afli,   // line-by-line colours in hires: eight screens, bitmap
+};
 
 // The bytes of a viewer as they load at $0801: the BASIC line, the table of VIC-II values at
 // $0810 and the code; empty for ViewerKind::None.

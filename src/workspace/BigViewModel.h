@@ -33,6 +33,10 @@ struct BigViewModel {
     // Size of the enlarged picture for an entry; false (0 x 0) when not usable or no such entry.
     bool displaySize(int entry, int& w, int& h) const;
     std::string displaySizeText(int entry) const;   // "%i x %i", "" when none
+    // The same for any entry (one of a "Scale" list's choices).
+    bool sizeAt(const BigViewEntry& entry, int& w, int& h) const;
+    std::string sizeTextAt(const BigViewEntry& entry) const;
+    static std::string labelOf(const BigViewEntry& entry);
 
     // Whether a picture of w x h can be made at all: an extreme pixel aspect asks for more
     // pixels than a display picture should take (it is reported as a failed render instead).
@@ -42,6 +46,16 @@ struct BigViewModel {
 };
 
 BigViewModel makeBigViewModel(int imageWidth, int imageHeight, float yourPixel, float outPixel);
+
+// The choices of the "Scale" list: the four entries, each label once, then whole multiples of
+// entry 1 (the size at which no axis shrinks) beyond entry 3 that fit a room of roomWidth x
+// roomHeight for the picture (none when the room is unknown, 0 x 0). opening is the choice the
+// view opens on: the largest whole multiple of entry 1 that fits the room, else entry 1.
+struct BigViewChoices {
+    std::vector<BigViewEntry> entries;
+    int opening = -1;
+};
+BigViewChoices makeBigViewChoices(const BigViewModel& model, int roomWidth, int roomHeight);
 
 // The window's size for a picture of w x h placed at (left, top) in the window: it grows to fit
 // the picture and never shrinks below the size it had when opened.
@@ -58,7 +72,13 @@ public:
     BigViewDialog(const CYuvImage& image, float yourPixel, float outPixel);
 
     const BigViewModel& model() const { return model_; }
-    int entry() const { return entry_; }   // -1 while not usable
+    // The choice of the "Scale" list shown (-1 while not usable), and its picture's size.
+    int entry() const { return entry_; }
+    const BigViewChoices& choices() const { return choices_; }
+    bool displaySize(int& w, int& h) const;
+    // The room the screen leaves the picture: the list gains the whole multiples that fit and
+    // the view opens on the largest. Before the first picture is made.
+    void openInRoom(int width, int height);
     // The picture of the entry is made when it is asked for after a choice. The previous one
     // stays when it cannot be made or rendered; then renderFailed() says so until the next choice.
     bool renderFailed() const { return failed_; }
@@ -77,6 +97,7 @@ public:
 private:
     const CYuvImage& image_;
     BigViewModel model_;
+    BigViewChoices choices_;
     int entry_ = -1;
     bool due_ = false;      // the entry's picture is still to be made
     bool failed_ = false;

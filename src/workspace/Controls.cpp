@@ -74,6 +74,7 @@ const std::vector<ControlSpec>& controlTable()
         {ctl::SelectShow, K::DropList, "Select Show", "Select Show", A::Bottom, 0},
         {ctl::ErrorInfo, K::Button, "Error Info", "Error Info", A::Bottom, 0},
         {ctl::SaveAs, K::Button, "Save As...", "Save As...", A::Bottom, 0},
+        {ctl::Open, K::Button, "Open...", "Open...", A::Source, 0},
     };
     return table;
 }

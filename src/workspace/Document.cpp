@@ -1,6 +1,7 @@
 #include "workspace/Document.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -335,3 +336,148 @@ DocumentError Document::restoreChipColours(VideoChip chip, const std::vector<Chi
     std::copy_n(colours.begin(), std::min<size_t>(colours.size(), palette.count), palette.colours);
     return buildNearestTable(palette, nullptr) ? DocumentError::None : DocumentError::OutOfMemory;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Steps of the work
+
+namespace {
+
+bool sameImage(const CYuvImage& a, const CYuvImage& b)
+{
+    if (a.valid != b.valid)
+        return false;
+    if (!a.valid)
+        return true;
+    if (a.width != b.width || a.height != b.height)
+        return false;
+    const size_t n = size_t(a.width) * size_t(a.height);
+    return std::memcmp(a.yPlane, b.yPlane, n) == 0 && std::memcmp(a.uPlane, b.uPlane, n) == 0 &&
+           std::memcmp(a.vPlane, b.vPlane, n) == 0;
+}
+
+bool sameAnalysis(const CAnalysisData& a, const CAnalysisData& b)
+{
+    if (a.state != b.state)
+        return false;
+    if (a.state == AnalysisEmpty)
+        return true;
+    return a.cellCount() == b.cellCount() && a.cellW == b.cellW && a.cellH == b.cellH && a.cols() == b.cols() &&
+           std::memcmp(a.whole.cells, b.whole.cells, sizeof(CellStats) * size_t(a.cellCount())) == 0;
+}
+
+bool sameClusters(const CClusterSet& a, const CClusterSet& b)
+{
+    if (a.clusterCount != b.clusterCount || a.maxClusters != b.maxClusters || !sameImage(a.fontImage, b.fontImage))
+        return false;
+    for (int k = 0; k < a.clusterCount; ++k) {
+        const Cluster& x = a.clusters[k];
+        const Cluster& y = b.clusters[k];
+        if (x.memberCount != y.memberCount || x.flags != y.flags)
+            return false;
+        if (x.memberCount > 0 && std::memcmp(x.members, y.members, sizeof(MemberEntry) * size_t(x.memberCount)) != 0)
+            return false;
+    }
+    return true;
+}
+
+// A whole copy: the font as it is, whatever grid the analysis it points at has now.
+void copyClusters(CClusterSet& to, const CClusterSet& from)
+{
+    to.CopyFrom(from);
+    to.fontImage.CopyFrom(from.fontImage);
+    to.totalPixels = from.totalPixels;
+    to.pixelsPerCell = from.pixelsPerCell;
+    to.cellCount = from.cellCount;
+    to.sqrtPixels = from.sqrtPixels;
+}
+
+} // namespace
+
+void Document::saveState(WorkState& state, bool withSource) const
+{
+    state.withSource = withSource;
+    state.work.CopyFrom(workImage_);
+    state.workAnalysis.CopyFrom(workAnalysis_);
+    copyClusters(state.clusters, clusterSet_);
+    copyClusters(state.oldFont, oldFont_);
+    if (withSource) {
+        state.source.CopyFrom(sourceImage_);
+        state.sourceAnalysis.CopyFrom(sourceAnalysis_);
+    }
+}
+
+void Document::restoreState(const WorkState& state)
+{
+    workImage_.CopyFrom(state.work);
+    workAnalysis_.CopyFrom(state.workAnalysis);
+    // The clusters point at the document's own analysis, as they did when kept.
+    copyClusters(clusterSet_, state.clusters);
+    copyClusters(oldFont_, state.oldFont);
+    if (state.withSource) {
+        sourceImage_.CopyFrom(state.source);
+        sourceAnalysis_.CopyFrom(state.sourceAnalysis);
+    }
+}
+
+bool Document::sameState(const WorkState& state) const
+{
+    return sameImage(workImage_, state.work) && sameAnalysis(workAnalysis_, state.workAnalysis) &&
+           sameClusters(clusterSet_, state.clusters) && sameClusters(oldFont_, state.oldFont) &&
+           (!state.withSource || (sameImage(sourceImage_, state.source) &&
+                                  sameAnalysis(sourceAnalysis_, state.sourceAnalysis)));
+}
+
+void Document::beginChange(bool withSource)
+{
+    // A document that keeps no steps copies nothing.
+    changing_ = history_.stepLimit() > 0;
+    if (!changing_)
+        return;
+    try {
+        saveState(history_.scratch(), withSource);
+    } catch (const std::bad_alloc&) {
+        // No memory for the copy: this change cannot be taken back.
+        changing_ = false;
+    }
+}
+
+bool Document::endChange(const std::string& step)
+{
+    if (!changing_)
+        return false;
+    changing_ = false;
+    WorkState& before = history_.scratch();
+    if (sameState(before))
+        return false;
+    before.step = step;
+    history_.pushScratch();
+    return true;
+}
+
+bool Document::swapWithStep(bool fromUndo)
+{
+    std::unique_ptr<WorkState> step = fromUndo ? history_.takeUndo() : history_.takeRedo();
+    if (!step)
+        return false;
+    auto now = std::make_unique<WorkState>();
+    try {
+        saveState(*now, step->withSource);
+    } catch (const std::bad_alloc&) {
+        // Nothing is lost: the step stays where it was.
+        if (fromUndo)
+            history_.pushUndo(std::move(step));
+        else
+            history_.pushRedo(std::move(step));
+        return false;
+    }
+    now->step = step->step;
+    restoreState(*step);
+    if (fromUndo)
+        history_.pushRedo(std::move(now));
+    else
+        history_.pushUndo(std::move(now));
+    return true;
+}
+
+bool Document::undo() { return swapWithStep(true); }
+bool Document::redo() { return swapWithStep(false); }

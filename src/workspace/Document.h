@@ -21,6 +21,7 @@
 #include "image/RasterPicture.h"
 #include "image/YuvImage.h"
 #include "output/SaveSettings.h"
+#include "workspace/WorkHistory.h"
 
 class PictureDecoder;
 
@@ -156,6 +157,18 @@ public:
     ChipPalette& editCurrentChip() { return chips_[currentChip_]; }
     SubsetCache& editCurrentCache() { return subsetCaches_[cacheIndex(currentChip_)]; }
 
+    // The steps of the work that can be taken back. beginChange keeps what the work image, its
+    // analysis, the clusters and the old font (and the source, withSource) hold before a
+    // change; endChange makes that the newest step, named step, when anything of it changed
+    // (true then) and forgets the steps taken back. undo and redo swap the document with the
+    // newest step of their stack; false when there is none.
+    void beginChange(bool withSource);
+    bool endChange(const std::string& step);
+    bool undo();
+    bool redo();
+    const WorkHistory& history() const { return history_; }
+    void setHistoryLimits(int steps, size_t budget) { history_.setLimits(steps, budget); }
+
 private:
     DocumentError measureSource(int cellW, int cellH);
     // The VIC-II picture file open, if it is one.
@@ -164,6 +177,11 @@ private:
     bool screenAsItIs() const;
     // Caches are kept in the order TED, VIC-I, VIC-II, VDC.
     static int cacheIndex(VideoChip chip);
+    void saveState(WorkState& state, bool withSource) const;
+    void restoreState(const WorkState& state);
+    bool sameState(const WorkState& state) const;
+    // The newest step of from taken, the document as it is now put on to in its place.
+    bool swapWithStep(bool fromUndo);
 
     // Member order is construction order; destruction runs the other way.
     ImportSettings importSettings_;
@@ -183,4 +201,6 @@ private:
     SubsetCache subsetCaches_[kChipCount];
     VideoChip currentChip_ = VideoChip::TED;
     FontQuality fontQuality_ = FontQuality::Standard;
+    WorkHistory history_;
+    bool changing_ = false;   // between beginChange and endChange
 };

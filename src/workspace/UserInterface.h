@@ -10,8 +10,12 @@ enum class DialogEnd;
 struct CommandResult;
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class Answer { Ok, Cancel, Yes, No };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel,
+                     SaveDiscardCancel,   // before work is lost: save it, let it go, or stay
+};
+enum class Answer { Ok, Cancel, Yes, No,
+                    Save, Discard,
+};
 enum class ViewId { Source, Work };
 
 // A file-open or file-save dialog. filter is in Qt's form: "Name (*.a *.b);;Other (*)".
@@ -65,6 +69,10 @@ public:
     // False for a front end that runs no dialogs: a command that is nothing but a dialog
     // ("Advanced...") is not available there.
     virtual bool runsDialogs() const { return true; }
+    // The window's title (Workspace::titleText) may have changed.
+    virtual void titleChanged() {}
+    // The views are drawn at another zoom (Workspace::viewZoom); the pictures are the same.
+    virtual void zoomChanged() {}
 };
 
 // The monitor as the platform reports it.
@@ -76,6 +84,8 @@ struct MonitorInfo {
 };
 
 inline const char* kAppTitle = "Pictavorn";
+// The question before the window closes on work not saved.
+inline const char* kCloseQuestion = "The work image has changes that are not saved. Save them before closing?";
 inline const char* kVersionText = "Pictavorn Version 1.8";
 // The About box's line on what the program is; the Qt version it runs on follows it.
 inline const char* kPurposeText = "Turns pictures into graphics for Commodore 8-bit computers.";

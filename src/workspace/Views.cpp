@@ -31,7 +31,7 @@ int Workspace::renderImage(const CYuvImage& image, Raster& view, int w, int h, i
 void Workspace::viewSize(int& dw, int& dh, float& s) const
 {
     // An absurd pixel ratio gives a view too narrow or too flat to draw, never an overflow.
-    const double width = doc_.sourceImage().width * doc_.importSettings().outPixel / window_.yourPixel();
+    const double width = doc_.sourceImage().width * doc_.importSettings().outPixel / window_.drawnPixel();
     dw = width >= 0 && width < 1e9 ? int(width) : (width >= 1e9 ? 1000000000 : 0);
     dh = doc_.sourceImage().height;
     s = 1;

@@ -45,6 +45,9 @@ public:
 
     double yourPixel() const { return yourPixel_; }
     void setYourPixel(double ratio) { yourPixel_ = ratio; }
+    // The pixel ratio the views are drawn with: "Your Pixel", or 1 when it is within 1 % of 1,
+    // as a monitor's measure is never exact and whole pixels stay crisp.
+    double drawnPixel() const { return yourPixel_ > 0.99 && yourPixel_ < 1.01 ? 1.0 : yourPixel_; }
 
     bool clusterWindowVisible() const { return clusterWindowVisible_; }
     void setClusterWindowVisible(bool visible) { clusterWindowVisible_ = visible; }

@@ -152,8 +152,15 @@ bool Workspace::confirmClose()
 {
     if (!workUnsaved())
         return true;
-    return ui_.ask("Quit without saving the work image?", kAppTitle, Buttons::YesNo, MessageIcon::Question,
-                   Answer::No) == Answer::Yes;
+    // Enter keeps the window: nothing is lost by a key pressed in haste.
+    switch (ui_.ask(kCloseQuestion, kAppTitle, Buttons::SaveDiscardCancel, MessageIcon::Question, Answer::Cancel)) {
+    case Answer::Discard: return true;
+    case Answer::Save:
+        // Closed once the work is saved; a Save As cancelled or failed keeps the window.
+        press(ctl::SaveAs);
+        return !workUnsaved();
+    default: return false;
+    }
 }
 
 void Workspace::close()
@@ -174,6 +181,11 @@ bool Workspace::available(int id) const
 {
     const Command* command = findCommand(id);
     return command && command->enabled(*this) && command->available(*this);
+}
+
+bool Workspace::longWork(int id) const
+{
+    return id == ctl::Make || id == ctl::Fast || (id == ctl::Color && checked(ctl::BestColour));
 }
 
 CommandResult Workspace::press(int id)
@@ -201,7 +213,17 @@ CommandResult Workspace::perform(int id, const CommandParams* given)
             return asked;
         given = &read;
     }
+    // Only the outer command of a press is one step of the work; Exchange moves the source too.
+    const bool outer = depth_++ == 0;
+    if (outer)
+        doc_.beginChange(id == ctl::Exchange);
     CommandResult result = command->run(*this, *given);
+    --depth_;
+    if (outer) {
+        const ControlSpec* def = findControl(id);
+        doc_.endChange(def ? def->name : std::to_string(id));
+        afterChange(id, *given, result);
+    }
     refreshAvailability();
     return result;
 }

@@ -5,8 +5,10 @@
 // behaviour a row of the control handlers; the cluster list, its marks on the work view and the
 // cluster window are clusters(). The person is reached only through UserInterface.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "workspace/ClusterListView.h"
 #include "workspace/Command.h"
@@ -29,7 +31,7 @@ public:
     void initialise(const MonitorInfo& monitor);
     void close();
     // Before the window closes: true when it may, asking first when the work image has changed
-    // since it was last saved.
+    // since it was last saved (Save runs Save As; Discard closes; Cancel, the default, stays).
     bool confirmClose();
     // Save As wrote the work image.
     void workSaved();
@@ -53,8 +55,37 @@ public:
     bool enabled(int id) const;
     // The button is enabled and its command has something to work on: else a press does nothing.
     bool available(int id) const;
+    // The button's command takes long whatever the picture (Make, Fast, Color at its best), so
+    // a front end shows its progress from the start.
+    bool longWork(int id) const;
     void displayChanged(const MonitorInfo& monitor);
     void about();
+
+    // The last change a command made to the work image, the clusters or the old font taken
+    // back, or taken again: the window then shows the work as it was. Nothing to do when none.
+    CommandResult undo();
+    CommandResult redo();
+    bool canUndo() const { return doc_.history().canUndo(); }
+    bool canRedo() const { return doc_.history().canRedo(); }
+    // The window's title: the picture's name (the file last imported or saved) with a mark
+    // while the work image is not saved, then the program's name.
+    std::string titleText() const;
+    const std::string& pictureName() const { return pictureName_; }
+    // The pictures imported lately, the newest first, at most kRecentFiles; a front end that
+    // remembers them between runs puts them back with setRecentFiles.
+    static constexpr size_t kRecentFiles = 8;
+    const std::vector<std::string>& recentFiles() const { return recentFiles_; }
+    void setRecentFiles(const std::vector<std::string>& files);
+    // Where "Browse..." and "Open..." look while "File" is empty: the folder of the last run.
+    const std::string& startFolder() const { return startFolder_; }
+    void setStartFolder(const std::string& folder) { startFolder_ = folder; }
+    // How the views are drawn: each picture pixel as zoom x zoom pixels of the screen, or, at
+    // 0, the largest whole factor that fits the view. The pictures themselves stay as they are.
+    static constexpr int kMaxZoom = 16;
+    int viewZoom() const { return viewZoom_; }
+    void setViewZoom(int zoom);
+    // One whole step in (step 1) or out (-1) from the factor the views are drawn at now.
+    void zoomBy(int step, int shownFactor) { setViewZoom(std::max(1, std::max(shownFactor, 1) + step)); }
 
     Document& document() { return doc_; }
     const Document& document() const { return doc_; }
@@ -102,6 +133,10 @@ public:
 
 private:
     CommandResult perform(int id, const CommandParams* params);
+    // After a command, an undo or a redo: what it changed, as the window shows it.
+    void afterChange(int id, const CommandParams& params, const CommandResult& result);
+    // The cluster list, marks, work view and edits of the work as the document now holds it.
+    void showRestoredWork();
     void runChangeHandler(int id);
     void refreshAvailability();
     // The work image differs from the one last saved (or there is one and none was saved).
@@ -117,5 +152,10 @@ private:
     WindowState window_;
     ClusterListView clusters_{*this};
     bool initialised_ = false;
+    int depth_ = 0;             // commands under way (a command may press another)
+    std::string pictureName_;   // the file's name without its folder; "" before any
+    std::vector<std::string> recentFiles_;
+    std::string startFolder_;
+    int viewZoom_ = 0;
     uint64_t savedWork_;   // fingerprint of the work image last saved; of none at first
 };

@@ -309,12 +309,11 @@ INSTANTIATE_TEST_SUITE_P(
                           {{"press", "Cancel"}}, DialogEnd::Cancelled, "[Save VDC...] cancelled\n"},
         ConsoleDialogCase{"BigViewTellsItsSizesAndNothingAtTheEnd",
                           [] { return std::make_unique<BigViewDialog>(consolePicture(), 1.0f, 2.0f); },
-                          {{"print", "Display Size"}, {"choose", "Scale", "3"}, {"print", "Display Size"}},
+                          {{"print", "Display Size"}, {"choose", "Scale", "2"}, {"print", "Display Size"}},
                           DialogEnd::Ok,
                           "[Big View] Base Size 20 x 10\n[Big View] Pixel Aspect 2.000\n"
                           "[Big View] Scale 1.00: Display Size 20 x 5\n"
                           "[Big View] Scale 2.00: Display Size 40 x 10 (chosen)\n"
-                          "[Big View] Scale 2.00: Display Size 40 x 10\n"
                           "[Big View] Scale 4.00: Display Size 80 x 20\n"
                           "[Big View] Display Size: 40 x 10\n[Big View] Display Size: 80 x 20\n"},
         ConsoleDialogCase{"AboutTellsTheVersion", [] { return std::make_unique<AboutDialog>(); }, {},

@@ -17,6 +17,7 @@
 
 #include "cli/Options.h"
 #include "output/D64Image.h"
+#include "output/Vic2Decoder.h"
 #include "output/Vic2Program.h"
 #include "palette/VicePalette.h"
 #include "support/PictureBytes.h"
@@ -545,7 +546,7 @@ TEST_F(Program, APhonePhotoCroppedSizedConvertedWithAnEditedPaletteAndSaved)
                                            "saveas \"VIC-II Image\" \"" +
                                            dir.file("phone.koa") + "\"\ndump work \"" + dir.file("work.yuv") + "\"\n");
     ASSERT_EQ(r.status, 0) << r.err << r.out;
-    EXPECT_NE(r.out.find("[Dialog] OK\n160\n200\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[Dialog] OK\n[Quick Info] Imported phone.jpg: 160 x 200 pixels, 40 x 25 cells of 4 x 8\n160\n200\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("[Palette] VIC-II 6 40 "), std::string::npos) << r.out;
     EXPECT_EQ(testsupport::readFile(dir.file("phone.koa")).size(), 10003u);
 
@@ -675,6 +676,65 @@ TEST_F(Program, BatchIntoADiskImageWritesRunnablePrograms)
                             ": the disk is full: the pictures need 672 blocks, 664 are free\n");
     EXPECT_EQ(full.out, "");
     EXPECT_FALSE(std::filesystem::exists(dir.file("full.d64")));
+}
+
+// "disk.d64:NAME" opens the file NAME on the image: a Koala file by its load address, a program
+// of ours as the picture it shows; a file of the whole name is taken first; a name not on the
+// disk and a file that is no disk image are told.
+TEST_F(Program, APictureOnADiskImageIsAnInput)
+{
+    const Result programs = run({"convert", sample("hubble.jpg"), sample("horse.png"), "-o", dir.file("p.d64")});
+    ASSERT_EQ(programs.status, 0) << programs.err;
+    const Result koalas =
+        run({"convert", sample("horse.png"), "-o", dir.file("k.d64"), "--format", "koala", "--colours", "4"});
+    ASSERT_EQ(koalas.status, 0) << koalas.err;
+    // The same files outside the disks: the program's is the Koala file of the same conversion.
+    const Result hubble = run({"convert", sample("hubble.jpg"), dir.file("hubble.koa")});
+    ASSERT_EQ(hubble.status, 0) << hubble.err;
+    const auto koalaImage = testsupport::readFile(dir.file("k.d64"));
+    const auto horseKoala = extractD64(koalaImage, readD64(koalaImage)->entries.at(0));
+    ASSERT_TRUE(horseKoala);
+    testsupport::writeFile(dir.file("horse.koa"), *horseKoala);
+    const auto programImage = testsupport::readFile(dir.file("p.d64"));
+    const auto hubbleProgram = extractD64(programImage, readD64(programImage)->entries.at(0));
+    ASSERT_TRUE(hubbleProgram);
+    EXPECT_EQ(pictureFileOfProgram(*hubbleProgram), testsupport::readFile(dir.file("hubble.koa")));
+
+    const std::pair<std::string, std::string> cases[] = {{dir.file("p.d64") + ":HUBBLE", dir.file("hubble.koa")},
+                                                         {dir.file("p.d64") + ":hubble", dir.file("hubble.koa")},
+                                                         {dir.file("k.d64") + ":HORSE", dir.file("horse.koa")}};
+    for (const auto& [onDisk, plain] : cases) {
+        SCOPED_TRACE(onDisk);
+        const Result fromDisk = run({"convert", onDisk, dir.file("from-disk.koa"), "--dump", dir.file("disk.yuv")});
+        const Result fromFile = run({"convert", plain, dir.file("from-file.koa"), "--dump", dir.file("file.yuv")});
+        ASSERT_EQ(fromDisk.status, 0) << fromDisk.err;
+        ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+        EXPECT_EQ(testsupport::readFile(dir.file("disk.yuv")), testsupport::readFile(dir.file("file.yuv")));
+        EXPECT_EQ(testsupport::readFile(dir.file("from-disk.koa")), testsupport::readFile(dir.file("from-file.koa")));
+    }
+
+    // A name with a ':' of its own: the file of the whole name wins.
+    std::filesystem::copy_file(sample("horse.png"), dir.file("p.d64:HUBBLE"));
+    const Result whole = run({"convert", dir.file("p.d64:HUBBLE"), dir.file("whole.koa")});
+    const Result horse = run({"convert", sample("horse.png"), dir.file("horse.koa")});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_EQ(horse.status, 0) << horse.err;
+    EXPECT_EQ(testsupport::readFile(dir.file("whole.koa")), testsupport::readFile(dir.file("horse.koa")));
+
+    testsupport::writeFile(dir.file("short.d64"), std::vector<uint8_t>(1000, 0));
+    testsupport::writeFile(dir.file("long.d64"), std::vector<uint8_t>(d64::kImageBytes + 1, 0));
+    const std::pair<std::string, std::string> refused[] = {
+        {dir.file("p.d64") + ":NOPE",
+         dir.file("p.d64") + " holds no file \"NOPE\"; it holds \"HUBBLE\", \"HORSE\""},
+        {dir.file("short.d64") + ":X", dir.file("short.d64") + " is no D64 disk image (174848 bytes, its directory on track 18)"},
+        {dir.file("long.d64") + ":X", dir.file("long.d64") + " is no D64 disk image (174848 bytes, its directory on track 18)"},
+    };
+    for (const auto& [input, message] : refused) {
+        const Result r = run({"convert", input, dir.file("no.koa")});
+        EXPECT_EQ(r.status, 1) << input;
+        EXPECT_EQ(r.err, "pictavorn: convert: " + message + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("no.koa")));
+    }
 }
 
 // What a batch refuses, it refuses before anything is written.

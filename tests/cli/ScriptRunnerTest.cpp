@@ -336,7 +336,7 @@ TEST_F(ScriptOnPicture, EveryDialogRunsItsQueuedLines)
                   "dialog \"Save Image As...\" press \"8-Bit Gray scale (BMP / PGM)\"\n"
                   "file \"" + path + "\"\n"
                   "press \"Save As...\"\n"
-                  "dialog \"Big View\" choose Scale 2\n"
+                  "dialog \"Big View\" choose Scale 2.00\n"
                   "dialog \"Big View\" print \"Display Size\"\n"
                   "press Big\n"
                   "dialog \"About Pictavorn\" print 1002\n"
@@ -829,7 +829,7 @@ TEST(AdvancedScript, ALargePictureImportsOnceSizedInCells)
                          "Use \"Advanced...\" to choose the output size in cells."),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.out.find("[Dialog] OK\n320\n200\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[Dialog] OK\n[Quick Info] Imported large.pgm: 320 x 200 pixels, 40 x 25 cells of 8 x 8\n320\n200\n"), std::string::npos) << r.out;
 }
 
 } // namespace
@@ -838,20 +838,20 @@ namespace {
 
 // "close" is Escape in the window: the question while the work image is not saved; the script
 // ends where the window would.
-TEST_F(ScriptOnPicture, CloseAsksAboutUnsavedWorkAndEndsTheScriptOnYes)
+TEST_F(ScriptOnPicture, CloseAsksAboutUnsavedWorkAndEndsTheScriptOnDiscard)
 {
-    const std::string question = "[Pictavorn] Quit without saving the work image?\n";
+    const std::string question = std::string("[Pictavorn] ") + kCloseQuestion + "\n";
     ASSERT_EQ(run("close\nprint Width\n"), 0) << err.str();
     EXPECT_EQ(out.str().find(question), std::string::npos) << "nothing to lose: no question";
     EXPECT_EQ(out.str(), "") << "the lines after close do not run";
 
     out.str("");
     ASSERT_EQ(run("press Copy\nclose\nprint \"Cell X (work)\"\n"), 0) << err.str();
-    EXPECT_NE(out.str().find(question + "[Answer] no\n8\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(question + "[Answer] cancel\n8\n"), std::string::npos) << out.str();
 
     out.str("");
-    ASSERT_EQ(run("answer yes\nclose\nprint \"Cell X (work)\"\n"), 0) << err.str();
-    EXPECT_NE(out.str().find(question + "[Answer] yes\n"), std::string::npos) << out.str();
+    ASSERT_EQ(run("answer discard\nclose\nprint \"Cell X (work)\"\n"), 0) << err.str();
+    EXPECT_NE(out.str().find(question + "[Answer] discard\n"), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find("\n8\n"), std::string::npos) << out.str();
 
     out.str("");
@@ -888,9 +888,12 @@ TEST(ScriptModes, ChoosingAModeSetsTheCellsColoursAndChipItsLayoutsNeed)
     // Chip, cells, colours and background, the work cells, the dialog, AFLI's, then Standard's cells.
     EXPECT_EQ(o.rfind("VIC-II\n4\n1\n4\n0\n", 0), 0u) << o;
     for (const char* printed : {"\n1\n[Save Image As...] VIC-II Image\n[Save VIC-II...] Koala Image: off (disabled)\n",
-                                "[Save As] " , "\n8\n2\nnone\n[Save Image As...]"})
+                                "[Save As] " ,
+                                "\n8\n2\nnone\n[Quick Info] Imported horse.png: 320 x 200 pixels, 40 x 200 cells of 8 x 1\n"
+                                "[Quick Info] Color: VIC-II, 2 colors per cell, 8000 cells\n[Save Image As...]"})
         EXPECT_NE(o.find(printed), std::string::npos) << printed << "\n" << o;
-    EXPECT_EQ(o.substr(o.size() - 11), "\n8\n320\n200\n") << o;
+    const std::string end = "\n8\n[Quick Info] Imported o.fli: 320 x 200 pixels, 40 x 25 cells of 8 x 8\n320\n200\n";
+    EXPECT_EQ(o.substr(o.size() - end.size()), end) << o;
     const std::vector<uint8_t> written = testsupport::readFile(fli), hires = testsupport::readFile(afl);
     ASSERT_EQ(written.size(), 17218u);
     ASSERT_EQ(hires.size(), 16194u);
@@ -901,6 +904,55 @@ TEST(ScriptModes, ChoosingAModeSetsTheCellsColoursAndChipItsLayoutsNeed)
     for (int y : {0, 100, 199})
         for (int x : {0, 23, 296, 319})
             EXPECT_EQ(screen->at(x, y), 15) << x << "," << y;
+}
+
+} // namespace
+
+namespace {
+
+// The desktop's words: undo and redo take the work back and forth, title and recent print what
+// the window shows, zoom sets how the views are drawn, and close's question takes save.
+TEST_F(ScriptOnPicture, UndoRedoTitleZoomAndSavingOnClose)
+{
+    const std::string before = dir.file("before.yuv"), dithered = dir.file("dithered.yuv"),
+                      undone = dir.file("undone.yuv"), redone = dir.file("redone.yuv");
+    ASSERT_EQ(run("title\npress Copy\ndump work \"" + before + "\"\nchoose Chip VIC-II\npress Dither\n"
+                  "dump work \"" + dithered + "\"\nundo\ndump work \"" + undone + "\"\nredo\n"
+                  "dump work \"" + redone + "\"\ntitle\nundo\nundo\nundo\ntitle\n"),
+              0)
+        << err.str();
+    EXPECT_EQ(testsupport::readFile(undone), testsupport::readFile(before));
+    EXPECT_EQ(testsupport::readFile(redone), testsupport::readFile(dithered));
+    EXPECT_NE(testsupport::readFile(dithered), testsupport::readFile(before));
+    // A third undo finds nothing to take back: no failure, nothing said.
+    EXPECT_NE(out.str().find("[Title] Pictavorn\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[Quick Info] Undone: Dither\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[Quick Info] Redone: Dither\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[Title] Untitled * - Pictavorn\n[Quick Info] Undone: Dither\n"
+                             "[Quick Info] Undone: Copy\n[Title] Pictavorn\n"),
+              std::string::npos)
+        << out.str();
+
+    out.str("");
+    ASSERT_EQ(run("zoom 3\nzoom in\nzoom out\nzoom out\nzoom fit\nrecent\n"), 0) << err.str();
+    EXPECT_EQ(out.str(), "[Zoom] 3x\n[Zoom] 4x\n[Zoom] 3x\n[Zoom] 2x\n[Zoom] fit\n");
+    EXPECT_EQ(run("zoom 17\n"), 2);
+    EXPECT_EQ(run("zoom large\n"), 2);
+
+    // Save on closing: Save As runs with its queued choices, then the script ends.
+    out.str("");
+    const std::string path = dir.file("closing.pgm");
+    ASSERT_EQ(run("press Copy\nanswer save\ndialog \"Save Image As...\" press \"8-Bit Gray scale (BMP / PGM)\"\n"
+                  "file \"" + path + "\"\nclose\nprint Width\n"),
+              0)
+        << err.str();
+    EXPECT_FALSE(testsupport::readFile(path).empty());
+    EXPECT_NE(out.str().find("[Answer] save\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("[Quick Info] Saved closing.pgm: Linux Bitmap, " +
+                             std::to_string(testsupport::readFile(path).size()) + " bytes\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("\n24\n"), std::string::npos) << "the lines after close do not run";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "workspace/BigViewModel.h"
 
@@ -51,6 +52,38 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{"Monitor", 100, 100, 2.0f, 1.0f, "0.500", {"0.50", "1.00", "1.00", "2.00"},
                   {"50 x 100", "100 x 200", "100 x 200", "200 x 400"}}),
     [](const testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
+
+// The list reads each factor once, then the whole multiples of the size at which no axis shrinks
+// that fit the room; the view opens on the largest of those that fits.
+TEST(BigViewModel, TheListHoldsDistinctFactorsAndOpensOnTheLargestWholeFactorThatFits)
+{
+    struct Case {
+        const char* name;
+        float outPixel;
+        int roomWidth, roomHeight;
+        std::vector<std::string> labels;
+        const char* opening;   // its display size
+    };
+    const Case cases[] = {
+        {"square, no room known", 1.0f, 0, 0, {"1.00", "2.00"}, "160 x 200"},
+        {"square on a large screen", 1.0f, 700, 850, {"1.00", "2.00", "3.00", "4.00"}, "640 x 800"},
+        {"wide pixels", 2.0f, 1000, 700, {"1.00", "2.00", "4.00", "6.00"}, "960 x 600"},
+        // the monitor measured a shade off square no longer lists 2.00 twice
+        {"a monitor's measure", 2.004f, 1000, 700, {"1.00", "2.00", "4.01", "6.01"}, "961 x 600"},
+        {"a room too small for the picture", 1.6625f, 100, 100, {"1.00", "1.66", "2.00", "3.33"}, "266 x 200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BigViewModel m = makeBigViewModel(160, 200, 1.0f, c.outPixel);
+        const BigViewChoices choices = makeBigViewChoices(m, c.roomWidth, c.roomHeight);
+        std::vector<std::string> labels;
+        for (const BigViewEntry& e : choices.entries)
+            labels.push_back(BigViewModel::labelOf(e));
+        EXPECT_EQ(labels, c.labels);
+        ASSERT_GE(choices.opening, 0);
+        EXPECT_EQ(m.sizeTextAt(choices.entries[size_t(choices.opening)]), c.opening);
+    }
+}
 
 TEST(BigViewModel, NothingForAnEmptyImageOrAPixelNotAboveZero)
 {

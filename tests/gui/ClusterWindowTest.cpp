@@ -31,6 +31,7 @@ TEST(ClusterWindow, ClickingThePictureAndTheListReachesTheWorkspace)
     CMainDlg window(MonitorInfo{510, 287, 1920, 1080});
     window.show();
     Workspace& ws = window.workspace();
+    ws.setViewZoom(1);   // one pixel of the screen for a pixel of the picture, as counted below
     // A 48 x 36 picture of 12 x 9 cells of 4 x 4, copied to the work image.
     CYuvImage source;
     testsupport::fillImage(source, 48, 36, 0, 0, 0);

@@ -262,26 +262,28 @@ TEST_F(DesktopWindow, ClosingWithNothingToLoseEndsAtOnce)
     EXPECT_FALSE(box->ran());
 }
 
-TEST_F(DesktopWindow, ClosingWithUnsavedWorkAsksAndNoKeepsTheWindow)
+TEST_F(DesktopWindow, ClosingWithUnsavedWorkAsksAndCancelKeepsTheWindow)
 {
     importAndCopy();
     QString text;
-    bool noIsDefault = false;
-    auto no = whenModal<QMessageBox>([&](QMessageBox* b) {
+    bool cancelIsDefault = false, offersSaveAndDiscard = false;
+    auto cancel = whenModal<QMessageBox>([&](QMessageBox* b) {
         text = b->text();
-        noIsDefault = b->defaultButton() == b->button(QMessageBox::No);
-        b->button(QMessageBox::No)->click();
+        cancelIsDefault = b->defaultButton() == b->button(QMessageBox::Cancel);
+        offersSaveAndDiscard = b->button(QMessageBox::Save) && b->button(QMessageBox::Discard);
+        b->button(QMessageBox::Cancel)->click();
     });
     guitest::key(window->control(ctl::File), Qt::Key_Escape);
-    EXPECT_TRUE(no->ran());
-    EXPECT_EQ(text, QStringLiteral("Quit without saving the work image?"));
-    EXPECT_TRUE(noIsDefault);
+    EXPECT_TRUE(cancel->ran());
+    EXPECT_EQ(text, QString::fromUtf8(kCloseQuestion));
+    EXPECT_TRUE(cancelIsDefault);
+    EXPECT_TRUE(offersSaveAndDiscard);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(ws().document().workImage().valid);
 
-    auto yes = whenModal<QMessageBox>([](QMessageBox* b) { b->button(QMessageBox::Yes)->click(); });
+    auto discard = whenModal<QMessageBox>([](QMessageBox* b) { b->button(QMessageBox::Discard)->click(); });
     window->close();
-    EXPECT_TRUE(yes->ran());
+    EXPECT_TRUE(discard->ran());
     EXPECT_FALSE(window->isVisible());
 }
 

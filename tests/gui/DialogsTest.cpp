@@ -351,12 +351,19 @@ TEST_F(BigView, ShowsSizesAspectAndTheFourScales)
     EXPECT_EQ(dialog->baseSize()->text(), QStringLiteral("160 x 200"));
     EXPECT_EQ(dialog->pixelAspect()->text(), QStringLiteral("1.663"));
     QComboBox* scale = dialog->scale();
-    ASSERT_EQ(scale->count(), 4);
+    ASSERT_GE(scale->count(), 4);
     EXPECT_EQ(scale->itemText(0), QStringLiteral("1.00"));
     EXPECT_EQ(scale->itemText(1), QStringLiteral("1.66"));
     EXPECT_EQ(scale->itemText(2), QStringLiteral("2.00"));
     EXPECT_EQ(scale->itemText(3), QStringLiteral("3.33"));
-    EXPECT_EQ(scale->currentIndex(), 1);
+    // Then the whole multiples of 1.66 that the screen takes; it opens on the largest of them.
+    const QSize room = dialog->pictureRoom();
+    const int largest = std::max(1, std::min(room.width() / 266, room.height() / 200));
+    EXPECT_EQ(scale->count(), largest > 2 ? 4 + largest - 2 : 4);
+    EXPECT_EQ(scale->currentIndex(), largest == 1 ? 1 : largest == 2 ? 3 : 4 + largest - 3);
+    const QSize opened(int(160 * 1.6625f * float(largest)), 200 * largest);
+    EXPECT_EQ(dialog->displaySize()->text(), QStringLiteral("%1 x %2").arg(opened.width()).arg(opened.height()));
+    emit scale->activated(1);
     EXPECT_EQ(dialog->displaySize()->text(), QStringLiteral("266 x 200"));
 
     if (renderingWorks(image)) {

@@ -60,20 +60,22 @@ QImage grabbed(QWidget* widget)
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// A view shows its picture at its own size: each picture pixel fills its block of device pixels
-// in its own colour, and two device pixels side by side across a picture pixel's edge hold the
-// two colours, not a blend of them.
+// A view shows its picture at a whole factor of its size: each picture pixel fills its block of
+// device pixels in its own colour, and two device pixels side by side across a picture pixel's
+// edge hold the two colours, not a blend of them.
 void expectCrisp(CRasterView* view, qreal ratio)
 {
     SCOPED_TRACE(view->objectName().toStdString());
     ASSERT_EQ(view->devicePixelRatioF(), ratio);
     const QImage& image = view->image();
     const QRect rect = view->pictureRect();
-    ASSERT_EQ(rect.size(), image.size());
+    const int factor = view->shownFactor();
+    ASSERT_GE(factor, 1);
+    ASSERT_EQ(rect.size(), image.size() * factor);
     const QImage shot = grabbed(view);
     ASSERT_EQ(shot.size(), view->size() * ratio);
 
-    const int edge = int((rect.left() + 1) * ratio);   // first device pixel of picture pixel 1
+    const int edge = int((rect.left() + factor) * ratio);   // first device pixel of picture pixel 1
     const int row = int(rect.top() * ratio);
     ASSERT_NE(image.pixel(0, 0), image.pixel(1, 0));
     EXPECT_EQ(shot.pixel(edge - 1, row), image.pixel(0, 0));
@@ -82,7 +84,8 @@ void expectCrisp(CRasterView* view, qreal ratio)
     int wrong = 0;
     for (int dy = int(std::ceil(rect.top() * ratio)); dy < int((rect.bottom() + 1) * ratio); ++dy)
         for (int dx = int(std::ceil(rect.left() * ratio)); dx < int((rect.right() + 1) * ratio); ++dx)
-            wrong += shot.pixel(dx, dy) != image.pixel(int(dx / ratio) - rect.left(), int(dy / ratio) - rect.top());
+            wrong += shot.pixel(dx, dy) !=
+                     image.pixel((int(dx / ratio) - rect.left()) / factor, (int(dy / ratio) - rect.top()) / factor);
     EXPECT_EQ(wrong, 0);
 }
 
@@ -220,6 +223,7 @@ TEST(BigViewScreens, TheBigPictureIsCrispOnADenseScreen)
             image.yPlane[image.index(x, y)] = x % 2 ? 220 : 30;
     BigViewDialog model(image, 1.0f, 1.0f);
     CBigViewDlg dialog(model);
+    emit dialog.scale()->activated(0);   // one picture pixel a pixel of the picture's own size
     showOn(dialog, dense);
     ASSERT_FALSE(dialog.picture()->image().isNull());
     expectCrisp(dialog.picture(), 2);

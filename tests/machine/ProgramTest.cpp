@@ -3,14 +3,14 @@
 // the screen the VIC-II shows must be the picture the program holds, pixel for pixel in chip
 // colours (and for the bitmap layouts the picture of the plain file of the same conversion).
 // Then space is pressed and released: the program must return to BASIC with the VIC-II, its
-// bank, $01 and the interrupt vectors as they were at SYS, and colour RAM as it was or, where
-// the viewer filled it, in the cursor colour.
+// bank, $01 and the interrupt vectors as they were at SYS, and all of colour RAM as it was.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 
+#include "machine/Programs.h"
 #include "machine/model/C64.h"
 #include "output/D64Image.h"
 #include "output/Vic2Decoder.h"
@@ -80,14 +80,6 @@ int differences(const C64& c64, const Vic2Screen& want, std::string& first)
     return wrong;
 }
 
-std::array<std::uint8_t, 1000> colourRamOf(const C64& c64)
-{
-    std::array<std::uint8_t, 1000> ram{};
-    for (int i = 0; i < 1000; ++i)
-        ram[static_cast<std::size_t>(i)] = c64.colourRam(i);
-    return ram;
-}
-
 // Loads and runs a program as a person would and checks what it shows and what it gives back;
 // the picture it holds has at least minColours colours.
 void runOnTheMachine(const std::vector<std::uint8_t>& prg, int minColours, int border)
@@ -106,15 +98,10 @@ void runOnTheMachine(const std::vector<std::uint8_t>& prg, int minColours, int b
     EXPECT_EQ(loaded.start, 0x0801);
     EXPECT_EQ(loaded.end, 0x0801u + prg.size() - 2);
     ASSERT_EQ(c64.basicSysAddress(), 2061);
-    // BASIC as a person may have left it: lower case, other colours, its own colour RAM.
-    c64.poke(0xD018, 0x17);
-    c64.poke(0xD020, 3);
-    c64.poke(0xD021, 7);
-    for (int i = 0; i < 1000; ++i)
-        c64.setColourRam(i, static_cast<std::uint8_t>(i % 7 + 1));
+    machinetest::changeBasicState(c64);
     ASSERT_TRUE(c64.runBasicSys());
     const machine::MachineState atSys = c64.state();
-    const auto colourRamAtSys = colourRamOf(c64);
+    const auto colourRamAtSys = machinetest::colourRamOf(c64);
 
     c64.runFrames(2);
     ASSERT_FALSE(c64.stopped()) << c64.stopReason();
@@ -128,15 +115,7 @@ void runOnTheMachine(const std::vector<std::uint8_t>& prg, int minColours, int b
 
     c64.runFrames(5);
     EXPECT_FALSE(c64.returned()) << "returned with no key pressed";
-    c64.pressSpace();
-    c64.runFrames(3);
-    c64.releaseSpace();
-    ASSERT_TRUE(c64.runUntilReturned(10)) << (c64.stopped() ? c64.stopReason() : "still showing");
-    EXPECT_EQ(machine::describeDifferences(atSys, c64.state()), "");
-    std::array<std::uint8_t, 1000> colourRamAfter = colourRamAtSys;
-    if (contents->viewer != ViewerKind::HiresBitmap)
-        colourRamAfter.fill(c64.ram(0x0286) & 15);
-    EXPECT_TRUE(colourRamOf(c64) == colourRamAfter) << "colour RAM neither as it was nor in the cursor colour";
+    machinetest::expectReturnAfterSpace(c64, atSys, colourRamAtSys);
 }
 
 void proveProgram(const ProgramCase& c)

@@ -77,7 +77,7 @@ TEST(C64Raster, TheRasterInterruptComesOncePerFrameOnItsLineThroughTheKernalVect
     }
 }
 
-TEST(C64Raster, BadLinesTakeFortyCyclesEachFromTheProcessor)
+TEST(C64Raster, BadLinesTakeFortyToFortyThreeCyclesEachFromTheProcessor)
 {
     // A counting loop of 11 cycles a turn (16 when the low byte wraps), interrupts masked.
     auto turnsInAFrame = [](std::uint8_t d011) {
@@ -93,9 +93,49 @@ TEST(C64Raster, BadLinesTakeFortyCyclesEachFromTheProcessor)
         return c64.ram(0xFB) | c64.ram(0xFC) << 8;
     };
     const int blank = turnsInAFrame(0x0B), shown = turnsInAFrame(0x1B);
-    // 25 bad lines of 40 cycles: about 1000 / 11 turns fewer.
-    EXPECT_GE(blank - shown, 85);
-    EXPECT_LE(blank - shown, 95);
+    // 25 bad lines of 40 cycles of matrix fetch, and up to 3 more when BA goes low while the
+    // loop reads: 1000 to 1075 cycles, 91 to 98 turns fewer, give or take a turn.
+    EXPECT_GE(blank - shown, 89);
+    EXPECT_LE(blank - shown, 99);
+}
+
+// Stores back to back (a write in every fourth cycle): on a bad line BA goes low in cycle 12,
+// the processor stops on its next read and gets the bus back in cycle 55, so no store lands in
+// the matrix fetches' cycles 15-54 and the first after them lands in 56-58, the rest of its
+// instruction done; elsewhere the stores come four cycles apart.
+TEST(C64Raster, OnABadLineTheProcessorStopsAtItsNextReadAndGoesOnInCycle55)
+{
+    C64 c64;
+    std::vector<std::uint8_t> code = {0x78};   // SEI
+    for (int i = 0; i < 300; ++i)
+        code.insert(code.end(), {0x8D, 0x20, 0xD0});   // STA $D020
+    code.insert(code.end(), {0x4C, 0x01, 0xC0});       // JMP $C001
+    std::uint16_t at = 0xC000;
+    for (std::uint8_t b : code)
+        c64.setRam(at++, b);
+    std::vector<machine::VicWrite> log;
+    c64.recordVicWrites(&log);
+    c64.sys(0xC000);
+    c64.runFrames(2);
+    ASSERT_FALSE(c64.stopped()) << c64.stopReason();
+    auto badLine = [](int line) { return line >= 0x30 && line <= 0xF7 && (line & 7) == 3; };   // YSCROLL 3
+    int badLines = 0, apart = 0;
+    for (std::size_t i = 1; i < log.size(); ++i) {
+        const machine::VicWrite& w = log[i];
+        const machine::VicWrite& before = log[i - 1];
+        if (badLine(w.line)) {
+            EXPECT_FALSE(w.cycle >= 15 && w.cycle <= 54) << "line " << w.line << " cycle " << w.cycle;
+            if (before.line == w.line && before.cycle <= 14 && w.cycle >= 55) {
+                ++badLines;
+                EXPECT_GE(w.cycle, 56);
+                EXPECT_LE(w.cycle, 58);
+            }
+        } else if (w.at - before.at == 4) {
+            ++apart;
+        }
+    }
+    EXPECT_GE(badLines, 40);    // 25 a frame, the first frame's less the start
+    EXPECT_GE(apart, 8800);     // nearly every store of two frames (39,312 cycles) elsewhere
 }
 
 TEST(C64Raster, UnacknowledgedTheLatchReadsSetAndHoldsTheLine)

@@ -644,24 +644,31 @@ INSTANTIATE_TEST_SUITE_P(
                     ViewerKind::MulticolourCharacters, 8193, 0x1B, 0x18}),
     [](const testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.picture.name); });
 
-// Only the C64's whole pictures have a viewer; the C128's layouts and the parts alone are refused,
-// each naming why.
+// Only the C64's whole pictures have a viewer; the C128's layouts, the parts alone and a
+// background a raster line are refused, each naming why.
 TEST(Vic2Programs, TheC128LayoutsAndThePartsAloneAreRefused)
 {
     for (const LayoutDescriptor* l : layouts()) {
         SCOPED_TRACE(l->formatName);
         const SaveType t = l->type;
-        const bool c64 = t == SaveType::Koala || t == SaveType::Doodle || t == SaveType::Vic2Characters;
+        const bool c64 = t == SaveType::Koala || t == SaveType::Doodle || t == SaveType::Vic2Characters ||
+                         t == SaveType::FliDesigner || t == SaveType::Afli;
         const bool c128 = t == SaveType::Graphic3 || t == SaveType::Graphic24 || l->family == LayoutFamily::Vdc;
+        const bool lineBackgrounds = t == SaveType::FliGraph;
         const ProgramRefusal why = programPossible(*l);
-        EXPECT_EQ(why, c64 ? ProgramRefusal::None : c128 ? ProgramRefusal::NeedsC128 : ProgramRefusal::NoViewer);
+        EXPECT_EQ(why, c64               ? ProgramRefusal::None
+                       : c128            ? ProgramRefusal::NeedsC128
+                       : lineBackgrounds ? ProgramRefusal::LineBackgrounds
+                                         : ProgramRefusal::NoViewer);
         EXPECT_EQ(programBytes(*l) > 0, c64);
         if (why == ProgramRefusal::None)
             continue;
         const std::string text = programRefusalText(why, *l);
         EXPECT_EQ(text.find(l->formatName), 0u) << text;
-        EXPECT_NE(text.find(c128 ? "needs a C128" : "no whole picture"), std::string::npos) << text;
-        EXPECT_NE(text.find("koala, doodle or vic-chars"), std::string::npos) << text;
+        EXPECT_NE(text.find(c128 ? "needs a C128" : lineBackgrounds ? "every raster line" : "no whole picture"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("koala, doodle, vic-chars, fli or afli"), std::string::npos) << text;
     }
 }
 

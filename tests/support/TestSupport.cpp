@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,18 @@ void fillImage(CYuvImage& image, int width, int height, uint8_t y, int8_t u, int
     std::memset(image.uPlane, u, n);
     std::memset(image.vPlane, v, n);
     image.valid = 1;
+}
+
+void fillWaves(CYuvImage& image, int width, int height)
+{
+    fillImage(image, width, height, 0, 0, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int i = image.index(x, y);
+            image.yPlane[i] = uint8_t(128 + 100 * std::sin(x * 0.21) * std::cos(y * 0.13));
+            image.uPlane[i] = int8_t(40 * std::cos(x * 0.05 + y * 0.02));
+            image.vPlane[i] = int8_t(35 * std::sin(y * 0.07 - x * 0.01));
+        }
 }
 
 bool fillNoise(CYuvImage& image, int width, int height, uint32_t seed, int chromaMin, int chromaMax)

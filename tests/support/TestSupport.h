@@ -31,6 +31,10 @@ std::vector<uint8_t> readFile(const std::string& path);
 // Fills an allocated image with one colour and marks it valid.
 void fillImage(CYuvImage& image, int width, int height, uint8_t y, int8_t u, int8_t v);
 
+// Smooth waves of luma and colour, as a photo's gradients: enough detail for clusters and
+// colour limits to have work to do. Marks the image valid.
+void fillWaves(CYuvImage& image, int width, int height);
+
 // Deterministic noise: luma 0..255 and U, V in chromaMin..chromaMax from a fixed generator;
 // with both 0 the image is grey and only luma is drawn. Marks the image valid; false when it
 // cannot be allocated.

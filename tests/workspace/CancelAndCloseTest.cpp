@@ -27,14 +27,7 @@ protected:
     void makeWork(int width, int height)
     {
         CYuvImage source;
-        testsupport::fillImage(source, width, height, 0, 0, 0);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const int i = source.index(x, y);
-                source.yPlane[i] = uint8_t(128 + 100 * std::sin(x * 0.21) * std::cos(y * 0.13));
-                source.uPlane[i] = int8_t(40 * std::cos(x * 0.05 + y * 0.02));
-                source.vPlane[i] = int8_t(35 * std::sin(y * 0.07 - x * 0.01));
-            }
+        testsupport::fillWaves(source, width, height);
         ASSERT_EQ(ws.document().takeSourcePicture(source, 8, 8), DocumentError::None);
         ASSERT_TRUE(ws.press(ctl::Copy).done());
         ws.chooseItem(ctl::Chip, kVic2);
@@ -137,12 +130,24 @@ TEST_F(CancelAndClose, ClosingAsksOnlyWhileTheWorkImageIsNotSaved)
     EXPECT_TRUE(ui.questions.empty());
 
     makeWork(32, 24);
-    EXPECT_FALSE(ws.confirmClose()) << "No is the default";
+    EXPECT_FALSE(ws.confirmClose()) << "Cancel is the default";
     ASSERT_EQ(ui.questions.size(), 1u);
-    EXPECT_EQ(ui.questions[0].text, "Quit without saving the work image?");
-    EXPECT_EQ(ui.questions[0].buttons, Buttons::YesNo);
-    ui.answers.push_back(Answer::Yes);
+    EXPECT_EQ(ui.questions[0].text, kCloseQuestion);
+    EXPECT_EQ(ui.questions[0].buttons, Buttons::SaveDiscardCancel);
+    ui.answers.push_back(Answer::Discard);
     EXPECT_TRUE(ws.confirmClose());
+
+    // Save runs Save As: the window closes once the work is saved, and stays when the save
+    // is cancelled.
+    testsupport::TempDir saved;
+    ui.answers.push_back(Answer::Save);
+    ui.saveKinds.push_back(kSaveKindCancelled);
+    EXPECT_FALSE(ws.confirmClose());
+    ui.answers.push_back(Answer::Save);
+    ui.saveKinds.push_back(int(LayoutFamily::Colour24));
+    ui.fileAnswers.push_back(saved.file("closing.ppm"));
+    EXPECT_TRUE(ws.confirmClose()) << ui.lastMessage();
+    EXPECT_FALSE(testsupport::readFile(saved.file("closing.ppm")).empty());
 
     testsupport::TempDir dir;
     ui.saveKinds.push_back(int(LayoutFamily::Colour24));

@@ -570,7 +570,9 @@ TEST_F(SaveVic2, AKoalaSaysAfterSavingHowManyCellsShowOtherColours)
     // The register holds the shared colour although the picture does not reach row 0.
     EXPECT_EQ(bytes.back(), ws.document().workAnalysis().cell(0).colours[0]);
     EXPECT_EQ(shared.note, "");
-    EXPECT_EQ(ws.text(ctl::QuickInfo), "");
+    // Quick Info tells of the file alone.
+    EXPECT_EQ(ws.text(ctl::QuickInfo), "Saved " + path.substr(path.find_last_of('/') + 1) + ": Koala, " +
+                                           std::to_string(bytes.size()) + " bytes");
 }
 
 // A work image of 4 x 3 hires cells, coloured for the VDC with 2 colours per cell.

@@ -6,7 +6,7 @@
 CommandResult runBig(Workspace& ws)
 {
     const Document& doc = ws.document();
-    BigViewDialog dialog(doc.workImage(), float(ws.window().yourPixel()), float(doc.importSettings().outPixel));
+    BigViewDialog dialog(doc.workImage(), float(ws.window().drawnPixel()), float(doc.importSettings().outPixel));
     ws.ui().runDialog(dialog);
     return CommandResult::ok();
 }

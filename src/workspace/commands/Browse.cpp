@@ -1,4 +1,4 @@
-// "Browse...": picks the picture file for "File".
+// "Browse...": picks the picture file for "File"; "Open..." imports it too.
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
@@ -21,10 +21,18 @@ CommandResult runBrowse(Workspace& ws)
     request.caption = "Open";
     request.filter = kPictureFilter;
     request.filterIndex = 0;
-    request.initialPath = ws.text(ctl::File).substr(0, kMaxPathLength);
+    request.initialPath = (ws.text(ctl::File).empty() ? ws.startFolder() : ws.text(ctl::File)).substr(0, kMaxPathLength);
     std::string path;
     if (!ws.ui().chooseFile(request, path))
         return CommandResult::cancelled();
     ws.setControlText(ctl::File, path);
     return CommandResult::ok();
+}
+
+CommandResult runOpen(Workspace& ws)
+{
+    const CommandResult chosen = runBrowse(ws);
+    if (!chosen.done())
+        return chosen;
+    return runImport(ws, window::importParams(ws));
 }

@@ -53,6 +53,18 @@ const char* failureText(ColourLimitResult result)
     }
 }
 
+// What Color did, in Quick Info: the chip, the colours of a cell, the background, the cells.
+void reportColor(Workspace& ws, const ColorParams& params)
+{
+    const std::vector<std::string>& backgrounds = ws.control(ctl::Background).items;
+    std::string text = std::string("Color: ") + chipName(ws.document().currentChipId()) + ", " +
+                       std::to_string(params.perCell) + " colors per cell";
+    if (params.background > item::BackgroundNone && params.background < int(backgrounds.size()))
+        text += ", background " + backgrounds[size_t(params.background)];
+    text += ", " + std::to_string(ws.document().workAnalysis().cellCount()) + " cells";
+    ws.quickInfo(text);
+}
+
 CommandResult resultOf(ColourLimitResult result)
 {
     switch (result) {
@@ -207,6 +219,7 @@ CommandResult runColor(Workspace& ws, const ColorParams& params)
     }
     if (result == ColourLimitResult::Done) {
         ws.RenderWorkView();
+        reportColor(ws, params);
         if (!statistics.empty())
             return CommandResult::report(statistics, "Pass 2 color");
     } else {

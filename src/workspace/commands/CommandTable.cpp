@@ -130,6 +130,7 @@ const std::vector<Command>& commandTable()
         {ctl::ErrorInfo, alwaysAvailable, sourceAndWork, read<ErrorInfoParams, window::errorInfoParams>,
          typed<ErrorInfoParams, runErrorInfo>, nullptr},
         {ctl::SaveAs, alwaysAvailable, analysedWork, saveAsFromWindow, typed<SaveAsParams, runSaveAs>, nullptr},
+        {ctl::Open, alwaysAvailable, alwaysAvailable, noParams, plain<runOpen>, nullptr},
     };
     return table;
 }

@@ -10,6 +10,8 @@
 class CAnalysisData;
 
 CommandResult runBrowse(Workspace& ws);
+// "Open...": Browse, then Import of the picture chosen.
+CommandResult runOpen(Workspace& ws);
 CommandResult runImport(Workspace& ws, const ImportParams& params);
 CommandResult runAdvanced(Workspace& ws);
 CommandResult runCopy(Workspace& ws);

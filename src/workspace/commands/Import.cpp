@@ -29,6 +29,24 @@ std::string importFailure(ImportResult result, const ImportSettings& s)
     return "Operating system can not decompress to 24-bit color.";
 }
 
+// What the import made, in Quick Info: the picture's name, its size and its cells.
+void reportImport(Workspace& ws, const std::string& path)
+{
+    const Document& doc = ws.document();
+    const size_t slash = path.find_last_of('/');
+    char text[256];
+    const CAnalysisData& cells = doc.sourceAnalysis();
+    if (Document::analysisComplete(cells))
+        std::snprintf(text, sizeof text, "Imported %s: %i x %i pixels, %i x %i cells of %i x %i",
+                      path.substr(slash == std::string::npos ? 0 : slash + 1).c_str(), doc.sourceImage().width,
+                      doc.sourceImage().height, cells.cols(), cells.rows(), cells.cellW, cells.cellH);
+    else
+        std::snprintf(text, sizeof text, "Imported %s: %i x %i pixels",
+                      path.substr(slash == std::string::npos ? 0 : slash + 1).c_str(), doc.sourceImage().width,
+                      doc.sourceImage().height);
+    ws.quickInfo(text);
+}
+
 const char* const kNotAVic2Picture = "The file has the size of a VIC-II picture, but its colours cannot be one.";
 
 } // namespace
@@ -55,6 +73,7 @@ CommandResult runImport(Workspace& ws, const ImportParams& params)
         ws.setControlText(ctl::Width, std::to_string(doc.sourceImage().width));
         ws.setControlText(ctl::Height, std::to_string(doc.sourceImage().height));
         ws.RenderSourceView();
+        reportImport(ws, path);
         return CommandResult::ok();
     }
     if (info.dataOffset == 0 || info.kind == PictureKind::Unsupported) {
@@ -70,5 +89,6 @@ CommandResult runImport(Workspace& ws, const ImportParams& params)
     ws.setControlText(ctl::Width, std::to_string(doc.sourceImage().width));
     ws.setControlText(ctl::Height, std::to_string(doc.sourceImage().height));
     ws.RenderSourceView();
+    reportImport(ws, path);
     return CommandResult::ok();
 }

@@ -1,5 +1,7 @@
 // "Save As...": the kind of file, the file name, then the writer.
 
+#include <filesystem>
+
 #include "output/Layouts.h"
 #include "output/OtherCells.h"
 #include "output/RasterWriter.h"
@@ -9,6 +11,18 @@
 #include "workspace/commands/Commands.h"
 
 namespace {
+
+// What was written, in Quick Info: the file's name, its layout and its size on the disk.
+void reportSave(Workspace& ws, const LayoutDescriptor& layout, const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    const size_t slash = path.find_last_of('/');
+    std::string text = "Saved " + path.substr(slash == std::string::npos ? 0 : slash + 1) + ": " + layout.filterName;
+    if (!error)
+        text += ", " + std::to_string(size) + " bytes";
+    ws.quickInfo(text);
+}
 
 // The VIC-II or VDC file of the work image, or the runnable program of it, written whole or not
 // at all; bytes are what the layout holds (a program's without its load address).
@@ -239,6 +253,7 @@ CommandResult runSaveAs(Workspace& ws, const SaveAsParams& params)
                                 : writeCbmFile(doc, written, params, bytes))
         return CommandResult::failed(error->text, MessageIcon::Error);
     ws.workSaved();
+    reportSave(ws, *layout, saveSettings.path);
     const std::string warning = rasterType ? std::string() : otherColoursWarning(doc, written, bytes);
     if (warning.empty())
         return CommandResult::ok();

@@ -197,14 +197,18 @@ std::uint8_t C64::peek(std::uint16_t address) const { return readBus(address, fa
 
 void C64::write(std::uint16_t address, std::uint8_t value)
 {
+    if (inInstruction_)
+        runInstructionCycles(cpu_.accessCycle(), cpu_.writeCycles());
     if (address == 0)
         port00_ = value;
     else if (address == 1)
         port01_ = value;
     if (address >= 0xD000 && address < 0xE000 && ioVisible()) {
-        if (address < 0xD400)
+        if (address < 0xD400) {
             vic_.write(static_cast<std::uint8_t>(address), value);
-        else if (address < 0xD800)
+            if (vicWrites_)
+                vicWrites_->push_back({address & 0x3F, value, vic_.lastLine(), vic_.lastCycle(), ticks_});
+        } else if (address < 0xD800)
             sid_[address & 0x1F] = value;
         else if (address < 0xDC00)
             colourRam_[address & 0x3FF] = value & 0x0F;
@@ -350,6 +354,30 @@ bool C64::answerKernal(std::uint16_t pc)
     return true;
 }
 
+std::uint8_t C64::read(std::uint16_t address)
+{
+    if (inInstruction_)
+        runInstructionCycles(cpu_.accessCycle(), cpu_.writeCycles());
+    return readBus(address, true);
+}
+
+void C64::runInstructionCycles(int last, std::uint8_t writes)
+{
+    for (; done_ <= last; ++done_) {
+        const bool write = done_ < 8 && ((writes >> done_) & 1);
+        for (;;) {
+            vic_.tick();
+            cia1_.tick();
+            cia2_.tick();
+            ++ticks_;
+            if (write || !vic_.ba())
+                break;
+            cpu_.addCycles(1);   // a read while BA is low waits for the bus
+            ++held_;
+        }
+    }
+}
+
 void C64::step()
 {
     const std::uint64_t before = cpu_.cycles();
@@ -362,23 +390,23 @@ void C64::step()
             stopReason_ = "returned from SYS with BASIC banked out";
         return;
     }
-    if (interruptDue || !kernalVisible() || pc < 0xE000 || !answerKernal(pc))
+    done_ = 0;
+    held_ = 0;
+    std::uint8_t writes = 0;   // a KERNAL answer only reads
+    if (interruptDue || !kernalVisible() || pc < 0xE000 || !answerKernal(pc)) {
+        inInstruction_ = true;
         cpu_.step();
+        inInstruction_ = false;
+        writes = cpu_.writeCycles();
+    }
     if (cpu_.jammed()) {
         char text[48];
         std::snprintf(text, sizeof text, "jammed at $%04X", cpu_.jamAddress());
         stopReason_ = text;
         return;
     }
-    for (std::uint64_t n = cpu_.cycles() - before; n > 0; --n) {
-        vic_.tick();
-        cia1_.tick();
-        cia2_.tick();
-        if (const int stolen = vic_.takeStolenCycles()) {
-            cpu_.addCycles(stolen);
-            n += static_cast<std::uint64_t>(stolen);
-        }
-    }
+    const std::uint64_t length = cpu_.cycles() - before - held_;
+    runInstructionCycles(static_cast<int>(length) - 1, writes);
     cpu_.setIrqLine(vic_.irqActive() || cia1_.interruptActive());
     const bool nmi = cia2_.interruptActive();
     if (nmi && !nmiLine_)

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "machine/model/Cia.h"
 #include "machine/model/Cpu6502.h"
@@ -66,6 +67,15 @@ std::uint8_t characterRomByte(std::uint16_t offset);
 struct LoadedRange {
     std::uint16_t start = 0;
     std::uint32_t end = 0;
+};
+
+// A write to a VIC-II register as the processor made it: the raster line and cycle of the write
+// cycle (the chip acts on it from the next cycle on) and the machine's cycles so far.
+struct VicWrite {
+    int reg = 0;
+    std::uint8_t value = 0;
+    int line = 0, cycle = 0;
+    std::uint64_t at = 0;
 };
 
 // What a program must leave as it found it for BASIC to go on.
@@ -110,6 +120,8 @@ public:
     bool stopped() const { return !stopReason_.empty(); }
     const std::string& stopReason() const { return stopReason_; }
     std::uint64_t cycles() const { return cpu_.cycles(); }
+    // Every VIC-II register write from now on goes into log (null: no more).
+    void recordVicWrites(std::vector<VicWrite>* log) { vicWrites_ = log; }
 
     void pressKey(int column, int row);
     void releaseKey(int column, int row);
@@ -144,7 +156,7 @@ public:
     const Cia& cia2() const { return cia2_; }
 
 private:
-    std::uint8_t read(std::uint16_t address) override { return readBus(address, true); }
+    std::uint8_t read(std::uint16_t address) override;
     void write(std::uint16_t address, std::uint8_t value) override;
     std::uint8_t vicRead(std::uint16_t address14) const override;
     std::uint8_t colourNybble(std::uint16_t index) const override { return colourRam_[index & 0x3FF] & 0x0F; }
@@ -155,6 +167,9 @@ private:
     std::uint8_t keyboardRows() const;
     std::uint8_t keyboardColumns() const;
     void step();
+    // Runs the chips through cycles done_..last of the instruction being run, holding the
+    // processor on each read cycle the VIC-II has BA low in.
+    void runInstructionCycles(int last, std::uint8_t writeCycles);
     bool answerKernal(std::uint16_t pc);
     void scanKeyboard();
     void restoreVectors();
@@ -172,6 +187,11 @@ private:
     std::array<std::uint8_t, 8> pressed_{};   // per column, the rows held down
     std::array<std::uint8_t, 8> scanned_{};   // what SCNKEY saw last time
     bool returned_ = false, nmiLine_ = false;
+    bool inInstruction_ = false;   // the core is in step(): a bus access first runs the chips to its cycle
+    int done_ = 0;                 // the cycles of the instruction the chips have run
+    std::uint64_t held_ = 0;       // cycles the processor was held in the instruction
+    std::uint64_t ticks_ = 0;
+    std::vector<VicWrite>* vicWrites_ = nullptr;
     std::string stopReason_, output_;
 };
 

@@ -155,6 +155,7 @@ void Cpu6502::push(std::uint8_t v)
 {
     bus_.write(static_cast<std::uint16_t>(0x100 | s), v);
     --s;
+    ++accessCycle_;
 }
 
 std::uint8_t Cpu6502::pull()
@@ -177,11 +178,15 @@ void Cpu6502::returnFromSubroutine()
 
 void Cpu6502::interrupt(std::uint16_t vector, bool fromBrk)
 {
+    // Cycles 0 and 1 read, 2 to 4 push, 5 and 6 read the vector.
+    writeCycles_ = 0x1C;
+    accessCycle_ = 2;
     push(static_cast<std::uint8_t>(pc >> 8));
     push(static_cast<std::uint8_t>(pc));
     push(static_cast<std::uint8_t>(p | flag::U | (fromBrk ? flag::B : 0)));
     p |= flag::I;
     pc = static_cast<std::uint16_t>(bus_.read(vector) | bus_.read(static_cast<std::uint16_t>(vector + 1)) << 8);
+    accessCycle_ = kInterruptCycles - 1;
 }
 
 void Cpu6502::adc(std::uint8_t m)
@@ -254,6 +259,8 @@ int Cpu6502::step()
 {
     if (jammed_)
         return 0;
+    accessCycle_ = 0;
+    writeCycles_ = 0;
     if (nmiPending_) {
         nmiPending_ = false;
         interrupt(kNmiVector, false);
@@ -292,7 +299,12 @@ int Cpu6502::step()
         addr = static_cast<std::uint16_t>(bus_.read(ptr) | bus_.read(hiAt) << 8);
         break;
     }
-    case Izx: addr = read16ZeroPage(static_cast<std::uint8_t>(fetch() + x)); break;
+    case Izx: {
+        const std::uint8_t zp = static_cast<std::uint8_t>(fetch() + x);
+        accessCycle_ = 3;
+        addr = read16ZeroPage(zp);
+        break;
+    }
     case Izy: {
         const std::uint16_t base = read16ZeroPage(fetch());
         addr = static_cast<std::uint16_t>(base + y);
@@ -307,6 +319,25 @@ int Cpu6502::step()
     }
     if (crossed && e.pagePenalty)
         ++cycles;
+    const int last = cycles - 1;
+    switch (e.op) {
+    case STA:
+    case STX:
+    case STY: writeCycles_ = static_cast<std::uint8_t>(1 << last); break;
+    case ASL:
+    case LSR:
+    case ROL:
+    case ROR:
+    case INC:
+    case DEC:
+        if (e.mode != Acc)
+            writeCycles_ = static_cast<std::uint8_t>(3 << (last - 1));   // the old value, then the new
+        break;
+    case PHA:
+    case PHP: writeCycles_ = 0x04; break;
+    case JSR: writeCycles_ = 0x18; break;
+    default: break;
+    }
 
     auto branch = [&](bool taken) {
         if (!taken)
@@ -314,12 +345,22 @@ int Cpu6502::step()
         cycles += pageDiffers(pc, addr) ? 2 : 1;
         pc = addr;
     };
-    auto load = [&]() { return bus_.read(addr); };
+    auto load = [&]() {
+        accessCycle_ = last;
+        return bus_.read(addr);
+    };
+    auto store = [&](std::uint8_t v) {
+        accessCycle_ = last;
+        bus_.write(addr, v);
+    };
     auto modify = [&](auto f) {
         if (e.mode == Acc) {
             a = f(a);
         } else {
-            bus_.write(addr, f(bus_.read(addr)));
+            accessCycle_ = last - 2;
+            const std::uint8_t v = f(bus_.read(addr));
+            accessCycle_ = last;
+            bus_.write(addr, v);
         }
     };
 
@@ -342,9 +383,9 @@ int Cpu6502::step()
     case LDA: a = load(); setNZ(a); break;
     case LDX: x = load(); setNZ(x); break;
     case LDY: y = load(); setNZ(y); break;
-    case STA: bus_.write(addr, a); break;
-    case STX: bus_.write(addr, x); break;
-    case STY: bus_.write(addr, y); break;
+    case STA: store(a); break;
+    case STX: store(x); break;
+    case STY: store(y); break;
     case ASL:
     case LSR:
     case ROL:
@@ -371,9 +412,10 @@ int Cpu6502::step()
     case BEQ: branch(p & flag::Z); break;
     case JMP: pc = addr; break;
     case JSR: {
-        const std::uint16_t last = static_cast<std::uint16_t>(pc - 1);
-        push(static_cast<std::uint8_t>(last >> 8));
-        push(static_cast<std::uint8_t>(last));
+        const std::uint16_t back = static_cast<std::uint16_t>(pc - 1);
+        accessCycle_ = 3;
+        push(static_cast<std::uint8_t>(back >> 8));
+        push(static_cast<std::uint8_t>(back));
         pc = addr;
         break;
     }
@@ -388,8 +430,8 @@ int Cpu6502::step()
         ++pc;   // the byte after BRK is skipped: the return lands two bytes on
         interrupt(kIrqVector, true);
         break;
-    case PHA: push(a); break;
-    case PHP: push(static_cast<std::uint8_t>(p | flag::B | flag::U)); break;
+    case PHA: accessCycle_ = 2; push(a); break;
+    case PHP: accessCycle_ = 2; push(static_cast<std::uint8_t>(p | flag::B | flag::U)); break;
     case PLA: a = pull(); setNZ(a); break;
     case PLP: p = static_cast<std::uint8_t>((pull() & ~flag::B) | flag::U); break;
     case CLC: p &= ~flag::C; break;

@@ -1,7 +1,9 @@
 #pragma once
 // An NMOS 6502 core for the tests: the 151 documented opcodes with their cycle counts (page
-// crossings and taken branches included), IRQ, NMI, BRK and RTI. Timing is per instruction:
-// the bus sees each access, but not the dummy reads and writes of the real chip.
+// crossings and taken branches included), IRQ, NMI, BRK and RTI. An instruction runs at once,
+// but says for each bus access which of its cycles makes it (accessCycle) and which of its
+// cycles write (writeCycles), so the machine can run the chips up to an access and hold the
+// processor on read cycles. The dummy reads and writes of the real chip are not made.
 //
 // Decimal mode follows the NMOS chip: ADC sets C from the decimal result, Z from the binary
 // sum, N and V from the sum after the low digit is adjusted and before the high digit is;
@@ -49,6 +51,11 @@ public:
     bool jammed() const { return jammed_; }
     std::uint16_t jamAddress() const { return jamAddress_; }
     std::uint64_t cycles() const { return cycles_; }
+    // During step(): the cycle of the instruction (0 the opcode fetch) that makes the bus access
+    // now being made; a load's or a store's data access is its last cycle.
+    int accessCycle() const { return accessCycle_; }
+    // During step(): bit k set when cycle k of the instruction (or interrupt entry) writes.
+    std::uint8_t writeCycles() const { return writeCycles_; }
     void addCycles(int n) { cycles_ += static_cast<std::uint64_t>(n); }
 
     // Stack and flag helpers the machine's native KERNAL answers use.
@@ -59,7 +66,12 @@ public:
     void returnFromSubroutine();
 
 private:
-    std::uint8_t fetch() { return bus_.read(pc++); }
+    std::uint8_t fetch()
+    {
+        const std::uint8_t v = bus_.read(pc++);
+        ++accessCycle_;
+        return v;
+    }
     std::uint16_t fetch16();
     std::uint16_t read16ZeroPage(std::uint8_t zp);
     void interrupt(std::uint16_t vector, bool fromBrk);
@@ -72,6 +84,8 @@ private:
     bool irqLine_ = false, nmiPending_ = false, jammed_ = false;
     std::uint16_t jamAddress_ = 0;
     std::uint64_t cycles_ = 0;
+    int accessCycle_ = 0;
+    std::uint8_t writeCycles_ = 0;
 };
 
 } // namespace machine

@@ -5,11 +5,20 @@
 // (hires and multicolour text and bitmap, extended background colour text; the three invalid
 // modes show black).
 //
-// A raster line is drawn from the registers as they are at its fetch cycle, after the
-// instruction that reaches that cycle has finished. The video counters follow the chip (VC,
-// VCBASE, RC, display and idle state, bad line condition from YSCROLL) so a program that
-// forces a bad line on every raster line gets what the chip shows. A bad line takes
-// kBadLineCycles from the processor (the three cycles of warning before it are not modelled).
+// The video counters follow the chip (VC, VCBASE, RC, display and idle state, the bad line
+// condition from YSCROLL, checked on every cycle), so a program that forces a bad line on every
+// raster line by its $D011 writes gets what the chip shows. Within a line, as on the chip:
+//   cycle 0      the raster counter moves on ($D012 reads the new line), the raster interrupt
+//   cycle 12-54  a bad line condition pulls BA low (ba()): the processor stops on its next
+//                read and gets the bus back in cycle 55
+//   cycle 14     VC from VCBASE; RC to 0 when the condition holds now
+//   cycle 15     the mode and colour registers this line is drawn with are taken
+//   cycle 15-54  one matrix fetch a cycle (column cycle - 15) once BA is low; in the first three
+//                cycles after BA went low the bus is still the processor's, and the fetch reads
+//                kOpenBusMatrix and kOpenBusColour (a bad line that starts late: the FLI bug)
+//   cycle 55     the line is drawn from the fetched row and the bitmap or glyphs
+//   cycle 58     RC and VCBASE move on
+// A write by the processor in a cycle is seen from the next cycle on.
 //
 // Not modelled: sprites, collisions, light pen, the border's horizontal open-border tricks,
 // the raster interrupt raised by writing a compare value equal to the current line.
@@ -25,7 +34,8 @@ constexpr int kCyclesPerFrame = kCyclesPerLine * kLinesPerFrame;
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 200;
 constexpr int kFirstVisibleLine = 0x33;   // the first line of the 25-row window
-constexpr int kBadLineCycles = 40;
+constexpr int kBusBackCycle = 55;         // the first cycle the processor has after a bad line
+constexpr std::uint8_t kOpenBusMatrix = 0xFF, kOpenBusColour = 0x08;
 
 using Screen = std::array<std::uint8_t, kScreenWidth * kScreenHeight>;
 
@@ -60,8 +70,11 @@ public:
     int cycleInLine() const { return cycle_; }
     int rasterCompare() const { return ((regs_[vicreg::Control1] & 0x80) << 1) | regs_[vicreg::Raster]; }
     bool irqActive() const { return (irqLatch_ & regs_[vicreg::IrqEnable] & 0x0F) != 0; }
-    // The cycles a bad line took from the processor since the last call.
-    int takeStolenCycles() { const int n = stolen_; stolen_ = 0; return n; }
+    // BA low in the cycle last run: the processor may not read in it.
+    bool ba() const { return baLow_; }
+    // The line and cycle last run.
+    int lastLine() const { return lastLine_; }
+    int lastCycle() const { return lastCycle_; }
     std::uint8_t irqLatch() const { return irqLatch_; }
 
     // The last picture drawn, line by line as the raster passed.
@@ -73,8 +86,7 @@ public:
 
 private:
     void startLine();
-    void startDisplayLine();   // cycle 14: VC from VCBASE, RC reset on a bad line
-    void fetchAndDraw();       // cycle 15: the matrix fetch of a bad line, then this line's pixels
+    void matrixFetch();        // cycles 15-54
     void endDisplayLine();     // cycle 58: RC and VCBASE move on
     bool badLine() const;
     void drawLine(int y);
@@ -82,10 +94,14 @@ private:
     const VicMemory& memory_;
     std::array<std::uint8_t, 0x40> regs_{};
     std::uint8_t irqLatch_ = 0;
-    int line_ = 0, cycle_ = 0, stolen_ = 0;
-    bool denSeen_ = false, display_ = false, verticalBorder_ = true;
+    int line_ = 0, cycle_ = 0, lastLine_ = 0, lastCycle_ = 0;
+    int raster_ = 0;            // what $D012 and $D011 bit 7 read
+    int baSince_ = -1;          // the cycle of this line BA went low, -1 while high
+    bool baLow_ = false;
+    bool denSeen_ = false, display_ = false, lineDisplay_ = false, verticalBorder_ = true;
+    std::array<std::uint8_t, 0x40> lineRegs_{};   // the registers as taken at cycle 15
     std::uint16_t vc_ = 0, vcBase_ = 0;
-    std::uint8_t rc_ = 0;
+    std::uint8_t rc_ = 7;   // idle after the last row of a frame, as at the READY prompt
     std::array<std::uint8_t, 40> matrix_{}, colours_{};
     Screen screen_{};
 };
