@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr size_t kSizes[] = {10001, 10003, 9024, 9026, 10048, 10050, 9000, 9002,
+constexpr size_t kSizes[] = {10001, 10003, 9216, 9218, 9024, 9026, 10048, 10050, 9000, 9002,
                              17216, 17218, 17472, 17474, 16192, 16194};   // FLI Designer, FLI Graph, AFLI
 constexpr size_t kSizeCount = sizeof kSizes / sizeof kSizes[0];
 

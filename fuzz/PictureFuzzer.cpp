@@ -76,7 +76,7 @@ private:
     QtPictureDecoder qt_;
 };
 
-constexpr size_t kVic2Sizes[] = {10001, 10003, 9024, 9026, 10048, 10050, 9000, 9002};
+constexpr size_t kVic2Sizes[] = {10001, 10003, 9216, 9218, 9024, 9026, 10048, 10050, 9000, 9002};
 constexpr uint8_t kPadded = 0x10;    // flags: padded to kVic2Sizes[flags >> 5]
 constexpr uint8_t kNamed = 0x08;     // flags: named with a VIC-II extension, picked as the size
 

@@ -408,6 +408,8 @@ QGroupBox* CMainDlg::arrangeSource()
     scale->addWidget(labelOf(ctl::Scale));
     scale->addWidget(control(ctl::Scale), 1);
     scale->addWidget(control(ctl::Exchange));
+    scale->addWidget(labelOf(ctl::Target));
+    scale->addWidget(control(ctl::Target));
     sg->addLayout(scale, 3, 0, 1, 7);
     // The view's own row sits on the picture, as the work filter does on the work picture.
     auto* filter = new QHBoxLayout;
@@ -1199,8 +1201,8 @@ const QString geometry = QStringLiteral("geometry");
 const QString recent = QStringLiteral("recentFiles");
 const QString palettes = QStringLiteral("palette/");
 const QString mode = QStringLiteral("mode");
-// A "Target" list, once the window has one, is kept as "Mode" is: its item's text under this key,
-// chosen first when the settings are read (it sets the rest), by keptList and chooseKept.
+// The Target is chosen first when the settings are read: it sets the mode, chip and cells, and
+// what the person changed after it follows as it was kept.
 const QString target = QStringLiteral("target");
 
 // The text of a list's chosen item, kept; and chosen again, when the list still has it.
@@ -1228,7 +1230,8 @@ void CMainDlg::useSettings(QSettings* settings)
     if (!settings_)
         return;
     QSettings& s = *settings_;
-    // The mode first: it sets the chip and the cells, which follow as they were kept.
+    // The target, then the mode: they set the chip and the cells, which follow as they were kept.
+    setting::chooseKept(s, setting::target, *ws_, ctl::Target);
     setting::chooseKept(s, setting::mode, *ws_, ctl::LineMode);
     setting::chooseKept(s, setting::chip, *ws_, ctl::Chip);
     const ControlState& chips = ws_->control(ctl::Chip);
@@ -1275,6 +1278,7 @@ void CMainDlg::storeSettings()
     QSettings& s = *settings_;
     const ControlState& chips = ws_->control(ctl::Chip);
     setting::keptList(s, setting::chip, chips);
+    setting::keptList(s, setting::target, ws_->control(ctl::Target));
     setting::keptList(s, setting::mode, ws_->control(ctl::LineMode));
     for (int chip = 0; chip < int(chips.items.size()) && chip < kChipCount; ++chip) {
         const QString key = setting::palettes + qs(chips.items[size_t(chip)]);

@@ -11,6 +11,12 @@
 
 namespace {
 
+// Whether the job gives every cell its pair of colours.
+bool pairGiven(const ColourLimitJob& job)
+{
+    return job.screenPair[0] >= 0 && job.screenPair[0] < 16 && job.screenPair[1] >= 0 && job.screenPair[1] < 16;
+}
+
 bool hasPlanes(const CYuvImage& image) { return image.yPlane && image.uPlane && image.vPlane; }
 
 int listLength(const uint8_t colours[4])
@@ -357,6 +363,12 @@ ColourLimitResult ColourLimitRun::passOne()
                 fitCharacterColours(record, c, r, source, inner, histogram);
             else if (job_.background >= 0 && job_.background < 16 && m == 4)
                 fitBackground(record, source, inner, histogram);
+            if (pairGiven(job_) && m == 2) {
+                const uint8_t pair[4] = {uint8_t(job_.screenPair[0]), uint8_t(job_.screenPair[1]), 0xFF, 0xFF};
+                ditherCell(source, inner, pair, 2, histogram);
+                std::memcpy(record.colours, pair, sizeof record.colours);
+                std::memcpy(record.colourCounts, histogram, sizeof record.colourCounts);
+            }
 
             // The error that left the cell reaches the cells to its left and above.
             copyCell(workingCopy_, cellImage_, inner, x0, y0, lw_, lh_, lw_, lh_);

@@ -86,6 +86,9 @@ struct ColourLimitJob {
     // and what the leftmost columns show then.
     LineMode lineMode = LineMode::Standard;
     FliBug fliBug = FliBug::Blank;
+    // With two colours per cell: the pair every cell takes, in this order (a screen of one
+    // colour pair), or kNoBackground each.
+    int screenPair[2] = {-1, -1};
 };
 constexpr int kNoBackground = -1;
 

@@ -40,27 +40,20 @@ bool rasterLayout(const LayoutDescriptor& layout)
 }
 
 // The extension of the files written: the format's, or its name for a format that has none;
-// without --format the input's own when it names a raster format.
-bool outputExtension(const ConvertOptions& o, const std::string& input, std::string& extension, std::string& error)
+// without --format the input's own when it names a raster format, else Koala's.
+std::string outputExtension(const ConvertOptions& o, const std::string& input)
 {
-    if (o.program) {
-        extension = "prg";
-        return true;
-    }
+    if (o.program)
+        return "prg";
     if (o.format) {
         const LayoutDescriptor& layout = layoutOf(*o.format);
-        extension = *layout.extension ? layout.extension : layout.formatName;
-        return true;
+        return *layout.extension ? layout.extension : layout.formatName;
     }
     const std::string own = fs::path(input).extension().string();
     const LayoutDescriptor* layout = own.size() > 1 ? layoutByExtension(own.substr(1)) : nullptr;
-    if (!layout || !rasterLayout(*layout)) {
-        error = "cannot tell the format for " + inQuotes(input) +
-                ": give --format (without it a picture keeps its own extension, .bmp, .ppm or .pgm)";
-        return false;
-    }
-    extension = own.substr(1);
-    return true;
+    if (!layout || !rasterLayout(*layout))
+        return layoutOf(SaveType::Koala).extension;
+    return own.substr(1);
 }
 
 // One running picture: its process and the files that hold what it printed.
@@ -160,9 +153,7 @@ bool planBatch(const ConvertOptions& o, std::vector<BatchJob>& jobs, std::string
     jobs.clear();
     std::map<std::string, size_t> byOutput;
     for (const std::string& input : o.inputs) {
-        std::string extension;
-        if (!outputExtension(o, input, extension, error))
-            return false;
+        const std::string extension = outputExtension(o, input);
         const std::string output = (fs::path(o.outputDir) / (fs::path(input).stem().string() + "." + extension)).string();
         // Two names that differ only in the folder would write one file twice.
         const std::string key = fs::path(output).lexically_normal().string();

@@ -435,9 +435,12 @@ int Road::run()
         if (!step(o_.fast ? ctl::Fast : ctl::Make, make, o_.fast ? "Fast failed" : "Make failed"))
             return 1;
     }
-    if (o_.colours && !keepsFont(o_) &&
-        !step(ctl::Color, ColorParams{o_.colours, strengths(), o_.background, o_.bestColour, DitherMode(o_.ditherMode),
-                                          LineMode(o_.lineMode), FliBug(o_.fliBug), o_.jobs}, "Color failed"))
+    ColorParams color{o_.colours,          strengths(),           o_.background, o_.bestColour,
+                      DitherMode(o_.ditherMode), LineMode(o_.lineMode), FliBug(o_.fliBug)};
+    // A screen of one colour pair shows only the pair every cell is limited to.
+    color.screenPair = defaultsFor(layoutOf(*o_.format), false).screenPair;
+    color.threads = o_.jobs;
+    if (o_.colours && !keepsFont(o_) && !step(ctl::Color, color, "Color failed"))
         return 1;
     if (o_.dither && !step(ctl::Dither, DitherParams{strengths()}, "Dither failed"))
         return 1;

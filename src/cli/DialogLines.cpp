@@ -151,8 +151,9 @@ DialogEnd runDialogLine(DialogModel& dialog, const std::vector<std::string>& wor
         hooks.print(name + ": " + dialogControlValue(c) + (box && !c.enabled ? " (disabled)" : ""));
         return DialogEnd::Open;
     }
-    if (!c.enabled)
-        return refuse(name + " is disabled", "\"" + name + "\" is disabled" + where);
+    if (!c.enabled)   // the complaint tells what the control needs, as its tooltip does
+        return refuse(name + " is disabled",
+                      "\"" + name + "\" is disabled" + where + (c.tooltip.empty() ? "" : ": " + c.tooltip));
     const std::string value = words.size() > 2 ? words[2] : std::string();
     if (verb == "set" || verb == "type") {
         if (c.kind == K::ReadOnlyEdit)

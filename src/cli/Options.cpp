@@ -146,14 +146,29 @@ bool applySize(ImportSettings& s, const std::string& value, std::string& error)
     return true;
 }
 
+std::string lower(std::string s);
+
 bool applyGrey(ImportSettings& s, const std::string& value, std::string& error)
 {
-    if (value != "on" && value != "off") {
+    const std::string word = lower(value);
+    if (word != "on" && word != "off") {
         error = quoted(value) + " is not on or off";
         return false;
     }
-    s.forceGrey = value == "on" ? 1 : 0;
+    s.forceGrey = word == "on" ? 1 : 0;
     return true;
+}
+
+bool applyFit(ImportSettings& s, const std::string& value, std::string& error)
+{
+    const std::string word = lower(value);
+    for (int i = 0; i < int(std::size(kPictureFitNames)); ++i)
+        if (word == kPictureFitNames[i]) {
+            s.fit = PictureFit(i);
+            return true;
+        }
+    error = quoted(value) + " is not crop, pad or stretch";
+    return false;
 }
 
 bool applyLumaScale(ImportSettings& s, const std::string& v, std::string& e)
@@ -223,6 +238,59 @@ std::vector<std::string> formatNames(bool described)
     for (const LayoutDescriptor* l : layouts())
         names.push_back(std::string(l->formatName) + (described ? std::string(" (") + l->description + ")" : ""));
     return names;
+}
+
+// Every extension of the files convert writes, with the dot: the layouts' own and second names,
+// then the runnable program's.
+std::vector<std::string> extensionsWritten()
+{
+    std::vector<std::string> found;
+    const auto add = [&found](const char* extension) {
+        const std::string dotted = std::string(".") + extension;
+        if (*extension && std::find(found.begin(), found.end(), dotted) == found.end())
+            found.push_back(dotted);
+    };
+    for (const LayoutDescriptor* l : layouts()) {
+        add(l->extension);
+        if (l->otherExtension)
+            add(l->otherExtension);
+    }
+    add("prg");
+    return found;
+}
+
+// How many letters to insert, remove, change or swap with their neighbour turn a into b.
+size_t editDistance(const std::string& a, const std::string& b)
+{
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// " (did you mean --quality?)" for the option nearest a mistyped name, when one is near enough
+// to be meant (a third of its letters wrong at most); "" otherwise.
+std::string nearestOptionNote(const std::string& name)
+{
+    const std::string typed = lower(name);
+    const ConvertOption* nearest = nullptr;
+    size_t best = 0;
+    for (const ConvertOption& o : convertOptions())
+        if (const size_t distance = editDistance(typed, o.name); !nearest || distance < best) {
+            nearest = &o;
+            best = distance;
+        }
+    if (!nearest || best > std::max<size_t>(1, nearest->name.size() / 3))
+        return "";
+    return " (did you mean --" + nearest->name + "?)";
 }
 
 // The layouts convert tells by an output's extension: the first of each extension.
@@ -300,7 +368,7 @@ bool applyColours(ConvertOptions& o, const std::string& value, std::string& erro
 bool applyBackground(ConvertOptions& o, const std::string& value, std::string& error)
 {
     const std::vector<std::string>& names = backgroundNames();
-    const auto found = std::find(names.begin(), names.end(), value);
+    const auto found = std::find(names.begin(), names.end(), lower(value));
     if (found == names.end()) {
         error = "unknown background " + quoted(value) + " (none, auto or a colour 0..15)";
         return false;
@@ -313,7 +381,7 @@ bool applyBackground(ConvertOptions& o, const std::string& value, std::string& e
 bool applyDitherMode(ConvertOptions& o, const std::string& value, std::string& error)
 {
     const std::vector<std::string>& names = ditheringNames();
-    const auto found = std::find(names.begin(), names.end(), value);
+    const auto found = std::find(names.begin(), names.end(), lower(value));
     if (found == names.end()) {
         error = quoted(value) + " is not diffusion, ordered or none";
         return false;
@@ -357,7 +425,7 @@ bool applyFliBug(ConvertOptions& o, const std::string& value, std::string& error
 // decimal whatever its leading zeros ("024576" is 24576), as the help promises.
 bool applyLoadAddress(ConvertOptions& o, const std::string& value, std::string& error)
 {
-    if (value == "none") {
+    if (lower(value) == "none") {
         o.loadAddress = -1;
         return true;
     }
@@ -440,11 +508,12 @@ bool applyNewLimit(ConvertOptions& o, const std::string& value, std::string& err
 
 bool readOnOff(const std::string& value, bool& on, std::string& error)
 {
-    if (value != "on" && value != "off") {
+    const std::string word = lower(value);
+    if (word != "on" && word != "off") {
         error = quoted(value) + " is not on or off";
         return false;
     }
-    on = value == "on";
+    on = word == "on";
     return true;
 }
 
@@ -499,11 +568,12 @@ bool checkLayoutOptions(const ConvertOptions& o, const GivenOptions& given, std:
 // An option of two words: the second sets the flag, the first clears it.
 bool applyTwoWords(bool& flag, const std::string& value, const char* off, const char* on, std::string& error)
 {
-    if (value != off && value != on) {
+    const std::string word = lower(value);
+    if (word != off && word != on) {
         error = quoted(value) + " is not " + off + " or " + on;
         return false;
     }
-    flag = value == on;
+    flag = word == on;
     return true;
 }
 
@@ -520,12 +590,7 @@ bool applyDisplay(ConvertOptions& o, const std::string& value, std::string& erro
 template <bool ConvertOptions::*best>
 bool applyQuality(ConvertOptions& o, const std::string& value, std::string& error)
 {
-    if (value != "standard" && value != "best") {
-        error = quoted(value) + " is not standard or best";
-        return false;
-    }
-    o.*best = value == "best";
-    return true;
+    return applyTwoWords(o.*best, value, "standard", "best", error);
 }
 
 bool applyBorder(ConvertOptions& o, const std::string& value, std::string& error)
@@ -818,6 +883,7 @@ const std::vector<ImportOption>& importOptions()
         {"chroma-clip-min", "N", "a pixel whose chroma is below N becomes grey (0..255)", "0", applyChromaClipMin},
         {"chroma-clip-luma-min", "N", "a pixel whose luma is below N becomes grey (0..255)", "0",
          applyChromaClipLumaMin},
+        {"fit", "HOW", "with --size: crop to fill it, pad with black bars, or stretch", "crop", applyFit},
     };
     return table;
 }
@@ -915,8 +981,8 @@ const std::vector<ConvertOption>& convertOptions()
              "pixels", applyDisplay},
             {"output-dir", "DIR",
              "convert one or more INPUTs, each into DIR/NAME.EXT (also -o DIR): NAME is the INPUT's name, EXT the "
-             "extension of --format (its name for a format without one), or the INPUT's own for .bmp, .ppm and "
-             ".pgm; one status line a picture and a summary; exit status 1 when any failed. A DIR ending in .d64 "
+             "extension of --format (its name for a format without one), else .koa, or the INPUT's own for .bmp, "
+             ".ppm and .pgm; one status line a picture and a summary; exit status 1 when any failed. A DIR ending in .d64 "
              "is a 1541 disk image instead, each picture a file named after its INPUT: a runnable program (koala, "
              "or --format with --prg) or the file of --format; a disk the pictures would overfill is refused "
              "with the blocks needed and free",
@@ -962,40 +1028,6 @@ LayoutInput layoutInput(const ConvertOptions& o)
     in.pixelW = int(in.columns * in.cellW);
     in.pixelH = int(in.rows * in.cellH);
     return in;
-}
-
-std::string requirementText(const LayoutDescriptor& layout, Requirement requirement)
-{
-    const std::string needs = "--format " + std::string(layout.formatName) + " needs ";
-    const bool vic2 = layout.family == LayoutFamily::Vic2;
-    switch (requirement) {
-    case Requirement::Met: return "";
-    case Requirement::Chip: return needs + (vic2 ? "--chip VIC-II" : "--chip VDC");
-    case Requirement::Cells:
-        if (!layout.fliSections.empty())
-            return needs + (layout.cellMode == CellMode::Hires ? "--cell 8x1 with --colours 2"
-                                                               : "--cell 4x1 with --colours 3 or 4");
-        return needs + (layout.cellMode == CellMode::Hires         ? "--cell 8x8 with --colours 2"
-                        : layout.cellMode == CellMode::Multicolour ? "--cell 4x8 with --colours 3 or 4"
-                                                                   : "--cell 8x8 with --colours 2, or --cell 4x8 with --colours 3 or 4");
-    case Requirement::Cell8x8: return needs + "--cell 8x8";
-    case Requirement::CellAtMost8x16: return needs + "--cell of at most 8x16";
-    case Requirement::ScreenSize:
-        if (!layout.fliSections.empty())
-            return needs + "--size " + layoutDefault(layout, layout.defaults, "size") + " (the whole screen)";
-        return needs + "--size of at most " + layoutDefault(layout, layout.defaults, "size") + " cells";
-    case Requirement::Font: return needs + "--clusters N (a font)";
-    case Requirement::NoFont: return needs + "no --clusters (a font)";
-    case Requirement::TwoColours: return needs + (layout.needsFont ? "--colours of at most 2" : "--colours 2");
-    case Requirement::Glyphs:
-        return needs + "--clusters of at most " + std::to_string(layout.maxGlyphs) + " (its font holds " +
-               std::to_string(layout.maxGlyphs) + " characters)";
-    case Requirement::NoBackground: return needs + "no --background (it keeps no shared background colour)";
-    case Requirement::PictureSize:
-        return needs + "a work image of at most " + std::to_string(kVdcMaxWidth) + "x" + std::to_string(kVdcMaxHeight) +
-               " pixels (--size times --cell)";
-    }
-    return "";
 }
 
 int chipPosition(const std::string& name)
@@ -1063,7 +1095,7 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
         const std::string option = "--" + name;
         const ConvertOption* row = findConvertOption(name);
         if (!row) {
-            error = "unknown option " + option;
+            error = "unknown option " + option + nearestOptionNote(name);
             return false;
         }
         if (row->argument.empty()) {
@@ -1135,10 +1167,7 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
     } else if (!o.format) {
         const LayoutDescriptor* byExtension = layoutByExtension(extension);
         if (!byExtension) {
-            std::vector<std::string> extensions;
-            for (const LayoutDescriptor* l : layoutsByExtension())
-                extensions.push_back(std::string(".") + l->extension);
-            error = "cannot tell the format of " + quoted(o.output) + ": name it " + listOf(extensions) +
+            error = "cannot tell the format of " + quoted(o.output) + ": name it " + listOf(extensionsWritten()) +
                     ", or give --format";
             return false;
         }
@@ -1241,7 +1270,7 @@ std::string runHelpText()
            "  One command per line; words as in a shell (\"double\" or 'single' quotes group, a\n"
            "  backslash escapes, # starts a comment); blank lines are skipped. A CONTROL is named\n"
            "  by its label (\"Cell X\", \"Cell X (work)\", \"Filter (source)\", \"New (clusters)\",\n"
-           "  \"Clear (font)\", \"Chip\", \"Old count\", ...) or by its id (1003).\n"
+           "  \"Clear (font)\", \"Chip\", \"Target\", \"Old count\", ...) or by its id (1003).\n"
            "  set CONTROL VALUE       type VALUE into an edit and leave it (\"File\" names the picture)\n"
            "  choose CONTROL ITEM     choose a list item by its text, or by its index from 0\n"
            "  tick CONTROL on|off     tick or clear a check box\n"

@@ -102,8 +102,6 @@ bool keepsFont(const ConvertOptions& options);
 // What the layout's check is given for these options: the cells and colours they ask for, a
 // character set when --clusters makes one the layout keeps.
 LayoutInput layoutInput(const ConvertOptions& options);
-// The error line of a requirement the options miss, as "--format NAME needs ...".
-std::string requirementText(const LayoutDescriptor& layout, Requirement requirement);
 
 // Whether two names reach one existing file (by device and inode, through links too).
 bool sameFile(const std::string& a, const std::string& b);

@@ -711,6 +711,7 @@ void ScriptRunner::printSettings()
     whole("chromaClipLumaMin", s.chromaClipLumaMin);
     whole("lumaMin", s.lumaMin);
     whole("lumaMax", s.lumaMax);
+    whole("fit", int(s.fit));
 }
 
 int ScriptRunner::run()

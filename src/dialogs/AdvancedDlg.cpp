@@ -84,6 +84,7 @@ QWidget* CAdvancedDlg::arrangeCrop()
     addLabelled(resizeGrid, 1, 0, cropctl::Y);
     addLabelled(resizeGrid, 2, 0, cropctl::Units);
     addLabelled(resizeGrid, 3, 0, cropctl::Ratio);
+    addLabelled(resizeGrid, 4, 0, cropctl::Fit);
 
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);

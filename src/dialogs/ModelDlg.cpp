@@ -338,8 +338,15 @@ void CModelDlg::showControl(const DialogControl& c, QWidget* w)
         if (c.highlighted)
             static_cast<QPushButton*>(w)->setDefault(true);
         break;
-    case Kind::CheckBox:
-    case Kind::Radio: static_cast<QAbstractButton*>(w)->setChecked(c.checked); break;
+    case Kind::CheckBox: static_cast<QAbstractButton*>(w)->setChecked(c.checked); break;
+    case Kind::Radio: {
+        auto* radio = static_cast<QAbstractButton*>(w);
+        radio->setChecked(c.checked);
+        const QString caption = shownCaption(c.text.empty() ? c.label : c.text);
+        if (radio->text() != caption)
+            radio->setText(caption);
+        break;
+    }
     case Kind::Slider:
         if (static_cast<QSlider*>(w)->value() != c.selection)
             static_cast<QSlider*>(w)->setValue(c.selection);
@@ -351,6 +358,8 @@ void CModelDlg::showControl(const DialogControl& c, QWidget* w)
             static_cast<CRasterView*>(w)->setImage(rasterToImage(*c.picture));
         break;
     }
+    if (w->toolTip() != qs(c.tooltip))
+        w->setToolTip(qs(c.tooltip));
     if (w->isHidden() == c.visible)
         w->setVisible(c.visible);
 }

@@ -3,6 +3,12 @@
 
 #include <cstdint>
 
+// How a picture meets an output size of other proportions: stretched to it, cut to its
+// proportions evenly on both sides, or shrunk into it with black bars (letterboxed).
+enum class PictureFit : int32_t { Stretch = 0, Crop = 1, Pad = 2 };
+// The "Fit" items and --fit words, by PictureFit.
+inline constexpr const char* kPictureFitNames[] = {"stretch", "crop", "pad"};
+
 struct ImportSettings {
     double outPixel = 1.6625;   // width / height of one target pixel
     int32_t cellWidth = 4;
@@ -23,4 +29,5 @@ struct ImportSettings {
     uint8_t chromaClipLumaMin = 0;
     uint8_t lumaMin = 0;
     uint8_t lumaMax = 255;
+    PictureFit fit = PictureFit::Crop;   // with an output size in cells both ways
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <ostream>
+#include <string>
 
 #include "cluster/AnalysisData.h"
 #include "chips/LineColours.h"
@@ -17,7 +18,7 @@ using enum SaveType;
 // The sections of each Commodore layout.
 namespace sections {
 using enum vic2::Section;
-constexpr vic2::Section doodle[] = {Matrix, MatrixTail, Bitmap};
+constexpr vic2::Section doodle[] = {Matrix, MatrixTail, Bitmap, BitmapPad};
 constexpr vic2::Section koala[] = {Bitmap, Matrix, ColourRam, Background};
 constexpr vic2::Section graphic3[] = {ColourRam, ColourRamTail, Matrix, MatrixTail, Bitmap};
 constexpr vic2::Section graphic24[] = {Matrix, MatrixTail, Font, ColourRam, ColourRamTail};
@@ -56,6 +57,9 @@ constexpr int kVic2Columns = 40, kVdcColumns = 80, kScreenRows = 25;
 constexpr LayoutDefaults kMulticolourDefaults{int(VideoChip::VIC2), 4, 8, kVic2Columns, kScreenRows, "2.000", 4, true};
 constexpr LayoutDefaults kHiresDefaults{int(VideoChip::VIC2), 0, 0, kVic2Columns, kScreenRows, nullptr, 2, false};
 constexpr LayoutDefaults kVdcDefaults{int(VideoChip::VDC), 0, 0, kVdcColumns, kScreenRows, "0.500", 2, false};
+// One colour byte for the whole screen.
+constexpr LayoutDefaults kVdcPairDefaults{int(VideoChip::VDC), 0, 0, kVdcColumns, kScreenRows, "0.500", 2, false,
+                                          -1, 0, true};
 
 // A grid of one cell per character row over the whole screen: 4 x 1 cells of four colours in
 // FLI, 8 x 1 of two in AFLI.
@@ -193,11 +197,12 @@ constexpr LayoutDescriptor kGraphic24{
     .matrixOfClusters = true, .showsPicture = true, .screenColours = ScreenColours::WhenHires,
     .vic2Sections = sections::graphic24, .defaults = kHiresDefaults, .needsC128 = true, .write = writeVic2,
     .check = vic2Cells};
-// The C64's character screen: no radio of the Save dialog, written by "convert" and as a program.
+// The C64's character screen, written also as a program.
 constexpr LayoutDescriptor kVic2Characters{
     .type = Vic2Characters, .family = LayoutFamily::Vic2, .formatName = "vic-chars",
     .description = "VIC-II characters: font, matrix, colour RAM", .extension = "", .otherExtension = nullptr,
-    .filterName = "VIC-II characters", .dialogAddress = 0x2000, .keepsFont = true, .needsFont = true,
+    .filterName = "VIC-II characters", .radioPosition = 11, .radioControl = 1170,
+    .radioCaption = "VIC-II Characters\r\n($2000 font, $2800 matrix, $2c00 Color RAM)", .dialogAddress = 0x2000, .keepsFont = true, .needsFont = true,
     .glyphsFromFont = true, .matrixOfClusters = true, .showsPicture = true, .screenColours = ScreenColours::Always,
     .vic2Sections = sections::vic2Characters, .defaults = kHiresDefaults, .viewer = ViewerKind::HiresCharacters,
     .write = writeVic2, .check = vic2Cells};
@@ -229,7 +234,7 @@ constexpr LayoutDescriptor kGraphic6{
     .extension = "", .otherExtension = nullptr, .filterName = "Graphic 6", .hasHeader = true, .radioPosition = 0,
     .radioControl = 1157, .radioCaption = "Graphic 6 Image (BASIC 7.80)\r\n($4000 monochrome bitmap)",
     .dialogAddress = 0x4000, .refusesFont = true, .usesScreen = true, .showsPicture = true,
-    .screenColours = ScreenColours::Always, .vdcSections = vdcSections::graphic6, .defaults = kVdcDefaults,
+    .screenColours = ScreenColours::Always, .vdcSections = vdcSections::graphic6, .defaults = kVdcPairDefaults,
     .write = writeVdc, .check = vdcCells};
 constexpr LayoutDescriptor kGraphic79{
     .type = Graphic79, .family = LayoutFamily::Vdc, .formatName = "vdc-graphic79",
@@ -391,6 +396,17 @@ std::string saveDialogFilter(LayoutFamily family)
     return family == LayoutFamily::Vic2 ? "All files (*);;Runnable program (*.prg)" : "All files (*)";
 }
 
+std::string saveDialogFilter(const LayoutDescriptor& layout)
+{
+    const std::string family = saveDialogFilter(layout.family);
+    if (rasterFamily(layout.family) || !*layout.extension)
+        return family;
+    std::string own = std::string(layout.filterName) + " (*." + layout.extension;
+    if (layout.otherExtension)
+        own += std::string(" *.") + layout.otherExtension;
+    return own + ");;" + family;
+}
+
 ProposedExtension proposedExtension(LayoutFamily family, const std::string& lastExtension)
 {
     ProposedExtension first;
@@ -433,6 +449,64 @@ bool familyOffered(LayoutFamily family, const LayoutInput& in, int pixelW, int p
                pixelW <= kVdcMaxWidth && pixelH <= kVdcMaxHeight;
     }
     return false;
+}
+
+std::string requirementText(const LayoutDescriptor& layout, Requirement requirement)
+{
+    const std::string needs = "--format " + std::string(layout.formatName) + " needs ";
+    const bool vic2 = layout.family == LayoutFamily::Vic2;
+    switch (requirement) {
+    case Requirement::Met: return "";
+    case Requirement::Chip: return needs + (vic2 ? "--chip VIC-II" : "--chip VDC");
+    case Requirement::Cells:
+        if (!layout.fliSections.empty())
+            return needs + (layout.cellMode == CellMode::Hires ? "--cell 8x1 with --colours 2"
+                                                               : "--cell 4x1 with --colours 3 or 4");
+        return needs + (layout.cellMode == CellMode::Hires         ? "--cell 8x8 with --colours 2"
+                        : layout.cellMode == CellMode::Multicolour ? "--cell 4x8 with --colours 3 or 4"
+                                                                   : "--cell 8x8 with --colours 2, or --cell 4x8 with --colours 3 or 4");
+    case Requirement::Cell8x8: return needs + "--cell 8x8";
+    case Requirement::CellAtMost8x16: return needs + "--cell of at most 8x16";
+    case Requirement::ScreenSize: {
+        const std::string size = std::to_string(layout.defaults.columns) + "x" + std::to_string(layout.defaults.rows);
+        if (!layout.fliSections.empty())
+            return needs + "--size " + size + " (the whole screen)";
+        return needs + "--size of at most " + size + " cells";
+    }
+    case Requirement::Font: return needs + "--clusters N (a font)";
+    case Requirement::NoFont: return needs + "no --clusters (a font)";
+    case Requirement::TwoColours: return needs + (layout.needsFont ? "--colours of at most 2" : "--colours 2");
+    case Requirement::Glyphs:
+        return needs + "--clusters of at most " + std::to_string(layout.maxGlyphs) + " (its font holds " +
+               std::to_string(layout.maxGlyphs) + " characters)";
+    case Requirement::NoBackground: return needs + "no --background (it keeps no shared background colour)";
+    case Requirement::PictureSize:
+        return needs + "a work image of at most " + std::to_string(kVdcMaxWidth) + "x" + std::to_string(kVdcMaxHeight) +
+               " pixels (--size times --cell)";
+    }
+    return "";
+}
+
+std::string familyNeeds(LayoutFamily family, const LayoutInput& in, int pixelW, int pixelH)
+{
+    if (familyOffered(family, in, pixelW, pixelH))
+        return "";
+    const bool vic2 = family == LayoutFamily::Vic2;
+    const std::string needs = std::string(vic2 ? "VIC-II" : "VDC") + " needs ";
+    if (in.chip != (vic2 ? VideoChip::VIC2 : VideoChip::VDC))
+        return needs + (vic2 ? "--chip VIC-II" : "--chip VDC");
+    if (!in.coloured && !in.hasFont)
+        return needs + "--colours N (Color) or --clusters N (a font)";
+    if (vic2 && (in.columns > kVic2Columns || in.rows > kScreenRows))
+        return needs + "--size of at most 40x25 cells";
+    if (vic2)
+        return needs + "--cell 8x8 with --colours 2, or --cell 4x8 with --colours 3 or 4";
+    if (in.coloursPerCell > 2)
+        return needs + "--colours of at most 2";
+    if (in.cellW > 8 || in.cellH > 16)
+        return needs + "--cell of at most 8x16";
+    return needs + "a work image of at most " + std::to_string(kVdcMaxWidth) + "x" + std::to_string(kVdcMaxHeight) +
+           " pixels (--size times --cell)";
 }
 
 const char* refusalText(WriteRefusal refusal)

@@ -34,7 +34,10 @@ enum class LayoutFamily : int { Colour24 = 0, Grey8 = 1, Vic2 = 2, Vdc = 3 };
 
 namespace vic2 {
 // The parts of a file, in the order a layout writes them.
-enum class Section { Matrix, MatrixTail, ColourRam, ColourRamTail, Bitmap, Font, Background, SharedColours };
+enum class Section {
+    Matrix, MatrixTail, ColourRam, ColourRamTail, Bitmap, Font, Background, SharedColours,
+    BitmapPad,   // the bitmap's 8 KiB filled up with zeros, as painting programs saved it
+};
 } // namespace vic2
 
 namespace fli {
@@ -97,6 +100,7 @@ struct LayoutDefaults {
     bool autoBackground = false;
     int background = -1;        // a chip colour every cell starts with, when the file keeps none
     int lineMode = 0;           // a LineMode: the colours each pixel row of a character may take
+    bool screenPair = false;    // Color searches one pair of colours for the whole screen
 };
 
 // Whether a layout keeps colours for the whole screen (a background register, one colour pair)
@@ -117,13 +121,11 @@ struct LayoutDescriptor {
     int radioPosition = -1;
     int radioControl = 0;
     const char* radioCaption = nullptr;
-    // The address the Save dialog proposes: where the layout's first section sits in the
-    // memory map its dialog caption shows.
+    // Where the layout's first section sits in the memory map its radio caption is written for.
     int dialogAddress = -1;
-    // The address a one-word "convert" writes: the one files of the layout conventionally carry,
-    // as the painting programs that made them kept their pictures there (Koala at $6000, Doodle
-    // at $5C00) and viewers of such files expect it. The dialog proposes its caption's map
-    // instead; -1: the dialog's.
+    // The address files of the layout conventionally carry, as the painting programs that made
+    // them kept their pictures there (Koala at $6000, Doodle at $5C00) and readers of such files
+    // expect it; -1: the caption's. The Save dialog and a one-word "convert" propose it.
     int conventionalAddress = -1;
     CellMode cellMode = CellMode::Any;
     bool needsColours = false;    // shows the work image's colours, so the cells must have theirs
@@ -172,11 +174,20 @@ inline bool sharesScreenColours(const LayoutDescriptor& layout, int cellWidth)
 // multicolour cells or colours were asked for.
 const LayoutDefaults& defaultsFor(const LayoutDescriptor& layout, bool multicolourAsked);
 
+// The load address a save proposes for the layout: the conventional one, else its caption's.
+inline int proposedAddress(const LayoutDescriptor& layout)
+{
+    return layout.conventionalAddress >= 0 ? layout.conventionalAddress : layout.dialogAddress;
+}
+
 // The first requirement of the layout the input misses.
 inline Requirement checkLayout(const LayoutDescriptor& layout, const LayoutInput& input)
 {
     return layout.check(layout, input);
 }
+// What a layout needs that the cells miss, in the words of "convert"'s options: "--format NAME
+// needs ...".
+std::string requirementText(const LayoutDescriptor& layout, Requirement requirement);
 // Whether Color would clear the character set the layout is built from.
 inline bool keepsFont(const LayoutDescriptor& layout, bool hasClusters) { return hasClusters && layout.keepsFont; }
 
@@ -199,6 +210,9 @@ const LayoutDescriptor* layoutByExtension(LayoutFamily family, const std::string
 // for the VIC-II's), and the extension proposed for a file whose last name had lastExtension,
 // with its place in the filter.
 std::string saveDialogFilter(LayoutFamily family);
+// The save dialog for a Commodore layout chosen: its own entry first ("Koala (*.koa *.kla)")
+// when it has an extension, then the family's.
+std::string saveDialogFilter(const LayoutDescriptor& layout);
 struct ProposedExtension {
     std::string extension;   // "" when the family has no rows
     int filterIndex = 0;
@@ -211,6 +225,9 @@ void takeGrid(LayoutInput& input, const CAnalysisData& analysis);
 // Whether Save As offers the family's dialog for the cells: "Save Image As..." enables its
 // choice. pixelW, pixelH: the work image's size.
 bool familyOffered(LayoutFamily family, const LayoutInput& input, int pixelW, int pixelH);
+// What the cells miss for the family to be offered, in the words of "convert"'s options ("VIC-II
+// needs --chip VIC-II"); "" when it is offered.
+std::string familyNeeds(LayoutFamily family, const LayoutInput& input, int pixelW, int pixelH);
 
 // Why a writer made no file.
 enum class WriteRefusal {

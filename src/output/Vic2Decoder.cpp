@@ -8,6 +8,7 @@
 #include "output/Vic2Writer.h"
 #include "palette/ChipPalette.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace vic2;
@@ -22,7 +23,8 @@ struct Vic2Form {
 };
 constexpr Vic2Form kVic2Forms[] = {
     {10001, SaveType::Koala, true, -1},
-    {9024, SaveType::Doodle, false, -1},
+    {9216, SaveType::Doodle, false, -1},
+    {9024, SaveType::Doodle, false, -1},   // without the bitmap's padding
     {10048, SaveType::Graphic3, true, -1},
     {9000, std::nullopt, false, 0x2000},   // a hires bitmap at $2000, its matrix after it
     {17216, SaveType::FliDesigner, true, -1},
@@ -83,6 +85,27 @@ bool coloursFit(const uint8_t* bytes, size_t n)
 }
 
 } // namespace
+
+std::string vic2OpenFilter()
+{
+    std::vector<std::string> patterns;
+    const auto add = [&patterns](const char* extension) {
+        const std::string pattern = std::string("*.") + extension;
+        if (*extension && std::find(patterns.begin(), patterns.end(), pattern) == patterns.end())
+            patterns.push_back(pattern);
+    };
+    for (const Vic2Form& form : kVic2Forms)
+        if (form.saveType) {
+            const LayoutDescriptor& layout = layoutOf(*form.saveType);
+            add(layout.extension);
+            if (layout.otherExtension)
+                add(layout.otherExtension);
+        }
+    std::string filter = "Commodore Images (";
+    for (size_t i = 0; i < patterns.size(); ++i)
+        filter += (i ? " " : "") + patterns[i];
+    return filter + ")";
+}
 
 bool hasVic2FileSize(int64_t length)
 {
@@ -151,6 +174,10 @@ std::optional<Vic2Parts> splitVic2(const std::vector<uint8_t>& file, SaveType sa
                 parts.background = *b;
             break;
         case Section::SharedColours: parts.shared = in.take(2); break;
+        case Section::BitmapPad:   // files are found with and without it
+            if (in.left() >= size_t(kBitmapPadBytes))
+                in.take(kBitmapPadBytes);
+            break;
         }
     }
     if (in.failed())

@@ -47,6 +47,10 @@ std::optional<Vic2Parts> splitVic2(const std::vector<uint8_t>& file, SaveType sa
 std::optional<Vic2Screen> decodeVic2(const Vic2Parts& parts, bool multicolour, uint8_t shared1 = 0,
                                      uint8_t shared2 = 0);
 
+// The open dialog's entry of the VIC-II layouts a file is opened as, by their extensions:
+// "Commodore Images (*.koa *.kla *.dd *.ddl)".
+std::string vic2OpenFilter();
+
 // The VIC-II files the program writes are told apart by their size alone (with or without a
 // load address): false when length is none of them.
 bool hasVic2FileSize(int64_t length);

@@ -234,6 +234,7 @@ std::optional<std::vector<uint8_t>> pictureFileOfProgram(const std::vector<uint8
         case Section::ColourRamTail: append(nullptr, kTailBytes); break;
         case Section::ColourRam: append(parts.colourRam, kScreenCells); break;
         case Section::Bitmap: append(parts.bitmap, kBitmapBytes); break;
+        case Section::BitmapPad: append(nullptr, kBitmapPadBytes); break;
         case Section::Background: file.push_back(uint8_t(parts.background & 15)); break;
         case Section::Font:
         case Section::SharedColours: return std::nullopt;

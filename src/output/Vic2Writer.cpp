@@ -243,6 +243,7 @@ LayoutFile writeVic2(const Vic2Source& source, const SaveSettings& settings)
         case Section::Font: layout.font(out, glyphs, i + 1 < parts.size() ? kFontBlockBytes : 0); break;
         case Section::Background: layout.background(out); break;
         case Section::SharedColours: layout.sharedColours(out); break;
+        case Section::BitmapPad: out.insert(out.end(), size_t(kBitmapPadBytes), uint8_t(0)); break;
         }
     }
     return file;

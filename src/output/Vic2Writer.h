@@ -16,6 +16,7 @@ constexpr int kScreenCells = kColumns * kRows;   // matrix and colour RAM bytes
 constexpr int kTailBytes = 24;                     // after a 1000-byte block, up to 1 KiB
 constexpr int kMatrixTailBackgroundBytes = 16;     // the matrix tail's background, then pointers 56..63
 constexpr int kBitmapBytes = kScreenCells * 8;
+constexpr int kBitmapPadBytes = 8192 - kBitmapBytes;   // up to 8 KiB
 constexpr int kMaxGlyphs = 256;
 constexpr int kFontBlockBytes = kMaxGlyphs * 8;    // a Graphic 2/4 font, padded
 

@@ -32,6 +32,7 @@ constexpr AdvancedControl kControls[] = {
     {cropctl::Ratio, K::ReadOnlyEdit, "Resize", "Ratio"},
     {cropctl::Right, K::DigitsEdit, "Crop (pixels)", "Right"},
     {cropctl::Bottom, K::DigitsEdit, "Crop (pixels)", "Bottom"},
+    {cropctl::Fit, K::Combo, "Resize", "Fit"},
 };
 
 } // namespace
@@ -64,6 +65,7 @@ ImportSettings AdvancedDialog::ok()
     settings_.cropBottom = c.cropBottom;
     settings_.outCols = c.outCols;
     settings_.outRows = c.outRows;
+    settings_.fit = c.fit;
     return settings_;
 }
 
@@ -73,6 +75,16 @@ DialogEnd AdvancedDialog::press(int id)
         return DialogEnd::Cancelled;
     ok();
     return DialogEnd::Ok;
+}
+
+void AdvancedDialog::choose(int id, int index)
+{
+    if (id == cropctl::Fit) {
+        if (index >= 0 && index < int(std::size(kFitItems)))
+            crop_.fitChosen(PictureFit(index));
+        return;
+    }
+    crop_.unitsChosen(SizeUnits(index));
 }
 
 void AdvancedDialog::boxChanged(int id, const std::string& text)
@@ -100,7 +112,8 @@ std::string AdvancedDialog::shown(int id) const
     case AdvancedControlKind::Button:
     case AdvancedControlKind::Static: return c->label;
     case AdvancedControlKind::Slider: return std::to_string(filter_.position(id));
-    case AdvancedControlKind::Combo: return kSizeUnitsItems[int(crop_.units())];
+    case AdvancedControlKind::Combo:
+        return id == cropctl::Fit ? kFitItems[int(crop_.settings().fit)] : kSizeUnitsItems[int(crop_.units())];
     case AdvancedControlKind::Edit:
     case AdvancedControlKind::DigitsEdit:
     case AdvancedControlKind::ReadOnlyEdit: break;
@@ -136,8 +149,13 @@ const std::vector<DialogControl>& AdvancedDialog::controls() const
             break;
         case K::Combo:
             c.kind = D::Combo;
-            c.items.assign(std::begin(kSizeUnitsItems), std::end(kSizeUnitsItems));
-            c.selection = int(crop_.units());
+            if (a.id == cropctl::Fit) {
+                c.items.assign(std::begin(kFitItems), std::end(kFitItems));
+                c.selection = int(crop_.settings().fit);
+            } else {
+                c.items.assign(std::begin(kSizeUnitsItems), std::end(kSizeUnitsItems));
+                c.selection = int(crop_.units());
+            }
             break;
         }
     }

@@ -42,8 +42,8 @@ public:
     // A box's text changed, or the box lost the focus: told to the panel that holds it.
     void boxChanged(int id, const std::string& text);
     void boxLeft(int id);
-    // What a control shows: a box's text, a slider's position, the chosen "Units" item, a
-    // button's or label's text.
+    // What a control shows: a box's text, a slider's position, the chosen "Units" or "Fit"
+    // item, a button's or label's text.
     std::string shown(int id) const;
 
     // OK: the filter panel takes its whole-number boxes; the record is its copy with the crop
@@ -63,7 +63,7 @@ public:
     void typeText(int id, const std::string& text) override { boxChanged(id, text); }
     void leave(int id) override { boxLeft(id); }
     void slide(int id, int position) override { filter_.sliderMoved(id, position); }
-    void choose(int, int index) override { crop_.unitsChosen(SizeUnits(index)); }
+    void choose(int id, int index) override;
     DialogEnd press(int id) override;
 
 private:

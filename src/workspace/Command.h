@@ -121,6 +121,7 @@ struct ColorParams {
     DitherMode dither = DitherMode::Diffusion;   // "Dithering"
     LineMode lineMode = LineMode::Standard;       // "Mode"
     FliBug fliBug = FliBug::Blank;                // "FLI bug"
+    bool screenPair = false;  // with two colours: one pair for every cell, the screen's
     int threads = 0;          // of "Best": 0 for one per core
 };
 struct DitherParams {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "output/Layouts.h"
+#include "workspace/Targets.h"
 #include "workspace/Workspace.h"
 
 namespace {
@@ -27,6 +28,7 @@ void cellSizeChanged(Workspace& ws, int id)
         out = int(std::min<int64_t>((int64_t(out) * cell + a - 1) / a, INT_MAX));
     cell = a;
     ws.document().setImportSettings(s);
+    ws.showNextImportScale();
 }
 
 void outPixelChanged(Workspace& ws, int)
@@ -36,6 +38,7 @@ void outPixelChanged(Workspace& ws, int)
         ImportSettings s = ws.document().importSettings();
         s.outPixel = x;
         ws.document().setImportSettings(s);
+        ws.showNextImportScale();
     }
 }
 
@@ -172,6 +175,7 @@ const std::vector<ControlHandler>& controlHandlers()
         {ctl::SelectShow,     nullptr,          nullptr,       markingChosen},
         {ctl::ItemShows,      nullptr,          nullptr,       markingChosen},
         {ctl::LineMode,       nullptr,          nullptr,       lineModeChosen},
+        {ctl::Target,         nullptr,          nullptr,       targetChosen},
     };
     return table;
 }

@@ -75,6 +75,7 @@ const std::vector<ControlSpec>& controlTable()
         {ctl::ErrorInfo, K::Button, "Error Info", "Error Info", A::Bottom, 0},
         {ctl::SaveAs, K::Button, "Save As...", "Save As...", A::Bottom, 0},
         {ctl::Open, K::Button, "Open...", "Open...", A::Source, 0},
+        {ctl::Target, K::DropList, "Target", "Target", A::Source, 0},
     };
     return table;
 }

@@ -25,6 +25,7 @@ enum Id : int {
     QuickInfo = 1042, SelectArea = 1026, SelectShow = 1030, ErrorInfo = 1022, SaveAs = 1024,
     LineMode = 1069, FliBug = 1070,
     Open = 1090,   // Browse and Import in one
+    Target = 1080,
 };
 } // namespace ctl
 

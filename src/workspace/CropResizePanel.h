@@ -11,12 +11,15 @@
 namespace cropctl {
 enum Id : int {
     Left = 1138, Top = 1139, X = 1140, Y = 1141, Units = 1142, Ratio = 1143, Right = 1144, Bottom = 1145,
+    Fit = 1146,
 };
 } // namespace cropctl
 
 enum class SizeUnits : int { Pixels = 0, Cells = 1 };
 // The "Units" items, by SizeUnits.
 inline constexpr const char* kSizeUnitsItems[] = {"Pixels", "Cells"};
+// The "Fit" items, by PictureFit.
+inline constexpr const char* kFitItems[] = {"Stretch", "Crop", "Pad"};
 
 // Cells from a count typed in units (pixels rounded up to whole cells); 0 for none. Never
 // overflows: a count beyond 32 bits is taken as the largest one.
@@ -36,6 +39,8 @@ public:
     void boxLeft(int id);
     // A "Units" item was chosen.
     void unitsChosen(SizeUnits units);
+    // A "Fit" item was chosen: how a picture of other proportions meets the size.
+    void fitChosen(PictureFit fit) { settings_.fit = fit; }
 
     const ImportSettings& settings() const { return settings_; }
     SizeUnits units() const { return units_; }

@@ -33,6 +33,7 @@ struct DialogControl {
     StepRange range{0, 0};   // an up-down's steps, a slider's positions
     Rgb colour{0, 0, 0}; // a swatch's fill
     const Raster* picture = nullptr;   // a picture's raster; nullptr for none
+    std::string tooltip;   // what the control says when the pointer rests on it; "" for nothing
 };
 
 enum class DialogEnd { Open, Ok, Cancelled };

@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 
+#include "image/PictureFit.h"
 #include "image/PictureSignature.h"
 #include "output/Vic2Decoder.h"
 #include "output/Vic2Writer.h"
@@ -156,11 +157,36 @@ ImportResult Document::importPicture(const PictureInfo& info)
         if (settings.outRows <= 0)
             settings.outRows = cells(info.height, settings.cropTop, settings.cropBottom);
     }
+    const FitPlan plan = planFit(settings, info.width, info.height);
     const ImportResult result =
-        sourceImage_.ImportPicture(pictureFile_, AnalysisStatistics(sourceAnalysis_), info, settings);
-    if (result == ImportResult::Ok)
-        sourceAnalysis_.Finish(sourceImage_);
-    return result;
+        sourceImage_.ImportPicture(pictureFile_, AnalysisStatistics(sourceAnalysis_), info, plan.settings);
+    if (result != ImportResult::Ok)
+        return result;
+    sourceAnalysis_.Finish(sourceImage_);
+    return plan.outCols > 0 ? padSource(plan) : result;
+}
+
+// The imported picture in the middle of the output's grid, the cells around it black.
+ImportResult Document::padSource(const FitPlan& plan)
+{
+    const int cw = plan.settings.cellWidth, ch = plan.settings.cellHeight;
+    CYuvImage padded;
+    if (!padded.Allocate(plan.outCols * cw, plan.outRows * ch))
+        return ImportResult::NoMemory;
+    std::fill_n(padded.yPlane, size_t(padded.width) * size_t(padded.height), uint8_t(0));
+    std::fill_n(padded.uPlane, size_t(padded.width) * size_t(padded.height), int8_t(0));
+    std::fill_n(padded.vPlane, size_t(padded.width) * size_t(padded.height), int8_t(0));
+    const int x0 = plan.padLeft * cw, y0 = plan.padTop * ch;
+    for (int y = 0; y < sourceImage_.height; ++y) {
+        const int from = sourceImage_.index(0, y), to = padded.index(x0, y0 + y);
+        std::copy_n(sourceImage_.yPlane + from, sourceImage_.width, padded.yPlane + to);
+        std::copy_n(sourceImage_.uPlane + from, sourceImage_.width, padded.uPlane + to);
+        std::copy_n(sourceImage_.vPlane + from, sourceImage_.width, padded.vPlane + to);
+    }
+    padded.MarkValid();
+    if (takeSourcePicture(padded, cw, ch) != DocumentError::None)
+        return ImportResult::NoMemory;
+    return ImportResult::Ok;
 }
 
 DocumentError Document::replaceSource(const CYuvImage& image, const CAnalysisData& analysis)

@@ -24,6 +24,7 @@
 #include "workspace/WorkHistory.h"
 
 class PictureDecoder;
+struct FitPlan;
 
 // How hard Make and Fast work on the final characters: as the window's own steps do, or with
 // passes of exact rebuilding and matching after them (slower, closer to the picture).
@@ -171,6 +172,7 @@ public:
 
 private:
     DocumentError measureSource(int cellW, int cellH);
+    ImportResult padSource(const FitPlan& plan);
     // The VIC-II picture file open, if it is one.
     enum class ScreenFile { None, Refused, Taken };
     ScreenFile probeScreenFile(const std::string& path);

@@ -89,6 +89,12 @@ bool SaveKindDialog::pick(int kind)
     return true;
 }
 
+void SaveKindDialog::setNeeds(int kind, const std::string& needs)
+{
+    if (kind >= 0 && kind < int(std::size(needs_)))
+        needs_[kind] = needs;
+}
+
 const std::vector<DialogControl>& SaveKindDialog::controls() const
 {
     controls_.clear();
@@ -101,6 +107,8 @@ const std::vector<DialogControl>& SaveKindDialog::controls() const
             control(kSaveKindRadios[kind], K::Radio, captions[size_t(kind)], allowed(kind)));
         radio.group = "Kind of file";
         radio.checked = selection_ == kind;
+        if (!radio.enabled)
+            radio.tooltip = needs_[kind];
     }
     return controls_;
 }
@@ -142,7 +150,11 @@ const std::vector<DialogControl>& SaveDialogModel<Choice>::controls() const
         DialogControl& radio = controls_.emplace_back(
             control(radios[i].control, K::Radio, saveRadioLabel(radios, int(i)), c.enabled[i]));
         radio.checked = c.selection == int(i);
-        radio.text = radios[i].caption;
+        // The checked layout's numbers follow the address typed; the others show where they would land.
+        const bool typed = radio.checked && vic2::hasLoadAddress(c.loadAddress);
+        radio.text = saveRadioCaptionAt(radios[i], typed ? c.loadAddress : radios[i].defaultAddress);
+        if (!radio.enabled)
+            radio.tooltip = c.needs[i];
     }
     controls_.push_back(control(kIncludeLoadAddressControl, K::CheckBox, "Include CBM load address"));
     controls_.back().checked = c.includeAddress;

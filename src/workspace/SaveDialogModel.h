@@ -30,6 +30,8 @@ public:
     bool allowed(int kind) const;
     // Ticks a kind; false (nothing changes) when it is not allowed.
     bool pick(int kind);
+    // What a kind that is not allowed needs, told by its radio's tooltip.
+    void setNeeds(int kind, const std::string& needs);
 
     std::string caption() const override { return kSaveImageAsCaption; }
     const std::vector<DialogControl>& controls() const override;
@@ -41,6 +43,7 @@ private:
     bool vic2Allowed_;
     bool vdcAllowed_;
     int selection_ = SaveKindNone;
+    std::string needs_[4];
     mutable std::vector<DialogControl> controls_;
 };
 

@@ -32,10 +32,12 @@ int vdcDefaultLoadAddress(SaveType saveType)
     // carries $4000.
     if (saveType == SaveType::VdcBitmap)
         return 0x0000;
-    return layoutOf(vdcRadioOf(saveType) < 0 ? kFallback : saveType).dialogAddress;
+    return proposedAddress(layoutOf(vdcRadioOf(saveType) < 0 ? kFallback : saveType));
 }
 
-bool vdcSaveAllowed(SaveType saveType, int cellW, int cellH, int columns, int rows, bool hasFont)
+namespace {
+
+LayoutInput vdcCells(int cellW, int cellH, int columns, int rows, bool hasFont)
 {
     LayoutInput cells;
     cells.chip = VideoChip::VDC;
@@ -46,7 +48,14 @@ bool vdcSaveAllowed(SaveType saveType, int cellW, int cellH, int columns, int ro
     cells.coloursPerCell = 2;
     cells.coloured = true;
     cells.hasFont = hasFont;
-    return saveAllowedIn(LayoutFamily::Vdc, saveType, cells);
+    return cells;
+}
+
+} // namespace
+
+bool vdcSaveAllowed(SaveType saveType, int cellW, int cellH, int columns, int rows, bool hasFont)
+{
+    return saveAllowedIn(LayoutFamily::Vdc, saveType, vdcCells(cellW, cellH, columns, rows, hasFont));
 }
 
 VdcSaveChoice startVdcSave(SaveType saveType, int loadAddress, bool includeHeader, int cellW, int cellH, int columns,
@@ -58,8 +67,10 @@ VdcSaveChoice startVdcSave(SaveType saveType, int loadAddress, bool includeHeade
     c.columns = columns;
     c.rows = rows;
     c.hasFont = hasFont;
-    for (const Vic2SaveRadio& r : vdcSaveRadios())
+    for (const Vic2SaveRadio& r : vdcSaveRadios()) {
         c.enabled.push_back(vdcSaveAllowed(r.saveType, cellW, cellH, columns, rows, hasFont));
+        c.needs.push_back(saveNeeds(r.saveType, vdcCells(cellW, cellH, columns, rows, hasFont)));
+    }
     int radio = vdcRadioOf(saveType);
     if (radio < 0 || !c.enabled[size_t(radio)])
         radio = vdcRadioOf(kFallback);

@@ -40,6 +40,7 @@ struct VdcSaveChoice {
     bool includeHeader = false;   // the header box
     bool headerEnabled = true;
     bool headerGiven = false;     // what OK leaves when the box is disabled
+    std::vector<std::string> needs;   // one a radio: what a disabled one needs, "" for an enabled one
 };
 
 // Whether a layout can be written from these cells: its descriptor's check on them.

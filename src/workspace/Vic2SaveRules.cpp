@@ -27,7 +27,7 @@ std::vector<Vic2SaveRadio> saveRadiosOf(LayoutFamily family)
     std::vector<Vic2SaveRadio> radios;
     for (const LayoutDescriptor* l : layouts())
         if (l->family == family && l->radioPosition >= 0)
-            radios.push_back({l->radioControl, l->radioCaption, l->type, l->dialogAddress});
+            radios.push_back({l->radioControl, l->radioCaption, l->type, proposedAddress(*l), l->dialogAddress});
     std::stable_sort(radios.begin(), radios.end(), [](const Vic2SaveRadio& a, const Vic2SaveRadio& b) {
         return layoutOf(a.saveType).radioPosition < layoutOf(b.saveType).radioPosition;
     });
@@ -76,7 +76,29 @@ int vic2RadioOf(SaveType saveType) { return saveRadioOf(vic2SaveRadios(), saveTy
 
 int vic2DefaultLoadAddress(SaveType saveType)
 {
-    return layoutOf(vic2RadioOf(saveType) < 0 ? kFallback : saveType).dialogAddress;
+    return proposedAddress(layoutOf(vic2RadioOf(saveType) < 0 ? kFallback : saveType));
+}
+
+std::string saveRadioCaptionAt(const Vic2SaveRadio& radio, int address)
+{
+    const std::string caption = radio.caption;
+    std::string shown;
+    for (size_t i = 0; i < caption.size();) {
+        size_t end = i + 1;
+        while (caption[i] == '$' && end < caption.size() && std::isxdigit((unsigned char)caption[end]))
+            ++end;
+        if (end - i != 5) {   // not "$" and four hex digits
+            shown.append(caption, i, end - i);
+            i = end;
+            continue;
+        }
+        const int at = int(std::strtol(caption.substr(i + 1, 4).c_str(), nullptr, 16));
+        char number[8];
+        std::snprintf(number, sizeof number, "$%04x", unsigned(at + address - radio.captionAddress) & 0xFFFFu);
+        shown += number;
+        i = end;
+    }
+    return shown;
 }
 
 std::optional<int> parseLoadAddress(const std::string& text)
@@ -110,7 +132,15 @@ bool saveAllowedIn(LayoutFamily family, SaveType saveType, const LayoutInput& ce
     return layout && layout->family == family && checkLayout(*layout, cells) == Requirement::Met;
 }
 
-bool vic2SaveAllowed(SaveType saveType, int cellWidth, bool coloured, bool hasFont, int cellHeight)
+std::string saveNeeds(SaveType saveType, const LayoutInput& cells)
+{
+    const LayoutDescriptor& layout = layoutOf(saveType);
+    return requirementText(layout, checkLayout(layout, cells));
+}
+
+namespace {
+
+LayoutInput vic2Cells(int cellWidth, bool coloured, bool hasFont, int cellHeight)
 {
     LayoutInput cells;
     cells.chip = VideoChip::VIC2;
@@ -121,7 +151,14 @@ bool vic2SaveAllowed(SaveType saveType, int cellWidth, bool coloured, bool hasFo
     cells.coloursPerCell = cellWidth == 8 ? 2 : 4;
     cells.coloured = coloured;
     cells.hasFont = hasFont;
-    return saveAllowedIn(LayoutFamily::Vic2, saveType, cells);
+    return cells;
+}
+
+} // namespace
+
+bool vic2SaveAllowed(SaveType saveType, int cellWidth, bool coloured, bool hasFont, int cellHeight)
+{
+    return saveAllowedIn(LayoutFamily::Vic2, saveType, vic2Cells(cellWidth, coloured, hasFont, cellHeight));
 }
 
 Vic2SaveChoice startVic2Save(SaveType saveType, int loadAddress, int cellWidth, bool coloured, bool hasFont,
@@ -133,10 +170,16 @@ Vic2SaveChoice startVic2Save(SaveType saveType, int loadAddress, int cellWidth, 
     c.cellHeight = cellHeight;
     c.coloured = coloured;
     c.hasFont = hasFont;
-    for (const Vic2SaveRadio& r : radios)
+    for (const Vic2SaveRadio& r : radios) {
         c.enabled.push_back(vic2SaveAllowed(r.saveType, cellWidth, coloured, hasFont, cellHeight));
-    // A layout that cannot be written is never preselected: "Matrix only" always can be.
+        c.needs.push_back(saveNeeds(r.saveType, vic2Cells(cellWidth, coloured, hasFont, cellHeight)));
+    }
+    // A layout that cannot be written is never preselected: the first whole picture that can
+    // (Doodle of hires cells, Koala of multicolour ones), else "Matrix only", which always can be.
     int radio = vic2RadioOf(saveType);
+    for (int r = 0; (radio < 0 || !c.enabled[size_t(radio)]) && r < int(radios.size()); ++r)
+        if (c.enabled[size_t(r)] && layoutOf(radios[size_t(r)].saveType).measured)
+            radio = r;
     if (radio < 0 || !c.enabled[size_t(radio)])
         radio = vic2RadioOf(kFallback);
     // Cells of one pixel row refuse it too: then the first layout that takes them.

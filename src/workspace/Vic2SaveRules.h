@@ -20,7 +20,8 @@ struct Vic2SaveRadio {
     int control;
     const char* caption;   // two lines joined by "\r\n" for the whole images
     SaveType saveType;
-    int defaultAddress;    // the descriptor's dialog address
+    int defaultAddress;    // the address the dialog proposes
+    int captionAddress;    // where the caption's numbers put the first section
 };
 // The radios of a family's layouts, in their descriptors' radio order.
 std::vector<Vic2SaveRadio> saveRadiosOf(LayoutFamily family);
@@ -31,6 +32,9 @@ std::string vic2RadioLabel(int radio);
 int vic2RadioByLabel(const std::string& label);
 // The radio of a VIC-II save type; -1 when the save type is not one.
 int vic2RadioOf(SaveType saveType);
+// A radio's caption with its numbers where the sections land when the file loads at address
+// (each moved as far as the first section is).
+std::string saveRadioCaptionAt(const Vic2SaveRadio& radio, int address);
 // The address the dialog proposes for a layout.
 int vic2DefaultLoadAddress(SaveType saveType);
 // The same over any dialog's radios.
@@ -92,16 +96,20 @@ struct Vic2SaveChoice {
     std::string addressText;
     bool addressEnabled = false;
     bool okEnabled = true;
+    std::vector<std::string> needs;   // one a radio: what a disabled one needs, "" for an enabled one
 };
 
 // Whether saveType is a layout of the family whose descriptor's check the cells pass.
 bool saveAllowedIn(LayoutFamily family, SaveType saveType, const LayoutInput& cells);
+// What the layout needs that the cells miss, in the words of "convert"; "" when it can be written.
+std::string saveNeeds(SaveType saveType, const LayoutInput& cells);
 // Whether a layout can be written from these cells: its descriptor's check on the cells the
 // dialog is opened for (8 high, or 1 high for the layouts of line-by-line colours, on the screen,
 // as many colours as their width takes).
 bool vic2SaveAllowed(SaveType saveType, int cellWidth, bool coloured, bool hasFont, int cellHeight = 8);
 
-// The dialog as it opens: the remembered layout when it can be written, else "Matrix only".
+// The dialog as it opens: the remembered layout when it can be written, else the first whole
+// picture that can, else "Matrix only".
 Vic2SaveChoice startVic2Save(SaveType saveType, int loadAddress, int cellWidth, bool coloured, bool hasFont,
                              int cellHeight = 8);
 // A radio clicked; false (nothing changes) when it is disabled or not there.

@@ -30,10 +30,28 @@ int Workspace::renderImage(const CYuvImage& image, Raster& view, int w, int h, i
 // pixel aspect on this monitor, then at most 320 wide and 240 high.
 void Workspace::viewSize(int& dw, int& dh, float& s) const
 {
+    viewSizeOf(doc_.sourceImage().width, doc_.sourceImage().height, dw, dh, s);
+}
+
+void Workspace::showNextImportScale()
+{
+    const ImportSettings& next = doc_.importSettings();
+    if (next.outCols <= 0 || next.outRows <= 0)
+        return;   // the picture decides
+    int dw = 0, dh = 0;
+    float s = 1;
+    viewSizeOf(next.outCols * next.cellWidth, next.outRows * next.cellHeight, dw, dh, s);
+    char scale[64];
+    std::snprintf(scale, sizeof scale, "%1.3f (%i x %i)", double(s), dw, dh);
+    setControlText(ctl::Scale, scale);
+}
+
+void Workspace::viewSizeOf(int sourceWidth, int sourceHeight, int& dw, int& dh, float& s) const
+{
     // An absurd pixel ratio gives a view too narrow or too flat to draw, never an overflow.
-    const double width = doc_.sourceImage().width * doc_.importSettings().outPixel / window_.drawnPixel();
+    const double width = sourceWidth * doc_.importSettings().outPixel / window_.drawnPixel();
     dw = width >= 0 && width < 1e9 ? int(width) : (width >= 1e9 ? 1000000000 : 0);
-    dh = doc_.sourceImage().height;
+    dh = sourceHeight;
     s = 1;
     if (dw > 320)
         s = 320.0f / dw;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "workspace/ControlHandlers.h"
+#include "workspace/Targets.h"
 
 Workspace::Workspace(UserInterface& userInterface, PictureDecoder* pictureDecoder)
     : ui_(userInterface), decoder_(pictureDecoder)
@@ -112,6 +113,8 @@ void Workspace::initialise(const MonitorInfo& monitor)
     setControlText(ctl::OldCount, "0");
 
     doc_.editSaveSettings().saveType = SaveType::ColourBmp;
+    window_.find(ctl::Target)->items = targetNames();
+    setSelection(ctl::Target, 0);
     refreshAvailability();
     initialised_ = true;
 }

@@ -105,6 +105,8 @@ public:
     // The same, as a command's result: why it could not realign, for the command to return.
     CommandResult realignWork(int newCellW = 0, int newCellH = 0);
     void RenderSourceView();
+    // "Scale" tells the view the next import gives, when the import settings fix its size.
+    void showNextImportScale();
     void RenderWorkView(const CYuvImage* image = nullptr);
     // True when the work view and its clean copy exist.
     bool workViewShown() const;
@@ -143,6 +145,8 @@ private:
     bool workUnsaved() const;
     // View size of both views: dw x dh at scale s.
     void viewSize(int& dw, int& dh, float& s) const;
+    // The same for a source image of width x height.
+    void viewSizeOf(int width, int height, int& dw, int& dh, float& s) const;
     // RenderToBitmap of a view in a "Filter" type, the PAL screen at the target's pixel width.
     int renderImage(const CYuvImage& image, Raster& view, int w, int h, int type) const;
 

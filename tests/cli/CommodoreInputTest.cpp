@@ -140,7 +140,7 @@ TEST_F(CommodoreInput, RealCommodoreFilesStillOpen)
     const Bytes koalaBytes = testsupport::readFile(koala);
     const Bytes doodleBytes = testsupport::readFile(doodle);
     ASSERT_EQ(koalaBytes.size(), 10003u);
-    ASSERT_EQ(doodleBytes.size(), 9026u);
+    ASSERT_EQ(doodleBytes.size(), 9218u);
     const Dump koalaShown = opened(koala, {"--cell", "4x8"});
     const Dump doodleShown = opened(doodle);
     EXPECT_EQ(koalaShown.width, 160);
@@ -159,6 +159,9 @@ TEST_F(CommodoreInput, RealCommodoreFilesStillOpen)
         {"doodle.ddl", doodleBytes, doodleShown, {}},
         {"doodle", doodleBytes, doodleShown, {}},
         {"doodle.prg", Bytes(doodleBytes.begin() + 2, doodleBytes.end()), doodleShown, {}},
+        // Doodles are found without the bitmap's padding too, 9026 bytes.
+        {"short.dd", Bytes(doodleBytes.begin(), doodleBytes.end() - 192), doodleShown, {}},
+        {"short", Bytes(doodleBytes.begin(), doodleBytes.end() - 192), doodleShown, {}},
     };
     for (const Case& c : cases) {
         testsupport::writeFile(dir.file(c.name), c.bytes);
@@ -248,7 +251,7 @@ TEST_F(CommodoreInput, ADoodleBecomesAKoalaAndBack)
     const std::string back = dir.file("from-koala.dd");
     r = run({"convert", koala, back});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(testsupport::readFile(back).size(), 9026u);
+    EXPECT_EQ(testsupport::readFile(back).size(), 9218u);
     EXPECT_EQ(opened(back).width, 320);
 }
 

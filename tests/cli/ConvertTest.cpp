@@ -272,7 +272,7 @@ TEST_F(Convert, OneWordKoalaAndDoodleShowTheWorkImage)
         int width;
     };
     for (const Case& c : {Case{"o.koa", SaveType::Koala, true, 2 + 10001, 0x60, 160},
-                          Case{"o.dd", SaveType::Doodle, false, 2 + 9024, 0x5C, 320}}) {
+                          Case{"o.dd", SaveType::Doodle, false, 2 + 9216, 0x5C, 320}}) {
         outputName = c.name;
         err.str("");
         const Planes p = convert({}, 0, "hubble.jpg");
@@ -288,6 +288,57 @@ TEST_F(Convert, OneWordKoalaAndDoodleShowTheWorkImage)
         ASSERT_TRUE(screen) << c.name;
         expectScreenShows(*screen, VideoChip::VIC2, p, 0);
         EXPECT_EQ(err.str(), "") << c.name;   // nothing to warn of
+    }
+}
+
+// A disc keeps its shape on the screen of a one-word Koala: cut at the top and bottom to fill the
+// screen by default, letterboxed with --fit pad, an ellipse only when stretched. Koala pixels
+// show twice as wide as high.
+TEST_F(Convert, APictureKeepsItsShapeOnTheScreen)
+{
+    const std::string disc = dir.file("disc.ppm");
+    testsupport::writeFile(disc, testpictures::ppm(400, 400, [](int x, int y) {
+        const int dx = x - 200, dy = y - 200;
+        return dx * dx + dy * dy < 180 * 180 ? testpictures::Rgb{255, 255, 255} : testpictures::Rgb{0, 0, 0};
+    }));
+    struct Case {
+        const char* fit;
+        double shape;    // the disc's width / height as the screen shows it; 0: cut, measured otherwise
+        int blackLeft;   // pixel columns at the left that are black throughout
+    };
+    for (const Case& c : {Case{"crop", 0, 0}, Case{"pad", 1.0, 7 * 4}, Case{"stretch", 1.6, 0}}) {
+        SCOPED_TRACE(c.fit);
+        outputName = "o.koa";
+        const Planes p = convert({"--fit", c.fit}, 0, disc.c_str());
+        ASSERT_EQ(p.width, 160);
+        ASSERT_EQ(p.height, 200);
+        int left = p.width, right = -1, top = p.height, bottom = -1;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (p.y[size_t(y * p.width + x)] > 64) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, left);
+        const int shownWidth = 2 * (right - left + 1);
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < c.blackLeft; ++x)
+                ASSERT_LE(p.y[size_t(y * p.width + x)], 8) << x << ',' << y;
+        if (c.shape > 0) {
+            EXPECT_NEAR(double(shownWidth) / (bottom - top + 1), c.shape, 0.06 * c.shape)
+                << left << ".." << right << " x " << top << ".." << bottom;
+            continue;
+        }
+        // Cut: 400 x 250 of the picture fill 320 x 200, one scale both ways. The disc of 360
+        // spans 288 across; the top row, 125 above its centre, is a chord of 2 sqrt(180^2 - 125^2).
+        EXPECT_EQ(top, 0);
+        EXPECT_EQ(bottom, p.height - 1);
+        EXPECT_NEAR(shownWidth, 288, 8);
+        int chordLeft = p.width, chordRight = -1;
+        for (int x = 0; x < p.width; ++x)
+            if (p.y[size_t(x)] > 64)
+                chordLeft = std::min(chordLeft, x), chordRight = std::max(chordRight, x);
+        EXPECT_NEAR(2 * (chordRight - chordLeft + 1), 0.8 * 2 * std::sqrt(180.0 * 180 - 125 * 125), 12);
     }
 }
 
@@ -382,7 +433,9 @@ std::string writeCheckerboard(const testsupport::TempDir& dir)
 TEST_F(Convert, CharacterLayoutsShowThePictureTheFontRebuilds)
 {
     const std::string picture = writeCheckerboard(dir);
-    const std::vector<std::string> make = {"--size", "40x25", "--clusters", "8", "--load-address", "none"};
+    // Stretched: the checkerboard's pixels stay the screen's, whatever the layout's pixel shape.
+    const std::vector<std::string> make = {"--size", "40x25", "--clusters", "8", "--load-address", "none",
+                                           "--fit", "stretch"};
     struct Case {
         const char* format;
         VideoChip chip;
@@ -483,7 +536,8 @@ TEST_F(Convert, AKoalaWithoutASharedBackgroundWarnsOfTheCellsShownOtherwise)
     EXPECT_EQ(err.str(), otherCellsWarning(dir.file("o.koa"), other, 1000));
 }
 
-// Graphic 6 has one pair of colours for the screen, Graphic 7/9 one background: the cells with
+// Graphic 6 has one pair of colours for the screen: Color searches the screen's pair, so the
+// file shows every cell as the work image does. Graphic 7/9 has one background: the cells with
 // colours of their own are counted, cell by cell against the work image.
 TEST_F(Convert, OneWordVdcScreensCountTheCellsTheyShowOtherwise)
 {
@@ -492,10 +546,13 @@ TEST_F(Convert, OneWordVdcScreensCountTheCellsTheyShowOtherwise)
         std::vector<std::string> options;
         SaveType saveType;
         int cols, rows;
+        bool shownAsIs;
     };
-    for (const Case& c : {Case{"graphic6", {"--format", "vdc-graphic6"}, SaveType::Graphic6, 80, 25},
+    for (const Case& c : {Case{"graphic6", {"--format", "vdc-graphic6"}, SaveType::Graphic6, 80, 25, true},
+                          Case{"graphic6 of the best quality", {"--format", "vdc-graphic6", "--quality", "best"},
+                               SaveType::Graphic6, 80, 25, true},
                           Case{"graphic79", {"--format", "vdc-graphic79", "--size", "40x25", "--clusters", "32"},
-                               SaveType::Graphic79, 40, 25}}) {
+                               SaveType::Graphic79, 40, 25, false}}) {
         outputName = "o.bin";
         err.str("");
         const Planes p = convert(c.options);
@@ -507,7 +564,14 @@ TEST_F(Convert, OneWordVdcScreensCountTheCellsTheyShowOtherwise)
         const auto screen = decodeVdc(*parts, vdcScreenOf(c.saveType, grid));
         ASSERT_TRUE(screen) << c.name;
         const int other = cellsShownOtherwise(*screen, VideoChip::VDC, p, 8, 8, 40 - c.cols / 2, 0);
-        ASSERT_GT(other, 0) << c.name;   // a photograph has more than one pair of colours
+        if (c.shownAsIs) {
+            EXPECT_EQ(other, 0) << c.name;
+            EXPECT_EQ(err.str(), "") << c.name;
+            // Still a picture: both colours of the pair are drawn.
+            EXPECT_NE(std::count(p.y.begin(), p.y.end(), p.y.front()), std::ptrdiff_t(p.y.size())) << c.name;
+            continue;
+        }
+        ASSERT_GT(other, 0) << c.name;   // a photograph has more than one background
         EXPECT_EQ(err.str(), otherCellsWarning(dir.file("o.bin"), other, c.cols * c.rows)) << c.name;
     }
 }

@@ -753,7 +753,6 @@ TEST_F(Program, BatchMistakesAreExitTwoAndWriteNothing)
          "\"" + dir.file("a.ppm") + "\" and \"" + dir.file("other/a.ppm") + "\" would both be written to \"" + out +
              "/a.ppm\""},
         {{dir.file("a.ppm"), "-o", dir.path()}, "\"" + dir.file("a.ppm") + "\" would be written over itself"},
-        {{sample("hubble.jpg"), "-o", out}, "cannot tell the format for \"" + sample("hubble.jpg") + "\""},
         {{dir.file("a.ppm"), "-o", out, "--size", "2x2"}, "--size: at least 3 cells"},
         {{dir.file("a.ppm"), "-o", out, "--jobs", "0"}, "--jobs: 0 is out of range (1..256)"},
         {{"-o", out}, "--output-dir needs one INPUT or more"},
@@ -771,6 +770,20 @@ TEST_F(Program, BatchMistakesAreExitTwoAndWriteNothing)
         EXPECT_FALSE(std::filesystem::exists(out));
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
+}
+
+// A batch of photos without --format writes Koala images at $6000; a raster picture keeps its kind.
+TEST_F(Program, ABatchWithoutAFormatWritesKoalaImages)
+{
+    testsupport::writeFile(dir.file("a.ppm"), testpictures::ppm(24, 24, testpictures::solid({10, 20, 30})));
+    const std::string out = dir.file("out");
+    const Result r = run({"convert", sample("horse.png"), dir.file("a.ppm"), "-o", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<uint8_t> koala = testsupport::readFile(out + "/horse.koa");
+    ASSERT_EQ(koala.size(), 10003u);
+    EXPECT_EQ(koala[0], 0x00);
+    EXPECT_EQ(koala[1], 0x60);
+    EXPECT_TRUE(std::filesystem::exists(out + "/a.ppm"));
 }
 
 // No file convert writes may be one it reads, under any name: refused before any work, the

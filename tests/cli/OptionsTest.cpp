@@ -5,6 +5,7 @@
 
 #include "cli/Options.h"
 #include "support/TestSupport.h"
+#include "workspace/Controls.h"
 
 namespace {
 
@@ -417,6 +418,8 @@ TEST(ConvertOptions, FormatNamesAndExtensionsComeFromTheRegisteredLayouts)
         names += sep + l->formatName;
         if (*l->extension && layoutByExtension(l->extension) == l)
             extensions.push_back(std::string(".") + l->extension);
+        if (l->otherExtension)
+            extensions.push_back(std::string(".") + l->otherExtension);
     }
     const auto format = std::find_if(convertOptions().begin(), convertOptions().end(),
                                      [](const ConvertOption& o) { return o.name == "format"; });
@@ -427,11 +430,13 @@ TEST(ConvertOptions, FormatNamesAndExtensionsComeFromTheRegisteredLayouts)
     parse({"a.jpg", "b.ppm", "--format", "gif"}, &error);
     EXPECT_EQ(error, "--format: unknown format \"gif\" (" + names + ")");
 
+    // Every extension written is told, the runnable program's last.
     std::string told;
     for (size_t i = 0; i < extensions.size(); ++i)
-        told += (i == 0 ? "" : i + 1 == extensions.size() ? " or " : ", ") + extensions[i];
+        told += (i == 0 ? "" : ", ") + extensions[i];
     parse({"a.jpg", "b.gif"}, &error);
-    EXPECT_EQ(error, "cannot tell the format of \"b.gif\": name it " + told + ", or give --format");
+    EXPECT_EQ(error, "cannot tell the format of \"b.gif\": name it " + told + " or .prg, or give --format");
+    EXPECT_NE(error.find(".kla, .dd, .ddl"), std::string::npos) << error;
     for (const std::string& extension : extensions)
         EXPECT_EQ(parse({"a.jpg", "b" + extension}).format, layoutByExtension(extension.substr(1))->type);
 }
@@ -600,6 +605,45 @@ TEST(NumberParsing, WholeTextOnly)
     EXPECT_EQ(d, -15.0);
     for (const char* bad : {"", "1.5.", "inf", "nan", "1,5", "0x10"})
         EXPECT_FALSE(parseDecimal(bad, d)) << bad;
+}
+
+} // namespace
+
+namespace {
+
+// A mistyped option name is answered with the nearest one when it is near enough to be meant.
+TEST(ConvertOptions, AnUnknownOptionSuggestsTheNearestName)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"--qualty", "unknown option --qualty (did you mean --quality?)"},
+        {"--sise", "unknown option --sise (did you mean --size?)"},
+        {"--Format", "unknown option --Format (did you mean --format?)"},
+        {"--lumascale", "unknown option --lumascale (did you mean --luma-scale?)"},
+        {"--colors", "unknown option --colors (did you mean --colours?)"},
+        {"--frobnicate", "unknown option --frobnicate"},
+        {"--xy", "unknown option --xy"},
+    };
+    for (const auto& [option, message] : cases) {
+        std::string error;
+        parse({"a.jpg", "b.ppm", option, "1"}, &error);
+        EXPECT_EQ(error, message);
+    }
+}
+
+// Word values are taken in any case.
+TEST(ConvertOptions, WordValuesAreTakenInAnyCase)
+{
+    const ConvertOptions o = parse({"a.jpg", "b.ppm", "--chip", "vic-ii", "--colours", "4", "--quality", "Best",
+                                    "--dither-mode", "ORDERED", "--background", "Auto", "--load-address", "None",
+                                    "--preview", "p.png", "--preview-geometry", "Stored", "--display", "PAL"});
+    EXPECT_TRUE(o.bestColour);
+    EXPECT_EQ(o.ditherMode, 1);
+    EXPECT_EQ(o.background, item::BackgroundAuto);
+    EXPECT_EQ(o.loadAddress, -1);
+    EXPECT_TRUE(o.previewStored);
+    EXPECT_TRUE(o.previewPal);
+    EXPECT_TRUE(parse({"a.jpg", "b.ppm", "--clusters", "64", "--font-dither", "OFF", "--font-quality", "BEST"}).bestFont);
+    EXPECT_FALSE(parse({"a.jpg", "b.ppm", "--clusters", "64", "--font-dither", "Off"}).fontDither);
 }
 
 } // namespace

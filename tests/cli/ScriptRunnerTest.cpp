@@ -405,7 +405,7 @@ TEST_F(ScriptOnPicture, TheSaveVic2DialogRunsItsQueuedLines)
     EXPECT_NE(o.find("[Save VIC-II...] [Control] 1156 101  $c000\n"), std::string::npos) << o;
     EXPECT_NE(o.find("[Save VIC-II...] [Control] 1155 101 on\n"), std::string::npos) << o;
     const std::vector<uint8_t> bytes = testsupport::readFile(path);
-    ASSERT_EQ(bytes.size(), 2u + 9024u);
+    ASSERT_EQ(bytes.size(), 2u + 9216u);
     EXPECT_EQ(bytes[0], 0x00);
     EXPECT_EQ(bytes[1], 0xC0);
 }
@@ -466,9 +466,11 @@ TEST_F(ScriptOnPicture, ADisabledOrUnknownControlInADialogCancelsItAndIsAnError)
     struct Case {
         const char* line;
         const char* record;
+        const char* complaint = "";   // on standard error: what a disabled radio needs
     };
     const Case cases[] = {
-        {"press \"Koala Image\"", "[Save VIC-II...] Koala Image is disabled\n"},
+        {"press \"Koala Image\"", "[Save VIC-II...] Koala Image is disabled\n",
+         "is disabled in \"Save VIC-II...\": --format koala needs --cell 4x8 with --colours 3 or 4\n"},
         {"press \"koala image\"", "[Save VIC-II...] koala image is disabled\n"},   // a radio in any case
         {"press Frobnicate", "[Save VIC-II...] unknown control Frobnicate\n"},
         {"set Address -5", "[Save VIC-II...] OK is disabled\n"},
@@ -485,6 +487,7 @@ TEST_F(ScriptOnPicture, ADisabledOrUnknownControlInADialogCancelsItAndIsAnError)
         EXPECT_NE(out.str().find("[Save VIC-II...] cancelled\n"), std::string::npos) << out.str();
         EXPECT_NE(out.str().find("\nVIC-II\n"), std::string::npos) << "the script goes on: " << out.str();
         EXPECT_NE(err.str().find("pic:6: saveas"), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find(c.complaint), std::string::npos) << err.str();
         EXPECT_TRUE(testsupport::readFile(path).empty()) << c.line;
     }
 }
@@ -501,10 +504,11 @@ TEST_F(ScriptOnPicture, SaveAsPreselectsTheLayoutItsNameBelongsTo)
         const char* record;
     };
     const Case cases[] = {
-        // A name of no layout: the dialog's own preselection (none saved yet: Matrix only).
-        {"", "x.bin", 0, 2 + 1000, "[Save VIC-II...] Matrix only\n"},
-        {"", "x.dd", 0, 2 + 9024, "[Save VIC-II...] Doodle Image\n"},
-        {"", "x.DDL", 0, 2 + 9024, "[Save VIC-II...] Doodle Image\n"},
+        // A name of no layout: the dialog's own preselection (none saved yet: the whole picture
+        // the hires cells make, Doodle).
+        {"", "x.bin", 0, 2 + 9216, "[Save VIC-II...] Doodle Image\n"},
+        {"", "x.dd", 0, 2 + 9216, "[Save VIC-II...] Doodle Image\n"},
+        {"", "x.DDL", 0, 2 + 9216, "[Save VIC-II...] Doodle Image\n"},
         {"dialog \"Save VIC-II...\" press \"Bitmap only\"\n", "y.dd", 0, 2 + 8000, "[Save VIC-II...] Bitmap only\n"},
         // The cells are 8 wide: Koala is no choice, and nothing is written in its name.
         {"", "x.koa", 1, 0, "[Save VIC-II...] Koala Image is disabled\n"},
@@ -537,7 +541,7 @@ TEST_F(ScriptOnPicture, DialogLinesThatNeverMeetTheirDialogAreTold)
                          "pictavorn: pic:6: dialog \"Save VDC...\" press 1157: never used: no dialog \"Save VDC...\" "
                          "opened\n");
     // The name's layout was written all the same.
-    EXPECT_EQ(testsupport::readFile(path).size(), 2u + 9024u);
+    EXPECT_EQ(testsupport::readFile(path).size(), 2u + 9216u);
 }
 
 TEST_F(ScriptOnPicture, ADialogLineIsCheckedBeforeTheScriptRuns)
@@ -714,7 +718,8 @@ TEST(AdvancedScript, FilterRefusalsBeepAndBoxesAreTakenWhenLeftOrOnOk)
                                          "[Settings] chromaClipMin 255\n"
                                          "[Settings] chromaClipLumaMin 0\n"
                                          "[Settings] lumaMin 0\n"
-                                         "[Settings] lumaMax 255\n");
+                                         "[Settings] lumaMax 255\n"
+                                         "[Settings] fit 1\n");
 }
 
 TEST(AdvancedScript, CancelKeepsTheSettings)
@@ -810,6 +815,7 @@ TEST(AdvancedScript, ControlsListsTheWholeDialog)
                                                 "[Dialog] [Control] 1143 101 \n"
                                                 "[Dialog] [Control] 1144 101 0\n"
                                                 "[Dialog] [Control] 1145 101 0\n"
+                                                "[Dialog] [Control] 1146 101 Crop\n"
                                                 "[Dialog] OK\n");
 }
 

@@ -95,7 +95,8 @@ TEST_F(AdvancedWidgets, EveryControlIsAWidgetOfItsKindShowingThePanels)
             break;
         }
         case AdvancedControlKind::Combo:
-            EXPECT_EQ(qobject_cast<QComboBox*>(w)->currentText(), QStringLiteral("Pixels"));
+            EXPECT_EQ(qobject_cast<QComboBox*>(w)->currentText(),
+                      c.id == cropctl::Fit ? QStringLiteral("Crop") : QStringLiteral("Pixels"));
             break;
         default: {
             auto* e = qobject_cast<QLineEdit*>(w);

@@ -219,7 +219,7 @@ TEST_F(DesktopProgram, TheViewsZoomByWholeFactors)
     EXPECT_FALSE(turn.isAccepted());
 }
 
-// Chip, cell size, palette, folder, recent files and the window's place come back in the next
+// Target, mode, chip, cell size, palette, folder, recent files and the window's place come back in the next
 // run; a window given no settings reads and writes none.
 TEST_F(DesktopProgram, SettingsComeBackInTheNextRun)
 {
@@ -230,6 +230,8 @@ TEST_F(DesktopProgram, SettingsComeBackInTheNextRun)
         CMainDlg first(MonitorInfo{510, 287, 1920, 1080});
         first.useSettings(&settings);
         Workspace& a = first.workspace();
+        a.setSelection(ctl::Target, 1);   // Koala, then a mode that overrides its cells
+        a.chooseItem(ctl::Target, 1);
         a.chooseItem(ctl::LineMode, 1);   // FLI: its chip and cells of one row
         a.chooseItem(ctl::Chip, 3);
         a.setControlText(ctl::CellX, "4");
@@ -247,6 +249,7 @@ TEST_F(DesktopProgram, SettingsComeBackInTheNextRun)
     second.useSettings(&settings);
     const QSize restored = second.size();   // before the screen fits it
     const Workspace& b = second.workspace();
+    EXPECT_EQ(b.selection(ctl::Target), 1);
     EXPECT_EQ(b.selection(ctl::LineMode), 1);
     EXPECT_EQ(b.text(ctl::CellY), "1");
     EXPECT_EQ(b.selection(ctl::Chip), 3);

@@ -156,18 +156,25 @@ TEST(SaveVic2, ShowsTheStartAndFollowsTheRulesAsItIsUsed)
     CSaveDlg dialog(model);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save VIC-II..."));
     EXPECT_EQ(dialog.radio(1)->text(),
-              QStringLiteral("Koala Image\n($2000 multi-color bitmap, $3f40 matrix, $4328 Color RAM)"));
+              QStringLiteral("Koala Image\n($6000 multi-color bitmap, $7f40 matrix, $8328 Color RAM)"));
     EXPECT_EQ(dialog.radio(7)->text(), QStringLiteral("Font only"));
     EXPECT_EQ(dialog.radio(8)->text(),
               QStringLiteral("FLI Image\n($3c00 Color RAM, $4000 eight matrices, $6000 multi-color bitmap)"));
     // The line-by-line layouts take cells of one pixel row.
-    const bool enabled[] = {false, true, true, false, true, true, true, false, false, false, false};
+    const bool enabled[] = {false, true, true, false, true, true, true, false, false, false, false, false};
+    EXPECT_EQ(dialog.radio(11)->text(), QStringLiteral("VIC-II Characters\n($2000 font, $2800 matrix, $2c00 Color RAM)"));
     for (int i = 0; i < int(vic2SaveRadios().size()); ++i) {
         EXPECT_EQ(dialog.radio(i)->isEnabled(), enabled[i]) << i;
         EXPECT_EQ(dialog.radio(i)->isChecked(), i == 1) << i;
     }
     EXPECT_TRUE(dialog.includeAddress()->isChecked());
-    EXPECT_EQ(dialog.address()->text(), QStringLiteral("$2000"));
+    EXPECT_EQ(dialog.address()->text(), QStringLiteral("$6000"));
+    // A disabled radio tells what it needs; the caption's numbers follow the address typed.
+    EXPECT_EQ(dialog.radio(0)->toolTip(), QStringLiteral("--format doodle needs --cell 8x8 with --colours 2"));
+    EXPECT_EQ(dialog.radio(1)->toolTip(), QString());
+    dialog.address()->setText(QStringLiteral("$2000"));
+    EXPECT_EQ(dialog.radio(1)->text(),
+              QStringLiteral("Koala Image\n($2000 multi-color bitmap, $3f40 matrix, $4328 Color RAM)"));
 
     dialog.radio(6)->click();
     EXPECT_EQ(dialog.address()->text(), QStringLiteral("$D800"));

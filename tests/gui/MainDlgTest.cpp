@@ -577,6 +577,63 @@ TEST_F(MainWindow, ASaveThatShowsOtherColoursSaysSoInQuickInfo)
     EXPECT_EQ(testsupport::readFile(path).size(), 2u + 16u + 16000u + 1u);
 }
 
+// "Target" sets what Koala needs; Save As then proposes Koala at each step, the picture's name
+// and the layout's filter, and a name typed without an extension takes the layout's.
+TEST_F(MainWindow, ATargetSetsItsSettingsAndSaveAsProposesIt)
+{
+    testsupport::TempDir dir;
+    QComboBox* target = combo(ctl::Target);
+    const int koala = target->findText(QStringLiteral("Koala"));
+    ASSERT_GE(koala, 1);
+    EXPECT_EQ(target->itemText(0), QStringLiteral("None"));
+    target->setCurrentIndex(koala);
+    emit target->activated(koala);
+    EXPECT_EQ(combo(ctl::Chip)->currentText(), QStringLiteral("VIC-II"));
+    EXPECT_EQ(edit(ctl::CellX)->text(), QStringLiteral("4"));
+    EXPECT_EQ(edit(ctl::CellY)->text(), QStringLiteral("8"));
+    EXPECT_EQ(edit(ctl::OutPixel)->text(), QStringLiteral("2.000"));
+    EXPECT_EQ(edit(ctl::PerCell)->text(), QStringLiteral("4"));
+    EXPECT_EQ(combo(ctl::Background)->currentText(), QStringLiteral("auto"));
+    EXPECT_EQ(ws().document().importSettings().outCols, 40);
+    EXPECT_EQ(ws().document().importSettings().outRows, 25);
+
+    ws().setControlText(ctl::File, testsupport::sourcePath("resources/samples/camera.pgm"));
+    ASSERT_TRUE(ws().press(ctl::Import).done());
+    EXPECT_EQ(ws().document().sourceImage().width, 160);
+    EXPECT_EQ(ws().document().sourceImage().height, 200);
+    ASSERT_TRUE(ws().press(ctl::Copy).done());
+    auto boxes = guitest::whenEveryModal<QMessageBox>([](QMessageBox* b) { b->accept(); });
+    ASSERT_TRUE(ws().press(ctl::Color).done());
+
+    bool kindChecked = false, koalaChecked = false;
+    QString filter, proposed;
+    std::unique_ptr<guitest::ModalWatch> vic2, file;
+    auto kind = whenModal<CModelDlg>([&](CModelDlg* d) {
+        vic2 = whenModal<CSaveDlg>([&](CSaveDlg* v) {
+            file = whenModal<QFileDialog>([&](QFileDialog* f) {
+                filter = f->selectedNameFilter();
+                proposed = f->selectedFiles().value(0);
+                guitest::chooseName(f, QString::fromStdString(dir.file("typed")));
+                static_cast<QDialog*>(f)->accept();
+            });
+            koalaChecked = v->radio(1)->isChecked();
+            v->okButton()->click();
+        });
+        kindChecked = d->controlAs<QRadioButton>(kSaveKindRadios[int(LayoutFamily::Vic2)])->isChecked();
+        d->accept();
+    });
+    button(ctl::SaveAs)->click();
+    ASSERT_TRUE(file && file->ran());
+    EXPECT_TRUE(kindChecked);
+    EXPECT_TRUE(koalaChecked);
+    EXPECT_EQ(filter, QStringLiteral("Koala (*.koa *.kla)"));
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("/camera.koa"))) << proposed.toStdString();
+    const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("typed.koa"));
+    ASSERT_EQ(bytes.size(), 10003u);
+    EXPECT_EQ(bytes[0], 0x00);
+    EXPECT_EQ(bytes[1], 0x60);
+}
+
 TEST_F(MainWindow, SaveFileDialogAddsTheDefaultSuffixAndCancelReturnsFalse)
 {
     testsupport::TempDir dir;

@@ -105,9 +105,8 @@ TEST(Layouts, TheFiltersComeFromTheRegisteredLayouts)
     }
 }
 
-// Each Commodore family's radios are its layouts, one place each, but the C64's character screen
-// that convert and the runnable programs alone write; a raster layout has none and is written by
-// the raster writer.
+// Each Commodore family's radios are its layouts, one place each; a raster layout has none and is
+// written by the raster writer.
 TEST(Layouts, EveryLayoutBelongsToOneFamilyWithItsRadioSectionsAndWriter)
 {
     std::map<LayoutFamily, std::set<int>> positions, controls;
@@ -119,7 +118,7 @@ TEST(Layouts, EveryLayoutBelongsToOneFamilyWithItsRadioSectionsAndWriter)
         EXPECT_EQ(!l->vic2Sections.empty() || !l->fliSections.empty(), l->family == LayoutFamily::Vic2);
         EXPECT_FALSE(!l->vic2Sections.empty() && !l->fliSections.empty()) << "one section table a layout";
         EXPECT_EQ(!l->vdcSections.empty(), l->family == LayoutFamily::Vdc);
-        const bool radio = cbm && l->type != SaveType::Vic2Characters;
+        const bool radio = cbm;
         EXPECT_EQ(l->radioPosition >= 0, radio);
         if (!radio)
             continue;
@@ -221,6 +220,51 @@ TEST(Layouts, VdcLimitsAreThoseOfTheSaveDialog)
                                             std::pair{3, Requirement::TwoColours}}) {
         in.coloursPerCell = perCell;
         EXPECT_EQ(checkLayout(fonts, in), expected) << perCell;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A family Save As does not offer says what the cells miss first, in convert's words.
+TEST(Layouts, AFamilyNotOfferedTellsWhatItNeeds)
+{
+    const auto cells = [](VideoChip chip, int cellW, int cellH, int cols, int rows, int perCell, bool coloured) {
+        LayoutInput in;
+        in.chip = chip;
+        in.cellW = cellW;
+        in.cellH = cellH;
+        in.columns = cols;
+        in.rows = rows;
+        in.coloursPerCell = perCell;
+        in.coloured = coloured;
+        return in;
+    };
+    struct Case {
+        LayoutFamily family;
+        LayoutInput in;
+        int w, h;
+        const char* needs;
+    };
+    const Case cases[] = {
+        {LayoutFamily::Vic2, cells(VideoChip::VIC2, 4, 8, 40, 25, 4, true), 160, 200, ""},
+        {LayoutFamily::Vic2, cells(VideoChip::TED, 4, 8, 40, 25, 4, true), 160, 200, "VIC-II needs --chip VIC-II"},
+        {LayoutFamily::Vic2, cells(VideoChip::VIC2, 4, 8, 40, 25, 4, false), 160, 200,
+         "VIC-II needs --colours N (Color) or --clusters N (a font)"},
+        {LayoutFamily::Vic2, cells(VideoChip::VIC2, 4, 8, 80, 25, 4, true), 320, 200,
+         "VIC-II needs --size of at most 40x25 cells"},
+        {LayoutFamily::Vic2, cells(VideoChip::VIC2, 8, 8, 40, 25, 4, true), 320, 200,
+         "VIC-II needs --cell 8x8 with --colours 2, or --cell 4x8 with --colours 3 or 4"},
+        {LayoutFamily::Vdc, cells(VideoChip::VDC, 8, 8, 80, 25, 2, true), 640, 200, ""},
+        {LayoutFamily::Vdc, cells(VideoChip::VIC2, 8, 8, 80, 25, 2, true), 640, 200, "VDC needs --chip VDC"},
+        {LayoutFamily::Vdc, cells(VideoChip::VDC, 8, 8, 80, 25, 3, true), 640, 200, "VDC needs --colours of at most 2"},
+        {LayoutFamily::Vdc, cells(VideoChip::VDC, 8, 8, 100, 80, 2, true), 800, 640,
+         "VDC needs a work image of at most 720x600 pixels (--size times --cell)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(familyNeeds(c.family, c.in, c.w, c.h), c.needs) << c.needs;
+        EXPECT_EQ(familyOffered(c.family, c.in, c.w, c.h), !*c.needs) << c.needs;
     }
 }
 

@@ -268,7 +268,7 @@ struct SizeCase {
 TEST(Vic2FileSizes, EveryLayoutOfAFullScreen)
 {
     const auto p = makePicture(40, 25, 4, 4, Lists::SharedBackground, 6, true);
-    const SizeCase cases[] = {{SaveType::Doodle, 9024},    {SaveType::Koala, 10001},     {SaveType::Graphic3, 10048},
+    const SizeCase cases[] = {{SaveType::Doodle, 9216},    {SaveType::Koala, 10001},     {SaveType::Graphic3, 10048},
                               {SaveType::Graphic24, 4096}, {SaveType::Vic2Bitmap, 8000}, {SaveType::Vic2Font, 2048},
                               {SaveType::Vic2Matrix, 1000}, {SaveType::Vic2ColourRam, 1000}};
     for (const SizeCase& c : cases) {

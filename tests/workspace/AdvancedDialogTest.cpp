@@ -392,4 +392,23 @@ TEST(AdvancedContainer, ControlsAreListedInAscendingIdOrder)
     EXPECT_STREQ(advancedControl(1143)->label, "Ratio");
 }
 
+// "Fit" says how a picture of other proportions meets the size: each item is handed back by
+// OK, shown as the list shows it; "Units" stays as it was.
+TEST(AdvancedContainer, FitIsChosenFromItsListAndHandedBack)
+{
+    Sink sink;
+    AdvancedDialog dialog(windowImportSettings(), sink.make());
+    EXPECT_EQ(dialog.shown(cropctl::Fit), "Crop");
+    const std::pair<int, PictureFit> items[] = {{2, PictureFit::Pad}, {0, PictureFit::Stretch}, {1, PictureFit::Crop}};
+    for (const auto& [index, fit] : items) {
+        dialog.choose(cropctl::Fit, index);
+        EXPECT_EQ(dialog.shown(cropctl::Fit), kFitItems[index]);
+        EXPECT_EQ(dialog.find(cropctl::Fit)->selection, index);
+        EXPECT_EQ(dialog.shown(cropctl::Units), "Pixels");
+        EXPECT_EQ(dialog.ok().fit, fit);
+    }
+    dialog.choose(cropctl::Fit, 3);   // no such item
+    EXPECT_EQ(dialog.ok().fit, PictureFit::Crop);
+}
+
 } // namespace

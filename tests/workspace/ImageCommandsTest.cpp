@@ -449,15 +449,17 @@ TEST_F(SaveVic2, KoalaIsWrittenAsTheDialogLeftItAndRemembered)
     ASSERT_EQ(ui.saveKindRequests.size(), 1u);
     EXPECT_TRUE(ui.saveKindRequests[0].vic2Allowed);
     ASSERT_EQ(ui.vic2Starts.size(), 1u);
-    EXPECT_EQ(ui.vic2Starts[0].saveType, SaveType::Vic2Matrix);   // from a raster save type
-    EXPECT_EQ(ui.fileRequests.back().filter, "All files (*);;Runnable program (*.prg)");
+    EXPECT_EQ(ui.vic2Starts[0].saveType, SaveType::Koala);   // from a raster save type: the cells' whole picture
+    // The file dialog offers the layout chosen: its filter first, its extension added.
+    EXPECT_EQ(ui.fileRequests.back().filter, "Koala (*.koa *.kla);;All files (*);;Runnable program (*.prg)");
+    EXPECT_EQ(ui.fileRequests.back().defaultExtension, "koa");
     EXPECT_EQ(ws.document().saveSettings().saveType, SaveType::Koala);
-    EXPECT_EQ(ws.document().saveSettings().loadAddress, 0x2000);
+    EXPECT_EQ(ws.document().saveSettings().loadAddress, 0x6000);   // where Koala readers expect it
 
     const std::vector<uint8_t> bytes = testsupport::readFile(dir.file("picture.koa"));
     ASSERT_EQ(bytes.size(), 2u + 10001u);
     EXPECT_EQ(bytes[0], 0x00);
-    EXPECT_EQ(bytes[1], 0x20);
+    EXPECT_EQ(bytes[1], 0x60);
     const auto parts = splitVic2(bytes, SaveType::Koala, true);
     ASSERT_TRUE(parts);
     const auto screen = decodeVic2(*parts, true);
@@ -477,8 +479,37 @@ TEST_F(SaveVic2, KoalaIsWrittenAsTheDialogLeftItAndRemembered)
     save(dir.file("again.koa"), [](Vic2SaveChoice&) { return false; });
     ASSERT_EQ(ui.vic2Starts.size(), 2u);
     EXPECT_EQ(ui.vic2Starts[1].selection, 1);
-    EXPECT_EQ(ui.vic2Starts[1].addressText, "$2000");
+    EXPECT_EQ(ui.vic2Starts[1].addressText, "$6000");
     EXPECT_FALSE(std::filesystem::exists(dir.file("again.koa")));   // cancelled
+}
+
+// The file dialog proposes the picture's name with the layout's extension, in the folder of the
+// last save; a name typed without an extension takes the layout's.
+TEST_F(SaveVic2, TheFileDialogProposesThePicturesNameWithTheLayoutsExtension)
+{
+    ws.typeText(ctl::File, "/photos/chelsea.jpg");
+    ASSERT_TRUE(save(dir.file("typed"), [](Vic2SaveChoice& c) { return pickVic2Radio(c, 1); }).done());
+    EXPECT_EQ(ui.fileRequests.back().initialPath, "/photos/chelsea.koa");
+    EXPECT_EQ(testsupport::readFile(dir.file("typed.koa")).size(), 10003u);
+    ASSERT_TRUE(save(dir.file("other.bin"), [](Vic2SaveChoice& c) { return pickVic2Radio(c, 5); }).done());
+    EXPECT_EQ(ui.fileRequests.back().initialPath, dir.file("chelsea"));   // "Matrix only" has no extension
+    EXPECT_EQ(ui.fileRequests.back().filter, "All files (*);;Runnable program (*.prg)");
+    EXPECT_EQ(testsupport::readFile(dir.file("other.bin")).size(), 1002u);
+}
+
+TEST(FileNames, TheProposedSaveNameIsThePicturesWithTheExtension)
+{
+    const char* const cases[][4] = {
+        // last saved, picture, extension, proposed
+        {"", "/photos/chelsea.jpg", "koa", "/photos/chelsea.koa"},
+        {"/out/old.koa", "/photos/chelsea.jpg", "dd", "/out/chelsea.dd"},
+        {"/out/old.koa", "chelsea.tar.gz", "ppm", "/out/chelsea.tar.ppm"},
+        {"", "/photos/.hidden", "koa", "/photos/.hidden.koa"},
+        {"/out/old.koa", "/photos/horse", "", "/out/horse"},
+        {"/out/old.koa", "", "koa", "/out/old.koa"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(proposedSaveName(c[0], c[1], c[2]), c[3]) << c[0] << " | " << c[1];
 }
 
 TEST_F(SaveVic2, WithoutALoadAddressTheNextDialogOpensUnticked)

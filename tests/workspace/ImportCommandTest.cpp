@@ -71,6 +71,7 @@ TEST_F(ImportCommand, BrowseOffersThePictureFiltersAndFillsFile)
     EXPECT_EQ(r.filter, "Standard Images (*.bmp *.pgm *.ppm *.gif *.jpg *.jpeg *.png *.webp *.tif *.tiff);;"
                         "Raw Images (.bmp, .pgm, .ppm) (*.bmp *.pgm *.ppm);;"
                         "Compressed Images (.gif, .jpg) (*.gif *.jpg *.jpeg);;"
+                        "Commodore Images (*.koa *.kla *.dd *.ddl *.fli *.bml *.afl);;"
                         "All files (*)");
     EXPECT_EQ(r.filterIndex, 0);
     EXPECT_EQ(r.initialPath, "/pictures/old.bmp");

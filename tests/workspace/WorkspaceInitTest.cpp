@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <cstdint>
 
@@ -91,6 +93,35 @@ TEST(WorkspaceInit, ChipListPicksPaletteAndCache)
     EXPECT_EQ(&ws.document().currentCache(), &ws.document().subsetCache(VideoChip::VDC));
     ws.chooseItem(ctl::Chip, 9);   // no such item: nothing changes
     EXPECT_EQ(&ws.document().editCurrentChip(), &ws.document().chips()[VideoChip::VDC]);
+}
+
+// With an output size in cells, "Scale" tells the view the next import gives as each setting
+// changes: a cell size that keeps the pixels under pixels twice as wide shows the squash before
+// the import; a target puts the settings back together.
+TEST(WorkspaceInit, ScaleTellsTheViewOfTheNextImport)
+{
+    FakeUi ui;
+    Workspace ws(ui, nullptr);
+    ws.initialise({});
+    ws.setControlText(ctl::YourPixel, "1.000");
+    ws.leaveControl(ctl::YourPixel);
+    ws.typeText(ctl::CellX, "4");
+    EXPECT_EQ(ws.text(ctl::Scale), "");   // the picture decides its size
+    testsupport::changeImportSettings(ws.document(), [](ImportSettings& s) {
+        s.outCols = 40;
+        s.outRows = 25;
+        s.cellWidth = 8;
+    });
+    ws.typeText(ctl::CellX, "8");
+    EXPECT_EQ(ws.text(ctl::Scale), "1.000 (320 x 200)");
+    ws.typeText(ctl::CellX, "4");   // 80 columns of 4: the same 320 pixels
+    EXPECT_EQ(ws.text(ctl::Scale), "1.000 (320 x 200)");
+    ws.typeText(ctl::OutPixel, "2");
+    EXPECT_EQ(ws.text(ctl::Scale), "0.500 (320 x 100)");
+    const auto& names = ws.control(ctl::Target).items;
+    ws.chooseItem(ctl::Target, int(std::find(names.begin(), names.end(), "Koala") - names.begin()));
+    EXPECT_EQ(ws.document().importSettings().outCols, 40);
+    EXPECT_EQ(ws.text(ctl::Scale), "1.000 (320 x 200)");
 }
 
 TEST(WorkspaceInit, CellSizeEditsRescaleTheOutputWidth)

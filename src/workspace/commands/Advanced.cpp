@@ -15,5 +15,6 @@ CommandResult runAdvanced(Workspace& ws)
     if (ui.runDialog(dialog) != DialogEnd::Ok)
         return CommandResult::cancelled();
     ws.document().setImportSettings(dialog.result());
+    ws.showNextImportScale();
     return CommandResult::ok();
 }

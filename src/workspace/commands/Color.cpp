@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "chips/BestColour.h"
 #include "chips/ColourLimit.h"
 #include "image/DisplayBlur.h"
 #include "output/Vic2Writer.h"
+#include "transform/BlurredPsnr.h"
 #include "transform/ErrorInfo.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
@@ -105,37 +107,43 @@ void coloursByUse(const CAnalysisData& analysis, int order[16])
     std::stable_sort(order, order + 16, [&](int a, int b) { return pixels[a] > pixels[b]; });
 }
 
-// "auto": the plain limit, then its most used colours as the shared background; the one with
-// the best PSNR against the image as it was stays. The image and analysis are left as that run
-// made them; statistics are its pass one's, the report the command ends with.
-ColourLimitResult limitWithBestBackground(ColourLimitJob job, ColourHost& host, const CAnalysisData& analysisBefore,
-                                          std::string& statistics)
+// What one run of a search for the screen's colours gives every cell.
+struct ScreenColours {
+    int background = kNoBackground;
+    int pair[2] = {kNoBackground, kNoBackground};
+};
+
+// The plain limit, then a run of each candidate the plan makes from its cells: the one the
+// measure (its image against the image as it was) finds best stays. The image and analysis are
+// left as that run made them; statistics are its pass one's, the report the command ends with.
+template <class Plan, class Measure>
+ColourLimitResult limitWithBestCandidate(ColourLimitJob job, ColourHost& host, const CAnalysisData& analysisBefore,
+                                         std::string& statistics, int candidates, Plan plan, Measure measure)
 {
-    constexpr int kCandidates = 3;
     CYuvImage imageBefore, bestImage;
     CAnalysisData bestAnalysis;
     imageBefore.CopyFrom(*job.image);
     host.quiet = true;
-    host.stages = 1 + kCandidates;
-    job.background = kNoBackground;
+    host.stages = 1 + candidates;
     ColourLimitResult result = colourLimit(job, host);
     if (result != ColourLimitResult::Done)
         return result;
-    int order[16];
-    coloursByUse(*job.analysis, order);
-    double bestPsnr = -INFINITY;
+    const std::vector<ScreenColours> tried = plan(*job.analysis);
+    double bestScore = -INFINITY;
     std::string bestStatistics;
-    for (int i = 0; i < kCandidates; ++i) {
+    for (size_t i = 0; i < tried.size(); ++i) {
         job.image->CopyFrom(imageBefore);
         job.analysis->CopyFrom(analysisBefore);
-        job.background = order[i];
-        host.stage = 1 + i;
+        job.background = tried[i].background;
+        job.screenPair[0] = tried[i].pair[0];
+        job.screenPair[1] = tried[i].pair[1];
+        host.stage = 1 + int(i);
         result = colourLimit(job, host);
         if (result != ColourLimitResult::Done)
             break;
-        const double psnr = errorInfoPsnr(imageBefore, *job.image);
-        if (i == 0 || psnr > bestPsnr) {
-            bestPsnr = psnr;
+        const double score = measure(imageBefore, *job.image);
+        if (i == 0 || score > bestScore) {
+            bestScore = score;
             bestImage.CopyFrom(*job.image);
             bestAnalysis.CopyFrom(*job.analysis);
             bestStatistics = host.lastStatistics;
@@ -150,6 +158,65 @@ ColourLimitResult limitWithBestBackground(ColourLimitJob job, ColourHost& host, 
     job.analysis->CopyFrom(bestAnalysis);
     statistics = bestStatistics;
     return ColourLimitResult::Done;
+}
+
+// "auto": the three most used colours of the plain limit, each as the shared background; the
+// one of the best PSNR stays.
+ColourLimitResult limitWithBestBackground(ColourLimitJob job, ColourHost& host, const CAnalysisData& analysisBefore,
+                                          std::string& statistics)
+{
+    constexpr int kCandidates = 3;
+    job.background = kNoBackground;
+    const auto plan = [](const CAnalysisData& limited) {
+        int order[16];
+        coloursByUse(limited, order);
+        std::vector<ScreenColours> tried(kCandidates);
+        for (int i = 0; i < kCandidates; ++i)
+            tried[size_t(i)].background = order[i];
+        return tried;
+    };
+    return limitWithBestCandidate(job, host, analysisBefore, statistics, kCandidates, plan, errorInfoPsnr);
+}
+
+// One pair for the whole screen: every pair of the four most used colours of the plain limit
+// and its darkest and brightest, the darker of each first; the one that looks best blurred as
+// the eye sees a dithered screen stays.
+ColourLimitResult limitWithBestPair(ColourLimitJob job, ColourHost& host, const CAnalysisData& analysisBefore,
+                                    std::string& statistics)
+{
+    constexpr int kMostUsed = 4;
+    constexpr int kMostPairs = (kMostUsed + 2) * (kMostUsed + 1) / 2;
+    const ChipPalette& chip = *job.chip;
+    const auto plan = [&chip](const CAnalysisData& limited) {
+        int order[16];
+        coloursByUse(limited, order);
+        bool used[16] = {};
+        for (int r = 0; r < limited.rows(); ++r)
+            for (int c = 0; c < limited.cols(); ++c)
+                for (int i = 0; i < 16; ++i)
+                    used[i] = used[i] || limited.cell(c, r).colourCounts[i] != 0;
+        std::vector<int> colours(order, order + kMostUsed);
+        int darkest = -1, brightest = -1;
+        for (int i = 0; i < chip.count && i < 16; ++i)
+            if (used[i]) {
+                darkest = darkest < 0 || chip.colours[i].y < chip.colours[darkest].y ? i : darkest;
+                brightest = brightest < 0 || chip.colours[i].y > chip.colours[brightest].y ? i : brightest;
+            }
+        for (int extreme : {darkest, brightest})
+            if (extreme >= 0 && std::find(colours.begin(), colours.end(), extreme) == colours.end())
+                colours.push_back(extreme);
+        std::vector<ScreenColours> tried;
+        for (size_t a = 0; a < colours.size(); ++a)
+            for (size_t b = a + 1; b < colours.size(); ++b) {
+                ScreenColours& pair = tried.emplace_back();
+                const bool darker = chip.colours[colours[a]].y <= chip.colours[colours[b]].y;
+                pair.pair[0] = darker ? colours[a] : colours[b];
+                pair.pair[1] = darker ? colours[b] : colours[a];
+            }
+        return tried;
+    };
+    const auto blurred = [](const CYuvImage& before, const CYuvImage& after) { return blurredPsnr(before, after, 1.0, 1); };
+    return limitWithBestCandidate(job, host, analysisBefore, statistics, kMostPairs, plan, blurred);
 }
 
 } // namespace
@@ -175,6 +242,7 @@ CommandResult runColor(Workspace& ws, const ColorParams& params)
     job.fliBug = params.fliBug;
     const int background = params.background;
     const bool autoBackground = background == item::BackgroundAuto && job.maxColours == 4;
+    const bool onePair = params.screenPair && job.maxColours == 2;
     if (background >= item::BackgroundColour)
         job.background = background - item::BackgroundColour;
     const ColourLimitResult check = colourLimitCheck(job);
@@ -201,7 +269,10 @@ CommandResult runColor(Workspace& ws, const ColorParams& params)
     ColourHost host(ws);
     ColourLimitResult result;
     std::string statistics;   // of "auto", known only at the end
-    if (params.best) {
+    if (onePair) {
+        ws.clusters().RestoreCleanView();
+        result = limitWithBestPair(job, host, before, statistics);
+    } else if (params.best) {
         const CAnalysisData& grid = *job.analysis;
         BestColourJob best(job, displayWidenOfCells(grid.cellW));
         best.threads = params.threads;

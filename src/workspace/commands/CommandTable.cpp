@@ -3,6 +3,7 @@
 #include "workspace/Command.h"
 
 #include "workspace/Controls.h"
+#include "workspace/Targets.h"
 #include "workspace/Workspace.h"
 #include "workspace/commands/Commands.h"
 
@@ -32,9 +33,17 @@ ImportParams importParams(const Workspace& ws) { return {ws.text(ctl::File), ws.
 
 ColorParams colorParams(const Workspace& ws)
 {
-    return {ws.controlInt(ctl::PerCell), strengths(ws), ws.selection(ctl::Background), ws.checked(ctl::BestColour),
-            DitherMode(ws.selection(ctl::Dithering)), LineMode(std::max(0, ws.selection(ctl::LineMode))),
-            FliBug(std::max(0, ws.selection(ctl::FliBug)))};
+    ColorParams params{ws.controlInt(ctl::PerCell),
+                       strengths(ws),
+                       ws.selection(ctl::Background),
+                       ws.checked(ctl::BestColour),
+                       DitherMode(ws.selection(ctl::Dithering)),
+                       LineMode(std::max(0, ws.selection(ctl::LineMode))),
+                       FliBug(std::max(0, ws.selection(ctl::FliBug)))};
+    // A target of one colour pair for the screen has Color search it.
+    const LayoutDescriptor* target = targetLayout(ws.selection(ctl::Target));
+    params.screenPair = target && target->defaults.screenPair;
+    return params;
 }
 
 DitherParams ditherParams(const Workspace& ws) { return {strengths(ws)}; }

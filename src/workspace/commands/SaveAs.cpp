@@ -160,6 +160,9 @@ CommandResult saveAsFromWindow(Workspace& ws, CommandParams& given)
 
     SaveKindDialog kindDialog(offered(doc, cells, LayoutFamily::Vic2), offered(doc, cells, LayoutFamily::Vdc),
                               preselection);
+    for (const LayoutFamily family : {LayoutFamily::Vic2, LayoutFamily::Vdc})
+        kindDialog.setNeeds(int(family),
+                            familyNeeds(family, cells, doc.workImage().width, doc.workImage().height));
     if (ws.ui().runDialog(kindDialog) != DialogEnd::Ok || kindDialog.kind() == SaveKindNone)
         return CommandResult::cancelled();
     const LayoutFamily family = LayoutFamily(kindDialog.kind());
@@ -178,6 +181,7 @@ CommandResult saveAsFromWindow(Workspace& ws, CommandParams& given)
         const ProposedExtension proposed = proposedExtension(family, fileExtension(saveSettings.path));
         request.defaultExtension = proposed.extension;
         request.filterIndex = proposed.filterIndex;
+        request.initialPath = proposedSaveName(saveSettings.path, ws.text(ctl::File), proposed.extension);
     } else if (!cells.coloured && !cells.hasFont) {
         return CommandResult::stopped(mustColourText(family));
     } else if (family == LayoutFamily::Vdc) {
@@ -203,6 +207,11 @@ CommandResult saveAsFromWindow(Workspace& ws, CommandParams& given)
     if (!raster) {
         saveSettings.saveType = params.saveType;
         saveSettings.loadAddress = params.loadAddress;
+        // The file dialog offers the layout chosen, by its name and extension.
+        const LayoutDescriptor& chosenLayout = layoutOf(params.saveType);
+        request.filter = saveDialogFilter(chosenLayout);
+        request.defaultExtension = chosenLayout.extension;
+        request.initialPath = proposedSaveName(saveSettings.path, ws.text(ctl::File), chosenLayout.extension);
     }
 
     std::string chosen;
