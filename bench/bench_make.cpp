@@ -28,9 +28,10 @@ struct Run {
     }
 };
 
-void command(benchmark::State& state, int id, int clusters, bool dither)
+void command(benchmark::State& state, int id, int clusters, bool dither, FontQuality quality = FontQuality::Standard)
 {
     Run r(clusters, dither);
+    r.ws.document().setFontQuality(quality);
     CommandResult result;
     for (auto _ : state) {
         state.PauseTiming();
@@ -53,6 +54,13 @@ void BM_Make256Dithered(benchmark::State& s) { command(s, ctl::Make, 256, true);
 void BM_Fast256(benchmark::State& s) { command(s, ctl::Fast, 256, false); }
 void BM_Fast256Dithered(benchmark::State& s) { command(s, ctl::Fast, 256, true); }
 
+void BM_MakeHigh64(benchmark::State& s) { command(s, ctl::Make, 64, false, FontQuality::High); }
+void BM_MakeHigh128(benchmark::State& s) { command(s, ctl::Make, 128, false, FontQuality::High); }
+void BM_MakeHigh256(benchmark::State& s) { command(s, ctl::Make, 256, false, FontQuality::High); }
+void BM_MakeBest64(benchmark::State& s) { command(s, ctl::Make, 64, false, FontQuality::Best); }
+void BM_MakeBest128(benchmark::State& s) { command(s, ctl::Make, 128, false, FontQuality::Best); }
+void BM_MakeBest256(benchmark::State& s) { command(s, ctl::Make, 256, false, FontQuality::Best); }
+
 BENCHMARK(BM_Make64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Make128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Make256)->Unit(benchmark::kMillisecond);
@@ -61,6 +69,12 @@ BENCHMARK(BM_Make128Dithered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Make256Dithered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fast256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fast256Dithered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeHigh64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeHigh128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeHigh256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeBest64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeBest128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeBest256)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,7 +2,8 @@
 """A k-means character set for a work image dump, as a yardstick for Make.
 
     /usr/bin/python3 bench/kmeans_baseline.py DUMP [--cell 8x8] [--k 64,128,256]
-                                               [--n-init 1] [--seed 0] [--markdown NAME]
+                                               [--n-init 1] [--seed 0] [--repeats 1]
+                                               [--markdown NAME]
     /usr/bin/python3 bench/kmeans_baseline.py DUMP --compare OTHER_DUMP
 
 DUMP is what `pictavorn convert ... --dump FILE` writes: a line `YUV8 W H`, then the W*H bytes
@@ -62,8 +63,9 @@ def psnr(a, b):
     return float("inf") if mse == 0 else 10.0 * np.log10(65025.0 / mse)
 
 
-def run(planes, cw, ch, k, n_init, seed):
-    """Clusters the cells into k characters; returns (PSNR Y, U, V), seconds, characters used."""
+def run(planes, cw, ch, k, n_init, seed, repeats=1):
+    """Clusters the cells into k characters; returns (PSNR Y, U, V), seconds, characters used.
+    With repeats, the fit runs that many times (the same result each) and the fastest counts."""
     height, width = planes[0].shape
     rows, cols = height // ch, width // cw
     if rows == 0 or cols == 0:
@@ -71,9 +73,11 @@ def run(planes, cw, ch, k, n_init, seed):
     n = cw * ch
     vectors = np.hstack([to_cells(p, cw, ch) for p in planes]).astype(np.float64)
     k = min(k, len(np.unique(vectors, axis=0)))  # no more characters than distinct cells
-    start = time.perf_counter()
-    model = KMeans(n_clusters=k, init="k-means++", n_init=n_init, random_state=seed).fit(vectors)
-    seconds = time.perf_counter() - start
+    seconds = float("inf")
+    for _ in range(repeats):
+        start = time.perf_counter()
+        model = KMeans(n_clusters=k, init="k-means++", n_init=n_init, random_state=seed).fit(vectors)
+        seconds = min(seconds, time.perf_counter() - start)
     centres = np.rint(model.cluster_centers_)
     ranges = ((0, 255), (-128, 127), (-128, 127))
     result = []
@@ -94,6 +98,7 @@ def main():
     parser.add_argument("--k", default="64,128,256", help="character counts [64,128,256]")
     parser.add_argument("--n-init", type=int, default=1, help="k-means++ starts, best kept [1]")
     parser.add_argument("--seed", type=int, default=0, help="random seed [0]")
+    parser.add_argument("--repeats", type=int, default=1, help="fits per k, the fastest timed [1]")
     parser.add_argument("--markdown", metavar="NAME",
                         help="print rows 'NAME | k | Y U V | seconds' of a markdown table")
     parser.add_argument("--compare", metavar="OTHER_DUMP",
@@ -108,11 +113,11 @@ def main():
             return 0
         cw, ch = (int(x) for x in args.cell.lower().split("x"))
         counts = [int(x) for x in args.k.split(",")]
-        if cw <= 0 or ch <= 0 or args.n_init <= 0 or min(counts) <= 0:
-            raise ValueError("sizes, counts and --n-init must be above 0")
+        if cw <= 0 or ch <= 0 or args.n_init <= 0 or args.repeats <= 0 or min(counts) <= 0:
+            raise ValueError("sizes, counts, --n-init and --repeats must be above 0")
         planes = read_dump(args.dump)
         for k in counts:
-            (y, u, v), seconds, used = run(planes, cw, ch, k, args.n_init, args.seed)
+            (y, u, v), seconds, used = run(planes, cw, ch, k, args.n_init, args.seed, args.repeats)
             label = str(k) if used == k else f"{k} ({used} distinct cells)"
             if args.markdown:
                 print(f"| {args.markdown} | {label} | {y:.2f}, {u:.2f}, {v:.2f} | {seconds:.2f} s |")

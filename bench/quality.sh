@@ -31,7 +31,8 @@ grep -q -- '--font-quality' <<< "$help" && has_best=1
 
 psnr() {   # the three PSNR values of a report, as "Y, U, V"
     tr -d '\r' < "$work/out" | awk '/^PSNR:/ {p = 1; next}
-        p && /=/ {v = v (v ? ", " : "") ($3 ~ /^[0-9.]+$/ ? sprintf("%.2f", $3) : $3)} END {print v}'
+        p && /^ *[YUV] =/ {v = v (v ? ", " : "") ($3 ~ /^[0-9.]+$/ ? sprintf("%.2f", $3) : $3); next}
+        {p = 0} END {print v}'
 }
 
 # One run of Make or Fast on the same import: "Y, U, V | seconds". The report compares the

@@ -131,6 +131,10 @@ private:
         return Strengths::ofPercent(o_.strengths[0], o_.strengths[1], o_.strengths[2]);
     }
     int perCell() const { return o_.colours ? o_.colours : kDefaultPerCell; }
+    FontQuality fontQuality() const
+    {
+        return o_.fontQuality == 2 ? FontQuality::Best : o_.fontQuality == 1 ? FontQuality::High : FontQuality::Standard;
+    }
 
     static constexpr int kDefaultPerCell = 2;   // "/Cell" as the window starts
 
@@ -431,7 +435,7 @@ int Road::run()
     if (o_.clusters) {
         // A character set: the limits, "and Dither" and the font quality, then Make or Fast.
         const MakeParams make{o_.clusters, o_.newLimit, o_.fontDither,
-                              o_.bestFont ? FontQuality::Best : FontQuality::Standard, strengths()};
+                              fontQuality(), strengths()};
         if (!step(o_.fast ? ctl::Fast : ctl::Make, make, o_.fast ? "Fast failed" : "Make failed"))
             return 1;
     }

@@ -593,6 +593,18 @@ bool applyQuality(ConvertOptions& o, const std::string& value, std::string& erro
     return applyTwoWords(o.*best, value, "standard", "best", error);
 }
 
+bool applyFontQuality(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    static const char* const names[] = {"standard", "high", "best"};
+    for (int i = 0; i < 3; ++i)
+        if (sameIgnoringCase(names[i], value)) {
+            o.fontQuality = i;
+            return true;
+        }
+    error = quoted(value) + " is not standard, high or best";
+    return false;
+}
+
 bool applyBorder(ConvertOptions& o, const std::string& value, std::string& error)
 {
     long long n = 0;
@@ -962,10 +974,10 @@ const std::vector<ConvertOption>& convertOptions()
              applyNewLimit},
             {"font-dither", "on|off", "with --clusters: \"and Dither\", the final characters on the chip's colours",
              "on", applyFontDither},
-            {"font-quality", "standard|best",
-             "with --clusters: best adds passes of exact rebuilding and matching after Make (slower, closer to "
-             "the picture)",
-             "standard", applyQuality<&ConvertOptions::bestFont>},
+            {"font-quality", "standard|high|best",
+             "with --clusters: high runs Make's characters to the means of their cells and moves the least "
+             "useful once; best moves them up to ten times (slower, closer to the picture)",
+             "standard", applyFontQuality},
             {"dump-font", "FILE", "with --clusters: write the character set's font image as raw planes", "none",
              applyPath<&ConvertOptions::dumpFontPath>},
             {"dump", "FILE", "write the final work image as raw planes (as the dump verb)", "none",
@@ -1225,11 +1237,11 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
         error = "--colours and --dither exclude each other (Color dithers with the colours it picks)";
         return false;
     }
-    if (o.clusters == 0 && (o.fast || o.newLimit != -1 || !o.fontDither || o.bestFont || !o.dumpFontPath.empty())) {
+    if (o.clusters == 0 && (o.fast || o.newLimit != -1 || !o.fontDither || o.fontQuality != 0 || !o.dumpFontPath.empty())) {
         error = std::string(o.fast                ? "--fast"
                             : o.newLimit != -1    ? "--new"
                             : !o.fontDither       ? "--font-dither"
-                            : o.bestFont          ? "--font-quality"
+                            : o.fontQuality != 0  ? "--font-quality"
                                                   : "--dump-font") +
                 " needs --clusters N";
         return false;

@@ -68,7 +68,7 @@ struct ConvertOptions {
     bool fast = false;
     int newLimit = -1;                 // "New (clusters)": new characters beside an old font
     bool fontDither = true;            // "and Dither": the final font on the chip's colours
-    bool bestFont = false;             // passes of exact rebuilding and matching after Make
+    int fontQuality = 0;               // after Make: 0 nothing more, 1 Lloyd's passes, 2 and rounds of moves
     std::string dumpFontPath;
     bool dither = false;
     bool report = false;

@@ -228,17 +228,7 @@ MatchStats CClusterSet::MatchAll(const CYuvImage& image, bool dropEmpty)
         return s;
     const BlockGrid grid(*analysis);
     s.potential = clusterCount * cellCount;
-    for (int number = clusterCount - 1; number >= 0; --number) {
-        Cluster& k = clusters[number];
-        if (k.memberCount < 0)
-            continue;
-        k.memberCount = 0;
-        k.distortion = 0;
-        k.nearest = -1;
-        k.farthest = -1;
-        k.farthestDistance = 0;
-        k.flags &= ~uint32_t(clusterflag::Member | clusterflag::Shown);
-    }
+    EmptyMemberLists();
 
     const float pixels = float(pixelsPerCell);
     const float ratio = float(maxClusters) / float(clusterCount);
@@ -324,62 +314,24 @@ MatchStats CClusterSet::MatchAll(const CYuvImage& image, bool dropEmpty)
 }
 
 
+void CClusterSet::EmptyMemberLists()
+{
+    for (int number = clusterCount - 1; number >= 0; --number) {
+        Cluster& k = clusters[number];
+        if (k.memberCount < 0)
+            continue;
+        k.memberCount = 0;
+        k.distortion = 0;
+        k.nearest = -1;
+        k.farthest = -1;
+        k.farthestDistance = 0;
+        k.flags &= ~uint32_t(clusterflag::Member | clusterflag::Shown);
+    }
+}
+
 int CClusterSet::RefineFont(const CYuvImage& image, int passes, const CClusterSet* oldFont, PassObserver* observer)
 {
-    if (clusterCount == 0 || !boundTo(analysis, image) || cellCount != analysis->cellCount())
-        return 0;
-    const BlockGrid grid(*analysis);
-    int done = 0;
-    for (; done < passes; ++done) {
-        BuildFont(image, nullptr, oldFont);
-        if (!fontImage.valid || !grid.fits(fontImage))
-            break;
-        // Every cell to its nearest block, all blocks compared; nothing moving ends the passes.
-        bool moved = false;
-        for (int number = clusterCount - 1; number >= 0; --number) {
-            Cluster& k = clusters[number];
-            k.memberCount = 0;
-            k.distortion = 0;
-            k.nearest = -1;
-            k.farthest = -1;
-            k.farthestDistance = 0;
-            k.flags &= ~uint32_t(clusterflag::Member | clusterflag::Shown);
-        }
-        for (int c = cellCount - 1; c >= 0; --c) {
-            CellStats& cell = analysis->cell(c);
-            // The cell's own cluster first: its block is likely near, which bounds the rest.
-            int best = cell.cluster < clusterCount ? int(cell.cluster) : clusterCount - 1;
-            PixelDistance bestPixels, parts;
-            int64_t bestSum = cellDistance<true>(image, c, fontImage, best, grid, INT64_MAX, bestPixels);
-            for (int number = clusterCount - 1; number >= 0; --number) {
-                if (number == best)
-                    continue;
-                const int64_t sum = cellDistance<true>(image, c, fontImage, number, grid, bestSum, parts);
-                if (sum < bestSum) {
-                    bestSum = sum;
-                    best = number;
-                    bestPixels = parts;
-                }
-            }
-            moved = moved || best != cell.cluster;
-            const Cluster& k = clusters[best];
-            const ClusterVector d{float(cell.y.sum) - k.centre.dcY, float(cell.u.sum) - k.centre.dcU,
-                                  float(cell.v.sum) - k.centre.dcV, float(bestPixels.y), float(bestPixels.u),
-                                  float(bestPixels.v)};
-            cell.flags &= clusterflag::KeptOnLeaving;
-            AddCell(c, best, &d);
-        }
-        for (int number = clusterCount - 1; number >= 0; --number)
-            if (clusters[number].memberCount == 0) {
-                DeleteCluster(number);
-                moved = true;
-            }
-        if (!moved || (observer && !observer->passDone(done + 1, passes))) {
-            ++done;
-            break;
-        }
-    }
-    return done;
+    return SearchFont(image, FontSearch{passes, 0}, oldFont, observer).passes;
 }
 
 int CClusterSet::Split(int limit)

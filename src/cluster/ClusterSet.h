@@ -72,6 +72,22 @@ protected:
     ~PassObserver() = default;
 };
 
+// How far SearchFont goes: Lloyd's passes at most (it ends sooner when no cell moves), and the
+// rounds that move poor characters to the cells served worst (none: Lloyd's passes alone).
+struct FontSearch {
+    int maxPasses = 100;
+    int swapRounds = 0;
+    int grow = 0;   // characters added first (taking the cells served worst), up to maxClusters
+};
+
+struct FontSearchResult {
+    int passes = 0;          // Lloyd's passes of the first convergence
+    int rounds = 0;          // swap rounds tried
+    int kept = 0;            // of them, those that lowered the error
+    int64_t error = 0;       // the squared error of the rebuilt cells, Y, U and V summed
+    bool stopped = false;    // the observer asked to stop
+};
+
 class CClusterSet {
 public:
     static constexpr int kCapacity = 512;
@@ -97,11 +113,20 @@ public:
     // Assigns every cell to its nearest cluster; with dropEmpty, clusters left without members
     // are deleted. Zeros when the energy index does not hold every cluster.
     MatchStats MatchAll(const CYuvImage& image, bool dropEmpty);
-    // Beyond the automatic build: passes of BuildFont (true colour) and an exhaustive match of
-    // every cell to the block of least squared difference, clusters left empty dropped, as
-    // k-means refines a clustering. The passes done (fewer when nothing moves any more, or
-    // when observer asks to stop).
+    // Beyond the automatic build: Lloyd's passes of SearchFont without rounds, at most passes of
+    // them. The passes done (fewer when nothing moves any more).
     int RefineFont(const CYuvImage& image, int passes, const CClusterSet* oldFont, PassObserver* observer = nullptr);
+    // The font as a quantiser of the cells' exact pixels: from the clusters as they stand, every
+    // cell to its nearest character and every character to the rounded mean of its members until
+    // nothing moves, then the rounds of search. Old characters keep their blocks. The font image
+    // holds the characters afterwards; clusters left empty are dropped. The observer is told
+    // after each of Lloyd's passes of the first convergence, then after each round, of
+    // maxPasses + swapRounds in all (a picture of very many cells takes at most 8 passes); a stop
+    // keeps the state of the last whole pass or round.
+    FontSearchResult SearchFont(const CYuvImage& image, const FontSearch& search, const CClusterSet* oldFont,
+                                PassObserver* observer = nullptr);
+    // Every cluster's member list emptied before the cells join again (the cells' flags stay).
+    void EmptyMemberLists();
     // Splits the widest clusters, at most limit of them (no limit when negative); the number of
     // clusters made.
     int Split(int limit);

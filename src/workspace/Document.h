@@ -28,7 +28,9 @@ struct FitPlan;
 
 // How hard Make and Fast work on the final characters: as the window's own steps do, or with
 // passes of exact rebuilding and matching after them (slower, closer to the picture).
-enum class FontQuality { Standard, Best };
+// Standard: Make as its cycles leave it; High: after them Lloyd's passes to convergence and a
+// round that moves poor characters to the cells served worst; Best: more such rounds.
+enum class FontQuality { Standard, Best, High };
 
 // Why an operation of the document did not (wholly) happen.
 enum class DocumentError {

@@ -693,7 +693,8 @@ TEST_F(Convert, ClustersRebuildThePictureFromAFontOfAtMostNCharacters)
     }
 }
 
-// The best font quality refines what Make built: a rebuilt picture nearer the original.
+// The high and best font qualities refine what Make built: a rebuilt picture nearer the
+// original, best at least as near as high.
 TEST_F(Convert, TheBestFontQualityComesCloserToThePicture)
 {
     auto psnrY = [this](const char* quality) {
@@ -705,9 +706,12 @@ TEST_F(Convert, TheBestFontQualityComesCloserToThePicture)
         return at == std::string::npos ? 0.0 : std::atof(report.c_str() + at + 12);
     };
     const double standard = psnrY("standard");
+    const double high = psnrY("high");
     const double best = psnrY("best");
     EXPECT_GT(standard, 15.0);
+    EXPECT_GT(high, standard + 0.2);
     EXPECT_GT(best, standard + 0.2);
+    EXPECT_GE(best, high);
 }
 
 TEST_F(Convert, ViewOnlySettingsNeverFailTheConversion)

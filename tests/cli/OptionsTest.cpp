@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"a.jpg", "b.ppm", "--font-dither", "off"}, "--font-dither needs --clusters N"},
         BadCase{{"a.jpg", "b.ppm", "--dump-font", "f.yuv"}, "--dump-font needs --clusters N"},
         BadCase{{"a.jpg", "b.ppm", "--font-quality", "best"}, "--font-quality needs --clusters N"},
-        BadCase{{"a.jpg", "b.ppm", "--clusters", "64", "--font-quality", "good"}, "is not standard or best"},
+        BadCase{{"a.jpg", "b.ppm", "--clusters", "64", "--font-quality", "good"}, "is not standard, high or best"},
         BadCase{{"a.jpg", "b.ppm", "--colours", "2", "--chip", "VDC", "--dither-mode", "bayer"},
                 "is not diffusion, ordered or none"},
         BadCase{{"a.jpg", "b.ppm", "--dither-mode", "ordered"}, "--dither-mode needs --colours N"},
@@ -642,7 +642,7 @@ TEST(ConvertOptions, WordValuesAreTakenInAnyCase)
     EXPECT_EQ(o.loadAddress, -1);
     EXPECT_TRUE(o.previewStored);
     EXPECT_TRUE(o.previewPal);
-    EXPECT_TRUE(parse({"a.jpg", "b.ppm", "--clusters", "64", "--font-dither", "OFF", "--font-quality", "BEST"}).bestFont);
+    EXPECT_EQ(parse({"a.jpg", "b.ppm", "--clusters", "64", "--font-dither", "OFF", "--font-quality", "BEST"}).fontQuality, 2);
     EXPECT_FALSE(parse({"a.jpg", "b.ppm", "--clusters", "64", "--font-dither", "Off"}).fontDither);
 }
 

@@ -770,10 +770,10 @@ TEST_F(MakeCommands, TheBestFontQualityReportsItsPassesAndStopsAfterAWholeOne)
     setMax(16);
     doc.setFontQuality(FontQuality::Best);
     const std::vector<uint8_t> before = testsupport::planesOf(doc.workImage());
-    ui.stopAtTotal = 8;   // the passes' total; the cycles count to "Max"
+    ui.stopAtTotal = 110;   // 100 passes at most and ten rounds; the cycles count to "Max"
     const CommandResult result = ws.press(ctl::Make);
     EXPECT_EQ(result.status, CommandStatus::Cancelled);
-    EXPECT_EQ(ui.reportsOf(8), 1);
+    EXPECT_EQ(ui.reportsOf(110), 1);
     EXPECT_EQ(ui.dones.back(), 1);
     EXPECT_EQ(testsupport::planesOf(doc.workImage()), before);
     ASSERT_GT(set.clusterCount, 0);

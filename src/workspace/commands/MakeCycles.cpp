@@ -3,6 +3,7 @@
 // image and the report of how much work the matching saved.
 #include "workspace/commands/MakeCycles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,8 +13,12 @@
 
 namespace {
 
-// Passes of exact rebuilding and matching for the best font quality; most pictures settle sooner.
-constexpr int kRefinePasses = 8;
+// Lloyd's passes at most for each convergence; photographs settle in 10 to 40.
+constexpr int kConvergencePasses = 100;
+// Rounds of moving poor characters for the high and best font qualities (some pictures stop
+// sooner): one takes most of the way, the others make up the rest.
+constexpr int kHighRounds = 1;
+constexpr int kBestRounds = 10;
 
 // Clusters that are not old-font characters.
 int newCount(const CClusterSet& set)
@@ -202,8 +207,8 @@ CommandResult MakeReport(Workspace& ws, const MakeStats& st, const MakeParams& p
 {
     Document& doc = ws.document();
     CClusterSet& set = doc.editClusterSet();
-    if (doc.fontQuality() == FontQuality::Best) {
-        // The passes report as the cycles do; a stop keeps the clusters of the last whole pass.
+    if (doc.fontQuality() != FontQuality::Standard) {
+        // The rounds report as the cycles do; a stop keeps the clusters of the last whole round.
         struct Passes final : PassObserver {
             Workspace& ws;
             bool stopped = false;
@@ -214,7 +219,10 @@ CommandResult MakeReport(Workspace& ws, const MakeStats& st, const MakeParams& p
                 return !stopped;
             }
         } passes(ws);
-        set.RefineFont(doc.workImage(), kRefinePasses, &doc.oldFont(), &passes);
+        // Without a New limit the set grows to "Max" where the cycles stopped short of it.
+        const FontSearch search{kConvergencePasses, doc.fontQuality() == FontQuality::Best ? kBestRounds : kHighRounds,
+                                params.newLimit < 0 ? std::max(0, set.maxClusters - set.clusterCount) : 0};
+        set.SearchFont(doc.workImage(), search, &doc.oldFont(), &passes);
         if (passes.stopped) {
             showCurrentClusterList(ws);
             return CommandResult::cancelled();
