@@ -557,6 +557,9 @@ QGroupBox* CMainDlg::arrangeFont(QWidget* clusters)
     fg->addWidget(control(ctl::Old), 1, 2);
     fg->addWidget(control(ctl::OldCount), 1, 3);
     control(ctl::OldCount)->setToolTip(QStringLiteral("Characters in the old font"));
+    fg->addWidget(control(ctl::Fixed), 1, 4);
+    control(ctl::Fixed)->setToolTip(QStringLiteral("Old loads a character set file, Match All matches against it "
+                                                   "and colours each cell, Save writes the screen"));
     return font;
 }
 

@@ -229,16 +229,8 @@ void BestRun::preparePalette()
 {
     const ChipPalette& chip = *job_.chip;
     colourCount_ = std::min<int>(chip.count, kMaxColours);
-    CYuvImage swatches;
-    swatches.Allocate(colourCount_, 1);
-    for (int c = 0; c < colourCount_; ++c) {
-        swatches.yPlane[c] = chip.colours[c].y;
-        swatches.uPlane[c] = chip.colours[c].u;
-        swatches.vPlane[c] = chip.colours[c].v;
-    }
-    swatches.MarkValid();
     RgbPlanes rgb;
-    displayRgb(swatches, 1, rgb);
+    chipColoursRgb(chip.colours, colourCount_, rgb);
     for (int c = 0; c < colourCount_; ++c) {
         palette_[c] = {rgb.r[size_t(c)], rgb.g[size_t(c)], rgb.b[size_t(c)]};
         // A colour the files would read back as another one cannot be used.

@@ -22,11 +22,13 @@
 #include "cli/TemporaryFolder.h"
 #include "image/PictureFile.h"
 #include "output/FileWriter.h"
+#include "output/VdcWriter.h"
 #include "output/Vic2Writer.h"
 #include "image/PalScreen.h"
 #include "palette/BundledPalettes.h"
 #include "palette/VicePalette.h"
 #include "workspace/FileQuality.h"
+#include "workspace/TextScreenWork.h"
 #include "workspace/VdcSaveRules.h"
 #include "workspace/Vic2SaveRules.h"
 #include "workspace/Workspace.h"
@@ -122,6 +124,12 @@ private:
     std::optional<std::string> writePreview(const CYuvImage& work) const;
     bool savePalette();
     bool save();
+    // The work image as a text screen of the glyphs of --charset, written as OUTPUT.
+    bool saveTextScreen();
+    // Make or Fast, Color, Dither, Save As and the report, as the options ask.
+    bool runLayoutRoad();
+    // The dumps, the preview and the palette written after the work is done.
+    int finish();
     bool report();
 
     ImportParams importParams() const;
@@ -383,6 +391,24 @@ std::optional<std::string> Road::writePreview(const CYuvImage& work) const
     return writeImagePicture(screen, o_.previewPath, o_.previewStored || across ? 1.0 : aspect);
 }
 
+bool Road::saveTextScreen()
+{
+    GlyphSet glyphs;
+    TextScreen screen;
+    std::string why = loadCharsetFile(o_.charsetPath, o_.charsetHalf, glyphs);
+    if (why.empty())
+        why = matchWorkToGlyphs(ws_.document(), glyphs, o_.textMode, screen);
+    if (why.empty()) {
+        if (o_.border >= 0)
+            screen.border = uint8_t(o_.border);
+        why = writeTextScreen(screen, o_.textOutput, o_.output);
+    }
+    if (why.empty())
+        return true;
+    err_ << "pictavorn: convert: --charset: " << why << '\n';
+    return false;
+}
+
 // Error Info after the save, its quality lines measured on the file as written, read back.
 bool Road::report()
 {
@@ -430,14 +456,32 @@ int Road::run()
         return 1;
     if (!step(ctl::Copy, NoParams{}, "Copy failed"))
         return 1;
-    if (!layoutFitsWork())
+    if (!o_.charsetPath.empty()) {
+        if (!saveTextScreen())
+            return 1;
+    } else if (!layoutFitsWork()) {
         return 1;
+    } else if (!runLayoutRoad()) {
+        return 1;
+    }
+    return finish();
+}
+
+bool Road::runLayoutRoad()
+{
     if (o_.clusters) {
         // A character set: the limits, "and Dither" and the font quality, then Make or Fast.
         const MakeParams make{o_.clusters, o_.newLimit, o_.fontDither,
                               fontQuality(), strengths()};
         if (!step(o_.fast ? ctl::Fast : ctl::Make, make, o_.fast ? "Fast failed" : "Make failed"))
-            return 1;
+            return false;
+        // A layout of the glyphs shows each cell in its own colour over shared ones: the work
+        // image becomes what its file shows.
+        const LayoutDescriptor& layout = layoutOf(*o_.format);
+        if (keepsFont(o_) && layout.glyphsFromFont)
+            limitWorkToGlyphs(ws_.document(), layout.maxGlyphs > 0                  ? layout.maxGlyphs
+                                              : layout.family == LayoutFamily::Vdc ? vdc::kMaxGlyphs
+                                                                                   : vic2::kMaxGlyphs);
     }
     ColorParams color{o_.colours,          strengths(),           o_.background, o_.bestColour,
                       DitherMode(o_.ditherMode), LineMode(o_.lineMode), FliBug(o_.fliBug)};
@@ -445,14 +489,16 @@ int Road::run()
     color.screenPair = defaultsFor(layoutOf(*o_.format), false).screenPair;
     color.threads = o_.jobs;
     if (o_.colours && !keepsFont(o_) && !step(ctl::Color, color, "Color failed"))
-        return 1;
+        return false;
     if (o_.dither && !step(ctl::Dither, DitherParams{strengths()}, "Dither failed"))
-        return 1;
+        return false;
     if (!save())
-        return 1;
-    if (o_.report && !report())
-        return 1;
+        return false;
+    return !o_.report || report();
+}
 
+int Road::finish()
+{
     const CYuvImage& work = ws_.document().workImage();
     if (!o_.dumpFontPath.empty())
         if (auto error = writeYuvDump(ws_.document().clusterSet().fontImage, o_.dumpFontPath)) {

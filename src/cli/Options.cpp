@@ -641,6 +641,22 @@ bool applyFlag(ConvertOptions& o, const std::string&, std::string&)
     return true;
 }
 
+bool applyCharsetHalf(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    if (charsetHalfOfName(value, o.charsetHalf))
+        return true;
+    error = "--charset-half: upper or lower, not " + quoted(value);
+    return false;
+}
+
+bool applyTextMode(ConvertOptions& o, const std::string& value, std::string& error)
+{
+    if (textModeOfName(value, o.textMode))
+        return true;
+    error = "--text-mode: hires, multicolour or extended, not " + quoted(value);
+    return false;
+}
+
 template <std::string ConvertOptions::*path>
 bool applyPath(ConvertOptions& o, const std::string& value, std::string&)
 {
@@ -1003,6 +1019,15 @@ const std::vector<ConvertOption>& convertOptions()
              "with --output-dir: pictures converted at once, one core each; else the threads of --quality best, "
              "1..256",
              "one per core", applyJobs},
+            {"charset", "FILE",
+             "match each cell's glyph and colour against a character set of 2048 bytes (2050 with a load "
+             "address, 4096 a ROM); OUTPUT ends in .petmate, .prg or .scr (screen, colour RAM)",
+             "none", applyPath<&ConvertOptions::charsetPath>},
+            {"charset-half", "upper|lower", "with --charset: a ROM's first or second half", "none",
+             applyCharsetHalf},
+            {"text-mode", "hires|multicolour|extended",
+             "with --charset: one background; three shared colours; or four backgrounds and 64 glyphs",
+             "hires", applyTextMode},
             {"verbose", "", "print every message and Quick Info line of the commands", "off",
              applyFlag<&ConvertOptions::verbose>},
             {"mode", "standard|fli|afli",
@@ -1171,8 +1196,39 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
     o.input = positional[0];
     o.output = positional[1];
 
-    // Save As picks the file type by the name's extension, so the two have to agree.
     const std::string extension = fileExtension(o.output);
+    if (o.charsetPath.empty()) {
+        for (const char* option : {"charset-half", "text-mode"})
+            if (given.count(option)) {
+                error = std::string("--") + option + " needs --charset FILE";
+                return false;
+            }
+    } else {
+        for (const char* option : {"format", "prg", "clusters", "colours", "dither", "report"})
+            if (given.count(option)) {
+                error = std::string("--") + option + " does not go with --charset: the text screen is the output";
+                return false;
+            }
+        o.textOutput = textOutputOf(o.output);
+        if (o.textOutput == TextOutput::None) {
+            error = "with --charset, OUTPUT ends in .petmate, .prg or .scr: " + quoted(o.output);
+            return false;
+        }
+        if (o.textOutput != TextOutput::Program && o.border >= 0) {
+            error = "--border needs a runnable program (an OUTPUT ending in .prg)";
+            return false;
+        }
+        // The screen of the C64's characters: its chip, size and palette, no Color.
+        o.format = SaveType::Vic2Characters;
+        applyFormatDefaults(o, given);
+        o.colours = 0;
+        if (o.cellWidth != 8 || o.cellHeight != 8) {
+            error = "--charset needs cells of 8x8: a glyph is 8 pixels wide and 8 high";
+            return false;
+        }
+        return true;
+    }
+    // Save As picks the file type by the name's extension, so the two have to agree.
     o.program = o.program || isProgramName(o.output);
     if (!o.format && o.program) {
         o.format = SaveType::Koala;
@@ -1328,6 +1384,10 @@ std::string runHelpText()
            "  settings                print the import settings, \"[Settings] NAME VALUE\" a line\n"
            "  click work X Y          release the left button at X, Y of the work picture as shown\n"
            "  select-cluster K on|off select or deselect the cluster list's row of cluster K\n"
+           "  file PATH               queue PATH as the answer of the next file dialog: \"Old\" with\n"
+           "                          \"Fixed\" ticked (a character set), \"Save (font)\" with \"Fixed\"\n"
+           "                          (the text screen: .petmate, .prg or .scr), Palette Edit's\n"
+           "                          \"Load...\" and \"Save...\"; without one a file dialog is cancelled\n"
            "  Messages print as \"[Caption] text\", Quick Info as \"[Quick Info] text\", questions\n"
            "  as \"[Caption] text\" and \"[Answer] the answer taken\". \"Browse...\" has no file\n"
            "  dialog here (it is cancelled). A refused number in \"Advanced...\" prints\n"
@@ -1373,3 +1433,4 @@ std::string convertOptionsMarkdown()
     }
     return table;
 }
+

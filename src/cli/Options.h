@@ -10,6 +10,7 @@
 
 #include "image/ImportSettings.h"
 #include "output/Layouts.h"
+#include "workspace/TextScreenWork.h"
 #include "workspace/FileNames.h"
 
 // Whole-text numbers: no blanks, no trailing characters, no overflow.
@@ -80,6 +81,12 @@ struct ConvertOptions {
     bool previewPal = false;           // the preview as a PAL screen shows it
     int lineMode = 0;                  // the "Mode" item: a LineMode
     int fliBug = 0;                    // the "FLI bug" item: a FliBug
+    // A text screen of a fixed character set (--charset): its file, the half of a ROM image, the
+    // mode, and what OUTPUT holds.
+    std::string charsetPath;
+    CharsetHalf charsetHalf = CharsetHalf::None;
+    TextMode textMode = TextMode::Hires;
+    TextOutput textOutput = TextOutput::None;
 };
 
 // An option of "convert". The parser, the help text and the README's table of options all

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "image/YuvImage.h"
+#include "palette/ChipPalette.h"
 
 namespace {
 
@@ -94,4 +95,18 @@ void gaussianBlur(RgbPlanes& planes, double sigma, int plane)
                 p[size_t(y) * size_t(w) + size_t(x)] = float(line[size_t(y)]);
         }
     }
+}
+
+bool chipColoursRgb(const ChipColor* colours, int count, RgbPlanes& out)
+{
+    CYuvImage swatches;
+    if (!colours || count < 1 || !swatches.Allocate(count, 1))
+        return false;
+    for (int c = 0; c < count; ++c) {
+        swatches.yPlane[c] = colours[c].y;
+        swatches.uPlane[c] = colours[c].u;
+        swatches.vPlane[c] = colours[c].v;
+    }
+    swatches.MarkValid();
+    return displayRgb(swatches, 1, out);
 }

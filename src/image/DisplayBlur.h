@@ -5,6 +5,7 @@
 #include <vector>
 
 class CYuvImage;
+struct ChipColor;
 
 // Three planes of display RGB, 0..255 as a picture file stores them, row-major.
 struct RgbPlanes {
@@ -19,6 +20,10 @@ struct RgbPlanes {
 // The image's plain colour view, every pixel widen display pixels wide (2 for the double-width
 // pixels of multicolour). False when the image is empty or widen is below 1.
 bool displayRgb(const CYuvImage& image, int widen, RgbPlanes& out);
+
+// The display colours of the first count chip colours, one pixel each in a row; false when
+// count is below 1 or there is no memory.
+bool chipColoursRgb(const ChipColor* colours, int count, RgbPlanes& out);
 
 // Index i of a line of n pixels mirrored about its ends (... b a | a b ... y z | z y ...), for
 // any i.

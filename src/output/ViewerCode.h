@@ -13,6 +13,8 @@ enum class ViewerKind {
     MulticolourCharacters,
     Fli,    // line-by-line colours in multicolour: colour RAM, eight screens, bitmap
     Afli,   // line-by-line colours in hires: eight screens, bitmap
+    MulticolourText,   // colour RAM as it is: each character multicolour or hires by its colour
+    ExtendedText,      // extended background colour mode, four backgrounds
 };
 
 // The bytes of a viewer as they load at $0801: the BASIC line, the table of VIC-II values at

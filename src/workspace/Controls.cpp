@@ -76,6 +76,7 @@ const std::vector<ControlSpec>& controlTable()
         {ctl::SaveAs, K::Button, "Save As...", "Save As...", A::Bottom, 0},
         {ctl::Open, K::Button, "Open...", "Open...", A::Source, 0},
         {ctl::Target, K::DropList, "Target", "Target", A::Source, 0},
+        {ctl::Fixed, K::CheckBox, "Fixed", "Fixed", A::Clusters, 0},
     };
     return table;
 }

@@ -26,6 +26,7 @@ enum Id : int {
     LineMode = 1069, FliBug = 1070,
     Open = 1090,   // Browse and Import in one
     Target = 1080,
+    Fixed = 1092,
 };
 } // namespace ctl
 

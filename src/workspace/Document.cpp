@@ -9,12 +9,16 @@
 
 #include "image/PictureFit.h"
 #include "image/PictureSignature.h"
+#include "output/TextScreenFiles.h"
 #include "output/Vic2Decoder.h"
 #include "output/Vic2Writer.h"
 #include "workspace/Controls.h"
 #include "workspace/FileNames.h"
 
 namespace {
+
+// More than a workspace of one screen and its glyphs holds, by far.
+constexpr int64_t kMaxTextScreenBytes = int64_t(4) << 20;
 
 // A cell's cluster number and flags: what measuring or copying the cells anew would lose.
 struct MemberMark {
@@ -66,10 +70,52 @@ PictureInfo Document::openPicture(const std::string& path, PictureDecoder* decod
     return info;
 }
 
+Document::ScreenFile Document::probeTextScreen(const std::string& path, int64_t length)
+{
+    // A workspace is text: a '{' first, or the extension of its own.
+    uint8_t start[64] = {};
+    const int64_t head = std::min<int64_t>(length, int64_t(sizeof start));
+    const bool read = pictureFile_.seek(0) && pictureFile_.read(start, head) == head;
+    pictureFile_.seek(0);
+    if (!read || (fileExtension(path) != "petmate" && !looksLikeJson(start, size_t(head))))
+        return ScreenFile::None;
+    if (length > kMaxTextScreenBytes) {
+        screenRefusal_ = "The file is too large for a text screen's workspace.";
+        return ScreenFile::Refused;
+    }
+    std::string text(static_cast<size_t>(length), '\0');
+    const bool whole = pictureFile_.seek(0) && pictureFile_.read(text.data(), length) == length;
+    pictureFile_.seek(0);
+    TextScreen screen;
+    const std::string why = whole ? readPetmate(text, screen) : std::string("it could not be read");
+    if (!why.empty()) {
+        screenRefusal_ = "The file is no text screen: " + why + ".";
+        return ScreenFile::Refused;
+    }
+    if (screen.cols * 8 > CYuvImage::kMaxSide || screen.rows * 8 > CYuvImage::kMaxSide ||
+        !renderTextScreen(screen, chips_[VideoChip::VIC2], screenImage_)) {
+        screenRefusal_ = "The text screen cannot be shown.";
+        return ScreenFile::Refused;
+    }
+    return showScreenImage(screenImage_.width, screenImage_.height);
+}
+
+Document::ScreenFile Document::showScreenImage(int width, int height)
+{
+    Raster& shown = screenPicture_.raster();
+    if (!shown.create(width, height) ||
+        screenImage_.RenderToBitmap(shown, screenImage_.width, screenImage_.height, item::DisplayAll) != 0)
+        return ScreenFile::Refused;
+    return ScreenFile::Taken;
+}
+
 Document::ScreenFile Document::probeScreenFile(const std::string& path)
 {
     // Length alone is no format: a picture that announces its own is read as one.
     const int64_t length = pictureFile_.length();
+    screenRefusal_.clear();
+    if (const ScreenFile text = probeTextScreen(path, length); text != ScreenFile::None)
+        return text;
     if (!hasVic2FileSize(length))
         return ScreenFile::None;
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
@@ -83,11 +129,7 @@ Document::ScreenFile Document::probeScreenFile(const std::string& path)
     if (!probe.screen || !vic2ScreenToImage(*probe.screen, chips_[VideoChip::VIC2], screenImage_))
         return ScreenFile::Refused;
     // The picture as the screen shows it: a multicolour pixel is two wide.
-    Raster& shown = screenPicture_.raster();
-    if (!shown.create(vic2::kColumns * 8, vic2::kRows * 8) ||
-        screenImage_.RenderToBitmap(shown, screenImage_.width, screenImage_.height, item::DisplayAll) != 0)
-        return ScreenFile::Refused;
-    return ScreenFile::Taken;
+    return showScreenImage(vic2::kColumns * 8, vic2::kRows * 8);
 }
 
 // Whether the import settings would give back the file's own pixels: its screen's cells at

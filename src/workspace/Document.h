@@ -8,11 +8,13 @@
 // palettes and caches together are operations that return a DocumentError, and it needs no
 // interface to the person. Questions are asked, and errors put into words, by the caller.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "palette/ChipPalette.h"
 #include "chips/SubsetCache.h"
+#include "chips/TextScreen.h"
 #include "cluster/AnalysisData.h"
 #include "cluster/ClusterSet.h"
 #include "image/ImportSettings.h"
@@ -78,6 +80,11 @@ public:
     const CAnalysisData& workAnalysis() const { return workAnalysis_; }
     const CClusterSet& clusterSet() const { return clusterSet_; }
     const CClusterSet& oldFont() const { return oldFont_; }
+    // The fixed character set "Old" loaded with "Fixed", and the text screen Match All made of it.
+    const std::optional<GlyphSet>& fixedGlyphs() const { return fixedGlyphs_; }
+    void setFixedGlyphs(const GlyphSet& glyphs) { fixedGlyphs_ = glyphs; }
+    const std::optional<TextScreen>& textScreen() const { return textScreen_; }
+    void setTextScreen(const TextScreen& screen) { textScreen_ = screen; }
     const PictureFile& pictureFile() const { return pictureFile_; }
     const ImportSettings& importSettings() const { return importSettings_; }
     const SaveSettings& saveSettings() const { return saveSettings_; }
@@ -110,9 +117,12 @@ public:
     // load address (or name) opens as the picture it shows, 320 x 200; without an output
     // size it keeps the screen's cells, one for each 8 x 8 of those pixels. importVic2Picture
     // takes such a file's own pixels as they are when the settings would only reproduce them,
-    // and refuses one whose colours cannot be a picture. closePicture frees the file.
+    // and refuses one whose colours cannot be a picture. closePicture frees the file. A text
+    // screen's workspace (.petmate, or JSON) opens as the screen it shows in the VIC-II's
+    // colours; screenRefusal says why one was refused.
     PictureInfo openPicture(const std::string& path, PictureDecoder* decoder, std::string* openError);
     Vic2Import importVic2Picture();
+    const std::string& screenRefusal() const { return screenRefusal_; }
     ImportResult importPicture(const PictureInfo& info);
     void closePicture() { pictureFile_.close(); }
     // A picture already in memory becomes the source, its cells measured at cellW x cellH (with
@@ -178,6 +188,10 @@ private:
     // The VIC-II picture file open, if it is one.
     enum class ScreenFile { None, Refused, Taken };
     ScreenFile probeScreenFile(const std::string& path);
+    // A text screen's workspace, when the file is one.
+    ScreenFile probeTextScreen(const std::string& path, int64_t length);
+    // The screen image shown as the picture's raster of width x height.
+    ScreenFile showScreenImage(int width, int height);
     bool screenAsItIs() const;
     // Caches are kept in the order TED, VIC-I, VIC-II, VDC.
     static int cacheIndex(VideoChip chip);
@@ -196,11 +210,14 @@ private:
     ScreenFile screenFile_ = ScreenFile::None;
     CYuvImage screenImage_;
     RasterPicture screenPicture_;
+    std::string screenRefusal_;
     SaveSettings saveSettings_;
     CAnalysisData sourceAnalysis_;
     CAnalysisData workAnalysis_;
     CClusterSet clusterSet_;
     CClusterSet oldFont_;
+    std::optional<GlyphSet> fixedGlyphs_;
+    std::optional<TextScreen> textScreen_;
     ChipPalettes chips_;
     SubsetCache subsetCaches_[kChipCount];
     VideoChip currentChip_ = VideoChip::TED;

@@ -9,12 +9,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <map>
+#include <optional>
 
 #include "machine/Programs.h"
 #include "machine/model/C64.h"
+#include "chips/TextScreen.h"
 #include "output/D64Image.h"
+#include "output/TextScreenFiles.h"
 #include "output/Vic2Decoder.h"
 #include "output/Vic2Program.h"
+#include "support/GlyphSets.h"
 #include "support/PictureBytes.h"
 #include "support/RunProgram.h"
 #include "support/TestSupport.h"
@@ -170,6 +176,142 @@ TEST(C64Programs, ACharacterProgramShowsThePhotoInItsColours)
     proveProgram({"hires characters", "hubble.jpg", {"--format", "vic-chars", "--clusters", "256"}, nullptr, -1, 4});
     proveProgram({"multicolour characters", "hubble.jpg",
                   {"--format", "vic-chars", "--cell", "4x8", "--colours", "4", "--clusters", "128"}, nullptr, -1, 4});
+}
+
+// A dump's planes, "YUV8 W H" then Y, U and V: one value of each plane a pixel.
+struct Planes {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> bytes;
+    std::array<std::uint8_t, 3> at(int x, int y) const
+    {
+        const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+        return {bytes[i], bytes[n + i], bytes[2 * n + i]};
+    }
+};
+
+Planes readPlanes(const std::string& path)
+{
+    const std::vector<std::uint8_t> b = testsupport::readFile(path);
+    Planes p;
+    const auto newline = std::find(b.begin(), b.end(), std::uint8_t('\n'));
+    if (newline == b.end() ||
+        std::sscanf(std::string(b.begin(), newline).c_str(), "YUV8 %d %d", &p.width, &p.height) != 2)
+        return {};
+    p.bytes.assign(newline + 1, b.end());
+    if (p.bytes.size() != 3u * static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height))
+        return {};
+    return p;
+}
+
+// The machine's screen is the work image pixel for pixel: each chip colour one work colour and
+// each work colour one chip colour, at least minColours of them.
+void expectShowsTheWorkImage(const C64& c64, const Planes& work, int minColours)
+{
+    ASSERT_TRUE(work.width == 320 || work.width == 160);   // a multicolour pixel is two wide
+    ASSERT_EQ(work.height, 200);
+    const int xScale = 320 / work.width;
+    std::array<std::optional<std::array<std::uint8_t, 3>>, 16> seen{};
+    std::map<std::array<std::uint8_t, 3>, int> chipOf;
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const int chip = c64.vic().pixel(x, y);
+            const auto yuv = work.at(x / xScale, y);
+            auto& colour = seen[static_cast<std::size_t>(chip & 15)];
+            if (!colour)
+                colour = yuv;
+            const auto [it, fresh] = chipOf.emplace(yuv, chip);
+            wrong += *colour != yuv || it->second != chip;
+        }
+    EXPECT_EQ(wrong, 0) << "pixels the machine shows in another colour than the work image";
+    EXPECT_GE(static_cast<int>(chipOf.size()), minColours) << "colours in the picture";
+}
+
+// A photo as a text screen of glyphs the test draws, in each mode: the program shows on the
+// machine the work image convert ends with, pixel for pixel (each chip colour one work colour and
+// each work colour one chip colour), and the workspace and the screen file hold that screen.
+TEST(C64Programs, APhotoAsATextScreenOfAFixedCharacterSetShowsAsTheWorkImage)
+{
+    TempDir dir;
+    const std::string glyphs = dir.file("blocks.bin");
+    testsupport::writeFile(glyphs, testglyphs::blockGlyphs());
+    const std::string photo = testsupport::sourcePath("resources/samples/hubble.jpg");
+    struct Case {
+        const char* mode;
+        int minColours;
+    };
+    for (const Case& c : {Case{"hires", 4}, Case{"multicolour", 4}, Case{"extended", 4}}) {
+        SCOPED_TRACE(c.mode);
+        const std::vector<std::string> options = {"--charset", glyphs, "--text-mode", c.mode};
+        std::vector<std::string> withDump = options;
+        withDump.insert(withDump.end(), {"--dump", dir.file("work.yuv")});
+        const auto made = convert(dir, photo, dir.file("screen.prg"), withDump);
+        ASSERT_EQ(made.status, 0) << made.err;
+        for (const char* other : {"screen.petmate", "screen.scr"}) {
+            const auto r = convert(dir, photo, dir.file(other), options);
+            ASSERT_EQ(r.status, 0) << r.err;
+        }
+        TextScreen screen;
+        const std::vector<std::uint8_t> json = testsupport::readFile(dir.file("screen.petmate"));
+        ASSERT_EQ(readPetmate(std::string(json.begin(), json.end()), screen), "");
+        EXPECT_EQ(textModeName(screen.mode), std::string(c.mode));
+        EXPECT_TRUE(screenAndColourRam(screen) == testsupport::readFile(dir.file("screen.scr")));
+        const std::vector<std::uint8_t> prg = testsupport::readFile(dir.file("screen.prg"));
+        EXPECT_TRUE(textScreenProgram(screen).bytes == prg) << "the program holds another screen";
+        const Planes work = readPlanes(dir.file("work.yuv"));
+        ASSERT_EQ(work.width, 320);
+        ASSERT_EQ(work.height, 200);
+
+        C64 c64;
+        c64.loadPrg(prg);
+        ASSERT_EQ(c64.basicSysAddress(), 2061);
+        ASSERT_TRUE(c64.runBasicSys());
+        const machine::MachineState atSys = c64.state();
+        c64.runFrames(2);
+        ASSERT_FALSE(c64.stopped()) << c64.stopReason();
+        expectShowsTheWorkImage(c64, work, c.minColours);
+        int wrongScreen = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                wrongScreen += textScreenPixel(screen, x, y) != c64.vic().pixel(x, y);
+        EXPECT_EQ(wrongScreen, 0) << "pixels the machine shows otherwise than the workspace's screen";
+        EXPECT_EQ(c64.vic().borderColour(), screen.border);
+
+        c64.pressSpace();
+        c64.runFrames(3);
+        c64.releaseSpace();
+        ASSERT_TRUE(c64.runUntilReturned(10));
+        EXPECT_EQ(machine::describeDifferences(atSys, c64.state()), "");
+    }
+}
+
+// After Make, the character program of a photo shows the work image convert ends with, every
+// cell in its colours: the shared colours and each cell's colour are searched for the glyphs.
+TEST(C64Programs, ACharacterProgramOfAPhotoShowsTheWorkImageExactly)
+{
+    TempDir dir;
+    struct Case {
+        const char* picture;
+        std::vector<std::string> options;
+    };
+    const std::vector<std::string> multicolour = {"--cell", "4x8", "--colours", "4", "--clusters", "128"};
+    for (const Case& c : {Case{"hubble.jpg", {"--clusters", "256"}}, Case{"camera.pgm", {"--clusters", "256"}},
+                          Case{"hubble.jpg", multicolour}, Case{"horse.png", multicolour}}) {
+        SCOPED_TRACE(std::string(c.picture) + " " + c.options[1]);
+        std::vector<std::string> options = {"--format", "vic-chars", "--dump", dir.file("work.yuv")};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        const auto made = convert(dir, testsupport::sourcePath(std::string("resources/samples/") + c.picture),
+                                  dir.file("chars.prg"), options);
+        ASSERT_EQ(made.status, 0) << made.err;
+        EXPECT_EQ(made.err.find("other colours"), std::string::npos) << made.err;
+        C64 c64;
+        c64.loadPrg(testsupport::readFile(dir.file("chars.prg")));
+        ASSERT_TRUE(c64.runBasicSys());
+        c64.runFrames(2);
+        ASSERT_FALSE(c64.stopped()) << c64.stopReason();
+        expectShowsTheWorkImage(c64, readPlanes(dir.file("work.yuv")), 2);
+    }
 }
 
 TEST(C64Programs, TheProgramsThatNeedAC128AreRefused)

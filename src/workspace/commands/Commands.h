@@ -54,6 +54,11 @@ CommandResult runOldFont(Workspace& ws);
 CommandResult runApply(Workspace& ws, const ApplyParams& params);
 CommandResult runMake(Workspace& ws, const MakeParams& params);
 CommandResult runFast(Workspace& ws, const MakeParams& params);
+// With "Fixed" ticked: "Old" loads a character set file, Match All matches every cell against
+// its glyphs and colours it, and "Save" writes the text screen made (FixedCharset.cpp).
+CommandResult runOldCharset(Workspace& ws);
+CommandResult runFixedMatch(Workspace& ws);
+CommandResult runSaveTextScreen(Workspace& ws);
 
 // What the commands need before they can do anything; without it a press does nothing.
 namespace needs {

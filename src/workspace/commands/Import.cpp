@@ -67,7 +67,8 @@ CommandResult runImport(Workspace& ws, const ImportParams& params)
     case Vic2Import::NotOne: break;
     case Vic2Import::Refused:
         doc.closePicture();
-        return CommandResult::failed(kNotAVic2Picture, MessageIcon::Error, "Import Failed!");
+        return CommandResult::failed(doc.screenRefusal().empty() ? kNotAVic2Picture : doc.screenRefusal().c_str(),
+                                     MessageIcon::Error, "Import Failed!");
     case Vic2Import::Done:
         doc.closePicture();
         ws.setControlText(ctl::Width, std::to_string(doc.sourceImage().width));

@@ -4,6 +4,8 @@
 
 CommandResult runMatchAll(Workspace& ws)
 {
+    if (ws.checked(ctl::Fixed))
+        return runFixedMatch(ws);
     Document& doc = ws.document();
     CClusterSet& set = doc.editClusterSet();
     if (set.clusterCount <= 0)

@@ -4,6 +4,8 @@
 
 CommandResult runOldFont(Workspace& ws)
 {
+    if (ws.checked(ctl::Fixed))
+        return runOldCharset(ws);
     Document& doc = ws.document();
     CClusterSet& set = doc.editClusterSet();
     const CClusterSet& old = doc.oldFont();

@@ -23,6 +23,8 @@ bool slotFree(const CClusterSet& set, int i)
 
 CommandResult runSaveFont(Workspace& ws)
 {
+    if (ws.checked(ctl::Fixed))
+        return runSaveTextScreen(ws);
     Document& doc = ws.document();
     const CClusterSet& set = doc.clusterSet();
     CClusterSet& old = doc.editOldFont();
