@@ -18,6 +18,7 @@ build=${1:-build}
 shift $(( $# > 1 ? 1 : $# ))
 samples=("$@")
 . "$(dirname "$0")/retropixels.sh"
+. "$(dirname "$0")/samples.sh"
 
 # The blurred PSNR of a 320 x 200 result against the source, whole (40 columns) or without the
 # three leftmost (37).
@@ -53,40 +54,34 @@ echo
 echo "| picture | Koala Best | FLI Graph Best | FLI − Koala | FLI Designer Best | retropixels FLI | 4 × 1 free bound | 37 columns: Koala / FLI Graph / FLI − Koala | FLI Best time (s) |"
 echo "|---|---|---|---|---|---|---|---|---|"
 afli_rows=()
-declare -A seen
-for folder in "${samples[@]}"; do
-    for picture in "$folder"/*; do
-        case "$picture" in *.md) continue ;; esac
-        stem=$(basename "${picture%.*}")
-        [ -n "${seen[$stem]:-}" ] && continue
-        seen[$stem]=1
-        "$tool" convert "$picture" "$work/source.ppm" --size 40x25 --preview "$work/source.png" > /dev/null
-        ours koa "$work/koala.png"
-        ours bml "$work/fli.png"
-        ours fli "$work/designer.png"
-        ours dd "$work/doodle.png"
-        ours afl "$work/afli.png"
-        "$tool" convert "$work/source.png" "$work/free.bmp" --chip VIC-II --cell 4x1 --size 40x200 --out-pixel 2 \
-            --colours 4 --quality best --palette colodore --preview "$work/free.png" > /dev/null
-        "$other" "$work/source.png" -o "$work/rp-fli.png" -f png -m fli --overwrite > /dev/null
-        "$other" "$work/source.png" -o "$work/rp-afli.png" -f png -m fli -h --overwrite > /dev/null
-        koala=$(score "$work/koala.png" 4x8 2 40)
-        fli=$(score "$work/fli.png" 4x8 2 40)
-        koala37=$(score "$work/koala.png" 4x8 2 37)
-        fli37=$(score "$work/fli.png" 4x8 2 37)
-        time=$(seconds "$tool" convert "$work/source.png" "$work/t.bml" --quality best)
-        printf '| %s | %.2f | %.2f | %+.2f | %.2f | %.2f | %.2f | %.2f / %.2f / %+.2f | %.2f |\n' "$stem" "$koala" "$fli" \
-            "$(echo "$fli - $koala" | bc)" "$(score "$work/designer.png" 4x8 2 40)" "$(score "$work/rp-fli.png" 4x8 2 40)" \
-            "$(score "$work/free.png" 4x8 2 40)" "$koala37" "$fli37" "$(echo "$fli37 - $koala37" | bc)" "$time"
-        doodle=$(score "$work/doodle.png" 8x8 1 40)
-        afli=$(score "$work/afli.png" 8x8 1 40)
-        doodle37=$(score "$work/doodle.png" 8x8 1 37)
-        afli37=$(score "$work/afli.png" 8x8 1 37)
-        afli_rows+=("$(printf '| %s | %.2f | %.2f | %+.2f | %.2f | %.2f / %.2f / %+.2f |' "$stem" "$doodle" "$afli" \
-            "$(echo "$afli - $doodle" | bc)" "$(score "$work/rp-afli.png" 8x8 1 40)" "$doodle37" "$afli37" \
-            "$(echo "$afli37 - $doodle37" | bc)")")
-    done
-done
+measure_sample() {   # picture, name
+    local picture=$1 stem=$2
+    ours koa "$work/koala.png"
+    ours bml "$work/fli.png"
+    ours fli "$work/designer.png"
+    ours dd "$work/doodle.png"
+    ours afl "$work/afli.png"
+    "$tool" convert "$work/source.png" "$work/free.bmp" --chip VIC-II --cell 4x1 --size 40x200 --out-pixel 2 \
+        --colours 4 --quality best --palette colodore --preview "$work/free.png" > /dev/null
+    "$other" "$work/source.png" -o "$work/rp-fli.png" -f png -m fli --overwrite > /dev/null
+    "$other" "$work/source.png" -o "$work/rp-afli.png" -f png -m fli -h --overwrite > /dev/null
+    koala=$(score "$work/koala.png" 4x8 2 40)
+    fli=$(score "$work/fli.png" 4x8 2 40)
+    koala37=$(score "$work/koala.png" 4x8 2 37)
+    fli37=$(score "$work/fli.png" 4x8 2 37)
+    time=$(seconds "$tool" convert "$work/source.png" "$work/t.bml" --quality best)
+    printf '| %s | %.2f | %.2f | %+.2f | %.2f | %.2f | %.2f | %.2f / %.2f / %+.2f | %.2f |\n' "$stem" "$koala" "$fli" \
+        "$(echo "$fli - $koala" | bc)" "$(score "$work/designer.png" 4x8 2 40)" "$(score "$work/rp-fli.png" 4x8 2 40)" \
+        "$(score "$work/free.png" 4x8 2 40)" "$koala37" "$fli37" "$(echo "$fli37 - $koala37" | bc)" "$time"
+    doodle=$(score "$work/doodle.png" 8x8 1 40)
+    afli=$(score "$work/afli.png" 8x8 1 40)
+    doodle37=$(score "$work/doodle.png" 8x8 1 37)
+    afli37=$(score "$work/afli.png" 8x8 1 37)
+    afli_rows+=("$(printf '| %s | %.2f | %.2f | %+.2f | %.2f | %.2f / %.2f / %+.2f |' "$stem" "$doodle" "$afli" \
+        "$(echo "$afli - $doodle" | bc)" "$(score "$work/rp-afli.png" 8x8 1 40)" "$doodle37" "$afli37" \
+        "$(echo "$afli37 - $doodle37" | bc)")")
+}
+each_sample measure_sample
 echo
 echo "AFLI (hires), blurred PSNR sigma 1 (dB):"
 echo

@@ -18,6 +18,7 @@ previews=${2:-}
 shift $(( $# > 2 ? 2 : $# ))
 samples=("$@")
 . "$(dirname "$0")/retropixels.sh"
+. "$(dirname "$0")/samples.sh"
 
 # The figures of a result picture: its import at the mode's cells, measured.
 score() {   # picture, cell, widen
@@ -32,38 +33,32 @@ row() {   # picture name, mode, converter, figures
 
 echo "| picture | mode | converter | blurred PSNR σ1 (dB) | SSIM of the luma | isolated pixels |"
 echo "|---|---|---|---|---|---|"
-declare -A seen
-for folder in "${samples[@]}"; do
-    for picture in "$folder"/*; do
-        case "$picture" in *.md) continue ;; esac
-        stem=$(basename "${picture%.*}")
-        [ -n "${seen[$stem]:-}" ] && continue
-        seen[$stem]=1
-        "$tool" convert "$picture" "$work/source.ppm" --size 40x25 --preview "$work/source.png" > /dev/null
-        for mode in koala doodle; do
-            if [ $mode = koala ]; then
-                cell=4x8; widen=2; ext=koa; hires=(); name=Koala
-            else
-                cell=8x8; widen=1; ext=dd; hires=(-h); name=Doodle
-            fi
-            "$tool" convert "$work/source.png" "$work/s.ppm" --size 40x25 --cell $cell --out-pixel $widen \
-                --dump "$work/source-$cell.yuv" > /dev/null
-            "$tool" convert "$work/source.png" "$work/o.$ext" --preview "$work/ours.png" > /dev/null
-            row "$stem" "$name" "pictavorn, one word" "$(score "$work/ours.png" $cell $widen)"
-            "$tool" convert "$work/source.png" "$work/o.$ext" --quality best --preview "$work/best.png" > /dev/null
-            row "$stem" "$name" "pictavorn, --quality best" "$(score "$work/best.png" $cell $widen)"
-            for setting in "default" "-d bayer2x2" "-d bayer8x8" "-r 0" "-c yuv"; do
-                options=()
-                [ "$setting" != default ] && read -r -a options <<< "$setting"
-                "$other" "$work/source.png" -o "$work/other.png" -f png "${hires[@]}" "${options[@]}" --overwrite \
-                    > /dev/null
-                [ "$setting" = default ] && cp "$work/other.png" "$work/other-default.png"
-                row "$stem" "$name" "retropixels $setting" "$(score "$work/other.png" $cell $widen)"
-            done
-            if [ -n "$previews" ]; then
-                "$build/bench/side_by_side" "$previews/$stem-$mode-measures.png" 1 "$work/source.png" "$work/ours.png" \
-                    "$work/best.png" "$work/other-default.png"
-            fi
+measure_sample() {   # picture, name
+    local picture=$1 stem=$2
+    for mode in koala doodle; do
+        if [ $mode = koala ]; then
+            cell=4x8; widen=2; ext=koa; hires=(); name=Koala
+        else
+            cell=8x8; widen=1; ext=dd; hires=(-h); name=Doodle
+        fi
+        "$tool" convert "$work/source.png" "$work/s.ppm" --size 40x25 --cell $cell --out-pixel $widen \
+            --dump "$work/source-$cell.yuv" > /dev/null
+        "$tool" convert "$work/source.png" "$work/o.$ext" --preview "$work/ours.png" > /dev/null
+        row "$stem" "$name" "pictavorn, one word" "$(score "$work/ours.png" $cell $widen)"
+        "$tool" convert "$work/source.png" "$work/o.$ext" --quality best --preview "$work/best.png" > /dev/null
+        row "$stem" "$name" "pictavorn, --quality best" "$(score "$work/best.png" $cell $widen)"
+        for setting in "default" "-d bayer2x2" "-d bayer8x8" "-r 0" "-c yuv"; do
+            options=()
+            [ "$setting" != default ] && read -r -a options <<< "$setting"
+            "$other" "$work/source.png" -o "$work/other.png" -f png "${hires[@]}" "${options[@]}" --overwrite \
+                > /dev/null
+            [ "$setting" = default ] && cp "$work/other.png" "$work/other-default.png"
+            row "$stem" "$name" "retropixels $setting" "$(score "$work/other.png" $cell $widen)"
         done
+        if [ -n "$previews" ]; then
+            "$build/bench/side_by_side" "$previews/$stem-$mode-measures.png" 1 "$work/source.png" "$work/ours.png" \
+                "$work/best.png" "$work/other-default.png"
+        fi
     done
-done
+}
+each_sample measure_sample

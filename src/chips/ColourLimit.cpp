@@ -204,7 +204,7 @@ private:
     ColourLimitResult passTwo();
     ColourLimitResult placeChosenColours();
     void fitBackground(CellStats& record, const PixelRect& source, const PixelRect& inner, uint8_t* histogram);
-    void chooseColourRam();
+    void chooseColourRam(bool searchBackgrounds);
     void fitCharacterColours(CellStats& record, int col, int row, const PixelRect& source, const PixelRect& inner,
                              uint8_t* histogram);
     int ditherCell(const PixelRect& source, const PixelRect& inner, const uint8_t* list, int k, uint8_t* histogram);
@@ -218,9 +218,12 @@ private:
     CellWork work_;
     int cols_ = 0, rows_ = 0, cw_ = 0, ch_ = 0, n_ = 0;
     int lw_ = 0, lh_ = 0;
-    // FLI: the shared background and each character's colour RAM colour.
+    // FLI: each raster line's background (one shared unless searched) and each character's
+    // colour RAM colour.
+    int backgroundOf(int row) const { return lineBackgrounds_.empty() ? lineBackground_ : lineBackgrounds_[size_t(row)]; }
     bool fli_ = false;
     int lineBackground_ = 0;
+    std::vector<int> lineBackgrounds_;
     std::vector<uint8_t> colourRam_;
 };
 
@@ -264,7 +267,7 @@ ColourLimitResult ColourLimitRun::run()
     const bool given = job_.background >= 0 && job_.background < 16;
     lineBackground_ = given ? job_.background : 0;
     if (fli_)
-        chooseColourRam();
+        chooseColourRam(!given);
 
     const CacheCounts before = cacheCounts(*job_.cache);
     analysis.ClearColourCounts();
@@ -284,6 +287,7 @@ ColourLimitResult ColourLimitRun::passOne()
     const PixelRect inner{1, 1, cw_ + 1, ch_ + 1};
     ditherer_.image = &cellImage_;
     uint8_t histogram[16];
+    const SharedRows shared = sharedScreenRows(job_.lineMode, rows_);
     for (int r = rows_ - 1; r >= 0; --r) {
         for (int c = cols_ - 1; c >= 0; --c) {
             const int x0 = c * cw_, y0 = r * ch_;
@@ -292,7 +296,16 @@ ColourLimitResult ColourLimitRun::passOne()
             CellStats record = scratch_.cell(c, r);
             // The columns the display cannot colour show only what it gives them.
             uint8_t fixed[4];
-            if (const int k = fliBugColours(job_.lineMode, job_.fliBug, c, cols_, lineBackground_, fixed); k > 0) {
+            int k = fliBugColours(job_.lineMode, job_.fliBug, c, cols_, backgroundOf(r), fixed);
+            if (k == 0 && shared.holds(r) && r < shared.last) {
+                // The screen colours of the group's lowest row, chosen first, with this line's own
+                // background.
+                std::memcpy(fixed, analysis.cell(c, shared.last).colours, sizeof fixed);
+                k = listLength(fixed);
+                if (fli_)
+                    fixed[0] = uint8_t(backgroundOf(r));
+            }
+            if (k > 0) {
                 ditherCell(source, inner, fixed, k, histogram);
                 std::memcpy(record.colours, fixed, sizeof record.colours);
                 std::memcpy(record.colourCounts, histogram, sizeof record.colourCounts);
@@ -431,8 +444,9 @@ void ColourLimitRun::fitBackground(CellStats& record, const PixelRect& source, c
     std::memcpy(record.colourCounts, histogram, sizeof record.colourCounts);
 }
 
-// Each character's colour RAM colour, from the picture as it was given.
-void ColourLimitRun::chooseColourRam()
+// Each character's colour RAM colour, from the picture as it was given; with the backgrounds
+// searched, each raster line's background too, the two chosen in turn.
+void ColourLimitRun::chooseColourRam(bool searchBackgrounds)
 {
     const CYuvImage& image = *job_.image;
     const ChipPalette& chip = *job_.chip;
@@ -447,9 +461,26 @@ void ColourLimitRun::chooseColourRam()
             const float dy = float(image.yPlane[i]) - float(chip.colours[k].y);
             const float du = float(image.uPlane[i]) - float(chip.colours[k].u);
             const float dv = float(image.vPlane[i]) - float(chip.colours[k].v);
-            cost[size_t(i) * linemode::kColours + size_t(k)] = 2 * dy * dy + du * du + dv * dv;
+            float& c = cost[size_t(i) * linemode::kColours + size_t(k)];
+            if (!searchBackgrounds) {
+                c = 2 * dy * dy + du * du + dv * dv;
+                continue;
+            }
+            // A background fills the blank columns alone: judged as the screen shows it, in RGB,
+            // so that a hue of about the right brightness does not stand in for a grey.
+            const float dr = dy + 1.402f * dv, dg = dy - 0.714f * dv - 0.343f * du, db = dy + 1.771f * du;
+            c = dr * dr + dg * dg + db * db;
         }
-    colourRam_ = ::chooseColourRam(cost, cols_, rows_, lineBackground_, usable);
+    if (!searchBackgrounds) {
+        colourRam_ = ::chooseColourRam(cost, cols_, rows_, lineBackground_, usable);
+        return;
+    }
+    constexpr int kRounds = 2;
+    colourRam_ = ::chooseColourRam(cost, cols_, rows_, kNoBackground, usable);
+    for (int round = 0; round < kRounds; ++round) {
+        lineBackgrounds_ = chooseLineBackgrounds(cost, cols_, rows_, colourRam_, job_.fliBug, usable);
+        colourRam_ = ::chooseColourRam(cost, cols_, rows_, lineBackgrounds_, usable);
+    }
 }
 
 // A FLI cell keeps the background and its character's colour RAM colour; of the others it chose,
@@ -458,19 +489,20 @@ void ColourLimitRun::fitCharacterColours(CellStats& record, int col, int row, co
                                          const PixelRect& inner, uint8_t* histogram)
 {
     const int ram = colourRam_[size_t(row / linemode::kCharacterRows) * size_t(cols_) + size_t(col)];
+    const int background = backgroundOf(row);
     uint8_t others[4];
     int k = 0;
     for (int i = 0; i < 4 && record.colours[i] != 0xFF; ++i)
-        if (record.colours[i] != lineBackground_ && record.colours[i] != ram)
+        if (record.colours[i] != background && record.colours[i] != ram)
             others[k++] = record.colours[i];
     uint8_t list[4], best[4];
-    fliCellList(others, std::min(k, 2), lineBackground_, ram, best);
+    fliCellList(others, std::min(k, 2), background, ram, best);
     if (k > 2) {
         int bestCost = -1;
         for (int a = 0; a < k; ++a)
             for (int b = a + 1; b < k; ++b) {
                 const uint8_t pair[2] = {others[a], others[b]};
-                fliCellList(pair, 2, lineBackground_, ram, list);
+                fliCellList(pair, 2, background, ram, list);
                 const int cost = ditherCell(source, inner, list, 4, histogram);
                 if (bestCost < 0 || cost < bestCost) {
                     bestCost = cost;

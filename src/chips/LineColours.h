@@ -24,7 +24,18 @@ constexpr int kBugColumns = 3;             // character columns the per-line col
 constexpr uint8_t kBugScreenColour = 15;   // what the screen colours of those columns read as
 constexpr uint8_t kBugColourRam = 8;       // and their colour RAM
 constexpr int kColours = 16;
+constexpr int kLastFetchedRow = 196;      // the last picture row the display fetches a screen row for
+constexpr int kScreenRows = 200;
 } // namespace linemode
+
+// Raster lines past $F7 start no character row, so a picture at the screen's top shows in its rows
+// 197-199 the screen colours the display fetched for row 196: those rows share one screen row.
+// The rows from first to last do; none when first > last.
+struct SharedRows {
+    int first = 0, last = -1;
+    bool holds(int row) const { return row >= first && row <= last; }
+};
+SharedRows sharedScreenRows(LineMode mode, int rows);
 
 // The cell width and colours per cell of a mode; 0 for the standard one, which takes any.
 int lineModeCellWidth(LineMode mode);
@@ -40,6 +51,16 @@ int fliBugColours(LineMode mode, FliBug bug, int col, int cols, int background, 
 // the pixel shown in each chip colour; usable says which colours may be chosen.
 std::vector<uint8_t> chooseColourRam(const std::vector<float>& cost, int cols, int rows, int background,
                                      const bool usable[linemode::kColours]);
+// The same with a background for each row of cells (a raster line), -1 for none.
+std::vector<uint8_t> chooseColourRam(const std::vector<float>& cost, int cols, int rows,
+                                     const std::vector<int>& backgrounds, const bool usable[linemode::kColours]);
+
+// The background of each raster line of a FLI grid (rows of 4 x 1 cells) that, with the colour
+// RAM given and the best pair of its own for each row, leaves the pixels nearest; the columns
+// the FLI bug decides count with what the background makes of them. cost as above.
+std::vector<int> chooseLineBackgrounds(const std::vector<float>& cost, int cols, int rows,
+                                       const std::vector<uint8_t>& colourRam, FliBug bug,
+                                       const bool usable[linemode::kColours]);
 
 // The list of a FLI cell, from the colours it chose (count, unused 0xFF), with the background
 // first and its character's colour RAM colour last; of the others the first two stay.

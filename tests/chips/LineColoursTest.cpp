@@ -21,7 +21,7 @@ struct ModeCase {
     LineMode mode;
     FliBug bug;
     bool best;
-    int background;   // given, or kNoBackground for Best to search
+    int background;   // given, or kNoBackground to search one a line
     DitherMode dither = DitherMode::Diffusion;
 };
 
@@ -117,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ModeCase{LineMode::Fli, FliBug::Blank, false, 0}, ModeCase{LineMode::Fli, FliBug::Use, false, 6},
                     ModeCase{LineMode::Fli, FliBug::BlankBoth, false, 0},
                     ModeCase{LineMode::Fli, FliBug::Blank, false, 0, DitherMode::Ordered},
+                    ModeCase{LineMode::Fli, FliBug::Blank, false, kNoBackground},
+                    ModeCase{LineMode::Fli, FliBug::Use, false, kNoBackground, DitherMode::None},
                     ModeCase{LineMode::Fli, FliBug::Blank, true, kNoBackground},
                     ModeCase{LineMode::Fli, FliBug::Use, true, 0}, ModeCase{LineMode::Fli, FliBug::BlankBoth, true, 11},
                     ModeCase{LineMode::Fli, FliBug::Use, true, kNoBackground, DitherMode::None},

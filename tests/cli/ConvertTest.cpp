@@ -101,11 +101,13 @@ int cellsShownOtherwise(const Vic2Screen& screen, VideoChip chip, const Planes& 
     return other;
 }
 
-// The warning convert gives for a file that shows other colours in some cells.
-std::string otherCellsWarning(const std::string& path, int other, int cells)
+// The warning convert gives for a file that shows other colours in some cells, with what the
+// layout's cells share.
+std::string otherCellsWarning(const std::string& path, int other, int cells,
+                              const std::string& shared = "no shared background")
 {
     return "pictavorn: convert: warning: Saved " + path + ": " + std::to_string(other) + " of " +
-           std::to_string(cells) + " cells will show other colours (no shared background)\n";
+           std::to_string(cells) + " cells will show other colours (" + shared + ")\n";
 }
 
 class Convert : public testing::Test {
@@ -534,6 +536,38 @@ TEST_F(Convert, AKoalaWithoutASharedBackgroundWarnsOfTheCellsShownOtherwise)
     const int other = cellsShownOtherwise(*screen, VideoChip::VIC2, p, 4, 8, 0, 0);
     ASSERT_GT(other, 0);
     EXPECT_EQ(err.str(), otherCellsWarning(dir.file("o.koa"), other, 1000));
+}
+
+// The line-by-line files name what their rows and characters share when cells show otherwise:
+// the count is the one the quality report finds in the file.
+TEST_F(Convert, TheLineByLineFilesWarnOfWhatTheirCellsShare)
+{
+    const std::string bug = ", the FLI bug's three columns";
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string shared;
+    };
+    const Case cases[] = {
+        {"o.bml", {"--mode", "standard"}, "one background a raster line, one colour RAM colour a character" + bug},
+        {"o.fli", {"--background", "6"}, "a black background, one colour RAM colour a character" + bug},
+        {"o.afl", {"--mode", "standard"}, "two colours a pixel row of a character" + bug},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        outputName = c.name;
+        out.str("");
+        err.str("");
+        std::vector<std::string> options = c.options;
+        options.push_back("--report");
+        convert(options, 0, "hubble.jpg");
+        const std::string report = out.str();
+        const size_t at = report.find("Cells shown in other colours: ");
+        ASSERT_NE(at, std::string::npos) << report;
+        const int other = std::stoi(report.substr(at + 30));
+        ASSERT_GT(other, 0);
+        EXPECT_EQ(err.str(), otherCellsWarning(dir.file(c.name), other, 8000, c.shared));
+    }
 }
 
 // Graphic 6 has one pair of colours for the screen: Color searches the screen's pair, so the
@@ -1118,6 +1152,38 @@ TEST_F(Convert, TheLineByLineFilesShowTheWorkImageWithNoOtherOption)
             EXPECT_EQ(blankRightLines, 200);
         }
     }
+}
+
+// Bands of colour the leftmost columns can show only as their lines' backgrounds: the one-word
+// FLI Graph convert, by the standard Color, gives every band its own background, and the file
+// shows the picture pixel by pixel.
+TEST_F(Convert, FliGraphGivesEveryBandOfLinesItsOwnBackground)
+{
+    // Black, white, red, blue and green as the palette gives them.
+    const QRgb bands[] = {0x000000, 0xFFFFFF, 0x813338, 0x2E2C9B, 0x56AC4D};
+    const int colours[] = {0, 1, 2, 6, 5};
+    const int bandLines = 200 / int(std::size(bands));
+    QImage image(320, 200, QImage::Format_RGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            image.setPixel(x, y, bands[y / bandLines]);
+    const std::string picture = dir.file("bands.png");
+    ASSERT_TRUE(image.save(QString::fromStdString(picture)));
+    outputName = "o.bml";
+    convert({"--palette", testsupport::sourcePath("resources/palettes/colodore.vpl"), "--report"}, 0, picture.c_str());
+    EXPECT_NE(out.str().find("Cells shown in other colours: 0\n"), std::string::npos) << out.str();
+    const std::vector<uint8_t> bytes = testsupport::readFile(dir.file(outputName));
+    ASSERT_EQ(bytes.size(), 17474u);
+    const std::optional<Vic2Screen> screen = readVic2File(bytes);
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(screen->width, 160);
+    for (size_t band = 0; band < std::size(bands); ++band)
+        for (int y = int(band) * bandLines; y < int(band + 1) * bandLines; ++y) {
+            EXPECT_EQ(bytes[2 + size_t(y)] & 15, colours[band]) << "line " << y;
+            // The blank columns show the band as the rest of its line does.
+            for (int x = 0; x < screen->width; ++x)
+                ASSERT_EQ(screen->at(x, y), colours[band]) << x << "," << y;
+        }
 }
 
 } // namespace

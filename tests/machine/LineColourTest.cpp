@@ -305,8 +305,8 @@ TEST(C64LinePrograms, AConvertedPhotoShowsThroughTheLineViewersButForThreeColumn
 // A program read back gives the file it was made of, with the address that file loads at.
 // A photo converted with no option but the output name (and --format for the program): the
 // program holds the file's bytes where the file loads them, runs on the machine from its SYS to
-// the picture the chip shows of them, and that is the file's own picture read back but in rows
-// 197-199, which no bad line can follow after raster line $F7: they keep row 196's screen.
+// the picture the chip shows of them, and that is the file's own picture read back, rows 197-199
+// too: no bad line can follow after raster line $F7, and the colour limit gave them row 196's screen.
 TEST(C64LinePrograms, AConvertedPhotoRunsAsAFliOrAfliProgram)
 {
     struct Case {
@@ -338,16 +338,11 @@ TEST(C64LinePrograms, AConvertedPhotoRunsAsAFliOrAfliProgram)
         const auto decoded = decodeFli(*parts);
         ASSERT_TRUE(decoded);
         const int xScale = kScreenWidth / decoded->width;
-        int differ = 0, differElsewhere = 0;
+        int differ = 0;
         for (int y = 0; y < kScreenHeight; ++y)
-            for (int x = 0; x < kScreenWidth; ++x) {
-                const bool shown = decoded->colours[std::size_t(y * decoded->width + x / xScale)] == shownPixel(f, x, y);
-                const bool chipLimit = y > kLastBadLine - kFirstLine;
-                differ += !shown;
-                differElsewhere += !shown && !chipLimit;
-            }
-        EXPECT_EQ(differElsewhere, 0);
-        RecordProperty(std::string(c.format) + "_pixels_the_chip_shows_otherwise", differ);
+            for (int x = 0; x < kScreenWidth; ++x)
+                differ += decoded->colours[std::size_t(y * decoded->width + x / xScale)] != shownPixel(f, x, y);
+        EXPECT_EQ(differ, 0);
     }
 }
 

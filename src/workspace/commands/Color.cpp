@@ -114,7 +114,8 @@ struct ScreenColours {
 };
 
 // The plain limit, then a run of each candidate the plan makes from its cells: the one the
-// measure (its image against the image as it was) finds best stays. The image and analysis are
+// measure (its image against the image as it was) finds best stays; the plain limit is one of
+// them when it gives a picture the file can show (FLI, a background searched for each line). The image and analysis are
 // left as that run made them; statistics are its pass one's, the report the command ends with.
 template <class Plan, class Measure>
 ColourLimitResult limitWithBestCandidate(ColourLimitJob job, ColourHost& host, const CAnalysisData& analysisBefore,
@@ -131,6 +132,13 @@ ColourLimitResult limitWithBestCandidate(ColourLimitJob job, ColourHost& host, c
     const std::vector<ScreenColours> tried = plan(*job.analysis);
     double bestScore = -INFINITY;
     std::string bestStatistics;
+    const bool plainCounts = job.lineMode == LineMode::Fli && job.maxColours == 4;
+    if (plainCounts) {
+        bestScore = measure(imageBefore, *job.image);
+        bestImage.CopyFrom(*job.image);
+        bestAnalysis.CopyFrom(*job.analysis);
+        bestStatistics = host.lastStatistics;
+    }
     for (size_t i = 0; i < tried.size(); ++i) {
         job.image->CopyFrom(imageBefore);
         job.analysis->CopyFrom(analysisBefore);
@@ -142,7 +150,7 @@ ColourLimitResult limitWithBestCandidate(ColourLimitJob job, ColourHost& host, c
         if (result != ColourLimitResult::Done)
             break;
         const double score = measure(imageBefore, *job.image);
-        if (i == 0 || score > bestScore) {
+        if ((i == 0 && !plainCounts) || score > bestScore) {
             bestScore = score;
             bestImage.CopyFrom(*job.image);
             bestAnalysis.CopyFrom(*job.analysis);

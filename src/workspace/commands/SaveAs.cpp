@@ -1,5 +1,6 @@
 // "Save As...": the kind of file, the file name, then the writer.
 
+#include <algorithm>
 #include <filesystem>
 
 #include "output/Layouts.h"
@@ -49,19 +50,33 @@ std::optional<FileError> writeCbmFile(const Document& doc, const SaveSettings& s
     return file.commit();
 }
 
+// What the layout's cells share that a cell's own colours may miss.
+const char* sharedColoursText(const LayoutDescriptor& layout)
+{
+    if (layout.fliSections.empty())
+        return "no shared background";
+    if (layout.cellMode == CellMode::Hires)
+        return "two colours a pixel row of a character, the FLI bug's three columns";
+    const bool lineBackgrounds = std::find(layout.fliSections.begin(), layout.fliSections.end(),
+                                           fli::Section::LineBackgrounds) != layout.fliSections.end();
+    return lineBackgrounds ? "one background a raster line, one colour RAM colour a character, the FLI bug's three columns"
+                           : "a black background, one colour RAM colour a character, the FLI bug's three columns";
+}
+
 // When the file's screen-wide colours hide colours of the cells, how many cells show others;
 // "" when it shows the work image as it is.
 std::string otherColoursWarning(const Document& doc, const SaveSettings& settings, const std::vector<uint8_t>& bytes)
 {
     const CAnalysisData& analysis = doc.workAnalysis();
-    if (!sharesScreenColours(layoutOf(settings.saveType), analysis.cellW))
+    const LayoutDescriptor& layout = layoutOf(settings.saveType);
+    if (!sharesScreenColours(layout, analysis.cellW))
         return {};
     const std::optional<OtherCells> count =
         cellsShownOtherwise(bytes, settings, doc.workImage(), analysis, doc.currentChip());
     if (!count || count->other == 0)
         return {};
     return "Saved " + settings.path + ": " + std::to_string(count->other) + " of " + std::to_string(count->cells) +
-           " cells will show other colours (no shared background)";
+           " cells will show other colours (" + sharedColoursText(layout) + ")";
 }
 
 // The work image's cells as the layouts' checks read them, with "/Cell" colours per cell.
