@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Proves that a speed change left the results alone: converts pictures with a range of settings
-# with two builds of the program and compares every file each writes (output, raw planes,
+# (the samples, a small JPEG and large PNGs of every kind, Best) with two builds of the program and compares every file each writes (output, raw planes,
 # preview), its printed report and its exit status. Run from the repository's root:
 #   bench/same_output.sh OLD_PROGRAM NEW_PROGRAM [SAMPLES_DIR]
 # Exit status 1 when any case differs.
@@ -14,6 +14,10 @@ export QT_QPA_PLATFORM=offscreen
 
 build=$(dirname "$new")
 "$build/bench/make_photo" "$work/small.jpg" 320 200 resources/samples/hubble.jpg
+# Large PNGs of every kind the row decoders tell apart, decoded on threads.
+for kind in 8 16 grey grey16 alpha alpha16; do
+    "$build/bench/make_photo" "$work/large-$kind.png" 2000 1500 resources/samples/hubble.jpg $kind 2> /dev/null
+done
 cases=0
 differ=0
 while read -r picture output options; do
@@ -50,6 +54,21 @@ camera.pgm o.pgm --grey --size 32x32
 camera.pgm o.ppm --chip VIC-II --cell 8x8 --size 40x25 --clusters 128 --fast
 $work/small.jpg o.bmp --chip VDC --colours 2 --size 40x25 --strengths 50,50,50
 $work/small.jpg o.ppm --chip VDC --dither --size 80x50
+$work/large-8.png o.koa
+$work/large-8.png o.ppm --size 40x25 --crop 101,333,7,250
+$work/large-8.png o.ppm --size 250x187 --cell 8x8
+$work/large-16.png o.koa
+$work/large-16.png o.ppm --size 40x25 --crop 0,1001,499,3
+$work/large-grey.png o.pgm --grey --size 40x25
+$work/large-grey16.png o.koa
+$work/large-alpha.png o.koa
+$work/large-alpha16.png o.ppm --size 60x40 --crop 3,5,7,9
+$work/small.jpg o.koa --quality best
+$work/small.jpg o.dd --quality best
+hubble.jpg o.koa --quality best --dither-mode ordered --background 6
+$work/small.jpg o.fli --quality best
+$work/small.jpg o.bml --quality best
+$work/small.jpg o.afl --quality best
 LIST
 echo "$cases cases, $differ different"
 [ "$differ" -eq 0 ]

@@ -2,7 +2,7 @@
 # Installs, only when missing, everything the build, the tests and the fuzzers (Clang) need
 # (Debian 12), and the packages named as arguments (the benchmarks' extras).
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev libpng-dev
+packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev libpng-dev libisal-dev pkg-config
           qt6-image-formats-plugins fonts-dejavu-core xvfb xauth desktop-file-utils
           clang-14 libclang-rt-14-dev acme cc1541 "$@")
 missing=()

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <new>
 #include <vector>
 
 #include "chips/CellPlacement.h"
+#include "chips/ParallelFor.h"
 #include "image/DisplayBlur.h"
 
 namespace {
@@ -94,6 +97,12 @@ struct ColourSet {
     }
 };
 
+// Scratch of chooseSets, one for each thread, sized once.
+struct SetScratch {
+    std::vector<float> pairCost;
+    std::vector<Rgb> cellBlurred;
+};
+
 class BestRun {
 public:
     BestRun(const BestColourJob& job, ColourLimitHost& host, const BestColourEffort& effort)
@@ -112,7 +121,8 @@ private:
     // Scores every set of the cell and keeps the best ones in sets (best first); returns the
     // cost of the best. fixed: the fixedCount colours every set holds (first, in that order);
     // with candidates below 0 the set of them alone.
-    float chooseSets(int col, int row, const int* fixed, int fixedCount, int candidates, ColourSet* sets, int keep);
+    float chooseSets(int col, int row, const int* fixed, int fixedCount, int candidates, ColourSet* sets, int keep,
+                     SetScratch& s) const;
     // FLI: each character's colour RAM colour beside the background.
     void chooseColourRam(int background);
     // FLI with the background searched: each raster line's own, for the colour RAM chosen.
@@ -185,6 +195,16 @@ private:
     }
     void tryAlternatives();
     void writeResult();
+    // Steps of independent items (candidates, rows of cells) go to every thread: each row any
+    // thread finishes is told to the host by the calling thread, one report a row, in order.
+    void forEachItem(int count, const std::function<void(int item, SetScratch& s)>& body);
+    void rowFinished(const SetScratch& s, int rows = 1);
+    // The three colour planes blurred each on a thread of its own.
+    void blur(RgbPlanes& planes) const
+    {
+        parallelFor(3, int(scratch_.size()), [&](int plane, int) { gaussianBlur(planes, kSigma, plane); });
+    }
+    bool catchUp();
     // One row of cells through a step: told to the host, whose answer may stop the run.
     bool tick(int rows = 1)
     {
@@ -231,8 +251,10 @@ private:
     std::vector<ColourSet> chosen_;          // per cell
     std::vector<ColourSet> alternatives_;    // per cell, effort.alternatives further sets
     // Scratch of chooseSets, sized once.
-    std::vector<float> pairCost_;
-    std::vector<Rgb> cellBlurred_;
+    std::vector<SetScratch> scratch_;   // one for each thread
+    std::atomic<int> finished_{0};      // rows of the present step done by any thread
+    int reported_ = 0;                  // of those, told to the host
+    std::atomic<bool> halt_{false};     // the host said stop: every thread leaves its item
     int context_ = 0;   // rows above and below a cell its sets are judged on
     std::vector<float> savedError_;
     std::vector<uint8_t> savedColours_;
@@ -261,7 +283,7 @@ void BestRun::prepareTarget()
 {
     displayRgb(image_, widen_, targetPlanes_);
     RgbPlanes low = targetPlanes_;
-    gaussianBlur(low, kSigma);
+    blur(low);
     target_.resize(size_t(w_) * size_t(h_));
     blurred_.resize(target_.size());
     const float share = 1.0f / float(widen_);
@@ -378,7 +400,7 @@ void BestRun::preparePalKernels(const std::vector<double>& taps)
 }
 
 float BestRun::chooseSets(int col, int row, const int* fixed, int fixedCount, int candidates, ColourSet* sets,
-                          int keep)
+                          int keep, SetScratch& s) const
 {
     const auto isFixed = [&](int c) {
         for (int i = 0; i < fixedCount; ++i)
@@ -395,7 +417,7 @@ float BestRun::chooseSets(int col, int row, const int* fixed, int fixedCount, in
     const int n = cw_ * (y1 - y0);
     for (int y = y0; y < y1; ++y)
         for (int x = 0; x < cw_; ++x)
-            cellBlurred_[size_t((y - y0) * cw_ + x)] = judged[size_t(y) * size_t(w_) + size_t(col * cw_ + x)];
+            s.cellBlurred[size_t((y - y0) * cw_ + x)] = judged[size_t(y) * size_t(w_) + size_t(col * cw_ + x)];
 
     // The colours to draw from: the shared one, then those nearest to most of the cell's
     // pixels (the nearest counts twice, the second nearest once), then the closest overall.
@@ -411,7 +433,7 @@ float BestRun::chooseSets(int col, int row, const int* fixed, int fixedCount, in
         for (int c = 0; c < colourCount_; ++c) {
             if (!usable_[c] || isFixed(c))
                 continue;
-            const Rgb d = cellBlurred_[size_t(p)] - palette_[c];
+            const Rgb d = s.cellBlurred[size_t(p)] - palette_[c];
             const float e = dot(d, d);
             closeness[c] += e;
             if (e < d1) {
@@ -445,10 +467,10 @@ float BestRun::chooseSets(int col, int row, const int* fixed, int fixedCount, in
     for (int p = 0; p < n; ++p)
         for (int i = 0; i < poolSize; ++i)
             for (int j = i; j < poolSize; ++j)
-                pairCost_[size_t(p) * stride + size_t(i * poolSize + j)] =
+                s.pairCost[size_t(p) * stride + size_t(i * poolSize + j)] =
                     mode_ == DitherMode::None && j != i
                         ? std::numeric_limits<float>::infinity()
-                        : mixCost(cellBlurred_[size_t(p)], palette_[pool[i]], palette_[pool[j]], kMixNoise);
+                        : mixCost(s.cellBlurred[size_t(p)], palette_[pool[i]], palette_[pool[j]], kMixNoise);
 
     for (int k = 0; k < keep; ++k)
         sets[k] = ColourSet();
@@ -462,7 +484,7 @@ float BestRun::chooseSets(int col, int row, const int* fixed, int fixedCount, in
     while (true) {
         float cost = 0;
         for (int p = 0; p < n; ++p) {
-            const float* row0 = &pairCost_[size_t(p) * stride];
+            const float* row0 = &s.pairCost[size_t(p) * stride];
             float best = std::numeric_limits<float>::infinity();
             for (int a = 0; a < members; ++a)
                 for (int b = a; b < members; ++b)
@@ -497,34 +519,79 @@ float BestRun::chooseSets(int col, int row, const int* fixed, int fixedCount, in
 }
 
 // The shared colour whose best sets serve the whole picture best.
+// A candidate is given up once its running total passes the least whole total found (it cannot
+// be the best then): of the least totals the first wins, however the candidates were spread over
+// the threads.
 int BestRun::searchBackground()
 {
     const int quick = std::max(setSize_ - 1, effort_.candidates - 2);
-    double best = std::numeric_limits<double>::infinity();
-    int chosen = 0;
-    for (int b = 0; b < colourCount_ && !stopped_; ++b) {
-        if (!usable_[b])
-            continue;
+    std::vector<int> candidates;
+    for (int b = 0; b < colourCount_; ++b)
+        if (usable_[b])
+            candidates.push_back(b);
+    std::vector<double> totals(candidates.size(), std::numeric_limits<double>::infinity());
+    std::atomic<double> least{std::numeric_limits<double>::infinity()};
+    forEachItem(int(candidates.size()), [&](int i, SetScratch& scratch) {
+        int b = candidates[size_t(i)];
         double total = 0;
         ColourSet one;
         int r = 0;
-        for (; r < rows_ && total < best && tick(); ++r)
+        for (; r < rows_ && total <= least.load() && !halt_; ++r) {
             for (int c = 0; c < cols_; ++c) {
                 // The columns the FLI bug decides show what the background makes of them.
                 uint8_t list[4];
                 const int bug = fliBugColours(job_.lineMode, job_.fliBug, c, cols_, b, list);
                 int forced[4];
                 std::copy(list, list + 4, forced);
-                total += bug > 0 ? chooseSets(c, r, forced, bug, -1, &one, 1) : chooseSets(c, r, &b, 1, quick, &one, 1);
+                total += bug > 0 ? chooseSets(c, r, forced, bug, -1, &one, 1, scratch)
+                                 : chooseSets(c, r, &b, 1, quick, &one, 1, scratch);
             }
-        if (r < rows_ && !stopped_)
-            tick(rows_ - r);   // the rows a hopeless candidate skips
-        if (total < best) {
-            best = total;
-            chosen = b;
+            rowFinished(scratch);
         }
-    }
+        if (r < rows_) {
+            rowFinished(scratch, rows_ - r);   // the rows a hopeless candidate skips
+            return;
+        }
+        totals[size_t(i)] = total;
+        for (double seen = least.load(); total < seen && !least.compare_exchange_weak(seen, total);) {
+        }
+    });
+    double best = std::numeric_limits<double>::infinity();
+    int chosen = 0;
+    for (size_t i = 0; i < candidates.size(); ++i)
+        if (totals[i] < best) {
+            best = totals[i];
+            chosen = candidates[i];
+        }
     return chosen;
+}
+
+void BestRun::forEachItem(int count, const std::function<void(int item, SetScratch& s)>& body)
+{
+    finished_ = 0;
+    reported_ = 0;
+    parallelFor(count, int(scratch_.size()), [&](int item, int worker) {
+        if (!halt_)
+            body(item, scratch_[size_t(worker)]);
+    }, [&](int) { return catchUp(); });
+    catchUp();
+}
+
+// A row done by a thread; the calling thread tells the host of every row done so far.
+void BestRun::rowFinished(const SetScratch& s, int rows)
+{
+    finished_.fetch_add(rows);
+    if (&s == &scratch_[0])
+        catchUp();
+}
+
+// On the calling thread: a report for each row finished since the last, until one says stop.
+bool BestRun::catchUp()
+{
+    for (const int now = finished_.load(); reported_ < now && !halt_; ++reported_)
+        if (!tick())
+            halt_ = true;
+    return !halt_;
 }
 
 void BestRun::chooseColourRam(int background)
@@ -541,8 +608,9 @@ void BestRun::chooseColourRam(int background)
 void BestRun::searchLineBackgrounds()
 {
     const int quick = std::max(setSize_ - 1, effort_.candidates - 2);
-    ColourSet one;
-    for (int r = 0; r < rows_ && !stopped_; ++r) {
+    // Each row of cells chooses its own: the rows go to every thread.
+    forEachItem(rows_, [&](int r, SetScratch& scratch) {
+        ColourSet one;
         double best = std::numeric_limits<double>::infinity();
         for (int b = 0; b < colourCount_; ++b) {
             if (!usable_[b])
@@ -555,9 +623,9 @@ void BestRun::searchLineBackgrounds()
                 if (forced.count > 0) {
                     int listed[kMaxSet];
                     std::copy(forced.colours.begin(), forced.colours.begin() + forced.count, listed);
-                    total += chooseSets(c, r, listed, forced.count, -1, &one, 1);
+                    total += chooseSets(c, r, listed, forced.count, -1, &one, 1, scratch);
                 } else {
-                    total += chooseSets(c, r, fixed, count, quick, &one, 1);
+                    total += chooseSets(c, r, fixed, count, quick, &one, 1, scratch);
                 }
             }
             if (total < best) {
@@ -565,7 +633,7 @@ void BestRun::searchLineBackgrounds()
                 lineBackground_[size_t(r)] = b;
             }
         }
-    }
+    });
 }
 
 int BestRun::fixedColours(int col, int row, int shared, int fixed[2], ColourSet& forced) const
@@ -675,7 +743,7 @@ void BestRun::measureError()
         error_.r = targetPlanes_.r;
         error_.g = targetPlanes_.g;
         error_.b = targetPlanes_.b;
-        gaussianBlur(error_, kSigma);
+        blur(error_);
         for (size_t d = 0; d < error_.r.size(); ++d) {
             error_.r[d] = -error_.r[d];
             error_.g[d] = -error_.g[d];
@@ -696,7 +764,7 @@ void BestRun::measureError()
                 error_.b[d] = c.b - targetPlanes_.b[d];
             }
         }
-    gaussianBlur(error_, kSigma);
+    blur(error_);
 }
 
 const float* BestRun::kernelOf(int x, int y, const std::vector<float>& kernel, std::vector<float>& folded) const
@@ -995,6 +1063,14 @@ ColourLimitResult BestRun::run()
     pal_ = job_.palScreen;
     if (mode_ == DitherMode::Diffusion && job_.strengthY <= 0 && job_.strengthU <= 0 && job_.strengthV <= 0)
         mode_ = DitherMode::None;
+    const int pool = kMaxColours + 1;
+    context_ = ch_ == 1 ? 1 : 0;
+    const size_t judgedPixels = size_t(cw_) * size_t(ch_ + 2 * context_);
+    scratch_.resize(size_t(std::max(1, std::min(threadsFor(job_.threads), rows_))));
+    for (SetScratch& scratch : scratch_) {
+        scratch.pairCost.resize(judgedPixels * size_t(pool) * size_t(pool));
+        scratch.cellBlurred.resize(judgedPixels);
+    }
     preparePalette();
     prepareTarget();
     prepareKernel();
@@ -1012,11 +1088,6 @@ ColourLimitResult BestRun::run()
         patternBand_ = kPatternBand / weakness(job_.strengthY);
     prepareSmoothness();
     const int cells = cols_ * rows_;
-    const int pool = kMaxColours + 1;
-    context_ = ch_ == 1 ? 1 : 0;
-    const size_t judgedPixels = size_t(cw_) * size_t(ch_ + 2 * context_);
-    pairCost_.resize(judgedPixels * size_t(pool) * size_t(pool));
-    cellBlurred_.resize(judgedPixels);
     savedError_.resize(size_t(cw_ * widen_ + kw_ - widen_) * size_t(ch_ + kh_ - 1) * 3);
     savedColours_.resize(size_t(cw_) * size_t(ch_));
     assigned_.assign(size_t(w_) * size_t(h_), 0);
@@ -1038,7 +1109,7 @@ ColourLimitResult BestRun::run()
     done_ = rows_ * backgrounds;
     // Two colours are few enough to try every pair of the palette.
     const int candidates = setSize_ == 2 ? colourCount_ : effort_.candidates;
-    std::vector<ColourSet> ranked(size_t(keep) + 1);
+    std::vector<std::vector<ColourSet>> ranked(scratch_.size(), std::vector<ColourSet>(size_t(keep) + 1));
     if (job_.lineMode == LineMode::Fli && setSize_ == 4) {
         chooseColourRam(shared);
         if (searching) {
@@ -1046,9 +1117,8 @@ ColourLimitResult BestRun::run()
             searchLineBackgrounds();
         }
     }
-    for (int r = 0; r < rows_; ++r) {
-        if (!tick())
-            return ColourLimitResult::Cancelled;
+    forEachItem(rows_, [&](int r, SetScratch& scratch) {
+        std::vector<ColourSet>& best = ranked[size_t(&scratch - scratch_.data())];
         for (int c = 0; c < cols_; ++c) {
             int fixed[2];
             ColourSet forced;
@@ -1058,13 +1128,16 @@ ColourLimitResult BestRun::run()
                 chosen_[size_t(r * cols_ + c)] = forced;
                 continue;   // no other set for it to try
             }
-            chooseSets(c, r, fixed, fixedCount, candidates, ranked.data(), keep + 1);
-            chosen_[size_t(r * cols_ + c)] = ranked[0];
+            chooseSets(c, r, fixed, fixedCount, candidates, best.data(), keep + 1, scratch);
+            chosen_[size_t(r * cols_ + c)] = best[0];
             for (int a = 0; a < keep; ++a)
                 alternatives_[size_t((r * cols_ + c) * keep + a)] =
-                    ranked[size_t(a) + 1].count > 0 ? ranked[size_t(a) + 1] : ColourSet();
+                    best[size_t(a) + 1].count > 0 ? best[size_t(a) + 1] : ColourSet();
         }
-    }
+        rowFinished(scratch);
+    });
+    if (stopped_)
+        return ColourLimitResult::Cancelled;
     if (mode_ != DitherMode::Diffusion) {
         // A regular pattern or plain colours: the blurred error's search would scatter them,
         // but a pattern's cell may still take one of its other sets.

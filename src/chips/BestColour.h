@@ -36,6 +36,8 @@ struct BestColourJob {
     // Judged as a PAL screen shows the result (its luma and colour differences smeared as
     // palScreen does, then low-passed), against the picture: the mixes such a screen makes count.
     bool palScreen = false;
+    // The threads the search may use, 0 for one per core; the result is the same on any number.
+    int threads = 0;
 
     BestColourJob() = default;
     // The picture, chip, colours per cell, background, strengths and dither of a plain colour limit.

@@ -110,8 +110,9 @@ std::string failureReason(const std::string& messages, const std::string& input,
 // "--", so that names starting with a dash stay names.
 std::vector<std::string> convertWords(const ConvertOptions& o, const BatchJob& job)
 {
+    // Each picture keeps to one core: the batch runs one a core.
     std::vector<std::string> words = o.passThrough;
-    words.insert(words.end(), {"--", job.input, job.output});
+    words.insert(words.end(), {"--jobs", "1", "--", job.input, job.output});
     return words;
 }
 

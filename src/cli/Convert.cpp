@@ -488,6 +488,7 @@ bool Road::runLayoutRoad()
     // A screen of one colour pair shows only the pair every cell is limited to.
     color.screenPair = defaultsFor(layoutOf(*o_.format), false).screenPair;
     color.palScreen = o_.palTarget;
+    color.threads = o_.jobs;
     if (o_.colours && !keepsFont(o_) && !step(ctl::Color, color, "Color failed"))
         return false;
     if (o_.dither && !step(ctl::Dither, DitherParams{strengths()}, "Dither failed"))

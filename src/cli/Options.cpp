@@ -1038,7 +1038,10 @@ const std::vector<ConvertOption>& convertOptions()
              "or --format with --prg) or the file of --format; a disk the pictures would overfill is refused "
              "with the blocks needed and free",
              "one INPUT OUTPUT", applyOutputDir},
-            {"jobs", "N", "with --output-dir: pictures converted at once, 1..256", "one per core", applyJobs},
+            {"jobs", "N",
+             "with --output-dir: pictures converted at once, one core each; else the threads of --quality best, "
+             "1..256",
+             "one per core", applyJobs},
             {"charset", "FILE",
              "match each cell's glyph and colour against a character set of 2048 bytes (2050 with a load "
              "address, 4096 a ROM); OUTPUT ends in .petmate, .prg or .scr (screen, colour RAM)",
@@ -1207,10 +1210,6 @@ bool parseConvertArguments(const std::vector<std::string>& args, ConvertOptions&
             }
         o.inputs = positional;
         return true;
-    }
-    if (o.jobs != 0) {
-        error = "--jobs needs --output-dir DIR";
-        return false;
     }
     if (positional.size() != 2) {
         error = positional.size() < 2 ? "convert needs INPUT and OUTPUT"

@@ -45,7 +45,7 @@ struct ConvertOptions {
     // A batch (--output-dir): every input into the folder, the other options passed on as given.
     std::vector<std::string> inputs;
     std::string outputDir;
-    int jobs = 0;                          // pictures converted at once; 0: one per core
+    int jobs = 0;                          // pictures converted at once, or one picture's threads; 0: one per core
     std::vector<std::string> passThrough;  // the option words of one picture's convert
     std::optional<SaveType> format;        // the layout written; none until --format or OUTPUT names it
     int cellWidth = 8;

@@ -72,11 +72,17 @@ std::vector<double> gaussianTaps(double sigma, int radius)
 
 void gaussianBlur(RgbPlanes& planes, double sigma)
 {
+    for (int c = 0; c < 3; ++c)
+        gaussianBlur(planes, sigma, c);
+}
+
+void gaussianBlur(RgbPlanes& planes, double sigma, int plane)
+{
     const std::vector<double> taps = gaussianTaps(sigma);
     const int w = planes.width, h = planes.height;
     std::vector<double> line(size_t(std::max(w, h)));
-    for (int c = 0; c < 3; ++c) {
-        float* p = planes.plane(c);
+    {
+        float* p = planes.plane(plane);
         for (int y = 0; y < h; ++y) {
             float* row = p + size_t(y) * size_t(w);
             blurLine(row, w, 1, taps, line);

@@ -45,6 +45,8 @@ std::vector<double> gaussianTaps(double sigma, int radius);
 // Blurs every plane with the Gaussian of sigma along both axes; outside the picture it is
 // mirrored about its edge pixels (... b a | a b ...).
 void gaussianBlur(RgbPlanes& planes, double sigma);
+// The same for one plane (0 red, 1 green, 2 blue): the planes may be blurred at once.
+void gaussianBlur(RgbPlanes& planes, double sigma, int plane);
 
 // How many display pixels wide one image pixel of a cell grid is: 2 in cells 4 wide (the
 // multicolour pixels of the VIC-II), else 1.

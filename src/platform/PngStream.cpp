@@ -13,6 +13,7 @@
 
 #include "image/PictureFile.h"
 #include "platform/BgrPixel.h"
+#include "platform/PngPipeline.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ private:
 
 std::unique_ptr<DecodedRows> streamPng(PictureFile& file, int width, int height)
 {
+    if (std::unique_ptr<DecodedRows> plain = pipelinePng(file, width, height))
+        return plain;
     std::unique_ptr<PngRows> rows(new (std::nothrow) PngRows);
     if (!rows || !rows->open(file, width, height))
         return nullptr;

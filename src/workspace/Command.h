@@ -123,6 +123,7 @@ struct ColorParams {
     FliBug fliBug = FliBug::Blank;                // "FLI bug"
     bool screenPair = false;  // with two colours: one pair for every cell, the screen's
     bool palScreen = false;   // Best judged as a PAL screen shows the result
+    int threads = 0;          // of "Best": 0 for one per core
 };
 struct DitherParams {
     Strengths strengths;

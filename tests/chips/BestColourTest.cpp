@@ -253,6 +253,62 @@ TEST_F(BestEngine, ProgressComesRowByRowAndAStopIsTakenAtOnce)
     }
 }
 
+// Best spreads its candidates and rows of cells over threads: on any number of them the
+// picture and the cells' colours come out as on one, for every number of colours, with the
+// shared colour searched for or given, in every placement and with colours by the line.
+TEST_F(BestEngine, AnyNumberOfThreadsGivesWhatOneGives)
+{
+    CYuvImage photo;
+    ASSERT_TRUE(testsupport::fillNoise(photo, 40, 48, 11, -60, 60));
+    struct Case {
+        int colours;
+        int background;
+        DitherMode dither;
+        LineMode lines = LineMode::Standard;
+        int cellW = 4, cellH = 8;
+    };
+    for (const Case c : {Case{2, kNoBackground, DitherMode::Diffusion}, Case{3, kNoBackground, DitherMode::Diffusion},
+                         Case{4, kNoBackground, DitherMode::Diffusion}, Case{4, 6, DitherMode::Diffusion},
+                         Case{4, kNoBackground, DitherMode::Ordered}, Case{4, kNoBackground, DitherMode::None},
+                         Case{4, kNoBackground, DitherMode::Diffusion, LineMode::Fli, 4, 1},
+                         Case{4, 0, DitherMode::Diffusion, LineMode::Fli, 4, 1},
+                         Case{2, kNoBackground, DitherMode::Diffusion, LineMode::Afli, 8, 1}}) {
+        SCOPED_TRACE(std::to_string(c.colours) + " colours, background " + std::to_string(c.background) + ", mode " +
+                     std::to_string(int(c.dither)) + ", lines " + std::to_string(int(c.lines)));
+        std::vector<uint8_t> first;
+        std::vector<int> firstCells;
+        for (const int threads : {1, 2, 3, 7, 64}) {
+            SCOPED_TRACE(threads);
+            image.CopyFrom(photo);
+            ASSERT_EQ(analysis.Reanalyse(image, c.cellW, c.cellH), 0);
+            analysis.Finish(image);
+            BestColourJob run = job;
+            run.widen = c.cellW == 4 ? 2 : 1;
+            run.lineMode = c.lines;
+            run.maxColours = c.colours;
+            run.background = c.background;
+            run.dither = c.dither;
+            run.threads = threads;
+            QuietHost host;
+            ASSERT_EQ(bestColourLimit(run, host), ColourLimitResult::Done);
+            std::vector<int> cells;
+            for (int r = 0; r < analysis.rows(); ++r)
+                for (int col = 0; col < analysis.cols(); ++col) {
+                    const CellStats& cell = analysis.cell(col, r);
+                    cells.insert(cells.end(), cell.colours, cell.colours + 4);
+                    cells.insert(cells.end(), cell.colourCounts, cell.colourCounts + 16);
+                }
+            if (threads == 1) {
+                first = testsupport::planesOf(image);
+                firstCells = cells;
+                continue;
+            }
+            EXPECT_EQ(testsupport::planesOf(image), first);
+            EXPECT_EQ(cells, firstCells);
+        }
+    }
+}
+
 } // namespace
 
 // Strengths of 0 diffuse nothing: the picture is the one of no dithering, every pixel the

@@ -654,6 +654,27 @@ TEST_F(Program, BatchWritesTheGoodPicturesAndNamesTheBadOne)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 2);
 }
 
+// One picture's Best searches on the threads --jobs gives (every core without it), with the
+// file it writes the same on any number.
+TEST_F(Program, BestWritesTheSameFileOnAnyNumberOfThreads)
+{
+    std::vector<uint8_t> first;
+    for (const char* jobs : {"1", "3", ""}) {
+        SCOPED_TRACE(jobs);
+        const std::string out = dir.file(std::string("best") + jobs + ".koa");
+        std::vector<std::string> args = {"convert", sample("hubble.jpg"), out, "--quality", "best"};
+        if (*jobs)
+            args.insert(args.end(), {"--jobs", jobs});
+        const Result r = run(args);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::vector<uint8_t> written = testsupport::readFile(out);
+        ASSERT_EQ(written.size(), 10003u);
+        if (first.empty())
+            first = written;
+        EXPECT_EQ(written, first);
+    }
+}
+
 TEST_F(Program, BatchOfCommodoreFilesTakesTheExtensionOfTheFormat)
 {
     const Result r = run({"convert", sample("camera.pgm"), sample("hubble.jpg"), "-o", dir.file("c64"), "--format",
@@ -798,7 +819,7 @@ TEST_F(Program, BatchMistakesAreExitTwoAndWriteNothing)
         {{"-o", out}, "--output-dir needs one INPUT or more"},
         {{dir.file("a.ppm"), "-o", out, "--preview", dir.file("look.png")},
          "--preview names one file: it cannot go with --output-dir"},
-        {{dir.file("a.ppm"), dir.file("b.ppm"), "--jobs", "2"}, "--jobs needs --output-dir DIR"},
+        {{dir.file("a.ppm"), dir.file("b.ppm"), "--jobs", "300"}, "--jobs: 300 is out of range (1..256)"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"convert"};

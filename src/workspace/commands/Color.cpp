@@ -284,6 +284,7 @@ CommandResult runColor(Workspace& ws, const ColorParams& params)
     } else if (params.best) {
         const CAnalysisData& grid = *job.analysis;
         BestColourJob best(job, displayWidenOfCells(grid.cellW));
+        best.threads = params.threads;
         // A VIC-II multicolour file of a picture that does not reach the top of the screen
         // shows black for the shared bit pair, whatever the cells hold: search no other.
         if (best.background == kNoBackground && doc.currentChipId() == VideoChip::VIC2 && grid.cellW == 4 &&
