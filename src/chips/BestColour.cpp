@@ -194,6 +194,9 @@ private:
                (y > 0 && assigned_[i - size_t(w_)] != c) + (y + 1 < h_ && assigned_[i + size_t(w_)] != c);
     }
     void tryAlternatives();
+    // The rows the display shows with one screen row take the first one's sets, each with its
+    // own line's background, and none of them tries other sets.
+    void shareScreenRows(int shared);
     void writeResult();
     // Steps of independent items (candidates, rows of cells) go to every thread: each row any
     // thread finishes is told to the host by the calling thread, one report a row, in order.
@@ -592,6 +595,29 @@ bool BestRun::catchUp()
         if (!tick())
             halt_ = true;
     return !halt_;
+}
+
+void BestRun::shareScreenRows(int shared)
+{
+    const SharedRows rows = sharedScreenRows(job_.lineMode, rows_);
+    const int keep = effort_.alternatives;
+    for (int r = rows.first; r <= rows.last; ++r)
+        for (int c = 0; c < cols_; ++c) {
+            const int background = lineBackground_.empty() ? shared : lineBackground_[size_t(r)];
+            int fixed[2];
+            ColourSet forced;
+            fixedColours(c, r, background, fixed, forced);
+            if (forced.count > 0)
+                continue;   // the FLI bug's columns show the same in every row
+            const size_t cell = size_t(r * cols_ + c);
+            for (int a = 0; a < keep; ++a)
+                alternatives_[cell * size_t(keep) + size_t(a)] = ColourSet();
+            if (r == rows.first)
+                continue;
+            chosen_[cell] = chosen_[size_t(rows.first * cols_ + c)];
+            if (job_.lineMode == LineMode::Fli && setSize_ == 4 && background >= 0)
+                chosen_[cell].colours[0] = uint8_t(background);
+        }
 }
 
 void BestRun::chooseColourRam(int background)
@@ -1138,6 +1164,7 @@ ColourLimitResult BestRun::run()
     });
     if (stopped_)
         return ColourLimitResult::Cancelled;
+    shareScreenRows(shared);
     if (mode_ != DitherMode::Diffusion) {
         // A regular pattern or plain colours: the blurred error's search would scatter them,
         // but a pattern's cell may still take one of its other sets.

@@ -314,15 +314,20 @@ TEST(C64LinePrograms, AConvertedPhotoRunsAsAFliOrAfliProgram)
         const char* file;
         ViewerKind kind;
         SaveType type;
+        const char* quality;
     };
-    const Case cases[] = {{"fli", "photo.fli", ViewerKind::Fli, SaveType::FliDesigner},
-                          {"afli", "photo.afl", ViewerKind::Afli, SaveType::Afli}};
+    const Case cases[] = {{"fli", "photo.fli", ViewerKind::Fli, SaveType::FliDesigner, "standard"},
+                          {"afli", "photo.afl", ViewerKind::Afli, SaveType::Afli, "standard"},
+                          {"fli", "photo.fli", ViewerKind::Fli, SaveType::FliDesigner, "best"},
+                          {"afli", "photo.afl", ViewerKind::Afli, SaveType::Afli, "best"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.format);
+        SCOPED_TRACE(std::string(c.format) + " " + c.quality);
         testsupport::TempDir dir;
         const std::string photo = testsupport::sourcePath("resources/samples/hubble.jpg");
-        const auto program = testsupport::runProgram(dir, "", {"convert", photo, dir.file("photo.prg"), "--format", c.format}, "");
-        const auto plain = testsupport::runProgram(dir, "", {"convert", photo, dir.file(c.file)}, "");
+        const auto program = testsupport::runProgram(
+            dir, "", {"convert", photo, dir.file("photo.prg"), "--format", c.format, "--quality", c.quality}, "");
+        const auto plain =
+            testsupport::runProgram(dir, "", {"convert", photo, dir.file(c.file), "--quality", c.quality}, "");
         ASSERT_EQ(program.status, 0) << program.err;
         ASSERT_EQ(plain.status, 0) << plain.err;
         const std::vector<std::uint8_t> prg = testsupport::readFile(dir.file("photo.prg"));
