@@ -492,6 +492,25 @@ void copyClusters(CClusterSet& to, const CClusterSet& from)
     to.sqrtPixels = from.sqrtPixels;
 }
 
+bool samePalette(const ChipPalette& palette, const std::vector<ChipColor>& colours)
+{
+    if (int(colours.size()) != palette.count)
+        return false;
+    for (int i = 0; i < palette.count; ++i)
+        if (palette.colours[i].y != colours[size_t(i)].y || palette.colours[i].u != colours[size_t(i)].u ||
+            palette.colours[i].v != colours[size_t(i)].v)
+            return false;
+    return true;
+}
+
+bool samePalettes(const ChipPalettes& chips, const std::vector<ChipColor> (&palettes)[kChipCount])
+{
+    for (int chip = 0; chip < kChipCount; ++chip)
+        if (!samePalette(chips[VideoChip(chip)], palettes[chip]))
+            return false;
+    return true;
+}
+
 } // namespace
 
 void Document::saveState(WorkState& state, bool withSource) const
@@ -501,6 +520,10 @@ void Document::saveState(WorkState& state, bool withSource) const
     state.workAnalysis.CopyFrom(workAnalysis_);
     copyClusters(state.clusters, clusterSet_);
     copyClusters(state.oldFont, oldFont_);
+    for (int chip = 0; chip < kChipCount; ++chip) {
+        const ChipPalette& palette = chips_[VideoChip(chip)];
+        state.palettes[chip].assign(palette.colours, palette.colours + palette.count);
+    }
     if (withSource) {
         state.source.CopyFrom(sourceImage_);
         state.sourceAnalysis.CopyFrom(sourceAnalysis_);
@@ -514,6 +537,9 @@ void Document::restoreState(const WorkState& state)
     // The clusters point at the document's own analysis, as they did when kept.
     copyClusters(clusterSet_, state.clusters);
     copyClusters(oldFont_, state.oldFont);
+    for (int chip = 0; chip < kChipCount; ++chip)
+        if (!samePalette(chips_[VideoChip(chip)], state.palettes[chip]))
+            setChipColours(VideoChip(chip), state.palettes[chip]);
     if (state.withSource) {
         sourceImage_.CopyFrom(state.source);
         sourceAnalysis_.CopyFrom(state.sourceAnalysis);
@@ -524,6 +550,7 @@ bool Document::sameState(const WorkState& state) const
 {
     return sameImage(workImage_, state.work) && sameAnalysis(workAnalysis_, state.workAnalysis) &&
            sameClusters(clusterSet_, state.clusters) && sameClusters(oldFont_, state.oldFont) &&
+           samePalettes(chips_, state.palettes) &&
            (!state.withSource || (sameImage(sourceImage_, state.source) &&
                                   sameAnalysis(sourceAnalysis_, state.sourceAnalysis)));
 }

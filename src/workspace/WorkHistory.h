@@ -9,9 +9,12 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
 #include "cluster/AnalysisData.h"
 #include "cluster/ClusterSet.h"
 #include "image/YuvImage.h"
+#include "palette/ChipPalette.h"
 
 // What the document held at one moment of the work.
 struct WorkState {
@@ -23,6 +26,8 @@ struct WorkState {
     CClusterSet oldFont;
     CYuvImage source;
     CAnalysisData sourceAnalysis;
+    // Each chip's colours: a work image recoloured by Palette Edit goes back with its palette.
+    std::vector<ChipColor> palettes[kChipCount];
 
     size_t bytes() const;
 };

@@ -2,6 +2,7 @@
 // or the old font is a step that comes back exactly, in order, many steps deep, within a bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -135,6 +136,35 @@ TEST_F(Undo, ExchangeTakesBackTheSourceToo)
     ASSERT_TRUE(ws.undo().done());
     EXPECT_EQ(0, std::memcmp(ws.document().sourceImage().yPlane, source.data(), source.size()));
     EXPECT_EQ(pictureOf(ws.document()), work);
+}
+
+// A palette change that recoloured the colour-limited work goes back with the work: undone, the
+// chip has its old colours again and the work image shows them; redone, the new ones.
+TEST_F(Undo, ARecolouredWorkComesBackWithItsPalette)
+{
+    ASSERT_TRUE(ws.press(ctl::Copy).done());
+    ASSERT_TRUE(ws.press(ctl::Color).done());
+    Document& doc = ws.document();
+    const ChipPalette& chip = doc.chips()[VideoChip::VIC2];
+    const std::vector<ChipColor> before(chip.colours, chip.colours + chip.count);
+    const WorkPicture work = pictureOf(doc);
+    std::vector<ChipColor> brighter = before;
+    for (ChipColor& c : brighter)
+        c.y = uint8_t(std::min(255, c.y + 40));
+    doc.beginChange(false);
+    ASSERT_EQ(doc.setChipColours(VideoChip::VIC2, brighter), DocumentError::None);
+    ASSERT_TRUE(doc.recolourWork(before));
+    ASSERT_TRUE(doc.endChange("Edit..."));
+    const WorkPicture recoloured = pictureOf(doc);
+    ASSERT_NE(recoloured, work);
+
+    ASSERT_TRUE(ws.undo().done());
+    EXPECT_EQ(pictureOf(doc), work);
+    for (int i = 0; i < chip.count; ++i)
+        EXPECT_EQ(doc.chips()[VideoChip::VIC2].colours[i].y, before[size_t(i)].y);
+    ASSERT_TRUE(ws.redo().done());
+    EXPECT_EQ(pictureOf(doc), recoloured);
+    EXPECT_EQ(doc.chips()[VideoChip::VIC2].colours[1].y, brighter[1].y);
 }
 
 // Commands that change nothing of the work (a view, a report, a cancelled question) add no step;
