@@ -600,14 +600,14 @@ bool applyQuality(ConvertOptions& o, const std::string& value, std::string& erro
 
 bool applyFontQuality(ConvertOptions& o, const std::string& value, std::string& error)
 {
-    static const char* const names[] = {"standard", "high", "best"};
-    for (int i = 0; i < 3; ++i)
-        if (sameIgnoringCase(names[i], value)) {
-            o.fontQuality = i;
-            return true;
-        }
-    error = quoted(value) + " is not standard, high or best";
-    return false;
+    static const std::vector<std::string> names = {"standard", "high", "best"};
+    const int found = itemIn(names, value);
+    if (found < 0) {
+        error = quoted(value) + " is not standard, high or best";
+        return false;
+    }
+    o.fontQuality = found;
+    return true;
 }
 
 bool applyBorder(ConvertOptions& o, const std::string& value, std::string& error)
