@@ -1288,10 +1288,8 @@ void CMainDlg::storeSettings()
         const ChipPalette& palette = ws_->document().chips()[VideoChip(chip)];
         int factoryCount = 0;
         const ChipColor* factory = ChipPalettes::factoryColours(VideoChip(chip), factoryCount);
-        bool asMade = factory && factoryCount == palette.count;
-        for (int i = 0; asMade && i < palette.count; ++i)
-            asMade = factory[i].y == palette.colours[i].y && factory[i].u == palette.colours[i].u &&
-                     factory[i].v == palette.colours[i].v;
+        const bool asMade =
+            factory && factoryCount == palette.count && sameColours(factory, palette.colours, palette.count);
         // Only colours the person changed are kept: the program's own may improve.
         if (asMade) {
             s.remove(key);

@@ -14,6 +14,15 @@ struct ChipColor {
     uint8_t y;
 };
 
+// Whether count colours show alike: the same Y, U and V (the index is where they stand).
+inline bool sameColours(const ChipColor* a, const ChipColor* b, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (a[i].y != b[i].y || a[i].u != b[i].u || a[i].v != b[i].v)
+            return false;
+    return true;
+}
+
 struct ChipPalette {
     ChipColor* colours = nullptr;
     uint8_t* table = nullptr;   // 4096 colour indices

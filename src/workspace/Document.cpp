@@ -494,13 +494,7 @@ void copyClusters(CClusterSet& to, const CClusterSet& from)
 
 bool samePalette(const ChipPalette& palette, const std::vector<ChipColor>& colours)
 {
-    if (int(colours.size()) != palette.count)
-        return false;
-    for (int i = 0; i < palette.count; ++i)
-        if (palette.colours[i].y != colours[size_t(i)].y || palette.colours[i].u != colours[size_t(i)].u ||
-            palette.colours[i].v != colours[size_t(i)].v)
-            return false;
-    return true;
+    return int(colours.size()) == palette.count && sameColours(palette.colours, colours.data(), palette.count);
 }
 
 bool samePalettes(const ChipPalettes& chips, const std::vector<ChipColor> (&palettes)[kChipCount])
