@@ -604,10 +604,8 @@ void BestRun::shareScreenRows(int shared)
     for (int r = rows.first; r <= rows.last; ++r)
         for (int c = 0; c < cols_; ++c) {
             const int background = lineBackground_.empty() ? shared : lineBackground_[size_t(r)];
-            int fixed[2];
-            ColourSet forced;
-            fixedColours(c, r, background, fixed, forced);
-            if (forced.count > 0)
+            uint8_t bug[4];
+            if (fliBugColours(job_.lineMode, job_.fliBug, c, cols_, background, bug) > 0)
                 continue;   // the FLI bug's columns show the same in every row
             const size_t cell = size_t(r * cols_ + c);
             for (int a = 0; a < keep; ++a)
